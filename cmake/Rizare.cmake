@@ -1,0 +1,69 @@
+# Shared build helpers: one static library per source folder, one test executable per
+# test folder, one benchmark executable per benchmark file.
+
+set(RIZARE_SRC_ROOT ${CMAKE_SOURCE_DIR}/src)
+set(RIZARE_RESOURCES_DIR ${CMAKE_SOURCE_DIR}/resources)
+
+function(rizare_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+function(rizare_apply_sanitizers)
+    if(RIZARE_SANITIZE STREQUAL "address")
+        add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+        add_link_options(-fsanitize=address,undefined)
+    elseif(RIZARE_SANITIZE STREQUAL "thread")
+        add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+        add_link_options(-fsanitize=thread)
+    elseif(NOT RIZARE_SANITIZE STREQUAL "")
+        message(FATAL_ERROR "RIZARE_SANITIZE must be empty, 'address' or 'thread'")
+    endif()
+endfunction()
+
+# rizare_library(<name> [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# Every .cpp below the calling folder belongs to the library. Headers are included by
+# their path below src/ ("common/X.h") or below src/platform/ ("core/X.h").
+function(rizare_library name)
+    cmake_parse_arguments(A "" "" "PUBLIC_LIBS;PRIVATE_LIBS;EXCLUDE" ${ARGN})
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(ex IN LISTS A_EXCLUDE)
+        list(FILTER srcs EXCLUDE REGEX "${ex}")
+    endforeach()
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${RIZARE_SRC_ROOT} ${RIZARE_SRC_ROOT}/platform)
+    target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+    rizare_warnings(${name})
+endfunction()
+
+# rizare_test(<name> LIBS ... LABELS ... [SOURCES ...])
+# Without SOURCES every .cpp below the calling folder is a test source.
+function(rizare_test name)
+    cmake_parse_arguments(A "" "TIMEOUT" "LIBS;LABELS;SOURCES" ${ARGN})
+    if(A_SOURCES)
+        set(srcs ${A_SOURCES})
+    else()
+        file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    endif()
+    if(NOT A_TIMEOUT)
+        set(A_TIMEOUT 120)
+    endif()
+    add_executable(${name} ${srcs})
+    target_link_libraries(${name} PRIVATE ${A_LIBS} test_support GTest::gtest GTest::gmock)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    rizare_warnings(${name})
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT}
+        ENVIRONMENT "RIZARE_SOURCE_DIR=${CMAKE_SOURCE_DIR};RIZARE_RESOURCES_DIR=${RIZARE_RESOURCES_DIR};RIZARE_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# rizare_bench(<name> SOURCES ... LIBS ...)
+function(rizare_bench name)
+    cmake_parse_arguments(A "" "" "LIBS;SOURCES" ${ARGN})
+    find_package(benchmark REQUIRED)
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    rizare_warnings(${name})
+endfunction()

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages listed in deps/*.txt that are missing, then configures and
+# builds the project into build/ (or $RIZARE_BUILD_DIR). Safe to run again.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${RIZARE_BUILD_DIR:-$root/build}
+
+wanted=$(grep -hv '^\s*#' "$root"/deps/*.txt | awk 'NF {print $1}' | sort -u)
+missing=()
+for pkg in $wanted; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$pkg")
+    fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    sudo_cmd=""
+    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo_cmd apt-get update -q
+    $sudo_cmd apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build_dir" "${generator[@]}" ${RIZARE_CMAKE_ARGS:-}
+fi
+jobs=${RIZARE_JOBS:-$(nproc)}
+cmake --build "$build_dir" -j "$jobs"
