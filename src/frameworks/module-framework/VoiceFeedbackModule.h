@@ -1,5 +1,6 @@
 #pragma once
 #include "AudioCommand.h"
+#include "VoiceFeedbackNotifications.h"
 #include "ZVFramework.h"
 #include "core/NotificationCenter.h"
 
@@ -13,17 +14,6 @@ class OperationQueue;
 }
 class VoiceManager;
 class ZVVoiceFeedbackSettings;
-
-inline constexpr char kNotifyVoiceFeedbackTextWithObject[] = "kNotifyVoiceFeedbackTextWithObject";
-inline constexpr char kNotifyVoiceFeedbackTextWithObjectAndPriority[] =
-    "kNotifyVoiceFeedbackTextWithObjectAndPriority";
-inline constexpr char kNotifyVoiceFeedbackCustomCheering[] = "kNotifyVoiceFeedbackCustomCheering";
-inline constexpr char kNotifyLockVoiceFeedbackQueueForHighPriorityTexts[] =
-    "kNotifyLockVoiceFeedbackQueueForHighPriorityTexts";
-inline constexpr char kNotifyUnlockVoiceFeedbackQueueForHighPriorityTexts[] =
-    "kNotifyUnlockVoiceFeedbackQueueForHighPriorityTexts";
-inline constexpr char kNotifyDisableMusic[] = "kNotifyDisableMusic";
-inline constexpr char kNotifyEnableMusic[] = "kNotifyEnableMusic";
 
 // Turns phrase texts into spoken output: each phrase is cut into words, numbers are spelled
 // in the current voice's language, every word becomes a clip of the current voice, and the

@@ -1,4 +1,5 @@
 #pragma once
+#include "VoiceFeedbackNotifications.h"
 #include "core/NotificationCenter.h"
 
 #include <functional>
@@ -11,10 +12,6 @@
 class LanguageWordGender;
 class Voice;
 class ZVVoiceFeedbackSettings;
-
-inline constexpr char kNotifyVoiceSettingsChanged[] = "kNotifyVoiceSettingsChanged";
-inline constexpr char kNotifySettingsData[] = "kNotifySettingsData";
-inline constexpr char kNotifyUpdateVoicesWithObject[] = "kNotifyUpdateVoicesWithObject";
 
 using VoiceList = std::vector<std::shared_ptr<Voice>>;
 
