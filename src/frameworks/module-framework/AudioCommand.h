@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+namespace device {
+class AudioPlayer;
+}
 class AudioCommand;
 using AudioCommandList = std::vector<std::shared_ptr<AudioCommand>>;
 
@@ -40,14 +43,13 @@ public:
     const std::optional<std::string>& soundFilePath() const { return _soundFilePath; }
     void setSoundFilePath(std::optional<std::string> path) { _soundFilePath = std::move(path); }
 
-    // The player prepared for this step by the say operation (an opaque handle here; the
-    // say operation knows its type).
-    const std::shared_ptr<void>& audioPlayer() const { return _audioPlayer; }
-    void setAudioPlayer(std::shared_ptr<void> player) { _audioPlayer = std::move(player); }
+    // The player prepared for this step by the say operation.
+    const std::shared_ptr<device::AudioPlayer>& audioPlayer() const { return _audioPlayer; }
+    void setAudioPlayer(std::shared_ptr<device::AudioPlayer> player) { _audioPlayer = std::move(player); }
 
 private:
     int _type = AudioCommandTypePause;
     std::string _audioText;
     std::optional<std::string> _soundFilePath;
-    std::shared_ptr<void> _audioPlayer;
+    std::shared_ptr<device::AudioPlayer> _audioPlayer;
 };

@@ -4,7 +4,7 @@
 #include "ZVAudioSessionModule.h"
 #include "core/FileSystem.h"
 #include "core/NotificationCenter.h"
-#include "device/MusicPlayer.h"
+#include "device/AudioOutput.h"
 
 std::shared_ptr<VoiceFeedbackSayOperation>
 VoiceFeedbackSayOperation::initWithAudioCommands(AudioCommandList commands) {
@@ -13,8 +13,8 @@ VoiceFeedbackSayOperation::initWithAudioCommands(AudioCommandList commands) {
 
 namespace {
 
-std::shared_ptr<device::AudioPlayer> playerOf(const AudioCommand& command) {
-    return std::static_pointer_cast<device::AudioPlayer>(command.audioPlayer());
+const std::shared_ptr<device::AudioPlayer>& playerOf(const AudioCommand& command) {
+    return command.audioPlayer();
 }
 
 bool isPlayable(const AudioCommand& command) {

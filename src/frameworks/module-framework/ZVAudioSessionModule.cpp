@@ -95,8 +95,7 @@ void ZVAudioSessionModule::setupAudioSession() {
 void ZVAudioSessionModule::setupAudioSessionLocked() {
     _audioSessionInitialized = true;
     session().setActive(false);
-    session().setProperty(device::kAudioSessionProperty_AudioCategory,
-                          device::kAudioSessionCategory_MediaPlayback);
+    session().setCategory(device::AudioSession::Category::Playback);
     if (pauseMusic())
         setAudioSessionMixWithOthers(1);
     else
@@ -105,13 +104,11 @@ void ZVAudioSessionModule::setupAudioSessionLocked() {
 }
 
 void ZVAudioSessionModule::setAudioSessionMixWithOthers(int value) {
-    session().setProperty(device::kAudioSessionProperty_OverrideCategoryMixWithOthers,
-                          static_cast<uint32_t>(value));
+    session().setMixWithOthers(value != 0);
 }
 
 void ZVAudioSessionModule::setAudioSessionOtherMixableAudioShouldDuck(int value) {
-    session().setProperty(device::kAudioSessionProperty_OtherMixableAudioShouldDuck,
-                          static_cast<uint32_t>(value));
+    session().setDuckOthers(value != 0);
 }
 
 void ZVAudioSessionModule::setActive() {
@@ -132,12 +129,28 @@ void ZVAudioSessionModule::beginInterruption() {
     core::NotificationCenter::defaultCenter().post(kNotifyAudioSessionBeginInterruption, this);
 }
 
+void ZVAudioSessionModule::audioSessionBeginInterruption(device::AudioSession&) {
+    beginInterruption();
+}
+
+void ZVAudioSessionModule::audioSessionEndInterruption(device::AudioSession&, int flags) {
+    endInterruptionWithFlags(flags);
+}
+
+void ZVAudioSessionModule::audioSessionBeginInterruption(device::AudioSession&) {
+    beginInterruption();
+}
+
+void ZVAudioSessionModule::audioSessionEndInterruption(device::AudioSession&, int flags) {
+    endInterruptionWithFlags(flags);
+}
+
 void ZVAudioSessionModule::endInterruptionWithFlags(int) {
     if (pauseMusic())
         setAudioSessionMixWithOthers(1);
     else
         setAudioSessionOtherMixableAudioShouldDuck(1);
-    session().getProperty(device::kAudioSessionProperty_AudioCategory); // read back, as the session expects
+    (void)session().category(); // read back; the value is not needed
     core::NotificationCenter::defaultCenter().post(kNotifyAudioSessionEndInterruption, this);
 }
 

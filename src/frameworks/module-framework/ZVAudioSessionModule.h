@@ -40,8 +40,11 @@ public:
     void setAudioSessionMixWithOthers(int value);
     void setAudioSessionOtherMixableAudioShouldDuck(int value);
 
-    void beginInterruption() override;
-    void endInterruptionWithFlags(int flags) override;
+    // Interruptions of the session (a call, another application taking the sound).
+    void beginInterruption();
+    void endInterruptionWithFlags(int flags);
+    void audioSessionBeginInterruption(device::AudioSession& session) override;
+    void audioSessionEndInterruption(device::AudioSession& session, int flags) override;
 
     int activeCount() const;
     bool audioSessionInitialized() const;
