@@ -37,13 +37,9 @@ std::shared_ptr<VoiceFeedbackModule> VoiceFeedbackModule::sharedVoiceFeedbackMod
 }
 
 void VoiceFeedbackModule::resetSharedInstance() {
-    std::shared_ptr<VoiceFeedbackModule> old;
-    {
-        std::lock_guard lock(classLock());
-        old = std::move(sharedInstance());
-    }
-    // Let the phrase being spoken end before the module goes.
-    if (old) old->_sayOperationQueue->waitUntilAllOperationsAreFinished();
+    // A phrase being spoken plays on: its operation needs nothing of the module.
+    std::lock_guard lock(classLock());
+    sharedInstance().reset();
 }
 
 ZVModuleClass VoiceFeedbackModule::moduleClass() {
@@ -84,10 +80,6 @@ void VoiceFeedbackModule::init() {
 }
 
 void VoiceFeedbackModule::setSettings(std::shared_ptr<ZVFrameworkSettings> settings) {
-    setSettings(std::static_pointer_cast<ZVVoiceFeedbackSettings>(std::move(settings)));
-}
-
-void VoiceFeedbackModule::setSettings(std::shared_ptr<ZVVoiceFeedbackSettings> settings) {
     _settings = settings;
     _voiceManager->setSettings(std::move(settings));
 }

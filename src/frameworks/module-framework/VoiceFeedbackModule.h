@@ -32,7 +32,6 @@ public:
     ~VoiceFeedbackModule() override;
 
     void setSettings(std::shared_ptr<ZVFrameworkSettings> settings) override;
-    void setSettings(std::shared_ptr<ZVVoiceFeedbackSettings> settings);
     void setDelegate(std::weak_ptr<ZVFrameworkDelegate> delegate) override {
         _delegate = std::move(delegate);
     }

@@ -62,10 +62,6 @@ void ZVAudioSessionModule::init() {
 }
 
 void ZVAudioSessionModule::setSettings(std::shared_ptr<ZVFrameworkSettings> settings) {
-    setSettings(std::static_pointer_cast<ZVAudioSessionModuleSettings>(std::move(settings)));
-}
-
-void ZVAudioSessionModule::setSettings(std::shared_ptr<ZVAudioSessionModuleSettings> settings) {
     std::lock_guard lock(_lock);
     _settings = std::move(settings);
 }
@@ -127,14 +123,6 @@ void ZVAudioSessionModule::setInActive() {
 
 void ZVAudioSessionModule::beginInterruption() {
     core::NotificationCenter::defaultCenter().post(kNotifyAudioSessionBeginInterruption, this);
-}
-
-void ZVAudioSessionModule::audioSessionBeginInterruption(device::AudioSession&) {
-    beginInterruption();
-}
-
-void ZVAudioSessionModule::audioSessionEndInterruption(device::AudioSession&, int flags) {
-    endInterruptionWithFlags(flags);
 }
 
 void ZVAudioSessionModule::audioSessionBeginInterruption(device::AudioSession&) {

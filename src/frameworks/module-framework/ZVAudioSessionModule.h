@@ -28,7 +28,6 @@ public:
     static void resetSharedInstance();
 
     void setSettings(std::shared_ptr<ZVFrameworkSettings> settings) override;
-    void setSettings(std::shared_ptr<ZVAudioSessionModuleSettings> settings);
     void setDelegate(std::weak_ptr<ZVFrameworkDelegate> delegate) override;
     void initializeAfterSettingsAndDelegateHaveBeenSet() override;
 

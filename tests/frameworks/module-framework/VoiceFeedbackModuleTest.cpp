@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace voicetest;
@@ -74,12 +76,18 @@ protected:
         core::setClock(previousClock);
     }
 
-    // Lets every queued phrase play to its end (minutes of clip time pass in no time).
+    // Lets every queued phrase play to its end: the clips end on the manual clock, and the
+    // next clip is started from a worker thread, so time is moved on in small steps while
+    // the workers catch up (a few seconds of clip time pass in milliseconds).
     void finishSpeaking() {
         auto queue = module ? module->sayOperationQueue() : nullptr;
         if (!queue) return;
-        bool done = core::RunLoop::main().runUntil([&] { return queue->operationCount() == 0; }, 600);
-        ASSERT_TRUE(done) << "phrases still playing";
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (queue->operationCount() > 0) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "phrases still playing";
+            core::RunLoop::main().runFor(0.02);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
     }
     void speak(const std::string& phrase) {
         core::NotificationCenter::defaultCenter().post(kNotifyVoiceFeedbackTextWithObject, nullptr,
@@ -199,7 +207,9 @@ TEST_F(VoiceFeedbackModuleTest, PhrasesPlayOneAtATimeInOrder) {
             << "clip " << i << " overlaps the one before";
     }
     for (size_t i = 0; i < clipsPlayed.size(); ++i) {
-        if (played()[i] != "pause.mp3") EXPECT_FLOAT_EQ(clipsPlayed[i].volume, 0.5f);
+        if (played()[i] != "pause.mp3") {
+            EXPECT_FLOAT_EQ(clipsPlayed[i].volume, 0.5f);
+        }
     }
     // Each phrase announced itself and its end; the session is released afterwards.
     EXPECT_EQ(postedOf(kNotifyDisableMusic).size(), 3u);

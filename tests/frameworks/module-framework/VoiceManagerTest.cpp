@@ -244,7 +244,9 @@ TEST_F(VoicePackTest, LastUpdateArchiveMakesThePackNewest) {
         ASSERT_TRUE(writeZip(archive, {{"5.mp3", "five v" + std::to_string(version + 1)}}));
         ASSERT_TRUE(manager->unzipVoiceFromZip(current, "download.zip", ++version));
         core::RunLoop::main().runPending();
-        if (version < 3) EXPECT_EQ(manager->findVoicesThatNeedUpdates().size(), 1u);
+        if (version < 3) {
+            EXPECT_EQ(manager->findVoicesThatNeedUpdates().size(), 1u);
+        }
     }
     EXPECT_EQ(version, 3);
     EXPECT_TRUE(manager->findVoicesThatNeedUpdates().empty());
