@@ -277,4 +277,23 @@ TEST_F(VoiceFeedbackModuleTest, ThePhraseKeepsItsVoiceWhenTheListIsReloaded) {
     EXPECT_EQ(played(), (std::vector<std::string>{"en1/go", "pause.mp3", "de1/go", "pause.mp3"}));
 }
 
+TEST_F(VoiceFeedbackModuleTest, InterruptedClipIsRestartedAndThePhraseGoesOn) {
+    speak("5 sitUps");
+    // Wait (without moving the clock) until the first clip plays.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (device::AudioOutput::playedClips().empty()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    device::AudioSession::shared().beginInterruption();
+    core::RunLoop::main().runFor(10); // a long call: nothing ends meanwhile
+    EXPECT_EQ(played(), std::vector<std::string>{"en1/5"});
+    device::MusicPlayer::setVolume(0.25f);
+    device::AudioSession::shared().endInterruption();
+    finishSpeaking();
+    device::MusicPlayer::setVolume(1.0f);
+    EXPECT_EQ(played(), (std::vector<std::string>{"en1/5", "en1/5", "en1/sitUps", "pause.mp3"}));
+    EXPECT_FLOAT_EQ(device::AudioOutput::playedClips()[1].volume, 0.25f);
+}
+
 } // namespace
