@@ -83,9 +83,13 @@ template <class T> Arg makeArg(const T& v) {
     } else if constexpr (std::is_floating_point_v<D>) {
         a.kind = Arg::Kind::Double;
         a.d = static_cast<double>(v);
-    } else if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>) {
+    } else if constexpr (std::is_array_v<std::remove_reference_t<T>>) {
         a.kind = Arg::Kind::Text;
-        a.text = v ? v : "(null)";
+        a.text = std::string(std::string_view(v));
+    } else if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>) {
+        const char* s = v;
+        a.kind = Arg::Kind::Text;
+        a.text = s ? s : "(null)";
     } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
         a.kind = Arg::Kind::Text;
         a.text = std::string(std::string_view(v));

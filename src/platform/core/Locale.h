@@ -27,7 +27,7 @@ public:
     std::string languageCode() const;
     // The region ("US"); empty when the identifier names none.
     std::string countryCode() const;
-    // False where the customary units are miles and pounds (United States, Liberia, Myanmar).
+    // False where the customary units are miles and pounds (the United States, Liberia).
     bool usesMetricSystem() const;
 
 private:
