@@ -1,7 +1,7 @@
 #include "core/Crypto.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
-#include <regex>
 #include <set>
 
 namespace {
@@ -50,12 +50,23 @@ TEST(Base64, InvalidTextIsNone) {
     }
 }
 
+// 8-4-4-4-12 upper-case hex digits, version 4, RFC 4122 variant.
+bool isVersion4Uuid(const std::string& id) {
+    if (id.size() != 36) return false;
+    for (size_t i = 0; i < id.size(); ++i) {
+        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash != (id[i] == '-')) return false;
+        if (!dash && !std::isdigit(static_cast<unsigned char>(id[i])) && (id[i] < 'A' || id[i] > 'F'))
+            return false;
+    }
+    return id[14] == '4' && std::string_view("89AB").find(id[19]) != std::string_view::npos;
+}
+
 TEST(Uuid, RandomVersion4Texts) {
-    const std::regex shape("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}");
     std::set<std::string> seen;
     for (int i = 0; i < 100; ++i) {
         std::string id = core::uuidString();
-        EXPECT_TRUE(std::regex_match(id, shape)) << id;
+        EXPECT_TRUE(isVersion4Uuid(id)) << id;
         seen.insert(id);
     }
     EXPECT_EQ(seen.size(), 100u);

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -120,6 +121,26 @@ TEST(UserDefaults, StandardFollowsTheDataRootAndAnswersAppleLanguages) {
     EXPECT_NE(standard.path(), firstFile);
     EXPECT_TRUE(standard.objectForKey("acceptedTermsOfService").isNull());
     EXPECT_TRUE(standard.objectForKey("registered").isNull());
+}
+
+TEST(UserDefaults, UsableFromSeveralThreads) {
+    TempDataRoot root;
+    std::string path = root.file("prefs.json");
+    UserDefaults defaults(path);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&defaults, t] {
+            for (int i = 0; i < 20; ++i) {
+                defaults.setIntegerForKey(i, "key" + std::to_string(t));
+                (void)defaults.integerForKey("key" + std::to_string((t + 1) % 4));
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    UserDefaults reloaded(path);
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(reloaded.integerForKey("key" + std::to_string(t)), 19);
 }
 
 } // namespace
