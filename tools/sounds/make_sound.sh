@@ -15,9 +15,9 @@ tone() { # file seconds freq gain
     sx -n -r $rate -c 1 "$1" synth "$2" sine "$3" sine "$(awk "BEGIN{print $3*2}")" \
         remix 1v0.8,2v0.2 fade q 0.005 "$2" "$(awk "BEGIN{print $2*0.85}")" gain "$4"
 }
-# A short crack: a burst of filtered noise with a sharp attack.
+# A short crack: a burst of filtered noise with an instant attack and a steep decay.
 crack() { # file seconds highpass lowpass gain
-    sx -n -r $rate -c 1 "$1" synth "$2" whitenoise fade p 0.001 "$2" "$(awk "BEGIN{print $2*0.9}")" \
+    sx -n -r $rate -c 1 "$1" synth "$2" whitenoise fade l 0 "$2" "$2" \
         highpass "$3" lowpass "$4" gain "$5"
 }
 join() { sx "$@"; }
@@ -36,9 +36,9 @@ crack1 | crack2 | crack3 | crack4 | crack5)  # the record cracks more and more
     n=${name#crack}
     parts=()
     for i in $(seq 1 "$n"); do
-        crack "$tmp/c$i.wav" "$(awk "BEGIN{print 0.025+0.012*$i}")" "$((2600 - 350 * i))" 9000 \
-            "$(awk "BEGIN{print -9+1.5*$n}")"
-        silence "$tmp/g$i.wav" "$(awk "BEGIN{print 0.018+0.01*($i%3)}")"
+        crack "$tmp/c$i.wav" "$(awk "BEGIN{print 0.03+0.015*$i}")" "$((2400 - 300 * i))" 7500 \
+            "$(awk "BEGIN{print -2+1.2*$n}")"
+        silence "$tmp/g$i.wav" "$(awk "BEGIN{print 0.012+0.008*($i%3)}")"
         parts+=("$tmp/c$i.wav" "$tmp/g$i.wav")
     done
     join "${parts[@]}" "$tmp/r.wav"
