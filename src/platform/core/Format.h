@@ -65,6 +65,13 @@ concept Describable = requires(const T& t) {
     { t.description() } -> std::convertible_to<std::string>;
 };
 
+// Smart or plain pointers to such objects (null prints "(null)").
+template <class T>
+concept DescribablePointer = requires(const T& p) {
+    { p->description() } -> std::convertible_to<std::string>;
+    static_cast<bool>(p);
+};
+
 template <class T> Arg makeArg(const T& v) {
     Arg a;
     using D = std::decay_t<T>;
@@ -101,6 +108,9 @@ template <class T> Arg makeArg(const T& v) {
     } else if constexpr (Describable<D>) {
         a.kind = Arg::Kind::Text;
         a.text = v.description();
+    } else if constexpr (DescribablePointer<D>) {
+        a.kind = Arg::Kind::Text;
+        a.text = v ? std::string(v->description()) : "(null)";
     } else if constexpr (std::is_pointer_v<D>) {
         a.kind = Arg::Kind::Pointer;
         a.p = static_cast<const void*>(v);

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <gtest/gtest.h>
 #include <locale.h>
+#include <memory>
 
 namespace {
 
@@ -21,6 +22,8 @@ TEST(Format, PrintfConversionsAndObjects) {
     EXPECT_EQ(core::format("%@ (%d)", std::string("Level"), 2), "Level (2)");
     EXPECT_EQ(core::format("%d/%d %@", 4, 12, std::string_view("Badges")), "4/12 Badges");
     EXPECT_EQ(core::format("%@ PRO", Badge{"Rizare"}), "<Rizare> PRO");
+    EXPECT_EQ(core::format("%@ %@", std::make_shared<Badge>(Badge{"Gold"}), std::shared_ptr<Badge>()),
+              "<Gold> (null)");
     EXPECT_EQ(core::format("%x %X %o %u", 255, 255, 8, 7u), "ff FF 10 7");
     EXPECT_EQ(core::format("%c%c", 'o', 'k'), "ok");
     EXPECT_EQ(core::format("%5s|%-5@|%.2@", "ab", "cd", "efgh"), "   ab|cd   |ef");
