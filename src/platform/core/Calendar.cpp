@@ -79,7 +79,8 @@ std::string Calendar::defaultTimeZoneId() {
         std::lock_guard lock(gMutex);
         if (gDefaultTimeZone) return *gDefaultTimeZone;
     }
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
+    // ICU reads the system's zone (TZ, /etc/localtime) once, thread-safely, and keeps it.
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
     std::string id;
     icu::UnicodeString uid;
     zone->getID(uid).toUTF8String(id);

@@ -48,7 +48,8 @@ public:
     // Empty arguments mean the device time zone and the current locale.
     explicit Calendar(std::string timeZoneId = {}, std::string localeId = {});
 
-    // The device's time zone ("Europe/Berlin"): TZ or the system setting, unless replaced.
+    // The device's time zone ("Europe/Berlin"): TZ or the system setting as found at the
+    // first use, unless replaced.
     static std::string defaultTimeZoneId();
     // Replaces the device time zone (tests, options); none goes back to the system's.
     static void setDefaultTimeZoneId(std::optional<std::string> id);

@@ -1,6 +1,9 @@
 #include "core/DateFormat.h"
+#include "core/Calendar.h"
 
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -63,6 +66,23 @@ TEST(DateFormat, LocaleStyles) {
               "28.03.2026");
     EXPECT_EQ(DateFormatter::withStyles(DateStyle::None, DateStyle::None, "en_US", "UTC").string(kSaturday),
               "");
+}
+
+TEST(DateFormat, OneFormatterSharedBetweenThreads) {
+    auto format = DateFormatter::withTemplate("EdMMM", "en_US", "Europe/Berlin");
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                if (format.string(kSaturday) != "Sat, Mar 28") ++wrong[t];
+                if (core::Calendar::current().daysInMonth(kSaturday) != 31) ++wrong[t];
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 } // namespace
