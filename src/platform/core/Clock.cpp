@@ -17,11 +17,18 @@ struct ManualClock::State {
     std::atomic<double> now;
 };
 
-ManualClock::ManualClock(double start1970) : _state(std::make_shared<State>()) { _state->now = start1970; }
+ManualClock::ManualClock(double start1970)
+    : _state(std::make_shared<State>()) {
+    _state->now = start1970;
+}
 
-double ManualClock::timeIntervalSince1970() const { return _state->now.load(std::memory_order_acquire); }
+double ManualClock::timeIntervalSince1970() const {
+    return _state->now.load(std::memory_order_acquire);
+}
 
-void ManualClock::set(double seconds1970) { _state->now.store(seconds1970, std::memory_order_release); }
+void ManualClock::set(double seconds1970) {
+    _state->now.store(seconds1970, std::memory_order_release);
+}
 
 void ManualClock::advance(double seconds) {
     double cur = _state->now.load(std::memory_order_relaxed);
@@ -40,7 +47,10 @@ struct ClockSlot {
     std::vector<std::shared_ptr<Clock>> retired;
     std::atomic<Clock*> fast{nullptr};
 
-    ClockSlot() : current(std::make_shared<SystemClock>()) { fast = current.get(); }
+    ClockSlot()
+        : current(std::make_shared<SystemClock>()) {
+        fast = current.get();
+    }
 };
 
 ClockSlot& slot() {
@@ -51,7 +61,9 @@ ClockSlot& slot() {
 
 } // namespace
 
-Clock& clock() { return *slot().fast.load(std::memory_order_acquire); }
+Clock& clock() {
+    return *slot().fast.load(std::memory_order_acquire);
+}
 
 std::shared_ptr<Clock> sharedClock() {
     auto& s = slot();
@@ -69,8 +81,12 @@ void setClock(std::shared_ptr<Clock> clock) {
     s.fast.store(s.current.get(), std::memory_order_release);
 }
 
-double now() { return clock().timeIntervalSince1970(); }
+double now() {
+    return clock().timeIntervalSince1970();
+}
 
-double absoluteTime() { return clock().absoluteTime(); }
+double absoluteTime() {
+    return clock().absoluteTime();
+}
 
 } // namespace core

@@ -4,6 +4,8 @@
 
 namespace core {
 
-Date Date::now() { return Date(core::now()); }
+Date Date::now() {
+    return Date(core::now());
+}
 
 } // namespace core

@@ -17,7 +17,10 @@ thread_local const void* tCurrentQueue = nullptr;
 
 class CurrentQueueScope {
 public:
-    explicit CurrentQueueScope(const void* queue) : _saved(tCurrentQueue) { tCurrentQueue = queue; }
+    explicit CurrentQueueScope(const void* queue)
+        : _saved(tCurrentQueue) {
+        tCurrentQueue = queue;
+    }
     ~CurrentQueueScope() { tCurrentQueue = _saved; }
     CurrentQueueScope(const CurrentQueueScope&) = delete;
     CurrentQueueScope& operator=(const CurrentQueueScope&) = delete;
@@ -31,7 +34,8 @@ private:
 // to a queue does not drop its blocks.
 class SerialQueue final : public DispatchQueue {
 public:
-    explicit SerialQueue(std::string label) : DispatchQueue(std::move(label)) {}
+    explicit SerialQueue(std::string label)
+        : DispatchQueue(std::move(label)) {}
 
     void async(std::function<void()> fn) override {
         bool schedule = false;
@@ -77,7 +81,8 @@ private:
 // Blocks side by side on the worker pool.
 class ConcurrentQueue final : public DispatchQueue {
 public:
-    explicit ConcurrentQueue(std::string label) : DispatchQueue(std::move(label)) {}
+    explicit ConcurrentQueue(std::string label)
+        : DispatchQueue(std::move(label)) {}
 
     void async(std::function<void()> fn) override {
         detail::WorkerPool::shared().submit([token = _token, fn = std::move(fn)] {
@@ -95,7 +100,8 @@ private:
 
 class MainQueue final : public DispatchQueue {
 public:
-    MainQueue() : DispatchQueue("main") {}
+    MainQueue()
+        : DispatchQueue("main") {}
     void async(std::function<void()> fn) override { RunLoop::main().async(std::move(fn)); }
     bool isCurrent() const override { return RunLoop::isMainThread(); }
 };
@@ -120,7 +126,8 @@ std::shared_ptr<DispatchQueue> DispatchQueue::global(Priority priority) {
     // All priorities share the one worker pool; they differ in name only.
     static auto* queues = new std::array<std::shared_ptr<DispatchQueue>, 4>{
         std::make_shared<ConcurrentQueue>("global.high"), std::make_shared<ConcurrentQueue>("global.default"),
-        std::make_shared<ConcurrentQueue>("global.low"), std::make_shared<ConcurrentQueue>("global.background")};
+        std::make_shared<ConcurrentQueue>("global.low"),
+        std::make_shared<ConcurrentQueue>("global.background")};
     return (*queues)[static_cast<size_t>(priority)];
 }
 

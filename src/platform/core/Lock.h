@@ -20,15 +20,13 @@ private:
 
 // The lock of a class, one per type: for class-wide sections such as the creation of a
 // shared instance. Never destroyed, so it stays usable while the process exits.
-template <class T>
-Lock& classLock() {
+template <class T> Lock& classLock() {
     static Lock* lock = new Lock();
     return *lock;
 }
 
 // Runs fn while holding lock and returns what fn returns.
-template <class Fn>
-decltype(auto) synchronized(Lock& lock, Fn&& fn) {
+template <class Fn> decltype(auto) synchronized(Lock& lock, Fn&& fn) {
     std::lock_guard guard(lock);
     return std::forward<Fn>(fn)();
 }

@@ -30,7 +30,9 @@ Observation& Observation::operator=(Observation&& other) noexcept {
     return *this;
 }
 
-Observation::~Observation() { reset(); }
+Observation::~Observation() {
+    reset();
+}
 
 void Observation::reset() {
     uint64_t id = std::exchange(_id, 0);
@@ -59,8 +61,7 @@ struct NotificationCenter::Impl {
 
     // Takes the matching entries out of the list; the caller lets them go after unlocking, as
     // destroying a handler may run code that comes back here.
-    template <class Match>
-    std::vector<std::shared_ptr<Entry>> removeIf(Match match) {
+    template <class Match> std::vector<std::shared_ptr<Entry>> removeIf(Match match) {
         std::vector<std::shared_ptr<Entry>> removed;
         std::lock_guard lock(mutex);
         std::erase_if(entries, [&](std::shared_ptr<Entry>& e) {
@@ -73,7 +74,8 @@ struct NotificationCenter::Impl {
     }
 };
 
-NotificationCenter::NotificationCenter() : _impl(std::make_unique<Impl>()) {}
+NotificationCenter::NotificationCenter()
+    : _impl(std::make_unique<Impl>()) {}
 
 NotificationCenter::~NotificationCenter() = default;
 
@@ -83,7 +85,9 @@ NotificationCenter& NotificationCenter::defaultCenter() {
     return **center;
 }
 
-std::shared_ptr<NotificationCenter> NotificationCenter::create() { return std::make_shared<NotificationCenter>(); }
+std::shared_ptr<NotificationCenter> NotificationCenter::create() {
+    return std::make_shared<NotificationCenter>();
+}
 
 Observation NotificationCenter::addObserver(const std::string& name, const void* object, Handler handler,
                                             const void* owner) {

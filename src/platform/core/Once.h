@@ -17,8 +17,7 @@ namespace core {
 // finished. When the function throws, nothing counts as done and the next call tries again.
 class Once {
 public:
-    template <class Fn>
-    void call(Fn&& fn) {
+    template <class Fn> void call(Fn&& fn) {
         if (_done.load(std::memory_order_acquire)) return;
         std::lock_guard guard(_lock);
         // Only the thread holding the lock can see _running set: it is a re-entrant call.
@@ -36,7 +35,7 @@ public:
 private:
     std::atomic<bool> _done{false};
     Lock _lock;
-    bool _running = false;  // guarded by _lock
+    bool _running = false; // guarded by _lock
 };
 
 // The shared instance of class T: one per process, created on first use, never destroyed.
@@ -55,15 +54,13 @@ private:
 //
 // When make() answers null nothing is registered and get() answers null. When setUp()
 // throws, the registration is undone and the exception passes on.
-template <class T>
-class SharedInstance {
+template <class T> class SharedInstance {
 public:
-    template <class Make, class SetUp>
-    static std::shared_ptr<T> get(Make&& make, SetUp&& setUp) {
+    template <class Make, class SetUp> static std::shared_ptr<T> get(Make&& make, SetUp&& setUp) {
         Slot& s = slot();
         if (s.ready.load(std::memory_order_acquire)) return s.instance;
         std::lock_guard guard(classLock<T>());
-        if (s.instance) return s.instance;  // ready, or being set up by this very thread
+        if (s.instance) return s.instance; // ready, or being set up by this very thread
         std::shared_ptr<T> instance = std::forward<Make>(make)();
         if (!instance) return nullptr;
         s.instance = instance;
@@ -77,8 +74,7 @@ public:
         return instance;
     }
 
-    template <class Make>
-    static std::shared_ptr<T> get(Make&& make) {
+    template <class Make> static std::shared_ptr<T> get(Make&& make) {
         return get(std::forward<Make>(make), [](T&) {});
     }
 
@@ -92,7 +88,7 @@ public:
 
 private:
     struct Slot {
-        std::shared_ptr<T> instance;  // written under classLock<T>(); fixed once ready
+        std::shared_ptr<T> instance; // written under classLock<T>(); fixed once ready
         std::atomic<bool> ready{false};
     };
     static Slot& slot() {

@@ -108,7 +108,8 @@ struct OperationQueue::Impl : std::enable_shared_from_this<OperationQueue::Impl>
     }
 };
 
-OperationQueue::OperationQueue() : _impl(std::make_shared<Impl>()) {}
+OperationQueue::OperationQueue()
+    : _impl(std::make_shared<Impl>()) {}
 
 OperationQueue::~OperationQueue() = default;
 
@@ -165,7 +166,8 @@ void OperationQueue::cancelAllOperations() {
     std::deque<std::shared_ptr<Operation>> dropped;
     {
         std::lock_guard lock(_impl->mutex);
-        for (auto& op : _impl->ops) op->cancel();
+        for (auto& op : _impl->ops)
+            op->cancel();
         dropped.swap(_impl->waiting);
         std::erase_if(_impl->ops, [&](const auto& op) {
             return std::find(dropped.begin(), dropped.end(), op) != dropped.end();
@@ -173,7 +175,8 @@ void OperationQueue::cancelAllOperations() {
         if (_impl->ops.empty()) _impl->allFinished.notify_all();
     }
     // Cancelled before starting: start() marks them finished without running them.
-    for (auto& op : dropped) op->start();
+    for (auto& op : dropped)
+        op->start();
 }
 
 void OperationQueue::waitUntilAllOperationsAreFinished() {
@@ -181,8 +184,12 @@ void OperationQueue::waitUntilAllOperationsAreFinished() {
     _impl->allFinished.wait(lock, [this] { return _impl->ops.empty(); });
 }
 
-bool OperationQueue::isCurrent() const { return tCurrentOperationQueue == _impl.get(); }
+bool OperationQueue::isCurrent() const {
+    return tCurrentOperationQueue == _impl.get();
+}
 
-const std::string& OperationQueue::name() const { return _impl->name; }
+const std::string& OperationQueue::name() const {
+    return _impl->name;
+}
 
 } // namespace core

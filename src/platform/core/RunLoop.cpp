@@ -25,7 +25,9 @@ constexpr double kMaxSleep = 3600.0;
 
 std::atomic<std::thread::id> gMainThread{};
 
-ManualClock* manualClock(Clock& c) { return c.isManual() ? dynamic_cast<ManualClock*>(&c) : nullptr; }
+ManualClock* manualClock(Clock& c) {
+    return c.isManual() ? dynamic_cast<ManualClock*>(&c) : nullptr;
+}
 
 } // namespace
 
@@ -38,7 +40,7 @@ namespace detail {
 // held. Callbacks may schedule, invalidate or turn the loop, and what they capture may do
 // the same from its destructor.
 struct RunLoopState {
-    using Key = std::pair<double, uint64_t>;  // fire date, scheduling sequence
+    using Key = std::pair<double, uint64_t>; // fire date, scheduling sequence
     struct Block {
         uint64_t seq;
         std::function<void()> fn;
@@ -154,7 +156,8 @@ struct RunLoopState {
             {
                 std::lock_guard lock(mutex);
                 auto it = timers.begin();
-                while (it != timers.end() && it->first.first <= t0 && it->first.second >= bound) ++it;
+                while (it != timers.end() && it->first.first <= t0 && it->first.second >= bound)
+                    ++it;
                 if (it == timers.end() || it->first.first > t0) break;
                 t = std::move(it->second);
                 timers.erase(it);
@@ -274,7 +277,8 @@ void Timer::fire() {
 
 // ---- RunLoop ----
 
-RunLoop::RunLoop() : _impl(std::make_unique<Impl>()) {}
+RunLoop::RunLoop()
+    : _impl(std::make_unique<Impl>()) {}
 
 RunLoop::~RunLoop() {
     auto& st = *_impl->state;
@@ -304,7 +308,9 @@ RunLoop& RunLoop::main() {
     return *loop;
 }
 
-bool RunLoop::isMainThread() { return gMainThread.load() == std::this_thread::get_id(); }
+bool RunLoop::isMainThread() {
+    return gMainThread.load() == std::this_thread::get_id();
+}
 
 std::shared_ptr<Timer> RunLoop::scheduleTimer(double interval, bool repeats, Timer::Callback cb,
                                               bool fireImmediately) {

@@ -20,7 +20,7 @@ TEST(ClockTest, ManualClockDrivesNowAbsoluteTimeAndDates) {
     copy.set(5);
     EXPECT_EQ(core::now(), 5);
 
-    core::setClock(nullptr);  // back to a system clock
+    core::setClock(nullptr); // back to a system clock
     EXPECT_FALSE(core::clock().isManual());
     EXPECT_GT(core::now(), 1.7e9);
     core::setClock(previous);

@@ -16,7 +16,7 @@ class DispatchQueueTest : public ManualClockTest {};
 TEST_F(DispatchQueueTest, SerialQueueRunsOneBlockAtATimeInOrder) {
     auto queue = DispatchQueue::createSerial("test.serial");
     EXPECT_EQ(queue->label(), "test.serial");
-    std::vector<int> order;  // unguarded on purpose: only the queue touches it
+    std::vector<int> order; // unguarded on purpose: only the queue touches it
     std::atomic<int> inside{0};
     bool overlapped = false, wasCurrent = true;
     for (int i = 0; i < 500; ++i) {
@@ -32,7 +32,8 @@ TEST_F(DispatchQueueTest, SerialQueueRunsOneBlockAtATimeInOrder) {
     EXPECT_TRUE(wasCurrent);
     EXPECT_FALSE(queue->isCurrent());
     ASSERT_EQ(order.size(), 500u);
-    for (int i = 0; i < 500; ++i) EXPECT_EQ(order[i], i);
+    for (int i = 0; i < 500; ++i)
+        EXPECT_EQ(order[i], i);
 }
 
 TEST_F(DispatchQueueTest, SerialQueueKeepsEachSendersOrder) {
@@ -42,14 +43,17 @@ TEST_F(DispatchQueueTest, SerialQueueKeepsEachSendersOrder) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
-            for (int i = 0; i < kBlocks; ++i) queue->async([&, t, i] { seen[t].push_back(i); });
+            for (int i = 0; i < kBlocks; ++i)
+                queue->async([&, t, i] { seen[t].push_back(i); });
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     queue->sync([] {});
     for (auto& s : seen) {
         ASSERT_EQ(s.size(), size_t(kBlocks));
-        for (int i = 0; i < kBlocks; ++i) EXPECT_EQ(s[i], i);
+        for (int i = 0; i < kBlocks; ++i)
+            EXPECT_EQ(s[i], i);
     }
 }
 
@@ -131,7 +135,8 @@ TEST_F(DispatchQueueTest, DroppedSerialQueueStillRunsItsBlocks) {
     auto count = std::make_shared<std::atomic<int>>(0);
     {
         auto queue = DispatchQueue::createSerial("test.dropped");
-        for (int i = 0; i < 10; ++i) queue->async([count] { ++*count; });
+        for (int i = 0; i < 10; ++i)
+            queue->async([count] { ++*count; });
         queue->async([done] { done->count_down(); });
     }
     done->wait();

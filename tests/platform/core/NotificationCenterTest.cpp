@@ -51,13 +51,13 @@ TEST_F(NotificationCenterTest, RemovalDuringDeliveryIsHonouredAdditionsWaitForTh
     Observation second, self, added;
     auto first = center->addObserver("N", nullptr, [&](const Notification&) {
         calls.push_back("first");
-        second.reset();  // a later observer, removed before its turn
+        second.reset(); // a later observer, removed before its turn
         if (!added) added = center->addObserver("N", nullptr, note("added"));
     });
     second = center->addObserver("N", nullptr, note("second"));
     self = center->addObserver("N", nullptr, [&](const Notification&) {
         calls.push_back("self");
-        self.reset();  // removes itself while its handler runs
+        self.reset(); // removes itself while its handler runs
     });
     auto last = center->addObserver("N", nullptr, note("last"));
 
@@ -95,7 +95,7 @@ TEST_F(NotificationCenterTest, TokensAndOwnersRemoveObservers) {
     center->post("N");
     center->post("M");
     EXPECT_TRUE(calls.empty());
-    withOwner.reset();  // already gone: harmless
+    withOwner.reset(); // already gone: harmless
 }
 
 TEST_F(NotificationCenterTest, UserInfoAndUserObject) {
@@ -118,7 +118,8 @@ TEST_F(NotificationCenterTest, ObserverTokenOutlivingItsCenterIsHarmless) {
 
 TEST_F(NotificationCenterTest, PostFromAWorkerDeliversOnTheWorker) {
     std::atomic<bool> onMain{true};
-    auto o = center->addObserver("N", nullptr, [&](const Notification&) { onMain = core::RunLoop::isMainThread(); });
+    auto o = center->addObserver("N", nullptr,
+                                 [&](const Notification&) { onMain = core::RunLoop::isMainThread(); });
     std::thread([&] { center->post("N"); }).join();
     EXPECT_FALSE(onMain);
 }
@@ -133,7 +134,7 @@ TEST_F(NotificationCenterTest, PostOnMainFromAWorker) {
         EXPECT_EQ(n.userObject().intOr(0), 7);
     });
     std::thread([&] { center->postOnMain({"N", &sender, {{core::kUserObjectKey, 7}}}); }).join();
-    EXPECT_FALSE(delivered);  // not before the main loop turns
+    EXPECT_FALSE(delivered); // not before the main loop turns
     EXPECT_TRUE(loop().runUntil([&] { return delivered; }));
     EXPECT_TRUE(onMain);
 }
@@ -150,7 +151,8 @@ TEST_F(NotificationCenterTest, ConcurrentRegistrationPostingAndRemoval) {
             }
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     EXPECT_EQ(received, 800);
 }
 

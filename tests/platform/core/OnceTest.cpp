@@ -1,5 +1,5 @@
-#include "core/Lock.h"
 #include "core/Once.h"
+#include "core/Lock.h"
 
 #include <gtest/gtest.h>
 
@@ -66,10 +66,12 @@ TEST(OnceTest, ConcurrentFirstCallsMakeOneInstanceAndWaitForItsSetUp) {
             seen[t] = log.get();
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     EXPECT_EQ(made, 1);
     EXPECT_EQ(sawUnready, 0);
-    for (auto* p : seen) EXPECT_EQ(p, seen[0]);
+    for (auto* p : seen)
+        EXPECT_EQ(p, seen[0]);
 }
 
 TEST(OnceTest, OnceRunsOnceAlsoWhenReenteredOrRacedFor) {
@@ -77,7 +79,7 @@ TEST(OnceTest, OnceRunsOnceAlsoWhenReenteredOrRacedFor) {
     int runs = 0;
     once.call([&] {
         ++runs;
-        once.call([&] { ++runs; });  // re-entry: returns at once
+        once.call([&] { ++runs; }); // re-entry: returns at once
         EXPECT_FALSE(once.done());
     });
     EXPECT_TRUE(once.done());
@@ -96,7 +98,8 @@ TEST(OnceTest, OnceRunsOnceAlsoWhenReenteredOrRacedFor) {
             if (!raced.done()) ++sawUnfinished;
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     EXPECT_EQ(racedRuns, 1);
     EXPECT_EQ(sawUnfinished, 0);
 }
@@ -115,7 +118,7 @@ TEST(LockTest, LockIsReentrantAndGuardsAcrossThreads) {
     int value = core::synchronized(lock, [&] { return core::synchronized(lock, [] { return 7; }); });
     EXPECT_EQ(value, 7);
 
-    int counter = 0;  // guarded by the class lock only
+    int counter = 0; // guarded by the class lock only
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {
@@ -125,7 +128,8 @@ TEST(LockTest, LockIsReentrantAndGuardsAcrossThreads) {
             }
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     EXPECT_EQ(counter, 4000);
     EXPECT_EQ(&core::classLock<Log>(), &core::classLock<Log>());
     EXPECT_NE(&core::classLock<Log>(), &core::classLock<Manager>());

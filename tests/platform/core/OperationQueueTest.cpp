@@ -70,7 +70,8 @@ TEST(OperationQueueTest, MaxConcurrencyOneRunsOperationsOneByOneInOrder) {
     EXPECT_TRUE(current);
     EXPECT_FALSE(queue->isCurrent());
     ASSERT_EQ(order.size(), 50u);
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(order[i], i);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(order[i], i);
     EXPECT_EQ(queue->operationCount(), 0u);
 }
 
@@ -98,7 +99,8 @@ TEST(OperationQueueTest, DefaultConcurrencyRunsSeveralAtOnce) {
     auto queue = OperationQueue::create();
     EXPECT_EQ(queue->maxConcurrentOperationCount(), -1);
     std::latch both(2);
-    for (int i = 0; i < 2; ++i) queue->addOperationWithBlock([&] { both.arrive_and_wait(); });
+    for (int i = 0; i < 2; ++i)
+        queue->addOperationWithBlock([&] { both.arrive_and_wait(); });
     queue->waitUntilAllOperationsAreFinished();
 }
 
@@ -195,7 +197,7 @@ TEST(OperationQueueTest, AsynchronousOperationHoldsItsPlaceUntilItFinishes) {
     EXPECT_EQ(queue->operationCount(), 2u);
     EXPECT_FALSE(nextRan);
 
-    pending->done();  // from the test thread, as a player callback would
+    pending->done(); // from the test thread, as a player callback would
     queue->waitUntilAllOperationsAreFinished();
     EXPECT_TRUE(pending->isFinished());
     EXPECT_TRUE(nextRan);

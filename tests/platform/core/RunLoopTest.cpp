@@ -33,7 +33,7 @@ TEST_F(RunLoopTest, TimersFireInTimeOrderThenRunForEndsAtItsEnd) {
     loop().after(3, record("c"));
     loop().after(1, record("a"));
     loop().after(2, record("b1"));
-    loop().after(2, record("b2"));  // same moment: scheduling order
+    loop().after(2, record("b2")); // same moment: scheduling order
     loop().after(5, record("at-end"));
     auto late = loop().after(5.5, record("late"));
 
@@ -56,7 +56,8 @@ TEST_F(RunLoopTest, RunForWithNothingScheduledStillMovesTheClock) {
 
 TEST_F(RunLoopTest, RepeatingTimerWithImmediateFirstTick) {
     std::vector<double> ticks;
-    auto timer = loop().scheduleTimer(1, true, [&](Timer&) { ticks.push_back(elapsed()); }, true);
+    auto timer = loop().scheduleTimer(
+        1, true, [&](Timer&) { ticks.push_back(elapsed()); }, true);
     // The first tick happened before scheduleTimer returned.
     EXPECT_EQ(ticks, std::vector<double>{0});
 
@@ -75,9 +76,8 @@ TEST_F(RunLoopTest, OneShotTimerIsValidWhileFiringAndDropsItsCallbackAfter) {
     auto token = std::make_shared<int>(0);
     std::weak_ptr<int> weakToken = token;
     bool validInside = false;
-    auto timer = loop().scheduleTimer(1, false, [&validInside, token = std::move(token)](Timer& t) {
-        validInside = t.isValid();
-    });
+    auto timer = loop().scheduleTimer(
+        1, false, [&validInside, token = std::move(token)](Timer& t) { validInside = t.isValid(); });
     loop().runFor(1);
     EXPECT_TRUE(validInside);
     EXPECT_FALSE(timer->isValid());
@@ -216,10 +216,12 @@ TEST_F(RunLoopTest, AsyncFromOtherThreadsKeepsEachThreadsOrder) {
     }
     // No timeout: on the manual clock the loop waits for the other threads' blocks.
     EXPECT_TRUE(loop().runUntil([&] { return total == kThreads * kBlocks; }));
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     for (auto& s : seen) {
         ASSERT_EQ(s.size(), size_t(kBlocks));
-        for (int i = 0; i < kBlocks; ++i) EXPECT_EQ(s[i], i);
+        for (int i = 0; i < kBlocks; ++i)
+            EXPECT_EQ(s[i], i);
     }
     EXPECT_EQ(elapsed(), 0);
 }
@@ -237,7 +239,7 @@ TEST_F(RunLoopTest, RunStopsOnStopFromAnyThread) {
     loop().run();
 
     std::thread stopper([] { loop().stop(); });
-    loop().run();  // returns whether the stop came before or during run()
+    loop().run(); // returns whether the stop came before or during run()
     stopper.join();
 
     // A stop is used up by the run() it ended.

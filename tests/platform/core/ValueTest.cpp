@@ -39,8 +39,26 @@ TEST(ValueTest, TypedReadsAnswerOnlyWhatFits) {
         {"numeric text", Value("12"), Value::Type::String, {}, {}, {}, true, false, false, false},
         {"date", Value(Date(1000)), Value::Type::Date, {}, {}, {}, false, true, false, false},
         {"array", Value(Array{1, "x"}), Value::Type::Array, {}, {}, {}, false, false, true, false},
-        {"dictionary", Value(Dictionary{{"k", 1}}), Value::Type::Dictionary, {}, {}, {}, false, false, false, true},
-        {"object", Value::fromObject(std::make_shared<Thing>()), Value::Type::Object, {}, {}, {}, false, false, false, false},
+        {"dictionary",
+         Value(Dictionary{{"k", 1}}),
+         Value::Type::Dictionary,
+         {},
+         {},
+         {},
+         false,
+         false,
+         false,
+         true},
+        {"object",
+         Value::fromObject(std::make_shared<Thing>()),
+         Value::Type::Object,
+         {},
+         {},
+         {},
+         false,
+         false,
+         false,
+         false},
     };
     for (auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -60,11 +78,12 @@ TEST(ValueTest, TypedReadsAnswerOnlyWhatFits) {
 }
 
 TEST(ValueTest, LookupsAndDefaultsOnWrongShapes) {
-    Value v(Dictionary{{"name", "Ann"}, {"age", 31}, {"tags", Array{"a", "b"}}, {"nested", Dictionary{{"x", 1.5}}}});
+    Value v(Dictionary{
+        {"name", "Ann"}, {"age", 31}, {"tags", Array{"a", "b"}}, {"nested", Dictionary{{"x", 1.5}}}});
     EXPECT_EQ(v["name"].stringOr("?"), "Ann");
     EXPECT_EQ(v["age"].intOr(0), 31);
-    EXPECT_EQ(v["age"].stringOr("?"), "?");  // a number is no text
-    EXPECT_EQ(v["name"].intOr(-1), -1);      // and text no number
+    EXPECT_EQ(v["age"].stringOr("?"), "?"); // a number is no text
+    EXPECT_EQ(v["name"].intOr(-1), -1);     // and text no number
     EXPECT_EQ(v["tags"][1].stringOr(""), "b");
     EXPECT_TRUE(v["tags"][2].isNull());
     EXPECT_EQ(v["nested"]["x"].doubleOr(0), 1.5);
@@ -92,7 +111,8 @@ TEST(ValueTest, Equality) {
     EXPECT_EQ(Value(1), Value(1.0));
     EXPECT_NE(Value(1), Value(true));
     EXPECT_NE(Value(1), Value("1"));
-    EXPECT_EQ(Value(Array{1, "a", Dictionary{{"k", Date(5)}}}), Value(Array{1, "a", Dictionary{{"k", Date(5)}}}));
+    EXPECT_EQ(Value(Array{1, "a", Dictionary{{"k", Date(5)}}}),
+              Value(Array{1, "a", Dictionary{{"k", Date(5)}}}));
     EXPECT_NE(Value(Array{1, 2}), Value(Array{1, 3}));
     EXPECT_EQ(Value::fromObject(a), Value::fromObject(a));
     EXPECT_NE(Value::fromObject(a), Value::fromObject(b));
