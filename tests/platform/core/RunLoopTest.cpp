@@ -267,6 +267,18 @@ TEST(RunLoopSystemClock, AsyncWakesTheSleepingLoop) {
     worker.join();
 }
 
+TEST(RunLoopSystemClock, SleepsUntilTheNextTimerAndTheEndOfRunFor) {
+    auto& loop = RunLoop::main();
+    bool fired = false;
+    loop.after(0.005, [&] { fired = true; });
+    EXPECT_TRUE(loop.runUntil([&] { return fired; }));
+
+    double before = core::now();
+    loop.runFor(0.005);
+    EXPECT_GE(core::now() - before, 0.005);
+    EXPECT_EQ(loop.pendingCount(), 0u);
+}
+
 TEST(RunLoopSystemClock, IdleHookIsCalledInsteadOfSleeping) {
     auto& loop = RunLoop::main();
     auto timer = loop.after(3600, [] {});
