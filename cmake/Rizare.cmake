@@ -51,6 +51,14 @@ function(rizare_test name)
     target_link_libraries(${name} PRIVATE ${A_LIBS} test_support GTest::gtest GTest::gmock)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     rizare_warnings(${name})
+    # One umbrella target per label (tests_core, tests_threads, ...) so that a build can
+    # make just the executables a label selects (the ThreadSanitizer run builds tests_threads).
+    foreach(label IN LISTS A_LABELS)
+        if(NOT TARGET tests_${label})
+            add_custom_target(tests_${label})
+        endif()
+        add_dependencies(tests_${label} ${name})
+    endforeach()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
