@@ -13,8 +13,12 @@ namespace {
 // Sound files of the package are small; anything this large is not one of ours.
 constexpr size_t kMaxFileBytes = 64 * 1024 * 1024;
 
-uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t le32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+uint16_t le16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 std::optional<AudioFileInfo> inspectWav(const std::vector<unsigned char>& d) {
     if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) != 0 || std::memcmp(d.data() + 8, "WAVE", 4) != 0)
@@ -50,12 +54,13 @@ struct FrameHeader {
 
 std::optional<FrameHeader> parseFrame(const unsigned char* p, size_t available) {
     if (available < 4 || p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return std::nullopt;
-    int version = (p[1] >> 3) & 3;  // 0: 2.5, 2: 2, 3: 1
-    int layer = (p[1] >> 1) & 3;    // 1: III, 2: II, 3: I
+    int version = (p[1] >> 3) & 3; // 0: 2.5, 2: 2, 3: 1
+    int layer = (p[1] >> 1) & 3;   // 1: III, 2: II, 3: I
     int bitrateIndex = p[2] >> 4;
     int rateIndex = (p[2] >> 2) & 3;
     int padding = (p[2] >> 1) & 1;
-    if (version == 1 || layer == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) return std::nullopt;
+    if (version == 1 || layer == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
+        return std::nullopt;
     static const int rates[3] = {44100, 48000, 32000};
     int sampleRate = rates[rateIndex] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
     static const int v1[3][15] = {
@@ -63,7 +68,7 @@ std::optional<FrameHeader> parseFrame(const unsigned char* p, size_t available) 
         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},     // layer II
         {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448}}; // layer I
     static const int v2[2][15] = {
-        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},      // layers II and III
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},       // layers II and III
         {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256}}; // layer I
     int kbps = version == 3 ? v1[layer - 1][bitrateIndex] : v2[layer == 3 ? 1 : 0][bitrateIndex];
     FrameHeader h;

@@ -8,7 +8,7 @@ namespace device {
 struct AudioFileInfo {
     enum class Format { Wav, Mp3 };
     Format format;
-    double duration = 0;  // seconds
+    double duration = 0; // seconds
 };
 
 // None when the file cannot be read or is neither a WAV nor an MPEG audio (MP3) file.

@@ -27,11 +27,11 @@ struct Engine {
 
     // Device output.
     bool deviceOpen = false;
-    std::map<std::string, Mix_Chunk*> chunks;  // loaded once, kept for the run
+    std::map<std::string, Mix_Chunk*> chunks; // loaded once, kept for the run
 };
 
 Engine& engine() {
-    static Engine* e = new Engine;  // finish callbacks may arrive during exit
+    static Engine* e = new Engine; // finish callbacks may arrive during exit
     return *e;
 }
 
@@ -43,7 +43,8 @@ bool openDeviceLocked(Engine& e) {
     }
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        std::fprintf(stderr, "Audio: cannot open the audio device (%s); clips are only logged\n", Mix_GetError());
+        std::fprintf(stderr, "Audio: cannot open the audio device (%s); clips are only logged\n",
+                     Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -57,7 +58,8 @@ void chooseModeLocked(Engine& e) {
     if (e.modeChosen) return;
     e.modeChosen = true;
     const char* wanted = std::getenv("RIZARE_AUDIO");
-    if (wanted && std::strcmp(wanted, "device") == 0 && openDeviceLocked(e)) e.mode = AudioOutput::Mode::Device;
+    if (wanted && std::strcmp(wanted, "device") == 0 && openDeviceLocked(e))
+        e.mode = AudioOutput::Mode::Device;
 }
 
 } // namespace
@@ -95,9 +97,13 @@ void AudioOutput::clearPlayedClips() {
     engine().clips.clear();
 }
 
-float MusicPlayer::volume() { return engine().musicVolume.load(); }
+float MusicPlayer::volume() {
+    return engine().musicVolume.load();
+}
 
-void MusicPlayer::setVolume(float volume) { engine().musicVolume = std::clamp(volume, 0.0f, 1.0f); }
+void MusicPlayer::setVolume(float volume) {
+    engine().musicVolume = std::clamp(volume, 0.0f, 1.0f);
+}
 
 namespace audio {
 
@@ -122,7 +128,9 @@ std::vector<std::shared_ptr<AudioPlayer>> livePlayers() {
     return live;
 }
 
-bool deviceIsOpen() { return AudioOutput::mode() == AudioOutput::Mode::Device; }
+bool deviceIsOpen() {
+    return AudioOutput::mode() == AudioOutput::Mode::Device;
+}
 
 int devicePlay(const std::string& path, float volume) {
     Engine& e = engine();

@@ -19,10 +19,10 @@ struct AudioPlayer::Impl {
     mutable std::mutex mutex;
     float volume = 1.0f;
     bool playing = false;
-    double position = 0;   // seconds played before the current start
-    double startedAt = 0;  // clock time of the current start
+    double position = 0;  // seconds played before the current start
+    double startedAt = 0; // clock time of the current start
     uint64_t generation = 0;
-    int channel = -1;  // device output
+    int channel = -1; // device output
     bool interrupted = false;
     std::weak_ptr<AudioPlayerDelegate> delegate;
 };
@@ -42,7 +42,9 @@ AudioPlayer::~AudioPlayer() {
     if (_impl) stop();
 }
 
-bool AudioPlayer::prepareToPlay() { return true; }
+bool AudioPlayer::prepareToPlay() {
+    return true;
+}
 
 bool AudioPlayer::play() {
     if (AudioSession::shared().isInterrupted()) return false;
@@ -122,9 +124,13 @@ float AudioPlayer::volume() const {
     return _impl->volume;
 }
 
-double AudioPlayer::duration() const { return _impl->duration; }
+double AudioPlayer::duration() const {
+    return _impl->duration;
+}
 
-const std::string& AudioPlayer::path() const { return _impl->path; }
+const std::string& AudioPlayer::path() const {
+    return _impl->path;
+}
 
 void AudioPlayer::setDelegate(std::weak_ptr<AudioPlayerDelegate> delegate) {
     std::lock_guard lock(_impl->mutex);

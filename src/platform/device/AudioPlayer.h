@@ -34,7 +34,7 @@ public:
     void stop();
     bool isPlaying() const;
 
-    void setVolume(float volume);  // clamped to 0..1
+    void setVolume(float volume); // clamped to 0..1
     float volume() const;
     double duration() const;
     const std::string& path() const;

@@ -5,7 +5,7 @@
 namespace device {
 
 AudioSession& AudioSession::shared() {
-    static AudioSession* session = new AudioSession;  // used by players until the end
+    static AudioSession* session = new AudioSession; // used by players until the end
     return *session;
 }
 

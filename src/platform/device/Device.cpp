@@ -38,7 +38,7 @@ std::optional<DeviceProfile> DeviceProfile::named(const std::string& name, doubl
 }
 
 Device& Device::current() {
-    static Device* device = new Device;  // lives for the process; read from any thread
+    static Device* device = new Device; // lives for the process; read from any thread
     return *device;
 }
 

@@ -22,7 +22,7 @@ enum InterfaceOrientation : int {
 };
 
 struct ScreenSize {
-    double width = 0, height = 0;  // points, portrait
+    double width = 0, height = 0; // points, portrait
     bool operator==(const ScreenSize&) const = default;
 };
 
@@ -38,14 +38,14 @@ struct DeviceProfile {
     double scale = 2.0;
     std::string systemName = "Linux";
     std::string systemVersion = "7.1";
-    std::string model = "Phone";          // generic model name
-    std::string machine = "Phone1,1";     // hardware model identifier
+    std::string model = "Phone";      // generic model name
+    std::string machine = "Phone1,1"; // hardware model identifier
     bool multitaskingSupported = true;
     bool cameraAvailable = false;
 
-    static DeviceProfile phone(double scale = 2.0);      // 320 x 480
-    static DeviceProfile tallPhone(double scale = 2.0);  // 320 x 568
-    static DeviceProfile tablet(double scale = 1.0);     // 768 x 1024
+    static DeviceProfile phone(double scale = 2.0);     // 320 x 480
+    static DeviceProfile tallPhone(double scale = 2.0); // 320 x 568
+    static DeviceProfile tablet(double scale = 1.0);    // 768 x 1024
     // "phone", "tall-phone", "tablet"; none for other names.
     static std::optional<DeviceProfile> named(const std::string& name, double scale);
 };
@@ -86,8 +86,8 @@ private:
     mutable std::mutex _mutex;
     DeviceProfile _profile;
     bool _monitoring = false;
-    bool _near = false;   // what the sensor sees
-    bool _state = false;  // what monitoring reports
+    bool _near = false;  // what the sensor sees
+    bool _state = false; // what monitoring reports
     int _orientation = kOrientationPortrait;
 };
 

@@ -41,7 +41,8 @@ struct Latch {
 class SampleOperation : public core::Operation {
 public:
     SampleOperation(std::function<void()> work, std::shared_ptr<Latch> latch)
-        : _work(std::move(work)), _latch(std::move(latch)) {}
+        : _work(std::move(work))
+        , _latch(std::move(latch)) {}
     ~SampleOperation() override { _latch->open(); }
 
 protected:
@@ -74,7 +75,8 @@ bool matches(const TraceEvent& e, MotionFeed feed) {
 
 struct MotionManager::Impl : std::enable_shared_from_this<MotionManager::Impl> {
     struct Feed {
-        explicit Feed(MotionFeed k) : kind(k) {}
+        explicit Feed(MotionFeed k)
+            : kind(k) {}
         MotionFeed kind;
         bool active = false;
         double interval = kDefaultInterval;
@@ -82,7 +84,7 @@ struct MotionManager::Impl : std::enable_shared_from_this<MotionManager::Impl> {
         AccelerometerHandler accelerometerHandler;
         DeviceMotionHandler deviceMotionHandler;
         uint64_t generation = 0;
-        std::shared_ptr<core::Timer> timer;  // main thread
+        std::shared_ptr<core::Timer> timer; // main thread
         uint64_t playbackId = 0;
         size_t cursor = 0;
     };
@@ -148,9 +150,10 @@ struct MotionManager::Impl : std::enable_shared_from_this<MotionManager::Impl> {
             Feed& f = self->feed(kind);
             if (!f.active || f.generation != generation) return;
             if (f.timer) f.timer->invalidate();
-            f.timer = core::RunLoop::main().scheduleTimer(f.interval, true, [weak, kind, generation](core::Timer&) {
-                if (auto s = weak.lock()) s->tick(kind, generation);
-            });
+            f.timer =
+                core::RunLoop::main().scheduleTimer(f.interval, true, [weak, kind, generation](core::Timer&) {
+                    if (auto s = weak.lock()) s->tick(kind, generation);
+                });
         });
     }
 
@@ -181,7 +184,8 @@ struct MotionManager::Impl : std::enable_shared_from_this<MotionManager::Impl> {
             if (kind == MotionFeed::Accelerometer) {
                 std::shared_ptr<AccelerometerData> data;
                 if (latest->kind != TraceEvent::Kind::NoRecord) {
-                    data = std::make_shared<AccelerometerData>(AccelerometerData{stamp, latest->acceleration});
+                    data =
+                        std::make_shared<AccelerometerData>(AccelerometerData{stamp, latest->acceleration});
                 }
                 work = [handler = f.accelerometerHandler, data] {
                     if (handler) handler(data.get());
@@ -189,10 +193,10 @@ struct MotionManager::Impl : std::enable_shared_from_this<MotionManager::Impl> {
             } else {
                 std::shared_ptr<DeviceMotion> data;
                 if (latest->kind != TraceEvent::Kind::NoRecord) {
-                    data = std::make_shared<DeviceMotion>(DeviceMotion{stamp, latest->attitude,
-                                                                       latest->gravity.value_or(Vector3{}),
-                                                                       latest->userAcceleration.value_or(Vector3{}),
-                                                                       latest->rotationRate.value_or(Vector3{})});
+                    data = std::make_shared<DeviceMotion>(
+                        DeviceMotion{stamp, latest->attitude, latest->gravity.value_or(Vector3{}),
+                                     latest->userAcceleration.value_or(Vector3{}),
+                                     latest->rotationRate.value_or(Vector3{})});
                 }
                 work = [handler = f.deviceMotionHandler, data] {
                     if (handler) handler(data.get());
@@ -208,17 +212,24 @@ struct MotionManager::Impl : std::enable_shared_from_this<MotionManager::Impl> {
     }
 };
 
-MotionManager::MotionManager() : _impl(std::make_shared<Impl>()) {}
+MotionManager::MotionManager()
+    : _impl(std::make_shared<Impl>()) {}
 
-std::shared_ptr<MotionManager> MotionManager::create() { return std::shared_ptr<MotionManager>(new MotionManager()); }
+std::shared_ptr<MotionManager> MotionManager::create() {
+    return std::shared_ptr<MotionManager>(new MotionManager());
+}
 
 MotionManager::~MotionManager() {
     _impl->stop(MotionFeed::Accelerometer);
     _impl->stop(MotionFeed::DeviceMotion);
 }
 
-bool MotionManager::isAccelerometerAvailable() const { return MotionSource::isAccelerometerAvailable(); }
-bool MotionManager::isDeviceMotionAvailable() const { return MotionSource::isDeviceMotionAvailable(); }
+bool MotionManager::isAccelerometerAvailable() const {
+    return MotionSource::isAccelerometerAvailable();
+}
+bool MotionManager::isDeviceMotionAvailable() const {
+    return MotionSource::isDeviceMotionAvailable();
+}
 
 void MotionManager::setAccelerometerUpdateInterval(double seconds) {
     _impl->setInterval(MotionFeed::Accelerometer, seconds);
@@ -243,7 +254,9 @@ void MotionManager::startAccelerometerUpdatesToQueue(std::shared_ptr<core::Opera
     _impl->start(MotionFeed::Accelerometer, std::move(queue), std::move(handler), nullptr);
 }
 
-void MotionManager::stopAccelerometerUpdates() { _impl->stop(MotionFeed::Accelerometer); }
+void MotionManager::stopAccelerometerUpdates() {
+    _impl->stop(MotionFeed::Accelerometer);
+}
 
 bool MotionManager::isAccelerometerActive() const {
     std::lock_guard lock(_impl->mutex);
@@ -257,7 +270,9 @@ void MotionManager::startDeviceMotionUpdatesToQueue(std::shared_ptr<core::Operat
     _impl->start(MotionFeed::DeviceMotion, std::move(queue), nullptr, std::move(handler));
 }
 
-void MotionManager::stopDeviceMotionUpdates() { _impl->stop(MotionFeed::DeviceMotion); }
+void MotionManager::stopDeviceMotionUpdates() {
+    _impl->stop(MotionFeed::DeviceMotion);
+}
 
 bool MotionManager::isDeviceMotionActive() const {
     std::lock_guard lock(_impl->mutex);

@@ -11,16 +11,16 @@ class OperationQueue;
 namespace device {
 
 struct AccelerometerData {
-    double timestamp = 0;  // clock time of the sample, seconds since 1970
-    Vector3 acceleration;  // g, device axes
+    double timestamp = 0; // clock time of the sample, seconds since 1970
+    Vector3 acceleration; // g, device axes
 };
 
 struct DeviceMotion {
     double timestamp = 0;
     Attitude attitude;
-    Vector3 gravity;           // zero when the source has none
-    Vector3 userAcceleration;  // zero when the source has none
-    Vector3 rotationRate;      // zero when the source has none
+    Vector3 gravity;          // zero when the source has none
+    Vector3 userAcceleration; // zero when the source has none
+    Vector3 rotationRate;     // zero when the source has none
 };
 
 // Accelerometer and device-motion feeds from the process's motion source. Each sample is
@@ -36,7 +36,7 @@ public:
     using DeviceMotionHandler = std::function<void(const DeviceMotion*)>;
 
     static std::shared_ptr<MotionManager> create();
-    ~MotionManager();  // stops both feeds
+    ~MotionManager(); // stops both feeds
 
     bool isAccelerometerAvailable() const;
     bool isDeviceMotionAvailable() const;
@@ -46,11 +46,13 @@ public:
     void setDeviceMotionUpdateInterval(double seconds);
     double deviceMotionUpdateInterval() const;
 
-    void startAccelerometerUpdatesToQueue(std::shared_ptr<core::OperationQueue> queue, AccelerometerHandler handler);
+    void startAccelerometerUpdatesToQueue(std::shared_ptr<core::OperationQueue> queue,
+                                          AccelerometerHandler handler);
     void stopAccelerometerUpdates();
     bool isAccelerometerActive() const;
 
-    void startDeviceMotionUpdatesToQueue(std::shared_ptr<core::OperationQueue> queue, DeviceMotionHandler handler);
+    void startDeviceMotionUpdatesToQueue(std::shared_ptr<core::OperationQueue> queue,
+                                         DeviceMotionHandler handler);
     void stopDeviceMotionUpdates();
     bool isDeviceMotionActive() const;
 

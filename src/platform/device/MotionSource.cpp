@@ -18,12 +18,12 @@ struct Hub {
     int consumers = 0;
     uint64_t nextId = 1;
     MotionSource::Playback playback;
-    size_t cursor = 0;                    // next P/O candidate (main thread)
-    std::shared_ptr<core::Timer> timer;   // main thread only
+    size_t cursor = 0;                  // next P/O candidate (main thread)
+    std::shared_ptr<core::Timer> timer; // main thread only
 };
 
 Hub& hub() {
-    static Hub* h = new Hub;  // used from sample timers until the very end
+    static Hub* h = new Hub; // used from sample timers until the very end
     return *h;
 }
 
@@ -48,7 +48,8 @@ void applyDeviceEvents(uint64_t id) {
         double elapsed = core::now() - h.playback.epoch + 1e-6;
         while (h.cursor < events.size() && events[h.cursor].t <= elapsed) {
             const TraceEvent& e = events[h.cursor++];
-            if (e.kind == TraceEvent::Kind::Proximity || e.kind == TraceEvent::Kind::Orientation) due.push_back(e);
+            if (e.kind == TraceEvent::Kind::Proximity || e.kind == TraceEvent::Kind::Orientation)
+                due.push_back(e);
         }
     }
     for (const auto& e : due) {
@@ -98,14 +99,18 @@ void MotionSource::useTrace(std::shared_ptr<const Trace> trace) {
     if (restart) onMain([restart] { applyDeviceEvents(restart); });
 }
 
-void MotionSource::useNone() { useTrace(nullptr); }
+void MotionSource::useNone() {
+    useTrace(nullptr);
+}
 
 std::shared_ptr<const Trace> MotionSource::trace() {
     std::lock_guard lock(hub().mutex);
     return hub().trace;
 }
 
-bool MotionSource::isAccelerometerAvailable() { return trace() != nullptr; }
+bool MotionSource::isAccelerometerAvailable() {
+    return trace() != nullptr;
+}
 
 bool MotionSource::isDeviceMotionAvailable() {
     auto t = trace();

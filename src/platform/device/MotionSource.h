@@ -28,7 +28,7 @@ public:
 
     struct Playback {
         uint64_t id = 0;  // 0: nothing plays
-        double epoch = 0;  // clock time (seconds since 1970) of trace time 0
+        double epoch = 0; // clock time (seconds since 1970) of trace time 0
         std::shared_ptr<const Trace> trace;
     };
     static Playback currentPlayback();

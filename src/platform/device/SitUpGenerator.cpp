@@ -12,16 +12,20 @@ namespace {
 // Written values keep five decimals: plenty for a sensor, and short lines.
 double rounded(double v) {
     double r = std::round(v * 1e5) / 1e5;
-    return r == 0 ? 0.0 : r;  // no "-0"
+    return r == 0 ? 0.0 : r; // no "-0"
 }
 
-Vector3 rounded(Vector3 v) { return {rounded(v.x), rounded(v.y), rounded(v.z)}; }
+Vector3 rounded(Vector3 v) {
+    return {rounded(v.x), rounded(v.y), rounded(v.z)};
+}
 
 // Box-Muller on mt19937, whose output the standard fixes: the same seed gives the same
 // trace with every standard library.
 class Noise {
 public:
-    Noise(uint32_t seed, double sigma) : _engine(seed), _sigma(sigma) {}
+    Noise(uint32_t seed, double sigma)
+        : _engine(seed)
+        , _sigma(sigma) {}
     double next() {
         if (_sigma <= 0) return 0;
         double u1 = (static_cast<double>(_engine()) + 1.0) / 4294967297.0;
@@ -45,11 +49,12 @@ Trace makeSitUpTrace(const SitUpParameters& p) {
     trace.expectedCount = p.count;
 
     char description[320];
-    std::snprintf(description, sizeof description,
-                  "count %d, period %g s, amplitude %g deg, rest %g s, lead-in %g s, noise %g, orientation %d, "
-                  "device motion %d, details %d, interval %g s, seed %u",
-                  p.count, p.period, p.amplitude, p.rest, p.leadIn, p.noise, p.orientation,
-                  p.deviceMotionAvailable ? 1 : 0, p.motionDetails ? 1 : 0, p.interval, p.seed);
+    std::snprintf(
+        description, sizeof description,
+        "count %d, period %g s, amplitude %g deg, rest %g s, lead-in %g s, noise %g, orientation %d, "
+        "device motion %d, details %d, interval %g s, seed %u",
+        p.count, p.period, p.amplitude, p.rest, p.leadIn, p.noise, p.orientation,
+        p.deviceMotionAvailable ? 1 : 0, p.motionDetails ? 1 : 0, p.interval, p.seed);
     trace.comments = {"SYNTHETIC sit-up trace, generated (not recorded on a device)", description};
 
     const double s = p.orientation == kOrientationLandscapeRight ? -1.0 : 1.0;

@@ -11,14 +11,14 @@ namespace device {
 // left, −1 in landscape right).
 struct SitUpParameters {
     int count = 10;
-    double period = 2.0;      // seconds for one repetition, up and down
-    double amplitude = 60.0;  // degrees of tilt at the top
-    double rest = 0.5;        // seconds lying still between repetitions
-    double leadIn = 2.0;      // seconds lying still before the first and after the last
-    double noise = 0.0;       // standard deviation, in g (accelerometer) and radians (attitude)
-    int orientation = 4;      // 3 landscape right, 4 landscape left
+    double period = 2.0;     // seconds for one repetition, up and down
+    double amplitude = 60.0; // degrees of tilt at the top
+    double rest = 0.5;       // seconds lying still between repetitions
+    double leadIn = 2.0;     // seconds lying still before the first and after the last
+    double noise = 0.0;      // standard deviation, in g (accelerometer) and radians (attitude)
+    int orientation = 4;     // 3 landscape right, 4 landscape left
     bool deviceMotionAvailable = true;
-    bool motionDetails = false;  // also write gravity, user acceleration and rotation rate
+    bool motionDetails = false; // also write gravity, user acceleration and rotation rate
     double interval = 0.02;
     uint32_t seed = 1;
     UserInterfaceIdiom idiom = UserInterfaceIdiom::Phone;

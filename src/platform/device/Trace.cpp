@@ -13,9 +13,11 @@ std::vector<std::string_view> splitFields(std::string_view line) {
     std::vector<std::string_view> fields;
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
         size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
         if (i > start) fields.push_back(line.substr(start, i - start));
     }
     return fields;
@@ -42,8 +44,10 @@ std::string formatNumber(double value) {
 }
 
 std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -171,7 +175,8 @@ private:
         }
         case 'M': {
             if (rest != 3 && rest != 6 && rest != 9 && rest != 12)
-                return fail(n, "M needs t roll pitch yaw, then optionally gravity, user acceleration, rotation rate");
+                return fail(
+                    n, "M needs t roll pitch yaw, then optionally gravity, user acceleration, rotation rate");
             double v[12];
             if (!numbers(n, fields, 2, rest, v)) return;
             e.attitude = {v[0], v[1], v[2]};
@@ -201,7 +206,9 @@ private:
 
 } // namespace
 
-TraceReadResult Trace::parse(std::string_view text) { return Parser().run(text); }
+TraceReadResult Trace::parse(std::string_view text) {
+    return Parser().run(text);
+}
 
 TraceReadResult Trace::readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -217,7 +224,8 @@ TraceReadResult Trace::readFile(const std::string& path) {
 
 std::string Trace::toText() const {
     std::string out;
-    for (const auto& c : comments) out += c.empty() ? "#\n" : "# " + c + "\n";
+    for (const auto& c : comments)
+        out += c.empty() ? "#\n" : "# " + c + "\n";
     if (expectedCount) out += "# expect " + std::to_string(*expectedCount) + "\n";
     out += "version " + std::to_string(header.version) + "\n";
     out += "interval " + formatNumber(header.interval) + "\n";
@@ -231,7 +239,9 @@ std::string Trace::toText() const {
         out += static_cast<char>(e.kind);
         out += ' ' + formatNumber(e.t);
         switch (e.kind) {
-        case TraceEvent::Kind::Acceleration: put(e.acceleration); break;
+        case TraceEvent::Kind::Acceleration:
+            put(e.acceleration);
+            break;
         case TraceEvent::Kind::DeviceMotion:
             put({e.attitude.roll, e.attitude.pitch, e.attitude.yaw});
             // Groups are positional: a later one forces the earlier ones out as zeros.
@@ -239,9 +249,15 @@ std::string Trace::toText() const {
             if (e.userAcceleration || e.rotationRate) put(e.userAcceleration.value_or(Vector3{}));
             if (e.rotationRate) put(*e.rotationRate);
             break;
-        case TraceEvent::Kind::Proximity: out += e.proximity ? " 1" : " 0"; break;
-        case TraceEvent::Kind::Orientation: out += ' ' + std::to_string(e.orientation); break;
-        case TraceEvent::Kind::NoRecord: out += e.feed == MotionFeed::Accelerometer ? " A" : " M"; break;
+        case TraceEvent::Kind::Proximity:
+            out += e.proximity ? " 1" : " 0";
+            break;
+        case TraceEvent::Kind::Orientation:
+            out += ' ' + std::to_string(e.orientation);
+            break;
+        case TraceEvent::Kind::NoRecord:
+            out += e.feed == MotionFeed::Accelerometer ? " A" : " M";
+            break;
         }
         out += '\n';
     }

@@ -23,27 +23,33 @@ enum class MotionFeed : char { Accelerometer = 'A', DeviceMotion = 'M' };
 
 // One line of a sensor trace. t: seconds since the trace started.
 struct TraceEvent {
-    enum class Kind : char { Acceleration = 'A', DeviceMotion = 'M', Proximity = 'P', Orientation = 'O', NoRecord = 'N' };
+    enum class Kind : char {
+        Acceleration = 'A',
+        DeviceMotion = 'M',
+        Proximity = 'P',
+        Orientation = 'O',
+        NoRecord = 'N'
+    };
 
     double t = 0;
     Kind kind = Kind::Acceleration;
-    Vector3 acceleration;                    // A, in g
-    Attitude attitude;                       // M
-    std::optional<Vector3> gravity;          // M, optional group
-    std::optional<Vector3> userAcceleration; // M, optional group
-    std::optional<Vector3> rotationRate;     // M, optional group (rad/s)
-    bool proximity = false;                  // P
-    int orientation = 0;                     // O, interface orientation 1-4
-    MotionFeed feed = MotionFeed::Accelerometer;  // N: the feed that gets a callback without a record
+    Vector3 acceleration;                        // A, in g
+    Attitude attitude;                           // M
+    std::optional<Vector3> gravity;              // M, optional group
+    std::optional<Vector3> userAcceleration;     // M, optional group
+    std::optional<Vector3> rotationRate;         // M, optional group (rad/s)
+    bool proximity = false;                      // P
+    int orientation = 0;                         // O, interface orientation 1-4
+    MotionFeed feed = MotionFeed::Accelerometer; // N: the feed that gets a callback without a record
 
     bool operator==(const TraceEvent&) const = default;
 };
 
 struct TraceHeader {
     int version = 1;
-    double interval = 0.02;  // nominal sample interval, seconds
+    double interval = 0.02; // nominal sample interval, seconds
     bool deviceMotionAvailable = true;
-    int orientation = 4;  // initial interface orientation 1-4
+    int orientation = 4; // initial interface orientation 1-4
     UserInterfaceIdiom idiom = UserInterfaceIdiom::Phone;
     bool operator==(const TraceHeader&) const = default;
 };
@@ -61,9 +67,9 @@ public:
     static constexpr int kFormatVersion = 1;
 
     TraceHeader header;
-    std::vector<std::string> comments;  // leading comment lines, without "# "
-    std::optional<int> expectedCount;   // "# expect N": repetitions a detector should count
-    std::vector<TraceEvent> events;     // time-ordered
+    std::vector<std::string> comments; // leading comment lines, without "# "
+    std::optional<int> expectedCount;  // "# expect N": repetitions a detector should count
+    std::vector<TraceEvent> events;    // time-ordered
 
     static TraceReadResult parse(std::string_view text);
     static TraceReadResult readFile(const std::string& path);
@@ -76,7 +82,7 @@ public:
 };
 
 struct TraceReadResult {
-    std::optional<Trace> trace;  // none when any line was bad
+    std::optional<Trace> trace; // none when any line was bad
     std::vector<TraceIssue> errors;
 };
 
