@@ -16,6 +16,10 @@ namespace device {
 
 namespace {
 
+// Clock times near 2e9 s carry rounding of a few 1e-7 s; a sample counts as due this close
+// to its time.
+constexpr double kTimeTolerance = 1e-4;
+
 constexpr double kDefaultInterval = 0.02;
 constexpr double kMinimumInterval = 0.001;
 // How long a sample timer waits (wall clock) for its handler under a manual clock before it
@@ -172,7 +176,7 @@ struct MotionManager::Impl : std::enable_shared_from_this<MotionManager::Impl> {
                 f.cursor = 0;
             }
             const auto& events = playback.trace->events;
-            double elapsed = core::now() - playback.epoch + 1e-6;
+            double elapsed = core::now() - playback.epoch + kTimeTolerance;
             const TraceEvent* latest = nullptr;
             while (f.cursor < events.size() && events[f.cursor].t <= elapsed) {
                 if (matches(events[f.cursor], kind)) latest = &events[f.cursor];

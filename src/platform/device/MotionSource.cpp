@@ -11,6 +11,10 @@ namespace device {
 
 namespace {
 
+// Clock times near 2e9 s carry rounding of a few 1e-7 s; a sample counts as due this close
+// to its time.
+constexpr double kTimeTolerance = 1e-4;
+
 // Proximity and orientation lines of the trace, applied on the main thread at their times.
 struct Hub {
     std::mutex mutex;
@@ -45,7 +49,7 @@ void applyDeviceEvents(uint64_t id) {
         std::lock_guard lock(h.mutex);
         if (h.playback.id != id || !h.playback.trace) return;
         const auto& events = h.playback.trace->events;
-        double elapsed = core::now() - h.playback.epoch + 1e-6;
+        double elapsed = core::now() - h.playback.epoch + kTimeTolerance;
         while (h.cursor < events.size() && events[h.cursor].t <= elapsed) {
             const TraceEvent& e = events[h.cursor++];
             if (e.kind == TraceEvent::Kind::Proximity || e.kind == TraceEvent::Kind::Orientation)

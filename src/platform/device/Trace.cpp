@@ -206,6 +206,46 @@ private:
 
 } // namespace
 
+TraceEvent TraceEvent::accelerationAt(double t, Vector3 acceleration) {
+    TraceEvent e;
+    e.t = t;
+    e.kind = Kind::Acceleration;
+    e.acceleration = acceleration;
+    return e;
+}
+
+TraceEvent TraceEvent::deviceMotionAt(double t, Attitude attitude) {
+    TraceEvent e;
+    e.t = t;
+    e.kind = Kind::DeviceMotion;
+    e.attitude = attitude;
+    return e;
+}
+
+TraceEvent TraceEvent::proximityAt(double t, bool near) {
+    TraceEvent e;
+    e.t = t;
+    e.kind = Kind::Proximity;
+    e.proximity = near;
+    return e;
+}
+
+TraceEvent TraceEvent::orientationAt(double t, int orientation) {
+    TraceEvent e;
+    e.t = t;
+    e.kind = Kind::Orientation;
+    e.orientation = orientation;
+    return e;
+}
+
+TraceEvent TraceEvent::noRecordAt(double t, MotionFeed feed) {
+    TraceEvent e;
+    e.t = t;
+    e.kind = Kind::NoRecord;
+    e.feed = feed;
+    return e;
+}
+
 TraceReadResult Trace::parse(std::string_view text) {
     return Parser().run(text);
 }

@@ -42,6 +42,12 @@ struct TraceEvent {
     int orientation = 0;                         // O, interface orientation 1-4
     MotionFeed feed = MotionFeed::Accelerometer; // N: the feed that gets a callback without a record
 
+    static TraceEvent accelerationAt(double t, Vector3 acceleration);
+    static TraceEvent deviceMotionAt(double t, Attitude attitude);
+    static TraceEvent proximityAt(double t, bool near);
+    static TraceEvent orientationAt(double t, int orientation);
+    static TraceEvent noRecordAt(double t, MotionFeed feed);
+
     bool operator==(const TraceEvent&) const = default;
 };
 
