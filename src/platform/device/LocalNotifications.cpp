@@ -140,7 +140,8 @@ void LocalNotificationCenter::load() {
         n.alertAction = text(item, "alertAction");
         n.soundName = text(item, "soundName");
         if (auto it = item.find("userInfo"); it != item.end() && it->is_object()) {
-            if (auto* d = fromJson(*it).asDictionary()) n.userInfo = *d;
+            core::Value info = fromJson(*it);
+            if (const auto* d = info.asDictionary()) n.userInfo = *d;
         }
         if (n.fireDate->timeIntervalSince1970() <= now) {
             std::fprintf(stderr, "Local notification fired while not running: %s\n", n.alertBody.c_str());
