@@ -12,6 +12,9 @@
 #ifndef RIZARE_SOURCE_RESOURCES_DIR
 #define RIZARE_SOURCE_RESOURCES_DIR ""
 #endif
+#ifndef RIZARE_BUILD_PACKAGE_DIR
+#define RIZARE_BUILD_PACKAGE_DIR ""
+#endif
 
 namespace core {
 namespace {
@@ -36,6 +39,15 @@ std::string findMainPath() {
     return RIZARE_SOURCE_RESOURCES_DIR;
 }
 
+// Files made by the build (rendered images, synthesised sounds) live apart from the sources:
+// RIZARE_PACKAGE_DIR, else "package" next to the executable, else the build tree's package.
+std::string findGeneratedPath() {
+    if (const char* env = std::getenv("RIZARE_PACKAGE_DIR"); env && *env) return env;
+    std::string beside = FileSystem::join(executableFolder(), "package");
+    if (FileSystem::isDirectory(beside)) return beside;
+    return RIZARE_BUILD_PACKAGE_DIR;
+}
+
 // True for a relative path whose parts never step out of the package.
 bool staysInside(std::string_view part) {
     if (!part.empty() && part.front() == '/') return false;
@@ -53,8 +65,11 @@ bool staysInside(std::string_view part) {
 
 std::shared_ptr<const Bundle> Bundle::main() {
     std::lock_guard lock(gMutex);
-    if (!gMain)
-        gMain = std::make_shared<const Bundle>(gOverridePath.empty() ? findMainPath() : gOverridePath);
+    if (!gMain) {
+        auto bundle = std::make_shared<Bundle>(gOverridePath.empty() ? findMainPath() : gOverridePath);
+        if (gOverridePath.empty()) bundle->_generatedPath = findGeneratedPath();
+        gMain = bundle;
+    }
     return gMain;
 }
 
@@ -94,10 +109,13 @@ std::optional<std::string> Bundle::pathForResource(std::string_view name, std::s
         file += type;
     }
     if (!staysInside(file) || !staysInside(subfolder)) return std::nullopt;
-    std::string path = subfolder.empty() ? FileSystem::join(_path, file)
-                                         : FileSystem::join(FileSystem::join(_path, subfolder), file);
-    if (!FileSystem::exists(path)) return std::nullopt;
-    return path;
+    for (const std::string* root : {&_path, &_generatedPath}) {
+        if (root->empty()) continue;
+        std::string path = subfolder.empty() ? FileSystem::join(*root, file)
+                                             : FileSystem::join(FileSystem::join(*root, subfolder), file);
+        if (FileSystem::exists(path)) return path;
+    }
+    return std::nullopt;
 }
 
 const Value& Bundle::objectForInfoDictionaryKey(const std::string& key) const {

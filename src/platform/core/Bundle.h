@@ -25,7 +25,8 @@ public:
     const std::string& bundlePath() const { return _path; }
     const std::string& resourcePath() const { return _path; }
 
-    // "<folder>/<subfolder>/<name>.<type>" when that file exists. An empty type takes the
+    // "<folder>/<subfolder>/<name>.<type>" when that file exists, looked up first among the
+    // package's sources and then (main bundle) among the files the build generated. An empty type takes the
     // name as it stands. Names that would leave the package ("..", absolute) find nothing.
     std::optional<std::string> pathForResource(std::string_view name, std::string_view type,
                                                std::string_view subfolder = {}) const;
@@ -39,6 +40,7 @@ public:
 
 private:
     std::string _path;
+    std::string _generatedPath;
     std::shared_ptr<const Dictionary> _info;
 };
 
