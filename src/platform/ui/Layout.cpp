@@ -833,4 +833,16 @@ std::vector<std::string> Layout::availableLayouts() {
     return names;
 }
 
+std::vector<std::string> Layout::verifyAll() {
+    std::vector<std::string> failures;
+    for (auto& name : availableLayouts()) {
+        auto r = load(name);
+        if (!r)
+            failures.push_back(r.error);
+        else if (r.topLevelObjects.empty())
+            failures.push_back(name + ": no top-level object");
+    }
+    return failures;
+}
+
 } // namespace ui

@@ -63,6 +63,9 @@ struct Layout {
                         const std::string& sourceName = "layout");
     // Names of every layout resource.
     static std::vector<std::string> availableLayouts();
+    // Loads every layout resource (each with a new owner of its declared class); one message
+    // per layout that fails. A test binary that links every class of the application runs it.
+    static std::vector<std::string> verifyAll();
 
     // The first top-level object of class T (null with the error logged when the load fails).
     template <class T>
