@@ -1,6 +1,7 @@
 #include "core/RunLoop.h"
 
 #include "core/Clock.h"
+#include "core/WorkerPool.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +23,8 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kMinRepeatInterval = 1e-4;
 // Longest single sleep on the system clock; the loop re-checks afterwards.
 constexpr double kMaxSleep = 3600.0;
+// Longest wall-clock wait for background work before the manual clock moves on.
+constexpr double kManualSettleWait = 2.0;
 
 std::atomic<std::thread::id> gMainThread{};
 
@@ -207,6 +210,20 @@ struct RunLoopState {
         if (next <= now) return false;
         auto woken = [this] { return wakeup || !queue.empty(); };
         if (manual) {
+            // Time stands still until background work has settled: a worker may still be
+            // about to queue a block for "now". A worker that stays busy (waiting for the
+            // main thread, say) holds the clock for at most kManualSettleWait of wall time.
+            lock.unlock();
+            detail::WorkerPool::shared().waitUntilQuiet(kManualSettleWait, [this] {
+                std::lock_guard g(mutex);
+                return wakeup || !queue.empty();
+            });
+            lock.lock();
+            if (!queue.empty()) return false;
+            if (wakeup) {
+                wakeup = false;
+                return false;
+            }
             if (std::isfinite(next) && next <= limit) {
                 lock.unlock();
                 manual->set(next);

@@ -1,5 +1,6 @@
 #include "core/WorkerPool.h"
 
+#include <chrono>
 #include <thread>
 
 namespace core::detail {
@@ -31,13 +32,30 @@ void WorkerPool::workerMain() {
     for (;;) {
         _cv.wait(lock, [this] { return !_tasks.empty(); });
         --_idle;
+        ++_running;
         auto task = std::move(_tasks.front());
         _tasks.pop_front();
         lock.unlock();
         task();
         task = nullptr;
         lock.lock();
+        --_running;
         ++_idle;
+        if (_running == 0 && _tasks.empty()) _quiet.notify_all();
+    }
+}
+
+bool WorkerPool::waitUntilQuiet(double maxWait, const std::function<bool()>& interrupted) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxWait);
+    std::unique_lock lock(_mutex);
+    for (;;) {
+        if (_running == 0 && _tasks.empty()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        lock.unlock();
+        bool stop = interrupted && interrupted();
+        lock.lock();
+        if (stop) return _running == 0 && _tasks.empty();
+        _quiet.wait_for(lock, std::chrono::milliseconds(1));
     }
 }
 

@@ -17,6 +17,10 @@ class WorkerPool {
 public:
     static WorkerPool& shared();
     void submit(std::function<void()> task);
+    // Waits (wall time, at most maxWait seconds) until no task is queued or running, or
+    // until interrupted() says so; polled every millisecond. True when the pool is quiet.
+    // The manual clock uses it so that time only moves once background work has settled.
+    bool waitUntilQuiet(double maxWait, const std::function<bool()>& interrupted);
 
 private:
     WorkerPool() = default;
@@ -25,9 +29,11 @@ private:
     static constexpr size_t kMaxThreads = 64;
     std::mutex _mutex;
     std::condition_variable _cv;
+    std::condition_variable _quiet;
     std::deque<std::function<void()>> _tasks;
     size_t _threads = 0;
     size_t _idle = 0;
+    size_t _running = 0;
 };
 
 } // namespace core::detail

@@ -1,4 +1,4 @@
-#include "ManualClockFixture.h"
+#include "support/ManualClockFixture.h"
 
 #include "core/DispatchQueue.h"
 
