@@ -13,7 +13,7 @@ namespace {
 std::map<std::string, FontRegistry::Entry>& aliases() {
     static std::map<std::string, FontRegistry::Entry> table = {
         // The application's condensed display face.
-        {"ChaletComprime-CologneSixty", {"Bebas Neue", false, 400}},
+        {"ChaletComprime-CologneSixty", {"Bebas Neue Regular", false, 400}},
         {"Helvetica Neue", {"Liberation Sans", false, 400}},
         {"HelveticaNeue", {"Liberation Sans", false, 400}},
         {"HelveticaNeue-Bold", {"Liberation Sans", true, 700}},

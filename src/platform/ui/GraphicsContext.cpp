@@ -330,12 +330,10 @@ namespace {
 Size showLayout(cairo_t* cr, PangoLayout* layout, const Rect& r, int numberOfLines) {
     Size s = text_internal::layoutSize(layout, numberOfLines);
     cairo_save(cr);
-    cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
-    if (numberOfLines > 0) {
-        // Hide lines past the limit even when they would fit the rectangle.
-        cairo_new_path(cr);
-        cairo_rectangle(cr, r.x() - 1e4, r.y(), r.width() + 2e4, std::min(r.height(), s.height));
-    }
+    // Lines past the limit stay hidden even when they would fit the rectangle.
+    double h = numberOfLines > 0 ? std::min(r.height(), s.height) : r.height();
+    cairo_new_path(cr);
+    cairo_rectangle(cr, r.x(), r.y(), r.width(), h);
     cairo_clip(cr);
     cairo_move_to(cr, r.x(), r.y());
     pango_cairo_show_layout(cr, layout);

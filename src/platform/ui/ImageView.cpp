@@ -55,6 +55,7 @@ Size ImageView::sizeThatFits(Size) const {
 
 void ImageView::describe(ViewDescription& d) const {
     View::describe(d);
+    if (isUserInteractionEnabled()) d.addFlag("interactive"); // off by default for this class
     d.addImage("image", _image.get());
     if (contentMode() != ContentMode::ScaleToFill)
         d.add("mode", *enumName(&enums::contentMode(), static_cast<int>(contentMode())));

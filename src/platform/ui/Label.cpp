@@ -206,6 +206,7 @@ void Label::drawRect(GraphicsContext& context, const Rect& rect) {
 
 void Label::describe(ViewDescription& d) const {
     View::describe(d);
+    if (isUserInteractionEnabled()) d.addFlag("interactive"); // off by default for this class
     d.addText("text", _text);
     d.addFont("font", _font);
     d.addColor("color", _textColor);

@@ -824,12 +824,14 @@ Layout::Result Layout::load(const std::string& name, const std::shared_ptr<Objec
 
 std::vector<std::string> Layout::availableLayouts() {
     std::vector<std::string> names;
-    std::error_code ec;
-    for (auto& e :
-         std::filesystem::directory_iterator(std::filesystem::path(Resources::root()) / "layouts", ec)) {
-        if (e.path().extension() == ".layout") names.push_back(e.path().stem().string());
+    for (auto& base : Resources::searchPaths()) {
+        std::error_code ec;
+        for (auto& e : std::filesystem::directory_iterator(std::filesystem::path(base) / "layouts", ec)) {
+            if (e.path().extension() == ".layout") names.push_back(e.path().stem().string());
+        }
     }
     std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
 

@@ -309,7 +309,6 @@ void View::describe(ViewDescription& d) const {
     if (!transform().isIdentity()) d.add("transform", Variant(transform()).describe());
     if (!backgroundColor().isClear()) d.addColor("bg", backgroundColor());
     if (clipsToBounds()) d.addFlag("clips");
-    if (!_userInteractionEnabled) d.addFlag("noInteraction");
     if (_tag != 0) d.addNumber("tag", _tag);
     if (!_accessibilityLabel.empty()) d.addText("a11y", _accessibilityLabel);
     if (!_accessibilityIdentifier.empty()) d.addText("id", _accessibilityIdentifier);

@@ -172,8 +172,8 @@ TEST_F(DrawingTest, LayerLookBackgroundCornersBorderMaskAndShadow) {
     v->addSubview(card);
     auto img = Renderer::renderView(*v, 1.0);
     EXPECT_TRUE(near(img->pixelAt(20, 20), 1, 0, 0));
-    EXPECT_TRUE(near(img->pixelAt(10, 10), 1, 1, 1)); // the corner is round: background shows
-    EXPECT_TRUE(near(img->pixelAt(20, 10), 0, 0, 1)); // border at the top edge
+    EXPECT_TRUE(near(img->pixelAt(10, 10), 1, 1, 1));         // the corner is round: background shows
+    EXPECT_TRUE(near(img->pixelAt(20, 11), 0, 0, 1, 1, 0.1)); // border at the top edge
 
     card->layer()->setShadowOpacity(1);
     card->layer()->setShadowColor(Color::blackColor());

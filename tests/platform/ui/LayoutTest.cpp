@@ -107,7 +107,7 @@ TEST_F(LayoutTest, BuildsTheTreeAndConnectsOutletsAndActions) {
     EXPECT_EQ(owner->view, root);
     ASSERT_TRUE(owner->titleLabel);
     EXPECT_EQ(owner->titleLabel->text(), "Hello \"you\"");
-    EXPECT_EQ(owner->titleLabel->font().familyName(), "Bebas Neue");
+    EXPECT_EQ(owner->titleLabel->font().familyName(), "Bebas Neue Regular");
     EXPECT_EQ(owner->titleLabel->textColor(), Color::rgb255(37, 37, 41, 0.5));
     EXPECT_EQ(owner->titleLabel->numberOfLines(), 0);
     EXPECT_EQ(owner->titleLabel->autoresizingMask(), Autoresizing::FlexibleWidth);
@@ -130,6 +130,7 @@ TEST_F(LayoutTest, BuildsTheTreeAndConnectsOutletsAndActions) {
     std::dynamic_pointer_cast<Slider>(r.objectsById.at("slider"))
         ->sendActionsForControlEvents(ControlEvent::ValueChanged);
     auto window = Window::create({0, 0, 320, 480});
+    window->makeKeyAndVisible();
     window->addSubview(root);
     window->sendTouch(TouchPhase::Began, {37, 10});
     window->sendTouch(TouchPhase::Ended, {37, 10});

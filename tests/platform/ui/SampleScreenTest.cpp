@@ -81,7 +81,11 @@ TEST_F(SampleScreenTest, RendersAtBothScales) {
 
 TEST_F(SampleScreenTest, DrivenLikeAPerson) {
     AutomationDriver driver(window);
-    auto spinner = driver.findByClass<ActivityIndicatorView>();
+    // Stopped, the spinner is hidden, so the driver cannot see it; the test can.
+    EXPECT_FALSE(driver.findByClass<ActivityIndicatorView>());
+    std::shared_ptr<ActivityIndicatorView> spinner;
+    for (auto& s : root->subviews())
+        if (auto a = std::dynamic_pointer_cast<ActivityIndicatorView>(s)) spinner = a;
     ASSERT_TRUE(spinner);
     EXPECT_FALSE(spinner->isAnimating());
     ASSERT_TRUE(driver.findByAccessibilityLabel("start"));

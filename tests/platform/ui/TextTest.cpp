@@ -11,7 +11,7 @@ namespace {
 class TextTest : public ui_test::UiTest {};
 
 TEST_F(TextTest, ApplicationFontNamesMapToInstalledFaces) {
-    EXPECT_EQ(Font::named("ChaletComprime-CologneSixty", 24).familyName(), "Bebas Neue");
+    EXPECT_EQ(Font::named("ChaletComprime-CologneSixty", 24).familyName(), "Bebas Neue Regular");
     EXPECT_EQ(Font::named("Helvetica Neue", 15).familyName(), "Liberation Sans");
     EXPECT_EQ(Font::named("Arial", 15).familyName(), "Liberation Sans");
     EXPECT_TRUE(Font::named("HelveticaNeue-Bold", 15).isBold());
@@ -57,7 +57,7 @@ TEST_F(TextTest, MeasuringWrapsAndShrinks) {
 }
 
 TEST_F(TextTest, LabelsShrinkToFitDownToTheMinimumScale) {
-    auto label = Label::create({0, 0, 100, 40});
+    auto label = Label::create({0, 0, 200, 40});
     label->setFont(Font::systemFont(30));
     label->setText("Stop & Save your session");
     EXPECT_EQ(label->actualFontSize(), 30);
@@ -66,8 +66,9 @@ TEST_F(TextTest, LabelsShrinkToFitDownToTheMinimumScale) {
     double s = label->actualFontSize();
     EXPECT_GE(s, 12);
     EXPECT_LT(s, 30);
-    EXPECT_LE(TextMetrics::sizeWithFont(label->text(), Font::systemFont(s)).width, 101);
-    label->setText("A text far too long to fit one hundred points even at the smallest size");
+    EXPECT_LE(TextMetrics::sizeWithFont(label->text(), Font::systemFont(s)).width, 201);
+    EXPECT_GT(TextMetrics::sizeWithFont(label->text(), Font::systemFont(s + 1)).width, 200);
+    label->setText("A text far too long to fit two hundred points even at the smallest size it may take");
     EXPECT_DOUBLE_EQ(label->actualFontSize(), 12);
     // Highlighted colour and disabled look reach the drawing.
     label->setText("Hi");

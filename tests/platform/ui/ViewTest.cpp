@@ -121,6 +121,7 @@ public:
 
 TEST_F(ViewTest, LayoutIsDeferredAndCoalesced) {
     auto window = Window::create({0, 0, 320, 480});
+    window->makeKeyAndVisible();
     auto v = makeView<CountingView>({0, 0, 100, 100});
     v->addSubview(View::create());
     window->addSubview(v);
@@ -144,6 +145,7 @@ TEST_F(ViewTest, LayoutIsDeferredAndCoalesced) {
 
 TEST_F(ViewTest, ConvertingPointsBetweenViews) {
     auto window = Window::create({0, 0, 320, 480});
+    window->makeKeyAndVisible();
     auto a = View::create({10, 10, 200, 200});
     auto b = View::create({20, 30, 50, 50});
     window->addSubview(a);
@@ -166,6 +168,7 @@ TEST_F(ViewTest, ConvertingPointsBetweenViews) {
 
 TEST_F(ViewTest, HitTestingFindsTheFrontmostInteractiveView) {
     auto window = Window::create({0, 0, 320, 480});
+    window->makeKeyAndVisible();
     auto back = View::create({0, 0, 200, 200});
     auto front = View::create({50, 50, 100, 100});
     auto inner = View::create({10, 10, 20, 20});
