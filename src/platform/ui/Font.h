@@ -4,7 +4,8 @@
 
 namespace ui {
 
-// A font by the name the application uses and a size in points. Names map to installed
+// A font by the name the application uses and a size in points (metrics and text measuring:
+// main thread only, as Pango's font map is per thread). Names map to installed
 // families through FontRegistry (fontconfig does the rest), so any name gives a usable font.
 class Font {
 public:

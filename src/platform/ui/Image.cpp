@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 
 namespace ui {
 
@@ -19,6 +20,8 @@ std::shared_ptr<Image> decodePNG(const std::vector<uint8_t>& bytes, double scale
 std::vector<uint8_t> encodePNG(const Image& image);                                 // ImageCodec.cpp
 
 namespace {
+// Named images may be asked for from worker threads (decoding off the main thread).
+std::mutex gCacheMutex;
 double gPreferredScale = 2.0;
 std::map<std::string, std::shared_ptr<Image>>& cache() {
     static std::map<std::string, std::shared_ptr<Image>> c;

@@ -10,7 +10,8 @@
 namespace ui {
 
 // An immutable bitmap with a scale (points = pixels / scale) and optional cap insets for
-// stretching. Pixels are premultiplied ARGB, shared between derived images.
+// stretching. Pixels are premultiplied ARGB, shared between derived images. Images can be
+// loaded, derived and encoded on any thread; drawing text is for the main thread.
 class Image : public std::enable_shared_from_this<Image> {
 public:
     enum class ResizingMode { Stretch, Tile };

@@ -13,6 +13,7 @@
 #include "ui/SegmentedControl.h"
 #include "ui/Slider.h"
 #include "ui/Switch.h"
+#include "ui/TextLayer.h"
 #include "ui/View.h"
 #include "ui/Window.h"
 
@@ -22,6 +23,7 @@ void registerToolkitClasses() {
     (void)Object::staticClassInfo();
     (void)Responder::staticClassInfo();
     (void)Layer::staticClassInfo();
+    (void)TextLayer::staticClassInfo();
     (void)View::staticClassInfo();
     (void)Window::staticClassInfo();
     (void)Control::staticClassInfo();

@@ -4,6 +4,7 @@
 #include "ui/ImageView.h"
 #include "ui/Renderer.h"
 #include "ui/Resources.h"
+#include "ui/TextLayer.h"
 
 #include <filesystem>
 
@@ -220,6 +221,40 @@ TEST_F(DrawingTest, ImageViewContentModes) {
             EXPECT_DOUBLE_EQ(img->pixelAt(int(c.outside.x), int(c.outside.y)).alpha(), 0) << int(c.mode);
         }
     }
+}
+
+TEST_F(DrawingTest, CustomDrawnLayersAndTextLayers) {
+    auto v = View::create({0, 0, 60, 40});
+    auto text = TextLayer::create();
+    text->setFrame({0, 0, 60, 20});
+    text->setString("88");
+    text->setFontSize(18);
+    text->setForegroundColor(Color::redColor());
+    auto drawn = Layer::create();
+    drawn->setFrame({0, 20, 60, 20});
+    int draws = 0;
+    drawn->setDrawCallback([&](Layer&, GraphicsContext& g) {
+        ++draws;
+        g.setFillColor(Color::greenColor());
+        g.fillRect({0, 0, 30, 20});
+    });
+    // A flipped sublayer draws upside down.
+    drawn->setTransform(Transform::scale(-1, 1));
+    v->layer()->addSublayer(text);
+    v->layer()->addSublayer(drawn);
+    auto img = Renderer::renderView(*v, 2.0);
+    int red = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 120; ++x)
+            if (near(img->pixelAt(x, y), 1, 0, 0, 1, 0.2)) ++red;
+    EXPECT_GT(red, 20);
+    EXPECT_TRUE(near(img->pixelAt(100, 60), 0, 1, 0)); // mirrored: the green half is on the right
+    EXPECT_DOUBLE_EQ(img->pixelAt(20, 60).alpha(), 0);
+    Renderer::renderView(*v, 2.0);
+    EXPECT_EQ(draws, 1); // drawn once, then kept
+    drawn->setNeedsDisplay();
+    Renderer::renderView(*v, 2.0);
+    EXPECT_EQ(draws, 2);
 }
 
 } // namespace
