@@ -24,6 +24,8 @@ public:
 
     const std::string& bundlePath() const { return _path; }
     const std::string& resourcePath() const { return _path; }
+    // The folder of files the build generated (empty for other bundles).
+    const std::string& generatedResourcePath() const { return _generatedPath; }
 
     // "<folder>/<subfolder>/<name>.<type>" when that file exists, looked up first among the
     // package's sources and then (main bundle) among the files the build generated. An empty type takes the

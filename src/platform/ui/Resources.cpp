@@ -1,5 +1,7 @@
 #include "ui/Resources.h"
 
+#include "core/Bundle.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -28,9 +30,10 @@ State& state() {
 void configureDefaults(State& s) {
     if (s.configured) return;
     s.configured = true;
-    const char* res = std::getenv("RIZARE_RESOURCES_DIR");
-    s.paths.push_back(res && *res ? res : "resources");
-    if (const char* pkg = std::getenv("RIZARE_PACKAGE_DIR"); pkg && *pkg) s.paths.push_back(pkg);
+    // The application package: its sources, then what the build generated.
+    auto bundle = core::Bundle::main();
+    s.paths.push_back(bundle->resourcePath());
+    if (!bundle->generatedResourcePath().empty()) s.paths.push_back(bundle->generatedResourcePath());
 }
 
 bool safeName(const std::string& name) {
