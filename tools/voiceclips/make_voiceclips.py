@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates the word clips of the five built-in voices and the packaged beep and pause.
+"""Generates the word clips of the five built-in voices.
 
 Every clip is spoken by espeak-ng (one voice per language), trimmed of leading and
 trailing silence and encoded by lame as constant-bit-rate mono MP3 without tags or a
@@ -9,12 +9,12 @@ bit reservoir, so that the same tool versions always give the same bytes.
     tools/voiceclips/make_voiceclips.py --verify            # regenerate and compare
 
 Layout written below the output folder: vfb/<voice>/<word>.mp3 for the voices en1, de1,
-es1, it1, fr1, and beep.mp3, pause.mp3 at the top.
+es1, it1, fr1. The packaged "beep" and "pause" sounds that phrases also use are made by
+tools/sounds with the other sounds of the package.
 """
 import argparse
 import array
 import filecmp
-import math
 import os
 import shutil
 import subprocess
@@ -163,17 +163,6 @@ def encode(samples, mp3_path):
         os.remove(wav_path)
 
 
-def beep():
-    # 0.15 s at 880 Hz with 10 ms fades so it does not click.
-    n = int(0.15 * SAMPLE_RATE)
-    fade = int(0.01 * SAMPLE_RATE)
-    out = array.array("h")
-    for i in range(n):
-        gain = min(1.0, i / fade, (n - 1 - i) / fade)
-        out.append(int(round(12000 * gain * math.sin(2 * math.pi * 880 * i / SAMPLE_RATE))))
-    return out
-
-
 def generate(out_dir):
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, "clip.wav")
@@ -184,8 +173,6 @@ def generate(out_dir):
             os.makedirs(folder)
             for word, text in sorted(words_of(voice).items()):
                 encode(trim(speak(language, text, wav)), os.path.join(folder, word + ".mp3"))
-        encode(beep(), os.path.join(out_dir, "beep.mp3"))
-        encode(array.array("h", [0] * int(0.4 * SAMPLE_RATE)), os.path.join(out_dir, "pause.mp3"))
 
 
 def same_tree(a, b):
@@ -197,10 +184,6 @@ def same_tree(a, b):
         _, mismatch, errors = filecmp.cmpfiles(fa, fb, os.listdir(fb), shallow=False)
         if mismatch or errors:
             print("differs: vfb/%s: %s" % (voice, ", ".join(mismatch + errors)))
-            return False
-    for name in ("beep.mp3", "pause.mp3"):
-        if not filecmp.cmp(os.path.join(a, name), os.path.join(b, name), shallow=False):
-            print("differs: " + name)
             return False
     return True
 
