@@ -1,32 +1,19 @@
 #include "StorageAdapter.h"
 
+#include "core/Once.h"
+
 #include <mutex>
 
-namespace {
-
-std::recursive_mutex& classLock() {
-    static std::recursive_mutex lock;
-    return lock;
-}
-
-std::shared_ptr<StorageAdapter>& sharedInstance() {
-    static std::shared_ptr<StorageAdapter> instance;
-    return instance;
-}
-
-} // namespace
-
 std::shared_ptr<StorageAdapter> StorageAdapter::alloc() {
-    std::lock_guard lock(classLock());
-    if (sharedInstance()) return nullptr;
-    sharedInstance().reset(new StorageAdapter());
-    return sharedInstance();
+    std::lock_guard lock(core::classLock<StorageAdapter>());
+    if (core::SharedInstance<StorageAdapter>::current()) return nullptr;
+    return core::SharedInstance<StorageAdapter>::get(
+        [] { return std::shared_ptr<StorageAdapter>(new StorageAdapter()); });
 }
 
 std::shared_ptr<StorageAdapter> StorageAdapter::sharedStorageAdapter() {
-    std::lock_guard lock(classLock());
-    if (!sharedInstance()) alloc();
-    return sharedInstance();
+    return core::SharedInstance<StorageAdapter>::get(
+        [] { return std::shared_ptr<StorageAdapter>(new StorageAdapter()); });
 }
 
 void StorageAdapter::setVoiceStoreProvider(std::function<std::shared_ptr<VoiceStore>()> provider) {

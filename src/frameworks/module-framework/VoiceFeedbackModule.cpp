@@ -7,6 +7,7 @@
 #include "VoiceManager.h"
 #include "ZVFrameworkSettings.h"
 #include "core/Bundle.h"
+#include "core/Lock.h"
 #include "core/OperationQueue.h"
 
 #include <cstdint>
@@ -14,11 +15,6 @@
 #include <string_view>
 
 namespace {
-
-std::recursive_mutex& classLock() {
-    static std::recursive_mutex lock;
-    return lock;
-}
 
 std::shared_ptr<VoiceFeedbackModule>& sharedInstance() {
     static std::shared_ptr<VoiceFeedbackModule> instance;
@@ -28,7 +24,7 @@ std::shared_ptr<VoiceFeedbackModule>& sharedInstance() {
 } // namespace
 
 std::shared_ptr<VoiceFeedbackModule> VoiceFeedbackModule::sharedVoiceFeedbackModule() {
-    std::lock_guard lock(classLock());
+    std::lock_guard lock(core::classLock<VoiceFeedbackModule>());
     if (!sharedInstance()) {
         sharedInstance().reset(new VoiceFeedbackModule());
         sharedInstance()->init();
@@ -38,7 +34,7 @@ std::shared_ptr<VoiceFeedbackModule> VoiceFeedbackModule::sharedVoiceFeedbackMod
 
 void VoiceFeedbackModule::resetSharedInstance() {
     // A phrase being spoken plays on: its operation needs nothing of the module.
-    std::lock_guard lock(classLock());
+    std::lock_guard lock(core::classLock<VoiceFeedbackModule>());
     sharedInstance().reset();
 }
 

@@ -5,18 +5,20 @@
 #include "ZVFramework.h"
 #include "ZVFrameworkSettings.h"
 #include "ZipExtractor.h"
+#include "core/Config.h"
 #include "core/DispatchQueue.h"
 #include "core/FileSystem.h"
+#include "core/Log.h"
 #include "core/RunLoop.h"
 
-#include <cstdio>
 #include <mutex>
 
 namespace {
 
+constexpr char kAssetBaseUrlKey[] = "voicePackAssetBaseUrl";
+
 struct SharedHooks {
     std::mutex mutex;
-    std::string assetBaseUrl;
     std::function<void(const VoiceUpdateAlert&)> alertPresenter;
 };
 
@@ -29,10 +31,9 @@ std::shared_ptr<ZVStorageDelegate> storage() {
     return ZVFramework::sharedZVFramework()->storage();
 }
 
-std::string packUrl(const Voice& voice, const std::string& file) {
-    return VoiceManager::assetBaseUrl() + "voices/ios" +
-           ZVFramework::sharedZVFramework()->vfbVoicesDownloadURLExtension() + "/" + voice.systemName() +
-           "/" + file;
+std::string packUrl(const std::string& base, const Voice& voice, const std::string& file) {
+    return base + "voices/ios" + ZVFramework::sharedZVFramework()->vfbVoicesDownloadURLExtension() + "/" +
+           voice.systemName() + "/" + file;
 }
 
 } // namespace
@@ -87,33 +88,33 @@ VoiceList VoiceManager::downloadableVoices() const {
     return list;
 }
 
-void VoiceManager::setAssetBaseUrl(std::string url) {
-    std::lock_guard lock(hooks().mutex);
-    hooks().assetBaseUrl = std::move(url);
-}
-
-std::string VoiceManager::assetBaseUrl() {
-    std::lock_guard lock(hooks().mutex);
-    return hooks().assetBaseUrl;
+std::optional<std::string> VoiceManager::assetBaseUrl() {
+    auto base = core::Config::shared().required(kAssetBaseUrlKey, "Voice pack downloads");
+    if (!base) return std::nullopt;
+    // Packs are fetched over https only.
+    if (base->rfind("https://", 0) != 0) {
+        core::logWarning("VoiceManager", "voice pack downloads are off: the asset base is not an https URL");
+        return std::nullopt;
+    }
+    if (base->back() != '/') base->push_back('/');
+    return base;
 }
 
 std::optional<std::string> VoiceManager::downloadURLForVoice(const Voice& voice) const {
-    std::string base = assetBaseUrl();
-    // Packs are only fetched over https; without a configured base there is no download.
-    if (base.rfind("https://", 0) != 0) {
-        std::fprintf(stderr,
-                     "VoiceManager > no https asset base configured, voice packs cannot be downloaded\n");
-        return std::nullopt;
-    }
-    return packUrl(voice, voice.systemName() + "_v" + std::to_string(Voice::currentMaxVersion()) + ".zip");
+    auto base = assetBaseUrl();
+    if (!base) return std::nullopt;
+    return packUrl(*base, voice,
+                   voice.systemName() + "_v" + std::to_string(Voice::currentMaxVersion()) + ".zip");
 }
 
 std::vector<std::string> VoiceManager::updateURLsForVoice(const Voice& voice) const {
     std::vector<std::string> urls;
-    if (assetBaseUrl().rfind("https://", 0) != 0) return urls;
+    auto base = assetBaseUrl();
+    if (!base) return urls;
     for (int v = voice.version(); v + 1 <= Voice::currentMaxVersion(); ++v)
-        urls.push_back(packUrl(voice, voice.systemName() + "_u" + std::to_string(v) + "_" +
-                                          std::to_string(v + 1) + ".zip"));
+        urls.push_back(
+            packUrl(*base, voice,
+                    voice.systemName() + "_u" + std::to_string(v) + "_" + std::to_string(v + 1) + ".zip"));
     return urls;
 }
 

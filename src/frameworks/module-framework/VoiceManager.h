@@ -40,10 +40,9 @@ public:
     VoiceList locallyAvaialableVoices() const;
     VoiceList downloadableVoices() const;
 
-    // Where packs come from: an https URL ending in "/" (from configuration). Without one
-    // nothing can be downloaded.
-    static void setAssetBaseUrl(std::string url);
-    static std::string assetBaseUrl();
+    // Where packs come from: the configuration's "voicePackAssetBaseUrl", an https URL
+    // ending in "/". Without one (or with another scheme) nothing can be downloaded.
+    static std::optional<std::string> assetBaseUrl();
     // The full pack; none without an asset base.
     std::optional<std::string> downloadURLForVoice(const Voice& voice) const;
     // The update archives from the voice's version up to the newest, in order.

@@ -2,14 +2,11 @@
 
 #include "ZVFrameworkSettings.h"
 
+#include "core/Lock.h"
+
 #include <cstdio>
 
 namespace {
-
-std::recursive_mutex& classLock() {
-    static std::recursive_mutex lock;
-    return lock;
-}
 
 std::shared_ptr<ZVAudioSessionModule>& sharedInstance() {
     static std::shared_ptr<ZVAudioSessionModule> instance;
@@ -23,7 +20,7 @@ device::AudioSession& session() {
 } // namespace
 
 std::shared_ptr<ZVAudioSessionModule> ZVAudioSessionModule::sharedZVAudioSessionModule() {
-    std::lock_guard lock(classLock());
+    std::lock_guard lock(core::classLock<ZVAudioSessionModule>());
     if (!sharedInstance()) {
         sharedInstance().reset(new ZVAudioSessionModule());
         sharedInstance()->init();
@@ -32,7 +29,7 @@ std::shared_ptr<ZVAudioSessionModule> ZVAudioSessionModule::sharedZVAudioSession
 }
 
 void ZVAudioSessionModule::resetSharedInstance() {
-    std::lock_guard lock(classLock());
+    std::lock_guard lock(core::classLock<ZVAudioSessionModule>());
     sharedInstance().reset();
 }
 

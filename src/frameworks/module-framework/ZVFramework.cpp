@@ -2,38 +2,22 @@
 
 #include "ZVFrameworkSettings.h"
 #include "core/NotificationCenter.h"
+#include "core/Once.h"
 
 #include <mutex>
 
-namespace {
-
-// The class lock: serializes creation and guards against a second framework.
-std::recursive_mutex& classLock() {
-    static std::recursive_mutex lock;
-    return lock;
-}
-
-std::shared_ptr<ZVFramework>& sharedInstance() {
-    static std::shared_ptr<ZVFramework> instance;
-    return instance;
-}
-
-} // namespace
-
 std::shared_ptr<ZVFramework> ZVFramework::alloc() {
-    std::lock_guard lock(classLock());
-    if (sharedInstance()) return nullptr;
-    sharedInstance().reset(new ZVFramework());
-    return sharedInstance();
+    std::lock_guard lock(core::classLock<ZVFramework>());
+    if (core::SharedInstance<ZVFramework>::current()) return nullptr;
+    return core::SharedInstance<ZVFramework>::get(
+        [] { return std::shared_ptr<ZVFramework>(new ZVFramework()); });
 }
 
 std::shared_ptr<ZVFramework> ZVFramework::sharedZVFramework() {
-    std::lock_guard lock(classLock());
-    if (!sharedInstance()) {
-        // Registered before init runs, so a call from inside the creation finds it.
-        if (auto framework = alloc()) framework->init();
-    }
-    return sharedInstance();
+    // Registered before init runs, so a call from inside the creation finds it.
+    return core::SharedInstance<ZVFramework>::get(
+        [] { return std::shared_ptr<ZVFramework>(new ZVFramework()); },
+        [](ZVFramework& framework) { framework.init(); });
 }
 
 void ZVFramework::init() {

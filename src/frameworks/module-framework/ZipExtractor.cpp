@@ -1,13 +1,13 @@
 #include "ZipExtractor.h"
 
 #include "core/FileSystem.h"
+#include "core/Log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -54,13 +54,13 @@ std::optional<Entry> readEntry(unzFile file) {
     Entry entry;
     entry.name.assign(buffer.data(), info.size_filename);
     if (!isSafeName(entry.name)) {
-        std::fprintf(stderr, "ZipExtractor > refused entry outside the target folder\n");
+        core::logWarning("ZipExtractor", "refused an entry that leaves the target folder");
         return std::nullopt;
     }
     unsigned host = (info.version >> 8) & 0xff;
     unsigned mode = (info.external_fa >> 16) & 0xffff;
     if (host == kHostUnix && (mode & S_IFMT) == S_IFLNK) {
-        std::fprintf(stderr, "ZipExtractor > refused link entry\n");
+        core::logWarning("ZipExtractor", "refused a link entry");
         return std::nullopt;
     }
     char last = entry.name.back();

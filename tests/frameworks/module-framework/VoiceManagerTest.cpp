@@ -2,6 +2,7 @@
 #include "ZipTestSupport.h"
 
 #include "core/Bundle.h"
+#include "core/Config.h"
 #include "core/FileSystem.h"
 #include "core/Folders.h"
 #include "core/NotificationCenter.h"
@@ -23,11 +24,11 @@ class VoiceManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         core::Folders::setDataRoot(dataRoot.path());
-        VoiceManager::setAssetBaseUrl("https://assets.example.test/");
+        core::Config::shared().setValue("voicePackAssetBaseUrl", "https://assets.example.test/");
     }
     void TearDown() override {
         VoiceManager::setAlertPresenter(nullptr);
-        VoiceManager::setAssetBaseUrl("");
+        core::Config::shared().setValues({});
         ZVFramework::sharedZVFramework()->setVfbVoicesDownloadURLExtension("");
         core::Folders::setDataRoot("");
     }
@@ -105,10 +106,12 @@ TEST_F(VoiceManagerTest, PackUrls) {
     EXPECT_EQ(manager->downloadURLForVoice(*v1), "https://assets.example.test/voices/ios-hd/de2/de2_v3.zip");
 
     // Packs come only from a configured https base.
-    VoiceManager::setAssetBaseUrl("http://assets.example.test/");
+    core::Config::shared().setValue("voicePackAssetBaseUrl", "http://assets.example.test/");
     EXPECT_EQ(manager->downloadURLForVoice(*v1), std::nullopt);
     v1->setVersion(1);
     EXPECT_TRUE(manager->updateURLsForVoice(*v1).empty());
+    core::Config::shared().setValues({});
+    EXPECT_EQ(manager->downloadURLForVoice(*v1), std::nullopt);
 }
 
 TEST_F(VoiceManagerTest, ClipPathsOfBuiltInAndDownloadedVoices) {
