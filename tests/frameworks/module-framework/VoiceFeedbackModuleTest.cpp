@@ -266,6 +266,16 @@ TEST_F(VoiceFeedbackModuleTest, CustomCheeringPlaysTheFileRegardlessOfSettingAnd
     finishSpeaking();
     EXPECT_EQ(played(), std::vector<std::string>{"beep.mp3"});
     EXPECT_EQ(postedOf(kNotifyDisableMusic).size(), 1u);
+
+    // A sound that cannot be opened is skipped; the phrase still ends and lets go.
+    core::NotificationCenter::defaultCenter().post(
+        kNotifyVoiceFeedbackCustomCheering, nullptr,
+        {{core::kUserObjectKey, core::Value("/no/such/sound.mp3")}});
+    finishSpeaking();
+    EXPECT_EQ(played().size(), 1u);
+    EXPECT_EQ(postedOf(kNotifyEnableMusic).size(), 2u);
+    EXPECT_EQ(ZVAudioSessionModule::sharedZVAudioSessionModule()->activeCount(), 0);
+    EXPECT_TRUE(postedOf(kNotifyVoiceFeedbackFileNotFoundForText).empty()); // custom sounds are not checked
 }
 
 TEST_F(VoiceFeedbackModuleTest, ThePhraseKeepsItsVoiceWhenTheListIsReloaded) {
