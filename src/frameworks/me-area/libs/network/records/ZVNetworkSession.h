@@ -11,6 +11,7 @@
 #include "core/Value.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,16 @@
 // and cadence figures.
 class ZVNetworkSession : public ZVNetworkObject {
 public:
+    // ---- Reading the session objects of the service's answers (ZVNetworkSessionResponseParsing.cpp) ----
+
+    // A new session from one session object of an answer; none when it is no object. Traces
+    // are decoded; a trace that cannot be decoded leaves its series none.
+    static std::shared_ptr<ZVNetworkSession> networkSessionFromResponseDictionary(const core::Value& object);
+    // "vendor", "connectionType", "name" and "firmwareVersion" of a "sensor" object.
+    static ZVNetworkSensorHardwareInfo sensorHardwareInfoForDictionary(const core::Dictionary& dictionary);
+
+    // ---- Fields ----
+
     // The service's id; 0 while never uploaded.
     uint64_t globalSessionId() const { return _globalSessionId; }
     void setGlobalSessionId(uint64_t v) { _globalSessionId = v; }
