@@ -246,7 +246,9 @@ TEST_F(RequestRoadTest, withoutCredentialsForTheReLoginEveryRequestEndsWithACanc
         ASSERT_EQ(outcome->errors.size(), 2u);
         EXPECT_TRUE(outcome->errors[0]->isCancellation());
         EXPECT_TRUE(outcome->errors[1]->isCancellation());
-        if (c.logged) EXPECT_TRUE(log.contains(c.logged));
+        if (c.logged) {
+            EXPECT_TRUE(log.contains(c.logged));
+        }
     }
 }
 
