@@ -236,6 +236,9 @@ void FakeWebService::start() {
         if (_impl->port <= 0) throw std::runtime_error("fake web service: cannot listen on 127.0.0.1");
     }
     _impl->listener = std::thread([this] { _impl->server.listen_after_bind(); });
+    // stop() only reaches a server that runs; until then it would leave the thread waiting.
+    while (!_impl->server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void FakeWebService::stop() {
