@@ -180,6 +180,8 @@ FakeWebService::FakeWebService(Options options)
             answer = Answer::json(400, Json{{"problems", problems}});
         } else if (!entry) {
             answer = Answer::json(404, Json{{"error", "no such call"}});
+        } else if (entry->needsLogin && !loggedInUser()) {
+            answer = challengeAnswer();
         } else {
             std::optional<Fault> fault = takeFault(request.call);
             if (fault && fault->kind == Fault::Kind::Slow && !pause(fault->seconds)) cut = true;
@@ -189,8 +191,6 @@ FakeWebService::FakeWebService(Options options)
                 answer = challengeAnswer();
             } else if (fault && fault->kind == Fault::Kind::Status) {
                 answer = fault->status == 204 ? Answer::empty(204) : Answer::json(fault->status, Json::object());
-            } else if (entry->needsLogin && !loggedInUser()) {
-                answer = challengeAnswer();
             } else {
                 answer = entry->handler(*this, request);
             }

@@ -128,7 +128,8 @@ public:
     void expireSession();
     std::optional<uint64_t> loggedInUser() const;
 
-    // ---- Faults: used in the order added, each for `times` matching requests ----
+    // ---- Faults: used in the order added, each for `times` matching requests that pass
+    // the header and login checks ----
     void addFault(Fault fault, int times = 1);
     void clearFaults();
 
