@@ -98,8 +98,10 @@ void addAccountCalls(FakeWebService& service) {
         return Answer::json(200, Json::object());
     });
 
-    service.addCall("GET", R"(/users/(\d+))", true, [](FakeWebService& s, const ReceivedRequest& r) {
-        auto account = s.accountWithGlobalId(std::stoull(r.pathParameters.at(0)));
+    service.addCall("GET", "/users/*", true, [](FakeWebService& s, const ReceivedRequest& r) {
+        const std::string& id = r.pathParameters.at(0);
+        if (id.find_first_not_of("0123456789") != std::string::npos) return Answer::json(404, Json::object());
+        auto account = s.accountWithGlobalId(std::stoull(id));
         if (!account) return Answer::json(404, Json{{"error", "no such user"}});
         return Answer::json(200, Json{{"userData", account->userData}, {"dataChanged", false}});
     });

@@ -4,8 +4,8 @@
 #include <openssl/evp.h>
 #include <strings.h>
 
+#include <cctype>
 #include <chrono>
-#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -13,15 +13,52 @@ namespace fakews {
 
 namespace {
 
-const std::regex kDatePattern(R"(\d{4}\.\d{2}\.\d{2} \d{2}:\d{2}:\d{2})");
-
 struct CallEntry {
     std::string method;
     std::string pattern;
-    std::regex regex;
     bool needsLogin = false;
     FakeWebService::Handler handler;
 };
+
+std::vector<std::string> segments(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        parts.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return parts;
+}
+
+// Segment by segment; "*" takes any non-empty segment and hands it on as a parameter.
+bool matchPath(const std::string& pattern, const std::string& path, std::vector<std::string>& parameters) {
+    std::vector<std::string> want = segments(pattern);
+    std::vector<std::string> have = segments(path);
+    if (want.size() != have.size()) return false;
+    std::vector<std::string> found;
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (want[i] == "*" && !have[i].empty()) {
+            found.push_back(have[i]);
+        } else if (want[i] != have[i]) {
+            return false;
+        }
+    }
+    parameters = std::move(found);
+    return true;
+}
+
+// "yyyy.MM.dd HH:mm:ss"
+bool isDateText(const std::string& text) {
+    const std::string shape = "dddd.dd.dd dd:dd:dd";
+    if (text.size() != shape.size()) return false;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+        if (shape[i] == 'd' ? !digit : text[i] != shape[i]) return false;
+    }
+    return true;
+}
 
 Answer challengeAnswer() {
     Answer answer = Answer::json(401, Json{{"error", "login required"}});
@@ -44,7 +81,7 @@ std::vector<std::string> checkHeaders(const ReceivedRequest& request, const Opti
     if (!options.appKey.empty() && value("X-App-Key") != options.appKey) problems.push_back("wrong X-App-Key");
     required("X-App-Version");
     std::string date = value("X-Date");
-    if (!std::regex_match(date, kDatePattern)) problems.push_back("X-Date not yyyy.MM.dd HH:mm:ss: " + date);
+    if (!isDateText(date)) problems.push_back("X-Date not yyyy.MM.dd HH:mm:ss: " + date);
     if (!options.appSecret.empty()) {
         std::string expected = sha1Hex("--" + value("X-App-Key") + "--" + options.appSecret + "--" + date + "--");
         if (value("X-Auth-Token") != expected) problems.push_back("wrong X-Auth-Token");
@@ -152,11 +189,9 @@ FakeWebService::FakeWebService(Options options)
             request.call = request.path.substr(_options.basePath.size());
             std::lock_guard lock(_impl->callsMutex);
             for (const auto& candidate : _impl->calls) {
-                std::smatch match;
-                if (candidate.method == request.method && std::regex_match(request.call, match, candidate.regex)) {
+                if (candidate.method == request.method &&
+                    matchPath(candidate.pattern, request.call, request.pathParameters)) {
                     entry = candidate;
-                    for (size_t i = 1; i < match.size(); ++i)
-                        request.pathParameters.push_back(match[i].str());
                     break;
                 }
             }
@@ -269,7 +304,7 @@ void FakeWebService::addCall(const std::string& method, const std::string& patte
             return;
         }
     }
-    _impl->calls.push_back(CallEntry{method, pattern, std::regex(pattern), needsLogin, std::move(handler)});
+    _impl->calls.push_back(CallEntry{method, pattern, needsLogin, std::move(handler)});
 }
 
 // ---- Accounts ----

@@ -48,7 +48,7 @@ struct ReceivedRequest {
     std::string body;           // inflated when it came deflated
     size_t bodyBytesOnWire = 0; // Content-Length as sent
     Json json;                  // the body as JSON (null when it is none)
-    std::vector<std::string> pathParameters; // the groups of the call's pattern
+    std::vector<std::string> pathParameters; // the "*" segments of the call's pattern
     std::vector<std::string> problems;       // failed header checks (answered 400)
     int answeredStatus = 0;                  // 0 for a cut connection
 
@@ -110,9 +110,10 @@ public:
     std::string serverDomain() const;
     const Options& options() const { return _options; }
 
-    // A call: method, path below the base path as a regular expression (groups become
-    // pathParameters), whether it needs a login (without one the service answers with a 401
-    // challenge) and the handler. A later call of the same method and pattern replaces it.
+    // A call: method, path below the base path ("/users/*": a "*" segment takes any segment
+    // and passes it on in pathParameters), whether it needs a login (without one the service
+    // answers with a 401 challenge) and the handler. A later call of the same method and
+    // pattern replaces it.
     void addCall(const std::string& method, const std::string& pattern, bool needsLogin, Handler handler);
 
     // ---- Accounts and the login session (one client at a time) ----

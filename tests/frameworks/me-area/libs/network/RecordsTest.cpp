@@ -18,9 +18,10 @@
 namespace {
 
 core::Value json(const std::string& text) {
-    auto value = core::Json::parse(text);
+    std::optional<core::Value> value = core::Json::parse(text);
     EXPECT_TRUE(value) << text;
-    return value.value_or(core::Value());
+    if (!value) return core::Value();
+    return *value;
 }
 
 TEST(NullBehaveLikeNil, readsNullAsEmptyAndTextsAndNumbersAlike) {

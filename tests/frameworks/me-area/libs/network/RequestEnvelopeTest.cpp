@@ -10,7 +10,6 @@
 #include "core/UserDefaults.h"
 
 #include <fstream>
-#include <regex>
 
 using namespace network_test;
 
@@ -44,12 +43,18 @@ TEST_F(RequestEnvelopeTest, everyCallCarriesTheVersionTheApplicationTokenAndTheD
     EXPECT_EQ(header(request, "X-App-Key"), fake.options().appKey);
     EXPECT_EQ(header(request, "X-App-Version"), "1.0");
     std::string date = header(request, "X-Date");
-    EXPECT_TRUE(std::regex_match(date, std::regex(R"(\d{4}\.\d{2}\.\d{2} \d{2}:\d{2}:\d{2})"))) << date;
+    ASSERT_EQ(date.size(), 19u) << date;
+    for (size_t i : {4u, 7u})
+        EXPECT_EQ(date[i], '.') << date;
+    EXPECT_EQ(date[10], ' ') << date;
+    EXPECT_EQ(date.substr(13, 1) + date.substr(16, 1), "::") << date;
     // The token is the lower-case SHA-1 of "--key--secret--date--", with that request's date.
     std::string expected = fakews::sha1Hex("--" + fake.options().appKey + "--" + fake.options().appSecret + "--" +
                                            date + "--");
     EXPECT_EQ(header(request, "X-Auth-Token"), expected);
-    EXPECT_TRUE(std::regex_match(header(request, "X-Auth-Token"), std::regex("[0-9a-f]{40}")));
+    std::string token = header(request, "X-Auth-Token");
+    EXPECT_EQ(token.size(), 40u);
+    EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos) << token;
 
     EXPECT_EQ(header(request, "X-Device-Vendor"), "Apple");
     EXPECT_EQ(header(request, "X-Device-Name"), "Phone5,2");
