@@ -254,6 +254,7 @@ FakeWebService::FakeWebService(Options options)
     _impl->server.Delete(".*", handle);
     _impl->server.set_keep_alive_timeout(1);
     _impl->server.set_keep_alive_max_count(100000);
+    _impl->server.set_tcp_nodelay(true);
     _impl->server.new_task_queue = [] { return new httplib::ThreadPool(4); };
 }
 
