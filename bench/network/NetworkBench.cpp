@@ -7,6 +7,7 @@
 #include "frameworks/me-area/libs/network/responses/ZVNCheckUserCredentialsSuccessResponse.h"
 
 #include "core/RunLoop.h"
+#include "net/URLConnection.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -105,7 +106,43 @@ void BM_PlainCurlCalls(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
 
+// The transport alone: the same requests through the net layer's synchronous send (a
+// connection per request), to tell the engine's own cost from the transport's.
+void BM_NetLayerCalls(benchmark::State& state) {
+    fakews::FakeWebService& fake = service();
+    auto engine = ZVNetworkEngine::create();
+    char date[32];
+    std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y.%m.%d %H:%M:%S", std::localtime(&now));
+    const fakews::Options& options = fake.options();
+    net::Request request(fake.serverDomain() + "/auth/checkUserExist?version=1");
+    request.method = "POST";
+    request.body = std::string("{\"email\":\"") + kEmail + "\"}";
+    request.headers = {{"X-App-Key", options.appKey},
+                       {"X-App-Version", "1.0"},
+                       {"X-Date", date},
+                       {"X-Auth-Token",
+                        fakews::sha1Hex("--" + options.appKey + "--" + options.appSecret + "--" + date + "--")},
+                       {"X-Device-Vendor", "Apple"},
+                       {"X-Device-Name", "Phone1,1"},
+                       {"X-Device-Firmware", "Linux 7.1"},
+                       {"X-Screen-Pixels", "640x960"},
+                       {"X-Locale", "en-US"},
+                       {"Content-Type", "application/json"},
+                       {"Accept-Encoding", "deflate"}};
+    int failed = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kCalls; ++i) {
+            net::Result result = net::sendSynchronousRequest(request);
+            if (!result.response || result.response->statusCode != 200) ++failed;
+        }
+    }
+    if (failed) state.SkipWithError("some requests failed");
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
 } // namespace
 
+BENCHMARK(BM_NetLayerCalls)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainCurlCalls)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineCalls)->Unit(benchmark::kMillisecond)->UseRealTime();
