@@ -74,14 +74,16 @@ void BM_PlainCurlCalls(benchmark::State& state) {
     std::time_t now = std::time(nullptr);
     std::strftime(date, sizeof date, "%Y.%m.%d %H:%M:%S", std::localtime(&now));
     const fakews::Options& options = fake.options();
-    std::string token = fakews::sha1Hex("--" + options.appKey + "--" + options.appSecret + "--" + date + "--");
+    std::string token =
+        fakews::sha1Hex("--" + options.appKey + "--" + options.appSecret + "--" + date + "--");
     curl_slist* headers = nullptr;
     for (const std::string& line :
          {"X-App-Key: " + options.appKey, std::string("X-App-Version: 1.0"), std::string("X-Date: ") + date,
-          "X-Auth-Token: " + token, std::string("X-Device-Vendor: Apple"), std::string("X-Device-Name: Phone1,1"),
-          std::string("X-Device-Firmware: Linux 7.1"), std::string("X-Screen-Pixels: 640x960"),
-          std::string("X-Locale: en-US"), std::string("Content-Type: application/json"),
-          std::string("Accept-Encoding: deflate"), std::string("Expect:")}) {
+          "X-Auth-Token: " + token, std::string("X-Device-Vendor: Apple"),
+          std::string("X-Device-Name: Phone1,1"), std::string("X-Device-Firmware: Linux 7.1"),
+          std::string("X-Screen-Pixels: 640x960"), std::string("X-Locale: en-US"),
+          std::string("Content-Type: application/json"), std::string("Accept-Encoding: deflate"),
+          std::string("Expect:")}) {
         headers = curl_slist_append(headers, line.c_str());
     }
     CURL* easy = curl_easy_init();
@@ -121,8 +123,8 @@ void BM_NetLayerCalls(benchmark::State& state) {
     request.headers = {{"X-App-Key", options.appKey},
                        {"X-App-Version", "1.0"},
                        {"X-Date", date},
-                       {"X-Auth-Token",
-                        fakews::sha1Hex("--" + options.appKey + "--" + options.appSecret + "--" + date + "--")},
+                       {"X-Auth-Token", fakews::sha1Hex("--" + options.appKey + "--" + options.appSecret +
+                                                        "--" + date + "--")},
                        {"X-Device-Vendor", "Apple"},
                        {"X-Device-Name", "Phone1,1"},
                        {"X-Device-Firmware", "Linux 7.1"},

@@ -89,7 +89,8 @@ void addAccountCalls(FakeWebService& service) {
     });
 
     service.addCall("POST", "/auth/resetPassword", false, [](FakeWebService& s, const ReceivedRequest& r) {
-        if (!s.accountWithEmail(text(r.json, "email"))) return Answer::json(402, Json{{"error", "unknown e-mail"}});
+        if (!s.accountWithEmail(text(r.json, "email")))
+            return Answer::json(402, Json{{"error", "unknown e-mail"}});
         return Answer::json(200, Json::object());
     });
 

@@ -78,12 +78,14 @@ std::vector<std::string> checkHeaders(const ReceivedRequest& request, const Opti
         if (value(name).empty()) problems.push_back(std::string("missing ") + name);
     };
     if (request.query != "version=1") problems.push_back("query is not version=1: " + request.query);
-    if (!options.appKey.empty() && value("X-App-Key") != options.appKey) problems.push_back("wrong X-App-Key");
+    if (!options.appKey.empty() && value("X-App-Key") != options.appKey)
+        problems.push_back("wrong X-App-Key");
     required("X-App-Version");
     std::string date = value("X-Date");
     if (!isDateText(date)) problems.push_back("X-Date not yyyy.MM.dd HH:mm:ss: " + date);
     if (!options.appSecret.empty()) {
-        std::string expected = sha1Hex("--" + value("X-App-Key") + "--" + options.appSecret + "--" + date + "--");
+        std::string expected =
+            sha1Hex("--" + value("X-App-Key") + "--" + options.appSecret + "--" + date + "--");
         if (value("X-Auth-Token") != expected) problems.push_back("wrong X-Auth-Token");
     }
     if (value("X-Device-Vendor") != "Apple") problems.push_back("X-Device-Vendor is not Apple");
@@ -102,7 +104,8 @@ std::vector<std::string> checkHeaders(const ReceivedRequest& request, const Opti
     if (const std::string* encoding = request.header("Content-Encoding")) {
         if (*encoding != "deflate") problems.push_back("Content-Encoding: " + *encoding);
         const std::string* accept = request.header("Accept-Encoding");
-        if (!accept || *accept != "deflate") problems.push_back("deflated body without Accept-Encoding: deflate");
+        if (!accept || *accept != "deflate")
+            problems.push_back("deflated body without Accept-Encoding: deflate");
     }
     return problems;
 }
@@ -225,7 +228,8 @@ FakeWebService::FakeWebService(Options options)
             } else if (fault && fault->kind == Fault::Kind::Challenge) {
                 answer = challengeAnswer();
             } else if (fault && fault->kind == Fault::Kind::Status) {
-                answer = fault->status == 204 ? Answer::empty(204) : Answer::json(fault->status, Json::object());
+                answer =
+                    fault->status == 204 ? Answer::empty(204) : Answer::json(fault->status, Json::object());
             } else {
                 answer = entry->handler(*this, request);
             }
@@ -266,7 +270,8 @@ void FakeWebService::start() {
     if (_impl->listener.joinable()) return;
     if (_options.port > 0) {
         if (!_impl->server.bind_to_port("127.0.0.1", _options.port))
-            throw std::runtime_error("fake web service: cannot listen on 127.0.0.1:" + std::to_string(_options.port));
+            throw std::runtime_error("fake web service: cannot listen on 127.0.0.1:" +
+                                     std::to_string(_options.port));
         _impl->port = _options.port;
     } else {
         _impl->port = _impl->server.bind_to_any_port("127.0.0.1");
@@ -427,7 +432,8 @@ size_t FakeWebService::requestCount() const {
 
 bool FakeWebService::waitForRequests(size_t count, double seconds) const {
     std::unique_lock lock(_mutex);
-    return _changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return _requests.size() >= count; });
+    return _changed.wait_for(lock, std::chrono::duration<double>(seconds),
+                             [&] { return _requests.size() >= count; });
 }
 
 // ---- Sync sessions ----

@@ -45,9 +45,9 @@ struct ReceivedRequest {
     std::string call;  // below the base path ("/auth/login")
     std::string query; // without '?'
     Headers headers;
-    std::string body;           // inflated when it came deflated
-    size_t bodyBytesOnWire = 0; // Content-Length as sent
-    Json json;                  // the body as JSON (null when it is none)
+    std::string body;                        // inflated when it came deflated
+    size_t bodyBytesOnWire = 0;              // Content-Length as sent
+    Json json;                               // the body as JSON (null when it is none)
     std::vector<std::string> pathParameters; // the "*" segments of the call's pattern
     std::vector<std::string> problems;       // failed header checks (answered 400)
     int answeredStatus = 0;                  // 0 for a cut connection

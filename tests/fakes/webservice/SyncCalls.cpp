@@ -34,7 +34,8 @@ void addSyncCalls(FakeWebService& service) {
         size_t first = static_cast<size_t>((page - 1) * perPage);
         for (size_t i = first; i < all.size() && i < first + static_cast<size_t>(perPage); ++i)
             sessions.push_back(all[i]);
-        return Answer::json(200, Json{{"now", s.syncNow()}, {"page", page}, {"perPage", perPage}, {"sessions", sessions}});
+        return Answer::json(
+            200, Json{{"now", s.syncNow()}, {"page", page}, {"perPage", perPage}, {"sessions", sessions}});
     });
 }
 

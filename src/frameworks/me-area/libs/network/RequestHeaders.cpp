@@ -23,7 +23,8 @@ std::string orNull(const std::string& text) {
 } // namespace
 
 std::string requestDateString() {
-    static const core::DateFormatter formatter = core::DateFormatter::withPattern("yyyy.MM.dd HH:mm:ss", "en");
+    static const core::DateFormatter formatter =
+        core::DateFormatter::withPattern("yyyy.MM.dd HH:mm:ss", "en");
     return formatter.string(core::Date::now());
 }
 
@@ -55,7 +56,8 @@ void setDeviceHeaders(net::Request& request, bool withDeviceToken) {
     device::Device& device = device::Device::current();
     request.setHeader("X-Device-Vendor", "Apple");
     request.setHeader("X-Device-Name", device.machine());
-    request.setHeader("X-Device-Firmware", core::format("%@ %@", device.systemName(), device.systemVersion()));
+    request.setHeader("X-Device-Firmware",
+                      core::format("%@ %@", device.systemName(), device.systemVersion()));
     request.setHeader("X-Screen-Pixels", device.scale() == 2.0 ? "640x960" : "320x480");
     if (std::optional<device::Carrier> carrier = device.carrier()) {
         request.setHeader("X-Carrier", core::format("%@;MCC=%@;MNC=%@", orNull(carrier->name),

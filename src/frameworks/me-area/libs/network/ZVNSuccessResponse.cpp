@@ -7,7 +7,8 @@ ZVNSuccessResponse::ZVNSuccessResponse(int httpStatusCode, std::optional<core::D
     , _responseDictionary(std::move(responseDictionary)) {}
 
 std::string ZVNSuccessResponse::description() const {
-    if (!_responseDictionary) return core::format("http status code { %d } | dictionary { %@ }", _httpStatusCode, "(null)");
+    if (!_responseDictionary)
+        return core::format("http status code { %d } | dictionary { %@ }", _httpStatusCode, "(null)");
     return core::format("http status code { %d } | dictionary { %@ }", _httpStatusCode,
                         core::Value(*_responseDictionary));
 }

@@ -49,7 +49,8 @@ struct PagedState : std::enable_shared_from_this<PagedState> {
     void requestPage(int page) {
         auto engine = this->engine.lock();
         if (!engine) return;
-        std::shared_ptr<ZVServerOperation> request = download.requestForPage ? download.requestForPage(page) : nullptr;
+        std::shared_ptr<ZVServerOperation> request =
+            download.requestForPage ? download.requestForPage(page) : nullptr;
         if (!request) {
             zvnetwork_detail::reportProgrammerError("No request for a page of the download.");
             if (download.error) {
@@ -59,7 +60,8 @@ struct PagedState : std::enable_shared_from_this<PagedState> {
             }
             return;
         }
-        request->setSuccessBlock([self = shared_from_this(), page](std::shared_ptr<ZVNSuccessResponse> response) {
+        request->setSuccessBlock([self = shared_from_this(),
+                                  page](std::shared_ptr<ZVNSuccessResponse> response) {
             auto engine = self->engine.lock();
             if (!engine) return;
             // The page is handled after the delivery that carried it.
@@ -70,7 +72,8 @@ struct PagedState : std::enable_shared_from_this<PagedState> {
     }
 
     void pageArrived(int page, const std::shared_ptr<ZVNSuccessResponse>& response) {
-        auto [count, stop] = download.handlePage ? download.handlePage(response) : std::pair<size_t, bool>{0, false};
+        auto [count, stop] =
+            download.handlePage ? download.handlePage(response) : std::pair<size_t, bool>{0, false};
         // The next page number is ours to count: an answer need not say which page it was.
         if (count > 0 && count >= static_cast<size_t>(std::max(download.resultsPerPage, 0)) && !stop) {
             requestPage(page + 1);
@@ -115,7 +118,8 @@ bool ZVNetworkEngine::configureFromConfiguration(const core::Config& config, con
                 baseURL.pop_back();
             domain = baseURL;
         } else {
-            core::logWarning("Config", "%@ is off: \"webservice.baseURL\" must use https (or http to this machine)",
+            core::logWarning("Config",
+                             "%@ is off: \"webservice.baseURL\" must use https (or http to this machine)",
                              kFeature);
         }
     } else if (std::optional<std::string> host = config.required("webservice.host", kFeature)) {
@@ -129,7 +133,8 @@ bool ZVNetworkEngine::configureFromConfiguration(const core::Config& config, con
     setAppSecret(secret.value_or(std::string()));
     std::string version = bundle.infoString("CFBundleShortVersionString").value_or(std::string());
     setAppVersion(version);
-    if (appKey.empty()) core::logWarning("Config", "%@ is off: the package has no bundle identifier", kFeature);
+    if (appKey.empty())
+        core::logWarning("Config", "%@ is off: the package has no bundle identifier", kFeature);
     return !domain.empty() && secret && !appKey.empty() && !version.empty();
 }
 
@@ -260,7 +265,8 @@ void ZVNetworkEngine::cancelAllRequests() {
     old->cancelAllOperations();
 }
 
-void ZVNetworkEngine::cancelAllRequestsMatching(const std::function<bool(const ZVServerOperation&)>& isOfKind) {
+void ZVNetworkEngine::cancelAllRequestsMatching(
+    const std::function<bool(const ZVServerOperation&)>& isOfKind) {
     std::lock_guard lock(_mutex);
     for (const auto& operation : _queue->operations()) {
         auto request = std::dynamic_pointer_cast<ZVServerOperation>(operation);
@@ -270,9 +276,9 @@ void ZVNetworkEngine::cancelAllRequestsMatching(const std::function<bool(const Z
 
 // ---- Account calls ----
 
-void ZVNetworkEngine::loginUserSuccessError(std::shared_ptr<ZVNetworkUser> user,
-                                            std::function<void(std::shared_ptr<ZVNLoginSuccessResponse>)> success,
-                                            ZVNErrorBlock error) {
+void ZVNetworkEngine::loginUserSuccessError(
+    std::shared_ptr<ZVNetworkUser> user,
+    std::function<void(std::shared_ptr<ZVNLoginSuccessResponse>)> success, ZVNErrorBlock error) {
     setUser(user);
     std::string email = user ? user->email() : std::string();
     std::string password = user ? user->password() : std::string();
@@ -283,18 +289,19 @@ void ZVNetworkEngine::loginUserSuccessError(std::shared_ptr<ZVNetworkUser> user,
 }
 
 void ZVNetworkEngine::loginUserWithFacebookAccessTokenSuccessError(
-    std::shared_ptr<ZVNetworkUser> user, std::function<void(std::shared_ptr<ZVNLoginSuccessResponse>)> success,
-    ZVNErrorBlock error) {
+    std::shared_ptr<ZVNetworkUser> user,
+    std::function<void(std::shared_ptr<ZVNLoginSuccessResponse>)> success, ZVNErrorBlock error) {
     setUser(user);
-    auto request = ZVServerRequestLogin::createWithFacebookAccessToken(user ? user->facebookAccessToken() : "");
+    auto request =
+        ZVServerRequestLogin::createWithFacebookAccessToken(user ? user->facebookAccessToken() : "");
     request->setSuccessBlock(ZVNTypedSuccessBlock(std::move(success)));
     request->setErrorBlock(std::move(error));
     addOperation(request);
 }
 
-void ZVNetworkEngine::registerUserSuccessError(std::shared_ptr<ZVNetworkUser> user,
-                                               std::function<void(std::shared_ptr<ZVNRegisterSuccessResponse>)> success,
-                                               ZVNErrorBlock error) {
+void ZVNetworkEngine::registerUserSuccessError(
+    std::shared_ptr<ZVNetworkUser> user,
+    std::function<void(std::shared_ptr<ZVNRegisterSuccessResponse>)> success, ZVNErrorBlock error) {
     ZVNetworkUser empty;
     const ZVNetworkUser& u = user ? *user : empty;
     float heightInM = u.heightInCm().value_or(0.0f) / 100.0f;
@@ -314,15 +321,17 @@ void ZVNetworkEngine::checkIfEmailExistsSuccessError(
 }
 
 void ZVNetworkEngine::checkIfFacebookUserIdExistsSuccessError(
-    std::string facebookUserId, std::function<void(std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse>)> success,
+    std::string facebookUserId,
+    std::function<void(std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse>)> success,
     ZVNErrorBlock error) {
-    checkIfEmailOrFacebookUserIdAlreadyExistsWithSuccessError({}, std::move(facebookUserId), std::move(success),
-                                                              std::move(error));
+    checkIfEmailOrFacebookUserIdAlreadyExistsWithSuccessError({}, std::move(facebookUserId),
+                                                              std::move(success), std::move(error));
 }
 
 void ZVNetworkEngine::checkIfEmailOrFacebookUserIdAlreadyExistsWithSuccessError(
     std::string email, std::string facebookUserId,
-    std::function<void(std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse>)> success, ZVNErrorBlock error) {
+    std::function<void(std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse>)> success,
+    ZVNErrorBlock error) {
     auto request = std::make_shared<ZVServerRequestCheckUserExist>(email, facebookUserId);
     request->setSuccessBlock(ZVNTypedSuccessBlock(std::move(success)));
     request->setErrorBlock(std::move(error));

@@ -86,8 +86,9 @@ public:
     void cancelAllRequests();
     // Ends the requests of one request class (or its subclasses) silently; the queue stays.
     template <class Request> void cancelAllRequestsOfKind() {
-        cancelAllRequestsMatching(
-            [](const ZVServerOperation& operation) { return dynamic_cast<const Request*>(&operation) != nullptr; });
+        cancelAllRequestsMatching([](const ZVServerOperation& operation) {
+            return dynamic_cast<const Request*>(&operation) != nullptr;
+        });
     }
     void cancelAllRequestsMatching(const std::function<bool(const ZVServerOperation&)>& isOfKind);
 
@@ -99,22 +100,26 @@ public:
                                ZVNErrorBlock error);
     // Makes `user` the engine's user and logs in with its social-network access token.
     void loginUserWithFacebookAccessTokenSuccessError(
-        std::shared_ptr<ZVNetworkUser> user, std::function<void(std::shared_ptr<ZVNLoginSuccessResponse>)> success,
-        ZVNErrorBlock error);
+        std::shared_ptr<ZVNetworkUser> user,
+        std::function<void(std::shared_ptr<ZVNLoginSuccessResponse>)> success, ZVNErrorBlock error);
     void registerUserSuccessError(std::shared_ptr<ZVNetworkUser> user,
                                   std::function<void(std::shared_ptr<ZVNRegisterSuccessResponse>)> success,
                                   ZVNErrorBlock error);
     void checkIfEmailExistsSuccessError(
-        std::string email, std::function<void(std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse>)> success,
+        std::string email,
+        std::function<void(std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse>)> success,
         ZVNErrorBlock error);
     void checkIfFacebookUserIdExistsSuccessError(
         std::string facebookUserId,
-        std::function<void(std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse>)> success, ZVNErrorBlock error);
+        std::function<void(std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse>)> success,
+        ZVNErrorBlock error);
     void logoutWithSuccessError(ZVNSuccessBlock success, ZVNErrorBlock error);
-    void resetPasswordOfUserWithEmailSuccessError(std::string email, ZVNSuccessBlock success, ZVNErrorBlock error);
-    void loadUserWithGlobalIdSuccessError(uint64_t globalId,
-                                          std::function<void(std::shared_ptr<ZVNLoadUserSuccessResponse>)> success,
-                                          ZVNErrorBlock error);
+    void resetPasswordOfUserWithEmailSuccessError(std::string email, ZVNSuccessBlock success,
+                                                  ZVNErrorBlock error);
+    void
+    loadUserWithGlobalIdSuccessError(uint64_t globalId,
+                                     std::function<void(std::shared_ptr<ZVNLoadUserSuccessResponse>)> success,
+                                     ZVNErrorBlock error);
 
     // ---- Paged downloads ----
 
@@ -141,7 +146,8 @@ private:
     static std::shared_ptr<core::OperationQueue> makeQueue();
     void checkIfEmailOrFacebookUserIdAlreadyExistsWithSuccessError(
         std::string email, std::string facebookUserId,
-        std::function<void(std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse>)> success, ZVNErrorBlock error);
+        std::function<void(std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse>)> success,
+        ZVNErrorBlock error);
 
     // Guards everything below: the main thread, the leaderboard queue and the worker all
     // reach the engine.

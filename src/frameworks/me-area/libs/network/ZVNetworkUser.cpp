@@ -58,14 +58,14 @@ void ZVNetworkUser::setDefaultUser(std::shared_ptr<ZVNetworkUser> user) {
     gDefaultUser = std::move(user);
 }
 
-#define ZVN_USER_FIELD(Type, getter, setter, member)                                                     \
-    Type ZVNetworkUser::getter() const {                                                                 \
-        std::lock_guard lock(_mutex);                                                                    \
-        return member;                                                                                   \
-    }                                                                                                    \
-    void ZVNetworkUser::setter(Type value) {                                                             \
-        std::lock_guard lock(_mutex);                                                                    \
-        member = std::move(value);                                                                       \
+#define ZVN_USER_FIELD(Type, getter, setter, member)                                                         \
+    Type ZVNetworkUser::getter() const {                                                                     \
+        std::lock_guard lock(_mutex);                                                                        \
+        return member;                                                                                       \
+    }                                                                                                        \
+    void ZVNetworkUser::setter(Type value) {                                                                 \
+        std::lock_guard lock(_mutex);                                                                        \
+        member = std::move(value);                                                                           \
     }
 
 ZVN_USER_FIELD(uint64_t, globalId, setGlobalId, _globalId)

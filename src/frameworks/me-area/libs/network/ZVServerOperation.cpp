@@ -117,15 +117,14 @@ std::shared_ptr<ZVServerOperation> ZVServerOperation::sharedSelf() {
 
 // ---- Responses ----
 
-std::shared_ptr<ZVNSuccessResponse>
-ZVServerOperation::successResponseForHTTPStatusCodeResponseDictionary(
+std::shared_ptr<ZVNSuccessResponse> ZVServerOperation::successResponseForHTTPStatusCodeResponseDictionary(
     int httpStatusCode, const std::optional<core::Dictionary>& responseDictionary) {
     return std::make_shared<ZVNSuccessResponse>(httpStatusCode, responseDictionary);
 }
 
 std::shared_ptr<ZVNErrorResponse> ZVServerOperation::errorResponseForHTTPStatusCode(int httpStatusCode) {
-    return std::make_shared<ZVNErrorResponse>(
-        httpStatusCode, core::Error{ZVNetworkErrorDomain, httpStatusCode, {}, {}});
+    return std::make_shared<ZVNErrorResponse>(httpStatusCode,
+                                              core::Error{ZVNetworkErrorDomain, httpStatusCode, {}, {}});
 }
 
 // ---- Building the request ----
@@ -152,7 +151,8 @@ std::optional<net::Request> ZVServerOperation::getLoginURLRequest() {
     if (!engine) return std::nullopt;
     std::shared_ptr<ZVNetworkUser> user = engine->user();
     if (!user) {
-        reportProgrammerError("User in network engine must not be nil to supported auto relogin. Please login first.");
+        reportProgrammerError(
+            "User in network engine must not be nil to supported auto relogin. Please login first.");
         return std::nullopt;
     }
     std::string path;
@@ -240,7 +240,8 @@ void ZVServerOperation::loadUserDataForUserWithGlobalUserId(uint64_t globalUserI
     auto engine = this->engine();
     if (!engine) return;
     if (!engine->user()) {
-        reportProgrammerError("User in network engine must not be nil to supported auto user info loading after login.");
+        reportProgrammerError(
+            "User in network engine must not be nil to supported auto user info loading after login.");
         return;
     }
     std::shared_ptr<ZVServerOperation> self = sharedSelf();
@@ -252,7 +253,8 @@ void ZVServerOperation::loadUserDataForUserWithGlobalUserId(uint64_t globalUserI
                 self->callback_queue()->async([loaded, response] { loaded(response); });
             }
             core::Dictionary userInfo{{ZVNUserDataChangedUserKey, core::Value::fromObject(response->user())}};
-            core::NotificationCenter::defaultCenter().post(ZVNUserDataChanged, self.get(), std::move(userInfo));
+            core::NotificationCenter::defaultCenter().post(ZVNUserDataChanged, self.get(),
+                                                           std::move(userInfo));
         },
         [](std::shared_ptr<ZVNErrorResponse>) {});
 }

@@ -82,14 +82,14 @@ public:
     // ---- What a request class may override ----
 
     // The typed answer, built on the worker thread. Base: a plain ZVNSuccessResponse.
-    virtual std::shared_ptr<ZVNSuccessResponse>
-    successResponseForHTTPStatusCodeResponseDictionary(int httpStatusCode,
-                                                       const std::optional<core::Dictionary>& responseDictionary);
+    virtual std::shared_ptr<ZVNSuccessResponse> successResponseForHTTPStatusCodeResponseDictionary(
+        int httpStatusCode, const std::optional<core::Dictionary>& responseDictionary);
     // Built on the callback queue. Base: the status and an error of ZVNetworkErrorDomain
     // whose code is the status.
     virtual std::shared_ptr<ZVNErrorResponse> errorResponseForHTTPStatusCode(int httpStatusCode);
     // Body encoding: compact JSON, deflated above 512 bytes when the engine compresses.
-    virtual void setRequestHTTPBodyHttpBody(net::Request& request, const std::optional<core::Dictionary>& httpBody);
+    virtual void setRequestHTTPBodyHttpBody(net::Request& request,
+                                            const std::optional<core::Dictionary>& httpBody);
     // Adds "X-Device-Token" (the per-install identifier).
     virtual bool shouldSendDeviceToken() const { return false; }
     virtual bool shouldRetryConnectionAttempt() const { return true; }
@@ -97,7 +97,7 @@ public:
     virtual void logStatusCodeToConsole(int /*statusCode*/) {}
     // Hooks the road itself does not call.
     virtual std::optional<core::Value> handleResponseStatusCode2xxResponseData(int /*statusCode*/,
-                                                                              const std::string& /*data*/) {
+                                                                               const std::string& /*data*/) {
         return std::nullopt;
     }
     virtual bool handleResponseStatusCodeOthersResponseData(int /*statusCode*/, const std::string& /*data*/) {

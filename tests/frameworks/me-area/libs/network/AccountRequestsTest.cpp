@@ -109,7 +109,10 @@ TEST_F(AccountRequestsTest, accountRequestsReportTheirStatusButNeverTheRejectedL
     };
     const Case cases[] = {
         {"e-mail login",
-         [&](auto o) { engine->loginUserSuccessError(wrongPassword, o->template success<ZVNLoginSuccessResponse>(), o->error()); },
+         [&](auto o) {
+             engine->loginUserSuccessError(wrongPassword, o->template success<ZVNLoginSuccessResponse>(),
+                                           o->error());
+         },
          402, false},
         {"social login",
          [&](auto o) {
@@ -119,11 +122,15 @@ TEST_F(AccountRequestsTest, accountRequestsReportTheirStatusButNeverTheRejectedL
          402, false},
         {"registration",
          [&](auto o) {
-             engine->registerUserSuccessError(taken, o->template success<ZVNRegisterSuccessResponse>(), o->error());
+             engine->registerUserSuccessError(taken, o->template success<ZVNRegisterSuccessResponse>(),
+                                              o->error());
          },
          460, true},
         {"reset",
-         [&](auto o) { engine->resetPasswordOfUserWithEmailSuccessError("nobody@example.com", o->anySuccess(), o->error()); },
+         [&](auto o) {
+             engine->resetPasswordOfUserWithEmailSuccessError("nobody@example.com", o->anySuccess(),
+                                                              o->error());
+         },
          402, true},
     };
     for (const Case& c : cases) {
@@ -153,10 +160,12 @@ TEST_F(AccountRequestsTest, accountRequestsReportTheirStatusButNeverTheRejectedL
 }
 
 TEST_F(AccountRequestsTest, aLoginAnswered401IsItsErrorNotAChallenge) {
-    for (auto fault : {fakews::Fault::challenge("/auth/login"), fakews::Fault::withStatus(401, "/auth/login")}) {
+    for (auto fault :
+         {fakews::Fault::challenge("/auth/login"), fakews::Fault::withStatus(401, "/auth/login")}) {
         fake.addFault(fault);
         auto outcome = Outcome::make();
-        engine->loginUserSuccessError(accountUser(), outcome->success<ZVNLoginSuccessResponse>(), outcome->error());
+        engine->loginUserSuccessError(accountUser(), outcome->success<ZVNLoginSuccessResponse>(),
+                                      outcome->error());
         ASSERT_TRUE(waitFor([&] { return outcome->count() == 1; }));
         ASSERT_EQ(outcome->errors.size(), 1u);
         EXPECT_EQ(outcome->errors[0]->httpStatusCode(), 401);
@@ -231,22 +240,30 @@ TEST_F(AccountRequestsTest, theExistsCheckSendsOneIdentityAndReadsTrueAsTextOrFl
         fakews::Json sent;
         bool exists;
     };
-    auto typed = [](const std::shared_ptr<Outcome>& o) { return o->success<ZVNCheckUserCredentialsSuccessResponse>(); };
+    auto typed = [](const std::shared_ptr<Outcome>& o) {
+        return o->success<ZVNCheckUserCredentialsSuccessResponse>();
+    };
     const Case cases[] = {
-        {"known e-mail", [&](auto o) { engine->checkIfEmailExistsSuccessError(kEmail, typed(o), o->error()); },
-         {{"email", kEmail}}, true},
+        {"known e-mail",
+         [&](auto o) { engine->checkIfEmailExistsSuccessError(kEmail, typed(o), o->error()); },
+         {{"email", kEmail}},
+         true},
         {"unknown e-mail",
          [&](auto o) { engine->checkIfEmailExistsSuccessError("nobody@example.com", typed(o), o->error()); },
-         {{"email", "nobody@example.com"}}, false},
-        {"social id", [&](auto o) { engine->checkIfFacebookUserIdExistsSuccessError("10001", typed(o), o->error()); },
-         {{"fbUserId", "10001"}}, true},
+         {{"email", "nobody@example.com"}},
+         false},
+        {"social id",
+         [&](auto o) { engine->checkIfFacebookUserIdExistsSuccessError("10001", typed(o), o->error()); },
+         {{"fbUserId", "10001"}},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto outcome = Outcome::make();
         c.call(outcome);
         ASSERT_TRUE(waitFor([&] { return outcome->count() == 1; }));
-        auto response = std::dynamic_pointer_cast<ZVNCheckUserCredentialsSuccessResponse>(outcome->successes.at(0));
+        auto response =
+            std::dynamic_pointer_cast<ZVNCheckUserCredentialsSuccessResponse>(outcome->successes.at(0));
         ASSERT_TRUE(response);
         EXPECT_EQ(response->credentialExists(), c.exists);
         EXPECT_EQ(lastBody(), c.sent);
@@ -262,7 +279,8 @@ TEST_F(AccountRequestsTest, theExistsCheckSendsOneIdentityAndReadsTrueAsTextOrFl
         auto outcome = Outcome::make();
         engine->checkIfEmailExistsSuccessError(kEmail, typed(outcome), outcome->error());
         ASSERT_TRUE(waitFor([&] { return outcome->count() == 1; }));
-        auto response = std::dynamic_pointer_cast<ZVNCheckUserCredentialsSuccessResponse>(outcome->successes.at(0));
+        auto response =
+            std::dynamic_pointer_cast<ZVNCheckUserCredentialsSuccessResponse>(outcome->successes.at(0));
         EXPECT_EQ(response->credentialExists(), exists) << answer.dump();
     }
 }

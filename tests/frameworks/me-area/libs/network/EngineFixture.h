@@ -91,9 +91,9 @@ protected:
         account.globalId = kUserId;
         account.email = kEmail;
         account.password = kPassword;
-        account.userData = {{"firstName", "Anna"}, {"lastName", "Berg"}, {"gender", "F"}, {"height", 1.68},
-                            {"weight", 61.5},      {"unit", 0},          {"locale", "en_US"}, {"countryCode", "US"},
-                            {"birthday", 631152000000LL}};
+        account.userData = {{"firstName", "Anna"}, {"lastName", "Berg"},  {"gender", "F"},
+                            {"height", 1.68},      {"weight", 61.5},      {"unit", 0},
+                            {"locale", "en_US"},   {"countryCode", "US"}, {"birthday", 631152000000LL}};
         fake.addAccount(account);
         fake.start();
 

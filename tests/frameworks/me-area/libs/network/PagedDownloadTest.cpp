@@ -30,9 +30,8 @@ public:
                             core::Dictionary{{"lastUpdatedAt", "0"},
                                              {"page", core::format("%d", page)},
                                              {"perPage", core::format("%d", perPage)}}) {}
-    std::shared_ptr<ZVNSuccessResponse>
-    successResponseForHTTPStatusCodeResponseDictionary(int status,
-                                                       const std::optional<core::Dictionary>& dictionary) override {
+    std::shared_ptr<ZVNSuccessResponse> successResponseForHTTPStatusCodeResponseDictionary(
+        int status, const std::optional<core::Dictionary>& dictionary) override {
         return std::make_shared<PageResponse>(status, dictionary);
     }
 };
@@ -86,7 +85,8 @@ TEST_F(PagedDownloadTest, pagesFollowWhileTheyAreFull) {
         std::vector<size_t> pages;
         std::vector<std::string> requested;
     };
-    for (const Case& c : {Case{3, {3}, {"1"}}, Case{5, {5, 0}, {"1", "2"}}, Case{12, {5, 5, 2}, {"1", "2", "3"}}}) {
+    for (const Case& c :
+         {Case{3, {3}, {"1"}}, Case{5, {5, 0}, {"1", "2"}}, Case{12, {5, 5, 2}, {"1", "2", "3"}}}) {
         SCOPED_TRACE(c.sessions);
         loggedIn();
         serveSessions(c.sessions);
@@ -114,12 +114,16 @@ TEST_F(PagedDownloadTest, aFailingPageEndsTheDownloadWithOneError) {
     loggedIn();
     serveSessions(12);
     // The first page passes, the second fails.
-    fake.addCall("POST", "/runsessions/v2/sync", true, [](fakews::FakeWebService& s, const fakews::ReceivedRequest& r) {
-        if (r.json.value("page", "") == "2") return fakews::Answer::json(503, fakews::Json::object());
-        std::vector<fakews::Json> all = s.syncSessions();
-        return fakews::Answer::json(
-            200, fakews::Json{{"page", 1}, {"sessions", std::vector<fakews::Json>(all.begin(), all.begin() + 5)}});
-    });
+    fake.addCall("POST", "/runsessions/v2/sync", true,
+                 [](fakews::FakeWebService& s, const fakews::ReceivedRequest& r) {
+                     if (r.json.value("page", "") == "2")
+                         return fakews::Answer::json(503, fakews::Json::object());
+                     std::vector<fakews::Json> all = s.syncSessions();
+                     return fakews::Answer::json(
+                         200,
+                         fakews::Json{{"page", 1},
+                                      {"sessions", std::vector<fakews::Json>(all.begin(), all.begin() + 5)}});
+                 });
     auto run = download(5);
     ASSERT_TRUE(waitFor([&] { return run->errors.size() == 1; }));
     core::RunLoop::main().runPending();
@@ -132,15 +136,16 @@ TEST_F(PagedDownloadTest, aFailingPageEndsTheDownloadWithOneError) {
 TEST_F(PagedDownloadTest, theNextPageIsCountedHereNotTakenFromTheAnswer) {
     loggedIn();
     // An answer that always claims page 1 (or no page at all) must not loop.
-    fake.addCall("POST", "/runsessions/v2/sync", true, [](fakews::FakeWebService&, const fakews::ReceivedRequest& r) {
-        int page = std::stoi(r.json.value("page", "0"));
-        fakews::Json sessions = fakews::Json::array();
-        for (int i = 0; page < 3 && i < 2; ++i)
-            sessions.push_back({{"id", page * 10 + i}});
-        fakews::Json answer{{"sessions", sessions}};
-        if (page == 2) answer["page"] = 1;
-        return fakews::Answer::json(200, answer);
-    });
+    fake.addCall("POST", "/runsessions/v2/sync", true,
+                 [](fakews::FakeWebService&, const fakews::ReceivedRequest& r) {
+                     int page = std::stoi(r.json.value("page", "0"));
+                     fakews::Json sessions = fakews::Json::array();
+                     for (int i = 0; page < 3 && i < 2; ++i)
+                         sessions.push_back({{"id", page * 10 + i}});
+                     fakews::Json answer{{"sessions", sessions}};
+                     if (page == 2) answer["page"] = 1;
+                     return fakews::Answer::json(200, answer);
+                 });
     auto run = download(2);
     ASSERT_TRUE(waitFor([&] { return run->finished == 1; }));
     EXPECT_EQ(run->pages, (std::vector<size_t>{2, 2, 0}));

@@ -64,7 +64,8 @@ TEST(NullBehaveLikeNil, readsNullAsEmptyAndTextsAndNumbersAlike) {
 }
 
 TEST(ZVNetworkUser, readsTheProfileOfAnAnswer) {
-    core::Value answer = json(R"({"firstName": "Ann", "lastName": null, "gender": "M", "birthday": 631152000000,
+    core::Value answer =
+        json(R"({"firstName": "Ann", "lastName": null, "gender": "M", "birthday": 631152000000,
         "height": 1.8, "weight": "72.5", "unit": 1, "locale": "de_AT", "avatarUrl": "https://a/b.png",
         "countryCode": "AT", "roles": ["coach"]})");
     ZVNetworkUser user(*answer.asDictionary());
@@ -138,7 +139,8 @@ TEST(ZVServerOperation, theTokenIsTheLowerCaseSha1OfKeySecretAndDate) {
 TEST(ZVNResponses, describeThemselves) {
     ZVNSuccessResponse success(200, core::Dictionary{{"a", 1}});
     EXPECT_EQ(success.description(), "http status code { 200 } | dictionary { {\"a\":1} }");
-    EXPECT_EQ(ZVNSuccessResponse(204, std::nullopt).description(), "http status code { 204 } | dictionary { (null) }");
+    EXPECT_EQ(ZVNSuccessResponse(204, std::nullopt).description(),
+              "http status code { 204 } | dictionary { (null) }");
     ZVNErrorResponse error(402, std::nullopt);
     EXPECT_EQ(error.description(), "http status code { 402 } | error { (null) }");
     EXPECT_TRUE(ZVNErrorResponse::cancellation()->isCancellation());

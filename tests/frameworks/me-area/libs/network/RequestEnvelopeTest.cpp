@@ -2,11 +2,12 @@
 // headers, the device headers and the body encoding.
 #include "frameworks/me-area/libs/network/EngineFixture.h"
 
-#include "frameworks/me-area/libs/network/DataGZip.h"
+#include "frameworks/me-area/libs/network/requests/ZVServerRequestResetPassword.h"
 
 #include "core/Bundle.h"
 #include "core/Config.h"
 #include "core/Json.h"
+#include "core/Log.h"
 #include "core/UserDefaults.h"
 
 #include <fstream>
@@ -49,8 +50,8 @@ TEST_F(RequestEnvelopeTest, everyCallCarriesTheVersionTheApplicationTokenAndTheD
     EXPECT_EQ(date[10], ' ') << date;
     EXPECT_EQ(date.substr(13, 1) + date.substr(16, 1), "::") << date;
     // The token is the lower-case SHA-1 of "--key--secret--date--", with that request's date.
-    std::string expected = fakews::sha1Hex("--" + fake.options().appKey + "--" + fake.options().appSecret + "--" +
-                                           date + "--");
+    std::string expected =
+        fakews::sha1Hex("--" + fake.options().appKey + "--" + fake.options().appSecret + "--" + date + "--");
     EXPECT_EQ(header(request, "X-Auth-Token"), expected);
     std::string token = header(request, "X-Auth-Token");
     EXPECT_EQ(token.size(), 40u);
@@ -137,7 +138,8 @@ TEST_F(RequestEnvelopeTest, theCustomizationTokenIsSentUnlessItHoldsControlChara
     core::UserDefaults::standard().setObjectForKey(core::Value("campaign-7"), "X-Customization-Token");
     EXPECT_EQ(header(sendReset(kEmail), "X-Customization-Token"), "campaign-7");
 
-    core::UserDefaults::standard().setObjectForKey(core::Value("x\r\nX-App-Key: other"), "X-Customization-Token");
+    core::UserDefaults::standard().setObjectForKey(core::Value("x\r\nX-App-Key: other"),
+                                                   "X-Customization-Token");
     auto outcome = Outcome::make();
     engine->resetPasswordOfUserWithEmailSuccessError(kEmail, outcome->anySuccess(), outcome->error());
     ASSERT_TRUE(waitFor([&] { return outcome->count() == 1; }));
@@ -145,6 +147,37 @@ TEST_F(RequestEnvelopeTest, theCustomizationTokenIsSentUnlessItHoldsControlChara
     EXPECT_EQ(request.header("X-Customization-Token"), nullptr);
     EXPECT_EQ(header(request, "X-App-Key"), fake.options().appKey);
     EXPECT_TRUE(request.problems.empty());
+}
+
+// A request that asks for the per-install identifier.
+class DeviceTokenRequest : public ZVServerRequestResetPassword {
+public:
+    using ZVServerRequestResetPassword::ZVServerRequestResetPassword;
+    bool shouldSendDeviceToken() const override { return true; }
+};
+
+TEST_F(RequestEnvelopeTest, theDeviceTokenIsThePerInstallIdentifierWhereARequestAsksForIt) {
+    for (int i = 0; i < 2; ++i) {
+        auto outcome = Outcome::make();
+        auto request = std::make_shared<DeviceTokenRequest>(kEmail);
+        request->setSuccessBlock(outcome->anySuccess());
+        request->setErrorBlock(outcome->error());
+        engine->addOperation(request);
+        ASSERT_TRUE(waitFor([&] { return outcome->count() == 1; }));
+    }
+    std::optional<std::string> identifier =
+        core::UserDefaults::standard().stringForKey("uniqueIdentifierForThisAppInstall");
+    ASSERT_TRUE(identifier);
+    EXPECT_EQ(identifier->size(), 36u);
+    EXPECT_EQ(header(fake.requests().at(0), "X-Device-Token"), *identifier);
+    EXPECT_EQ(header(fake.requests().at(1), "X-Device-Token"), *identifier);
+}
+
+TEST_F(RequestEnvelopeTest, withoutAVersionTheFallbackVersionIsSent) {
+    core::LogCapture log;
+    engine->setAppVersion("");
+    EXPECT_EQ(header(sendReset(kEmail), "X-App-Version"), "2.9");
+    EXPECT_TRUE(log.contains("No app version set."));
 }
 
 TEST_F(RequestEnvelopeTest, withoutKeySecretOrAddressCallsAreRefusedUnsent) {
@@ -174,7 +207,8 @@ TEST_F(RequestEnvelopeTest, withoutKeySecretOrAddressCallsAreRefusedUnsent) {
 }
 
 TEST_F(RequestEnvelopeTest, configurationGivesTheServiceAddressKeySecretAndVersion) {
-    std::string package = std::filesystem::temp_directory_path() / ("network-package-" + std::to_string(getpid()));
+    std::string package =
+        std::filesystem::temp_directory_path() / ("network-package-" + std::to_string(getpid()));
     std::filesystem::create_directories(package);
     std::ofstream(package + "/Info.json")
         << R"({"CFBundleIdentifier": "com.example.situps", "CFBundleShortVersionString": "2.4"})";
@@ -198,7 +232,8 @@ TEST_F(RequestEnvelopeTest, configurationGivesTheServiceAddressKeySecretAndVersi
                                           {"appSecret", "s3cret"}}}},
          false,
          ""},
-        {{{"webservice", core::Dictionary{{"host", "api.example.com"}}}}, false,
+        {{{"webservice", core::Dictionary{{"host", "api.example.com"}}}},
+         false,
          "https://api.example.com/webapps/services"},
     };
     for (const Case& c : cases) {

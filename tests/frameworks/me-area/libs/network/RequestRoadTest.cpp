@@ -137,7 +137,8 @@ TEST_F(RequestRoadTest, aChallengedCallLogsInAgainWithoutUsingATryAndReloadsTheU
 
         auto outcome = Outcome::make();
         auto request = queue<ZVServerRequestGetUserInfo>(outcome, kUserId);
-        ASSERT_TRUE(waitFor([&] { return outcome->count() == 1 && changes.size() == 1 && reloaded.size() == 1; }));
+        ASSERT_TRUE(
+            waitFor([&] { return outcome->count() == 1 && changes.size() == 1 && reloaded.size() == 1; }));
 
         ASSERT_EQ(outcome->successes.size(), 1u);
         EXPECT_EQ(request->currentTryCount(), 3);
@@ -178,12 +179,11 @@ TEST_F(RequestRoadTest, aFailedReLoginEndsTheCallWithTheLoginsStatusAndARejected
     std::vector<std::string> order;
     engine->setUserAuthenticationFailedBlock([&order] { order.push_back("rejected"); });
     auto outcome = Outcome::make();
-    engine->loadUserWithGlobalIdSuccessError(
-        kUserId, outcome->success<ZVNLoadUserSuccessResponse>(),
-        [outcome, &order](std::shared_ptr<ZVNErrorResponse> e) {
-            outcome->errors.push_back(e);
-            order.push_back("error");
-        });
+    engine->loadUserWithGlobalIdSuccessError(kUserId, outcome->success<ZVNLoadUserSuccessResponse>(),
+                                             [outcome, &order](std::shared_ptr<ZVNErrorResponse> e) {
+                                                 outcome->errors.push_back(e);
+                                                 order.push_back("error");
+                                             });
     ASSERT_TRUE(waitFor([&] { return order.size() == 2; }));
     ASSERT_EQ(outcome->errors.size(), 1u);
     EXPECT_EQ(outcome->errors[0]->httpStatusCode(), 402);
@@ -229,10 +229,11 @@ TEST_F(RequestRoadTest, withoutCredentialsForTheReLoginEveryRequestEndsWithACanc
     auto withoutPassword = std::make_shared<ZVNetworkUser>();
     withoutPassword->setEmail(kEmail);
     withoutPassword->setGlobalId(kUserId);
-    for (const Case& c : {Case{"no password", withoutPassword, nullptr},
-                          Case{"no user", nullptr,
-                               "User in network engine must not be nil to supported auto relogin. Please login "
-                               "first."}}) {
+    for (const Case& c :
+         {Case{"no password", withoutPassword, nullptr},
+          Case{"no user", nullptr,
+               "User in network engine must not be nil to supported auto relogin. Please login "
+               "first."}}) {
         SCOPED_TRACE(c.name);
         core::LogCapture log;
         engine->setUser(c.user);

@@ -21,7 +21,8 @@ ZVServerRequestCheckUserExist::ZVServerRequestCheckUserExist(const std::string& 
                                                              const std::string& facebookUserId)
     : ZVServerOperation("/auth/checkUserExist", "POST", checkBody(email, facebookUserId)) {}
 
-std::shared_ptr<ZVNSuccessResponse> ZVServerRequestCheckUserExist::successResponseForHTTPStatusCodeResponseDictionary(
+std::shared_ptr<ZVNSuccessResponse>
+ZVServerRequestCheckUserExist::successResponseForHTTPStatusCodeResponseDictionary(
     int httpStatusCode, const std::optional<core::Dictionary>& dictionary) {
     return std::make_shared<ZVNCheckUserCredentialsSuccessResponse>(httpStatusCode, dictionary);
 }

@@ -10,8 +10,7 @@ public:
     // Empty texts mean "not given"; with both given only the e-mail is sent.
     ZVServerRequestCheckUserExist(const std::string& email, const std::string& facebookUserId);
 
-    std::shared_ptr<ZVNSuccessResponse>
-    successResponseForHTTPStatusCodeResponseDictionary(int httpStatusCode,
-                                                       const std::optional<core::Dictionary>& dictionary) override;
+    std::shared_ptr<ZVNSuccessResponse> successResponseForHTTPStatusCodeResponseDictionary(
+        int httpStatusCode, const std::optional<core::Dictionary>& dictionary) override;
     bool runsUserAuthenticationFailedBlock() const override { return false; }
 };

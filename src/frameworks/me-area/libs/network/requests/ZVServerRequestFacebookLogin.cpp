@@ -19,7 +19,8 @@ core::Dictionary loginBody(const std::string& accessToken) {
 ZVServerRequestFacebookLogin::ZVServerRequestFacebookLogin(const std::string& accessToken)
     : ZVServerOperation("/auth/loginFb", "POST", loginBody(accessToken)) {}
 
-std::shared_ptr<ZVNSuccessResponse> ZVServerRequestFacebookLogin::successResponseForHTTPStatusCodeResponseDictionary(
+std::shared_ptr<ZVNSuccessResponse>
+ZVServerRequestFacebookLogin::successResponseForHTTPStatusCodeResponseDictionary(
     int httpStatusCode, const std::optional<core::Dictionary>& dictionary) {
     auto response = std::make_shared<ZVNLoginSuccessResponse>(httpStatusCode, dictionary);
     auto engine = this->engine();
@@ -30,6 +31,7 @@ std::shared_ptr<ZVNSuccessResponse> ZVServerRequestFacebookLogin::successRespons
     return response;
 }
 
-std::shared_ptr<ZVNErrorResponse> ZVServerRequestFacebookLogin::errorResponseForHTTPStatusCode(int httpStatusCode) {
+std::shared_ptr<ZVNErrorResponse>
+ZVServerRequestFacebookLogin::errorResponseForHTTPStatusCode(int httpStatusCode) {
     return std::make_shared<ZVNErrorResponse>(httpStatusCode, std::nullopt);
 }

@@ -10,7 +10,8 @@ ZVServerRequestGetUserInfo::ZVServerRequestGetUserInfo(uint64_t globalId)
     : ZVServerOperation(core::format("/users/%lld", static_cast<long long>(globalId)), "GET", std::nullopt)
     , _globalId(globalId) {}
 
-std::shared_ptr<ZVNSuccessResponse> ZVServerRequestGetUserInfo::successResponseForHTTPStatusCodeResponseDictionary(
+std::shared_ptr<ZVNSuccessResponse>
+ZVServerRequestGetUserInfo::successResponseForHTTPStatusCodeResponseDictionary(
     int httpStatusCode, const std::optional<core::Dictionary>& dictionary) {
     auto response = std::make_shared<ZVNLoadUserSuccessResponse>(httpStatusCode, dictionary);
     response->user()->setGlobalId(_globalId);

@@ -11,9 +11,8 @@ public:
 
     uint64_t globalId() const { return _globalId; }
 
-    std::shared_ptr<ZVNSuccessResponse>
-    successResponseForHTTPStatusCodeResponseDictionary(int httpStatusCode,
-                                                       const std::optional<core::Dictionary>& dictionary) override;
+    std::shared_ptr<ZVNSuccessResponse> successResponseForHTTPStatusCodeResponseDictionary(
+        int httpStatusCode, const std::optional<core::Dictionary>& dictionary) override;
 
 private:
     uint64_t _globalId;

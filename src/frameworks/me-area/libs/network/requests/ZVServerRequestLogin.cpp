@@ -11,15 +11,16 @@ using zvnetwork_detail::setIfNotEmpty;
 ZVServerRequestLogin::ZVServerRequestLogin(std::string path, core::Dictionary body)
     : ZVServerOperation(std::move(path), "POST", std::move(body)) {}
 
-std::shared_ptr<ZVServerRequestLogin> ZVServerRequestLogin::createWithEmailAndPassword(const std::string& email,
-                                                                                      const std::string& password) {
+std::shared_ptr<ZVServerRequestLogin>
+ZVServerRequestLogin::createWithEmailAndPassword(const std::string& email, const std::string& password) {
     core::Dictionary body;
     setIfNotEmpty(body, "email", email);
     setIfNotEmpty(body, "password", password);
     return std::shared_ptr<ZVServerRequestLogin>(new ZVServerRequestLogin("/auth/login", std::move(body)));
 }
 
-std::shared_ptr<ZVServerRequestLogin> ZVServerRequestLogin::createWithFacebookAccessToken(const std::string& accessToken) {
+std::shared_ptr<ZVServerRequestLogin>
+ZVServerRequestLogin::createWithFacebookAccessToken(const std::string& accessToken) {
     core::Dictionary body{{"tokenType", "OAuth2.0"}};
     setIfNotEmpty(body, "accessToken", accessToken);
     return std::shared_ptr<ZVServerRequestLogin>(new ZVServerRequestLogin("/auth/loginFb", std::move(body)));

@@ -10,12 +10,12 @@
 class ZVServerRequestLogin : public ZVServerOperation {
 public:
     static std::shared_ptr<ZVServerRequestLogin> createWithEmailAndPassword(const std::string& email,
-                                                                           const std::string& password);
-    static std::shared_ptr<ZVServerRequestLogin> createWithFacebookAccessToken(const std::string& accessToken);
+                                                                            const std::string& password);
+    static std::shared_ptr<ZVServerRequestLogin>
+    createWithFacebookAccessToken(const std::string& accessToken);
 
-    std::shared_ptr<ZVNSuccessResponse>
-    successResponseForHTTPStatusCodeResponseDictionary(int httpStatusCode,
-                                                       const std::optional<core::Dictionary>& dictionary) override;
+    std::shared_ptr<ZVNSuccessResponse> successResponseForHTTPStatusCodeResponseDictionary(
+        int httpStatusCode, const std::optional<core::Dictionary>& dictionary) override;
     // The status alone, without an error object.
     std::shared_ptr<ZVNErrorResponse> errorResponseForHTTPStatusCode(int httpStatusCode) override;
     bool runsUserAuthenticationFailedBlock() const override { return false; }

@@ -42,16 +42,16 @@ core::Dictionary registrationBody(const std::string& email, const std::string& p
 
 } // namespace
 
-ZVServerRequestRegisterUser::ZVServerRequestRegisterUser(const std::string& email, const std::string& password,
-                                                         const std::string& firstName, const std::string& lastName,
-                                                         float heightInM, float weightInKg, bool isMetric,
-                                                         bool genderIsMale, std::optional<core::Date> birthday,
-                                                         const std::string& accessToken)
+ZVServerRequestRegisterUser::ZVServerRequestRegisterUser(
+    const std::string& email, const std::string& password, const std::string& firstName,
+    const std::string& lastName, float heightInM, float weightInKg, bool isMetric, bool genderIsMale,
+    std::optional<core::Date> birthday, const std::string& accessToken)
     : ZVServerOperation("/auth/register", "POST",
-                        registrationBody(email, password, firstName, lastName, heightInM, weightInKg, isMetric,
-                                         genderIsMale, birthday, accessToken)) {}
+                        registrationBody(email, password, firstName, lastName, heightInM, weightInKg,
+                                         isMetric, genderIsMale, birthday, accessToken)) {}
 
-std::shared_ptr<ZVNSuccessResponse> ZVServerRequestRegisterUser::successResponseForHTTPStatusCodeResponseDictionary(
+std::shared_ptr<ZVNSuccessResponse>
+ZVServerRequestRegisterUser::successResponseForHTTPStatusCodeResponseDictionary(
     int httpStatusCode, const std::optional<core::Dictionary>& dictionary) {
     return std::make_shared<ZVNRegisterSuccessResponse>(httpStatusCode, dictionary);
 }

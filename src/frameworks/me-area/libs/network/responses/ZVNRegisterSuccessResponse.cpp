@@ -6,7 +6,6 @@ ZVNRegisterSuccessResponse::ZVNRegisterSuccessResponse(int httpStatusCode,
                                                        std::optional<core::Dictionary> responseDictionary)
     : ZVNSuccessResponse(httpStatusCode, std::move(responseDictionary)) {
     const auto& dictionary = this->responseDictionary();
-    _globalUserId =
-        static_cast<uint64_t>(NullBehaveLikeNil::longLongValue(NullBehaveLikeNil::value(
-            dictionary ? &*dictionary : nullptr, "userId")));
+    _globalUserId = static_cast<uint64_t>(NullBehaveLikeNil::longLongValue(
+        NullBehaveLikeNil::value(dictionary ? &*dictionary : nullptr, "userId")));
 }
