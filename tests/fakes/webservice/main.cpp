@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     }
     std::cout << "fake web service on " << service.serverDomain() << "\n"
               << "configuration: {\"webservice\": {\"baseURL\": \"" << service.serverDomain()
-              << "\", \"appSecret\": \"" << (options.appSecret.empty() ? "<any>" : options.appSecret)
+              << "\", \"appSecret\": \"" << (options.appSecret.empty() ? "any-text" : options.appSecret)
               << "\"}}\n";
     if (options.appKey.empty()) std::cout << "(no --app-key: any application key is accepted)\n";
     if (options.appSecret.empty()) std::cout << "(no --app-secret: request tokens are not checked)\n";
