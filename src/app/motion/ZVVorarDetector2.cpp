@@ -1,7 +1,7 @@
 #include "app/motion/ZVVorarDetector2.h"
 
 #include "core/Clock.h"
-#include "device/DeviceMotion.h"
+#include "device/MotionManager.h"
 
 #include <cmath>
 #include <numbers>

@@ -2,14 +2,25 @@
 #include "app/motion/ZVMotionDetector.h"
 #include "core/Clock.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
-// Records every repetition a detector reports.
+// Records every repetition a detector reports, with the clock's absolute time.
 struct MotionRecorder : ZVMotionDetectorDelegate {
     std::vector<int> motionTypes;
-    void didDetectMotion(int motionType) override { motionTypes.push_back(motionType); }
+    std::vector<double> times;
+    void didDetectMotion(int motionType) override {
+        motionTypes.push_back(motionType);
+        times.push_back(core::absoluteTime());
+    }
     int count() const { return static_cast<int>(motionTypes.size()); }
+    double shortestGap() const {
+        double gap = 1e9;
+        for (size_t i = 1; i < times.size(); ++i)
+            gap = std::min(gap, times[i] - times[i - 1]);
+        return gap;
+    }
 };
 
 // Installs a manual clock for the life of the object and puts the previous clock back.
