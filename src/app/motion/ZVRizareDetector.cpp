@@ -7,8 +7,7 @@ std::shared_ptr<ZVRizareDetector> ZVRizareDetector::create(std::weak_ptr<ZVMotio
     std::weak_ptr<ZVRizareDetector> weak = detector;
     detector->_proximityObservation = core::NotificationCenter::defaultCenter().addObserver(
         device::kProximityStateDidChangeNotification, nullptr, [weak](const core::Notification&) {
-            if (auto self = weak.lock())
-                self->proximityStateDidChange();
+            if (auto self = weak.lock()) self->proximityStateDidChange();
         });
     return detector;
 }
@@ -18,6 +17,5 @@ ZVRizareDetector::ZVRizareDetector(std::weak_ptr<ZVMotionDetectorDelegate> deleg
 
 void ZVRizareDetector::proximityStateDidChange() {
     // Uncovering the sensor is not a repetition.
-    if (device::Device::current().proximityState())
-        reportMotion();
+    if (device::Device::current().proximityState()) reportMotion();
 }

@@ -22,7 +22,8 @@ struct Phase {
 // Lying along the device's y axis for the pull-up detector.
 class Feeder {
 public:
-    explicit Feeder(std::shared_ptr<ZVPullupDetector> d) : detector(std::move(d)) {}
+    explicit Feeder(std::shared_ptr<ZVPullupDetector> d)
+        : detector(std::move(d)) {}
     // Feeds the phases and returns the 1-based index, within the last phase, of each sample
     // that reported a repetition.
     std::vector<int> feed(const std::vector<Phase>& phases) {
@@ -35,8 +36,7 @@ public:
                 const int before = recorder->count();
                 const double g = (kGravity + phase.aboveGravity) / kGravity;
                 detector->insertAccelerationSample(0, g, 0);
-                if (recorder->count() > before)
-                    reportedAt.push_back(i);
+                if (recorder->count() > before) reportedAt.push_back(i);
             }
         }
         return reportedAt;
@@ -64,9 +64,7 @@ TEST(ZVPullupDetector, LowPhaseThenHighPhase) {
         {"a low phase once started grows below -0.2", {{1, -1.0}, {14, -0.3}, {60, 1.0}}, {23}},
         {"a pause at gravity shortens the low phase", {{12, -1.0}, {2, 0.0}, {30, 1.0}}, {}},
         {"one report per low phase", {{15, -1.0}, {100, 1.0}}, {23}},
-        {"a gap of more than 120 ms adds no time",
-         {{6, -1.0}, {1, -1.0, 0.15}, {5, -1.0}, {40, 1.0}},
-         {}},
+        {"a gap of more than 120 ms adds no time", {{6, -1.0}, {1, -1.0, 0.15}, {5, -1.0}, {40, 1.0}}, {}},
         {"a gap of up to 120 ms adds its time", {{6, -1.0}, {1, -1.0, 0.1}, {5, -1.0}, {40, 1.0}}, {23}},
         // The first sample above gravity takes its time off the low phase, which must stay above 225 ms.
         {"12 samples of dip are not enough", {{12, -1.0}, {40, 1.0}}, {}},

@@ -16,7 +16,9 @@ constexpr double kDeg = std::numbers::pi / 180;
 // the detector's angle for a device lying flat (pitch 0: angle = 270 - roll).
 class Feeder {
 public:
-    Feeder() : recorder(std::make_shared<MotionRecorder>()), detector(ZVVorarDetector2::create(recorder)) {
+    Feeder()
+        : recorder(std::make_shared<MotionRecorder>())
+        , detector(ZVVorarDetector2::create(recorder)) {
         detector->setSampleRate(50);
     }
     void attitude(double pitchDeg, double rollDeg) {
@@ -50,9 +52,14 @@ struct State {
     bool movingDown, hasCounted, isFirstMovement, movedDownEnough;
     double downDegrees, upDegrees, oldRoll, lastTime;
     explicit State(const ZVVorarDetector2& d)
-        : movingDown(d.movingDown()), hasCounted(d.hasCounted()), isFirstMovement(d.isFirstMovement())
-        , movedDownEnough(d.movedDownEnough()), downDegrees(d.downDegrees()), upDegrees(d.upDegrees())
-        , oldRoll(d.oldRoll()), lastTime(d.lastTime()) {}
+        : movingDown(d.movingDown())
+        , hasCounted(d.hasCounted())
+        , isFirstMovement(d.isFirstMovement())
+        , movedDownEnough(d.movedDownEnough())
+        , downDegrees(d.downDegrees())
+        , upDegrees(d.upDegrees())
+        , oldRoll(d.oldRoll())
+        , lastTime(d.lastTime()) {}
     bool operator==(const State&) const = default;
 };
 
@@ -90,15 +97,15 @@ TEST(ZVVorarDetector2, AngleFromPitchAndRoll) {
         double angle;
     };
     const Case cases[] = {
-        {0, -40, true, 310},      // lying flat: 270 - roll
-        {19.5, -40, true, 310},   //
-        {-19.5, -40, true, 310},  // the pitch counts by its magnitude
-        {20.5, -40, false, 0},    // held upright: ignored
-        {90, -40, false, 0},      //
-        {-90, -40, false, 0},     //
-        {159.5, -40, false, 0},   //
-        {160.5, -40, true, 50},   // face down: roll + 90
-        {-175, -40, true, 50},    //
+        {0, -40, true, 310},     // lying flat: 270 - roll
+        {19.5, -40, true, 310},  //
+        {-19.5, -40, true, 310}, // the pitch counts by its magnitude
+        {20.5, -40, false, 0},   // held upright: ignored
+        {90, -40, false, 0},     //
+        {-90, -40, false, 0},    //
+        {159.5, -40, false, 0},  //
+        {160.5, -40, true, 50},  // face down: roll + 90
+        {-175, -40, true, 50},   //
     };
     for (const auto& c : cases) {
         Feeder f;

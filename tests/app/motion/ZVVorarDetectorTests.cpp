@@ -51,10 +51,12 @@ TEST(ZVVorarDetector, TiltInQuarterRadians) {
         float stored;
     };
     const Case cases[] = {
-        {1, 0.37, 0.25f},  {1, 0.38, 0.5f},  {1, -0.38, 0.5f}, {1, 0.125, 0.25f}, // halves away from zero
-        {1, 0.1, 0.0f},    {1, 1.2, 1.25f},  {2, -0.9, 1.0f},  {3, -0.5, 0.0f},   // landscape right: negative gives 0
-        {3, 0.5, 0.5f},    {4, 0.5, 0.0f},                                        // landscape left: positive gives 0
-        {4, -0.5, 0.5f},   {4, -0.37, 0.25f},
+        {1, 0.37, 0.25f}, {1, 0.38, 0.5f},
+        {1, -0.38, 0.5f}, {1, 0.125, 0.25f}, // halves away from zero
+        {1, 0.1, 0.0f},   {1, 1.2, 1.25f},
+        {2, -0.9, 1.0f},  {3, -0.5, 0.0f}, // landscape right: negative gives 0
+        {3, 0.5, 0.5f},   {4, 0.5, 0.0f},  // landscape left: positive gives 0
+        {4, -0.5, 0.5f},  {4, -0.37, 0.25f},
     };
     for (const auto& c : cases) {
         auto d = makeDetector(nullptr, c.orientation);
