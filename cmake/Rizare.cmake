@@ -45,17 +45,24 @@ function(rizare_test name)
         file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     endif()
     if(NOT A_TIMEOUT)
-        set(A_TIMEOUT 120)
+        set(A_TIMEOUT 600)
     endif()
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${A_LIBS} test_support GTest::gtest GTest::gmock)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     rizare_warnings(${name})
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT}
-        ENVIRONMENT "RIZARE_SOURCE_DIR=${CMAKE_SOURCE_DIR};RIZARE_RESOURCES_DIR=${RIZARE_RESOURCES_DIR};RIZARE_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    # One umbrella target per label (tests_core, tests_threads, ...) so that a build can
+    # make just the executables a label selects (the ThreadSanitizer run builds tests_threads).
+    foreach(label IN LISTS A_LABELS)
+        if(NOT TARGET tests_${label})
+            add_custom_target(tests_${label})
+        endif()
+        add_dependencies(tests_${label} ${name})
+    endforeach()
+    # One CTest test per executable: labels stay whole and a sanitizer run starts each
+    # process once. --gtest_brief keeps the log to failures.
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT})
 endfunction()
 
 # rizare_bench(<name> SOURCES ... LIBS ...)

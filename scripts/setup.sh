@@ -27,4 +27,7 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build_dir" "${generator[@]}" ${RIZARE_CMAKE_ARGS:-}
 fi
 jobs=${RIZARE_JOBS:-$(nproc)}
-cmake --build "$build_dir" -j "$jobs"
+# RIZARE_BUILD_TARGETS narrows the build (e.g. "tests_threads" for the ThreadSanitizer run).
+targets=()
+for t in ${RIZARE_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$build_dir" -j "$jobs" "${targets[@]}"
