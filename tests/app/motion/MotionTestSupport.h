@@ -1,6 +1,7 @@
 #pragma once
 #include "app/motion/ZVMotionDetector.h"
 #include "core/Clock.h"
+#include "support/ManualClockFixture.h"
 
 #include <algorithm>
 #include <memory>
@@ -23,24 +24,16 @@ struct MotionRecorder : ZVMotionDetectorDelegate {
     }
 };
 
-// Installs a manual clock for the life of the object and puts the previous clock back.
-class ManualClockScope {
-public:
-    ManualClockScope()
-        : _previous(core::sharedClock())
-        , _clock(std::make_shared<core::ManualClock>()) {
-        core::setClock(_clock);
+// A manual clock for the test; the detectors' update notifications, queued on the main run
+// loop, are delivered before the test ends.
+class DetectorTest : public ManualClockTest {
+protected:
+    void TearDown() override {
+        loop().runPending();
+        ManualClockTest::TearDown();
     }
-    ~ManualClockScope() { core::setClock(_previous); }
-    core::ManualClock& clock() { return *_clock; }
-    // Absolute time at the start.
-    double start() const { return _start; }
-    // Puts the clock at `seconds` after the start.
-    void at(double seconds) { _clock->set(_start1970 + seconds); }
-
-private:
-    std::shared_ptr<core::Clock> _previous;
-    std::shared_ptr<core::ManualClock> _clock;
-    double _start1970 = _clock->timeIntervalSince1970();
-    double _start = _start1970 - core::kAbsoluteTimeEpochOffset;
+    // Puts the clock `seconds` after the start of the test.
+    void at(double seconds) { clock->set(start + seconds); }
+    // Absolute time at the start of the test.
+    double absoluteStart() const { return start - core::kAbsoluteTimeEpochOffset; }
 };

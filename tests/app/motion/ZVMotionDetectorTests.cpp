@@ -28,9 +28,11 @@ std::vector<float> blocks(const std::vector<float>& means) {
     return buffer;
 }
 
+using ZVMotionDetectorTest = DetectorTest;
+
 } // namespace
 
-TEST(ZVMotionDetector, CreationStoresParameters) {
+TEST_F(ZVMotionDetectorTest, CreationStoresParameters) {
     auto recorder = std::make_shared<MotionRecorder>();
     ZVMotionDetector d(4, recorder, 1, 0.5f, 0.25f, 3, 0.1f, 2, 0.7);
     EXPECT_EQ(d.motionType(), 4);
@@ -47,7 +49,7 @@ TEST(ZVMotionDetector, CreationStoresParameters) {
         ASSERT_EQ(d.samples()[i], 0.0f);
 }
 
-TEST(ZVMotionDetector, WeightedAxisMean) {
+TEST_F(ZVMotionDetectorTest, WeightedAxisMean) {
     struct Case {
         float wx, wy, wz;
         double x, y, z;
@@ -70,7 +72,7 @@ TEST(ZVMotionDetector, WeightedAxisMean) {
     }
 }
 
-TEST(ZVMotionDetector, DifferentiateOptionStoresDifferencesStartingAtZero) {
+TEST_F(ZVMotionDetectorTest, DifferentiateOptionStoresDifferencesStartingAtZero) {
     auto d = makeDetector(nullptr);
     d->setDifferentiateAndIntegrateInputSignal(true);
     const float input[] = {2.0f, 2.5f, 1.5f, 1.5f, 4.0f};
@@ -89,7 +91,7 @@ TEST(ZVMotionDetector, DifferentiateOptionStoresDifferencesStartingAtZero) {
     EXPECT_EQ(d->samples()[1], 0.25f);
 }
 
-TEST(ZVMotionDetector, RingBufferWrapsAndRotatesOldestFirst) {
+TEST_F(ZVMotionDetectorTest, RingBufferWrapsAndRotatesOldestFirst) {
     auto d = makeDetector(nullptr);
     for (int i = 0; i < 130; ++i)
         d->insertSample(static_cast<float>(i));
@@ -109,7 +111,7 @@ TEST(ZVMotionDetector, RingBufferWrapsAndRotatesOldestFirst) {
         ASSERT_EQ(back[i], ordered[(i + 5) % 128]) << i;
 }
 
-TEST(ZVMotionDetector, BlockMeansAndZeroBand) {
+TEST_F(ZVMotionDetectorTest, BlockMeansAndZeroBand) {
     struct Case {
         float mean;
         float expected;
@@ -129,7 +131,7 @@ TEST(ZVMotionDetector, BlockMeansAndZeroBand) {
     }
 }
 
-TEST(ZVMotionDetector, DifferentiatedBlockMeans) {
+TEST_F(ZVMotionDetectorTest, DifferentiatedBlockMeans) {
     auto d = makeDetector(nullptr);
     d->downsampleDifferentiate(blocks({1, 3, 2}).data(), true);
     EXPECT_EQ(d->downsampled()[0], -2.0f);
@@ -138,7 +140,7 @@ TEST(ZVMotionDetector, DifferentiatedBlockMeans) {
     EXPECT_EQ(d->downsampled()[31], 0.0f);
 }
 
-TEST(ZVMotionDetector, ZeroCrossingSearch) {
+TEST_F(ZVMotionDetectorTest, ZeroCrossingSearch) {
     struct Case {
         const char* name;
         int lastCrossing; // block of the last counted crossing before this analysis
@@ -184,7 +186,7 @@ TEST(ZVMotionDetector, ZeroCrossingSearch) {
     }
 }
 
-TEST(ZVMotionDetector, ResetClearsBufferState) {
+TEST_F(ZVMotionDetectorTest, ResetClearsBufferState) {
     auto d = makeDetector(nullptr);
     d->setDifferentiateAndIntegrateInputSignal(true);
     for (int i = 0; i < 10; ++i)
@@ -198,7 +200,7 @@ TEST(ZVMotionDetector, ResetClearsBufferState) {
 
 // The default chain follows a steady oscillation once the buffer holds it: one report per
 // upward crossing.
-TEST(ZVMotionDetector, DefaultChainCountsSteadyOscillation) {
+TEST_F(ZVMotionDetectorTest, DefaultChainCountsSteadyOscillation) {
     struct Case {
         double period, amplitude, phase;
     };
@@ -219,10 +221,9 @@ TEST(ZVMotionDetector, DefaultChainCountsSteadyOscillation) {
         EXPECT_EQ(recorder->count() - before, cycles)
             << "period " << c.period << " amplitude " << c.amplitude << " phase " << c.phase;
     }
-    core::RunLoop::main().runPending();
 }
 
-TEST(ZVMotionDetector, PostsUpdateNotificationOnMainAfterEachAnalysis) {
+TEST_F(ZVMotionDetectorTest, PostsUpdateNotificationOnMainAfterEachAnalysis) {
     auto d = makeDetector(nullptr);
     int posted = 0;
     auto observation = core::NotificationCenter::defaultCenter().addObserver(
@@ -230,13 +231,13 @@ TEST(ZVMotionDetector, PostsUpdateNotificationOnMainAfterEachAnalysis) {
     for (int i = 0; i < 11; ++i)
         d->insertSample(0.1f);
     EXPECT_EQ(posted, 0);
-    core::RunLoop::main().runPending();
+    loop().runPending();
     EXPECT_EQ(posted, 2);
 
     // A detector released before the main queue runs posts nothing.
     for (int i = 0; i < 4; ++i)
         d->insertSample(0.1f);
     d.reset();
-    core::RunLoop::main().runPending();
+    loop().runPending();
     EXPECT_EQ(posted, 2);
 }

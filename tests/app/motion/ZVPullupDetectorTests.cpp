@@ -22,8 +22,9 @@ struct Phase {
 // Lying along the device's y axis for the pull-up detector.
 class Feeder {
 public:
-    explicit Feeder(std::shared_ptr<ZVPullupDetector> d)
-        : detector(std::move(d)) {}
+    explicit Feeder(std::shared_ptr<core::ManualClock> c)
+        : clock(std::move(c))
+        , start(clock->timeIntervalSince1970()) {}
     // Feeds the phases and returns the 1-based index, within the last phase, of each sample
     // that reported a repetition.
     std::vector<int> feed(const std::vector<Phase>& phases) {
@@ -32,7 +33,7 @@ public:
             reportedAt.clear();
             for (int i = 1; i <= phase.samples; ++i) {
                 t += phase.spacing;
-                clock.at(t);
+                clock->set(start + t);
                 const int before = recorder->count();
                 const double g = (kGravity + phase.aboveGravity) / kGravity;
                 detector->insertAccelerationSample(0, g, 0);
@@ -42,15 +43,19 @@ public:
         return reportedAt;
     }
 
-    ManualClockScope clock;
+    std::shared_ptr<core::ManualClock> clock;
+    double start;
     double t = 1;
     std::shared_ptr<MotionRecorder> recorder = std::make_shared<MotionRecorder>();
     std::shared_ptr<ZVPullupDetector> detector;
 };
 
+using ZVPullupDetectorTest = DetectorTest;
+using ZVSquatDetectorTest = DetectorTest;
+
 } // namespace
 
-TEST(ZVPullupDetector, LowPhaseThenHighPhase) {
+TEST_F(ZVPullupDetectorTest, LowPhaseThenHighPhase) {
     struct Case {
         const char* name;
         std::vector<Phase> phases; // after one sample above gravity that arms the detector
@@ -71,7 +76,7 @@ TEST(ZVPullupDetector, LowPhaseThenHighPhase) {
         {"13 samples of dip are", {{13, -1.0}, {40, 1.0}}, {23}},
     };
     for (const auto& c : cases) {
-        Feeder f(ZVPullupDetector::create({}));
+        Feeder f(clock);
         f.detector = ZVPullupDetector::create(f.recorder);
         f.feed({{1, 1.0}});
         EXPECT_TRUE(f.detector->e()) << c.name;
@@ -81,8 +86,8 @@ TEST(ZVPullupDetector, LowPhaseThenHighPhase) {
     }
 }
 
-TEST(ZVPullupDetector, RepeatedPullUps) {
-    Feeder f(nullptr);
+TEST_F(ZVPullupDetectorTest, RepeatedPullUps) {
+    Feeder f(clock);
     f.detector = ZVPullupDetector::create(f.recorder);
     f.feed({{1, 1.0}});
     for (int i = 0; i < 5; ++i) {
@@ -92,8 +97,8 @@ TEST(ZVPullupDetector, RepeatedPullUps) {
     EXPECT_EQ(f.recorder->count(), 5);
 }
 
-TEST(ZVPullupDetector, StateCarriesOverAReset) {
-    Feeder f(nullptr);
+TEST_F(ZVPullupDetectorTest, StateCarriesOverAReset) {
+    Feeder f(clock);
     f.detector = ZVPullupDetector::create(f.recorder);
     f.feed({{1, 1.0}, {15, -1.0}, {5, 1.0}});
     const double c = f.detector->c(), d = f.detector->d(), oldTime = f.detector->oldTime();
@@ -104,8 +109,8 @@ TEST(ZVPullupDetector, StateCarriesOverAReset) {
     EXPECT_EQ(f.feed({{18, 1.0}}), std::vector<int>{18});
 }
 
-TEST(ZVSquatDetector, CountsAsThePullUpDetectorDoes) {
-    Feeder f(nullptr);
+TEST_F(ZVSquatDetectorTest, CountsAsThePullUpDetectorDoes) {
+    Feeder f(clock);
     f.detector = ZVSquatDetector::create(f.recorder);
     f.feed({{1, 1.0}});
     EXPECT_EQ(f.feed({{15, -1.0}, {60, 1.0}}), std::vector<int>{23});

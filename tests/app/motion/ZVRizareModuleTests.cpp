@@ -21,9 +21,10 @@ namespace {
 
 // The module is one per process: every test ends what it began and plays its own trace on a
 // manual clock.
-class ZVRizareModuleTest : public ::testing::Test {
+class ZVRizareModuleTest : public ManualClockTest {
 protected:
     void SetUp() override {
+        ManualClockTest::SetUp();
         _observation = core::NotificationCenter::defaultCenter().addObserver(
             MotionDetectedNotification, nullptr, [this](const core::Notification& n) {
                 ++notifications;
@@ -33,9 +34,10 @@ protected:
     }
     void TearDown() override {
         module->endGeneratingMotionDetectionNotifications(2);
-        core::RunLoop::main().runFor(0.1);
+        loop().runFor(0.1);
         device::MotionSource::useNone();
         EXPECT_EQ(audioUsers(), 0);
+        ManualClockTest::TearDown();
     }
 
     static int audioUsers() { return ZVAudioSessionModule::sharedZVAudioSessionModule()->activeCount(); }
@@ -52,13 +54,12 @@ protected:
         use(trace);
         const int before = notifications;
         module->beginGeneratingMotionDetectionNotifications(3);
-        core::RunLoop::main().runFor(trace->duration() + 0.5);
+        loop().runFor(trace->duration() + 0.5);
         module->endGeneratingMotionDetectionNotifications(2);
-        core::RunLoop::main().runFor(0.1);
+        loop().runFor(0.1);
         return notifications - before;
     }
 
-    ManualClockScope clock;
     std::shared_ptr<ZVRizareModule> module = ZVRizareModule::sharedZVRizareModule();
     int notifications = 0;
     int notificationsWithContent = 0;
@@ -169,7 +170,7 @@ TEST_F(ZVRizareModuleTest, OrientationReachesTheDetector) {
 
     // Sit-ups in landscape left seen as landscape right tilt away from the user.
     const int before = notifications;
-    core::RunLoop::main().runFor(sitUps(p)->duration());
+    loop().runFor(sitUps(p)->duration());
     EXPECT_EQ(notifications, before);
 }
 
@@ -182,14 +183,14 @@ TEST_F(ZVRizareModuleTest, SuppressionDropsSamplesAndResetsTheDetector) {
     module->suppressMotionDetection(true);
     module->beginGeneratingMotionDetectionNotifications(3);
     EXPECT_TRUE(module->suppressMotions()) << "a beginning keeps suppressing";
-    core::RunLoop::main().runFor(trace->duration() + 0.5);
+    loop().runFor(trace->duration() + 0.5);
     EXPECT_EQ(notifications, 0);
     EXPECT_EQ(module->motionDetector()->bufferHead(), 0) << "no sample reached the detector";
 
     // Unsuppressed, the next session counts; suppressing again resets the buffer.
     module->suppressMotionDetection(false);
     use(trace);
-    core::RunLoop::main().runFor(trace->duration() + 0.5);
+    loop().runFor(trace->duration() + 0.5);
     EXPECT_EQ(notifications, 5);
     EXPECT_NE(module->motionDetector()->bufferHead(), 0);
     module->suppressMotionDetection(true);
@@ -203,12 +204,12 @@ TEST_F(ZVRizareModuleTest, ReportedWhileSuppressedPostsNothing) {
     module->beginGeneratingMotionDetectionNotifications(2);
     module->suppressMotionDetection(true);
     module->didDetectMotion(2);
-    core::RunLoop::main().runPending();
+    loop().runPending();
     EXPECT_EQ(notifications, 0);
     module->suppressMotionDetection(false);
     module->didDetectMotion(2);
     EXPECT_EQ(notifications, 0) << "posted later, on the main queue";
-    core::RunLoop::main().runPending();
+    loop().runPending();
     EXPECT_EQ(notifications, 1);
 }
 
@@ -237,15 +238,15 @@ TEST_F(ZVRizareModuleTest, EndStopsEverything) {
     auto trace = sitUps(p);
     use(trace);
     module->beginGeneratingMotionDetectionNotifications(3);
-    core::RunLoop::main().runFor(trace->duration() / 2);
+    loop().runFor(trace->duration() / 2);
     module->endGeneratingMotionDetectionNotifications(2);
-    core::RunLoop::main().runPending();
+    loop().runPending();
     const int atEnd = notifications;
     EXPECT_GT(atEnd, 0);
     EXPECT_EQ(module->motionDetector(), nullptr);
     EXPECT_EQ(module->opQueue()->operationCount(), 0u);
     EXPECT_FALSE(module->motionManager()->isDeviceMotionActive());
-    core::RunLoop::main().runFor(trace->duration());
+    loop().runFor(trace->duration());
     EXPECT_EQ(notifications, atEnd);
 
     // An end without a detector only switches proximity monitoring off.
@@ -276,7 +277,7 @@ TEST_F(ZVRizareModuleTest, PushUpsByProximity) {
     device::Device::current().setProximityDetected(false);
     device::Device::current().setProximityDetected(true);
     device::Device::current().setProximityDetected(false);
-    core::RunLoop::main().runPending();
+    loop().runPending();
     EXPECT_EQ(notifications, 2) << "covering counts, uncovering does not";
     module->endGeneratingMotionDetectionNotifications(2);
     EXPECT_FALSE(device::Device::current().isProximityMonitoringEnabled());

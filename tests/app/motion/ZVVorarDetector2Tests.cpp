@@ -16,13 +16,15 @@ constexpr double kDeg = std::numbers::pi / 180;
 // the detector's angle for a device lying flat (pitch 0: angle = 270 - roll).
 class Feeder {
 public:
-    Feeder()
-        : recorder(std::make_shared<MotionRecorder>())
+    explicit Feeder(std::shared_ptr<core::ManualClock> c)
+        : clock(std::move(c))
+        , start(clock->timeIntervalSince1970())
+        , recorder(std::make_shared<MotionRecorder>())
         , detector(ZVVorarDetector2::create(recorder)) {
         detector->setSampleRate(50);
     }
     void attitude(double pitchDeg, double rollDeg) {
-        clock.at(t);
+        clock->set(start + t);
         t += spacing;
         device::DeviceMotion motion;
         motion.attitude.pitch = pitchDeg * kDeg;
@@ -41,7 +43,8 @@ public:
     }
     int count() const { return recorder->count(); }
 
-    ManualClockScope clock;
+    std::shared_ptr<core::ManualClock> clock;
+    double start;
     double t = 1;
     double spacing = 0.02; // s between samples
     std::shared_ptr<MotionRecorder> recorder;
@@ -63,14 +66,18 @@ struct State {
     bool operator==(const State&) const = default;
 };
 
-MotionRecorder countSitUps(const SitUpSignal& signal) {
-    ManualClockScope clock;
+class ZVVorarDetector2Test : public DetectorTest {
+protected:
+    MotionRecorder countSitUps(const SitUpSignal& signal);
+};
+
+MotionRecorder ZVVorarDetector2Test::countSitUps(const SitUpSignal& signal) {
     auto recorder = std::make_shared<MotionRecorder>();
     auto detector = ZVVorarDetector2::create(recorder);
     detector->setSampleRate(50);
     detector->setInterfaceOrientation(signal.orientation);
     for (const auto& s : signal.samples()) {
-        clock.at(s.t);
+        at(s.t);
         device::DeviceMotion motion;
         motion.attitude.roll = s.roll;
         motion.attitude.pitch = s.pitch;
@@ -83,14 +90,14 @@ MotionRecorder countSitUps(const SitUpSignal& signal) {
 
 } // namespace
 
-TEST(ZVVorarDetector2, StartsWaitingForTheFirstMovement) {
-    Feeder f;
+TEST_F(ZVVorarDetector2Test, StartsWaitingForTheFirstMovement) {
+    Feeder f(clock);
     EXPECT_TRUE(f.detector->isFirstMovement());
     EXPECT_EQ(State(*f.detector), State(*ZVVorarDetector2::create({})));
     EXPECT_EQ(f.detector->motionType(), 3);
 }
 
-TEST(ZVVorarDetector2, AngleFromPitchAndRoll) {
+TEST_F(ZVVorarDetector2Test, AngleFromPitchAndRoll) {
     struct Case {
         double pitchDeg, rollDeg;
         bool used;
@@ -108,7 +115,7 @@ TEST(ZVVorarDetector2, AngleFromPitchAndRoll) {
         {-175, -40, true, 50},   //
     };
     for (const auto& c : cases) {
-        Feeder f;
+        Feeder f(clock);
         f.attitude(c.pitchDeg, c.rollDeg);
         // The first sample is a jump from 0 and only sets the reference.
         EXPECT_NEAR(f.detector->oldRoll(), c.angle, 1e-9) << c.pitchDeg;
@@ -118,7 +125,7 @@ TEST(ZVVorarDetector2, AngleFromPitchAndRoll) {
     }
 }
 
-TEST(ZVVorarDetector2, PitchOfExactly20Or160TakesTheRollAsItIs) {
+TEST_F(ZVVorarDetector2Test, PitchOfExactly20Or160TakesTheRollAsItIs) {
     for (double degrees : {20.0, 160.0}) {
         // A pitch in radians that converts back to exactly this many degrees.
         double pitch = degrees * kDeg;
@@ -127,7 +134,7 @@ TEST(ZVVorarDetector2, PitchOfExactly20Or160TakesTheRollAsItIs) {
         while (std::fabs(pitch * 180 / std::numbers::pi) > degrees)
             pitch = std::nextafter(pitch, -10.0);
         ASSERT_EQ(std::fabs(pitch * 180 / std::numbers::pi), degrees);
-        Feeder f;
+        Feeder f(clock);
         device::DeviceMotion motion;
         motion.attitude.pitch = pitch;
         motion.attitude.roll = 40 * kDeg;
@@ -136,8 +143,8 @@ TEST(ZVVorarDetector2, PitchOfExactly20Or160TakesTheRollAsItIs) {
     }
 }
 
-TEST(ZVVorarDetector2, SmallStepsAddUpAgainstTheReference) {
-    Feeder f;
+TEST_F(ZVVorarDetector2Test, SmallStepsAddUpAgainstTheReference) {
+    Feeder f(clock);
     f.angle(100);
     f.angle(101.5);
     EXPECT_EQ(f.detector->oldRoll(), 100) << "1.5 degrees are ignored";
@@ -147,8 +154,8 @@ TEST(ZVVorarDetector2, SmallStepsAddUpAgainstTheReference) {
     EXPECT_NEAR(f.detector->upDegrees(), 3, 1e-9);
 }
 
-TEST(ZVVorarDetector2, JumpMovesTheReferenceOnly) {
-    Feeder f;
+TEST_F(ZVVorarDetector2Test, JumpMovesTheReferenceOnly) {
+    Feeder f(clock);
     f.angle(100);
     f.move(12, 3);
     const State before(*f.detector);
@@ -161,7 +168,7 @@ TEST(ZVVorarDetector2, JumpMovesTheReferenceOnly) {
     EXPECT_EQ(f.count(), 0);
 }
 
-TEST(ZVVorarDetector2, TravelNeededForARepetition) {
+TEST_F(ZVVorarDetector2Test, TravelNeededForARepetition) {
     struct Move {
         double total, step;
     };
@@ -182,7 +189,7 @@ TEST(ZVVorarDetector2, TravelNeededForARepetition) {
         {"the rise after it is", {{-30, 3}, {21, 3}}, 1},
     };
     for (const auto& c : cases) {
-        Feeder f;
+        Feeder f(clock);
         f.spacing = 0.1; // slow enough that the time between reports does not matter
         f.angle(100);
         for (const auto& m : c.moves)
@@ -191,13 +198,13 @@ TEST(ZVVorarDetector2, TravelNeededForARepetition) {
     }
 }
 
-TEST(ZVVorarDetector2, ReportsAreAtLeast300MillisecondsApart) {
-    Feeder f;
+TEST_F(ZVVorarDetector2Test, ReportsAreAtLeast300MillisecondsApart) {
+    Feeder f(clock);
     f.angle(100);
     f.move(28, 7); // counted on the fourth sample, when 21 degrees lie behind
     ASSERT_EQ(f.count(), 1);
     const double first = f.detector->lastTime();
-    EXPECT_NEAR(first, f.clock.start() + 1.08, 1e-6);
+    EXPECT_NEAR(first, absoluteStart() + 1.08, 1e-6);
     // Down 21 and up 28: the count test passes again at 1.22 s, 0.14 s after the first.
     f.move(-21, 7);
     f.move(28, 7);
@@ -211,8 +218,8 @@ TEST(ZVVorarDetector2, ReportsAreAtLeast300MillisecondsApart) {
     EXPECT_EQ(f.count(), 2) << "0.32 s after the first";
 }
 
-TEST(ZVVorarDetector2, StateCarriesOverAReset) {
-    Feeder f;
+TEST_F(ZVVorarDetector2Test, StateCarriesOverAReset) {
+    Feeder f(clock);
     f.angle(100);
     f.move(21, 3);
     const State before(*f.detector);
@@ -222,7 +229,7 @@ TEST(ZVVorarDetector2, StateCarriesOverAReset) {
 
 // Both landscape orientations, amplitudes 25 to 90 degrees, 0.4 to 3 s per repetition, with
 // and without noise on the attitude: every repetition counted once.
-TEST(ZVVorarDetector2, CountsSyntheticSitUpsExactly) {
+TEST_F(ZVVorarDetector2Test, CountsSyntheticSitUpsExactly) {
     for (int orientation : {3, 4})
         for (double amplitude : {25, 30, 40, 50, 60, 75, 90})
             for (double period : {0.4, 0.5, 0.7, 1.0, 1.5, 2.0, 3.0})
@@ -243,7 +250,7 @@ TEST(ZVVorarDetector2, CountsSyntheticSitUpsExactly) {
                     }
 }
 
-TEST(ZVVorarDetector2, Limits) {
+TEST_F(ZVVorarDetector2Test, Limits) {
     SitUpSignal shallow;
     shallow.amplitudeDeg = 15;
     EXPECT_EQ(countSitUps(shallow).count(), 0) << "less than 18 degrees of travel";
@@ -258,14 +265,13 @@ TEST(ZVVorarDetector2, Limits) {
     EXPECT_GE(recorder.shortestGap(), 0.3);
 }
 
-TEST(ZVVorarDetector2, UprightDeviceCountsNothing) {
+TEST_F(ZVVorarDetector2Test, UprightDeviceCountsNothing) {
     SitUpSignal s;
-    ManualClockScope clock;
     auto recorder = std::make_shared<MotionRecorder>();
     auto detector = ZVVorarDetector2::create(recorder);
     for (double pitchDeg : {25.0, 90.0, 155.0}) {
         for (const auto& sample : s.samples()) {
-            clock.at(sample.t);
+            at(sample.t);
             device::DeviceMotion motion;
             motion.attitude.roll = sample.roll;
             motion.attitude.pitch = pitchDeg * kDeg + sample.pitch;

@@ -1,7 +1,6 @@
 #include "MotionTestSupport.h"
 #include "SitUpSignal.h"
 #include "app/motion/ZVVorarDetector.h"
-#include "core/RunLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -28,23 +27,26 @@ std::vector<float> blocks(const std::vector<float>& means) {
 
 constexpr float kLevel = 0.34906584f;
 
-MotionRecorder countSitUps(const SitUpSignal& signal) {
-    ManualClockScope clock;
+class ZVVorarDetectorTest : public DetectorTest {
+protected:
+    MotionRecorder countSitUps(const SitUpSignal& signal);
+};
+
+MotionRecorder ZVVorarDetectorTest::countSitUps(const SitUpSignal& signal) {
     auto recorder = std::make_shared<MotionRecorder>();
     auto detector = makeDetector(recorder, signal.orientation);
     for (const auto& s : signal.samples()) {
-        clock.at(s.t);
+        at(s.t);
         detector->insertAccelerationSample(s.x, s.y, s.z);
     }
     for (int type : recorder->motionTypes)
         EXPECT_EQ(type, 3);
-    core::RunLoop::main().runPending();
     return *recorder;
 }
 
 } // namespace
 
-TEST(ZVVorarDetector, TiltInQuarterRadians) {
+TEST_F(ZVVorarDetectorTest, TiltInQuarterRadians) {
     struct Case {
         int orientation;
         double tilt; // radians
@@ -66,7 +68,7 @@ TEST(ZVVorarDetector, TiltInQuarterRadians) {
     }
 }
 
-TEST(ZVVorarDetector, AnalysesEveryFourSamplesWithoutDenoising) {
+TEST_F(ZVVorarDetectorTest, AnalysesEveryFourSamplesWithoutDenoising) {
     auto recorder = std::make_shared<MotionRecorder>();
     auto d = makeDetector(recorder, 1);
     // Tilts of 0.5, 0.5, 0.25, 0.25 give a block mean of 0.375, above 20 degrees: a crossing
@@ -78,10 +80,9 @@ TEST(ZVVorarDetector, AnalysesEveryFourSamplesWithoutDenoising) {
     EXPECT_EQ(d->downsampled()[30], 0.0f);
     EXPECT_EQ(recorder->count(), 1);
     EXPECT_EQ(d->lastZeroCrossingIndex(), 31);
-    core::RunLoop::main().runPending();
 }
 
-TEST(ZVVorarDetector, CrossingSearch) {
+TEST_F(ZVVorarDetectorTest, CrossingSearch) {
     struct Case {
         const char* name;
         int lastCrossing; // block of the last counted crossing before this analysis
@@ -125,7 +126,7 @@ TEST(ZVVorarDetector, CrossingSearch) {
     }
 }
 
-TEST(ZVVorarDetector, ResetEmptiesTheBuffer) {
+TEST_F(ZVVorarDetectorTest, ResetEmptiesTheBuffer) {
     auto recorder = std::make_shared<MotionRecorder>();
     auto d = makeDetector(recorder, 4);
     for (int i = 0; i < 6; ++i)
@@ -135,12 +136,11 @@ TEST(ZVVorarDetector, ResetEmptiesTheBuffer) {
     EXPECT_EQ(d->lastZeroCrossingIndex(), 1);
     for (int i = 0; i < 128; ++i)
         ASSERT_EQ(d->samples()[i], 0.0f);
-    core::RunLoop::main().runPending();
 }
 
 // Both landscape orientations, amplitudes 25 to 90 degrees, 0.4 to 3 s per repetition, with
 // and without noise on the accelerometer: every repetition counted once.
-TEST(ZVVorarDetector, CountsSyntheticSitUpsExactly) {
+TEST_F(ZVVorarDetectorTest, CountsSyntheticSitUpsExactly) {
     for (int orientation : {3, 4})
         for (double amplitude : {25, 30, 40, 50, 60, 75, 90})
             for (double period : {0.4, 0.5, 0.7, 1.0, 1.5, 2.0, 3.0})
@@ -161,7 +161,7 @@ TEST(ZVVorarDetector, CountsSyntheticSitUpsExactly) {
                     }
 }
 
-TEST(ZVVorarDetector, Limits) {
+TEST_F(ZVVorarDetectorTest, Limits) {
     SitUpSignal shallow;
     shallow.amplitudeDeg = 20;
     EXPECT_EQ(countSitUps(shallow).count(), 0) << "never above 20 degrees";
@@ -182,5 +182,4 @@ TEST(ZVVorarDetector, Limits) {
     EXPECT_LT(fastRecorder.count(), fast.repetitions);
     EXPECT_GT(fastRecorder.count(), 0);
     EXPECT_GE(fastRecorder.shortestGap(), 0.3);
-    core::RunLoop::main().runPending();
 }
