@@ -6,6 +6,7 @@
 #include "app/motion/ZVVorarDetector.h"
 #include "app/motion/ZVVorarDetector2.h"
 #include "core/NotificationCenter.h"
+#include "core/OperationQueue.h"
 #include "core/RunLoop.h"
 #include "device/Device.h"
 #include "device/MotionManager.h"
