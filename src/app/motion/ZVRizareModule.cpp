@@ -6,6 +6,7 @@
 #include "app/motion/ZVVorarDetector.h"
 #include "app/motion/ZVVorarDetector2.h"
 #include "core/NotificationCenter.h"
+#include "core/Once.h"
 #include "core/OperationQueue.h"
 #include "core/RunLoop.h"
 #include "device/Device.h"
@@ -18,8 +19,8 @@ constexpr int kSampleRate = 50;
 } // namespace
 
 std::shared_ptr<ZVRizareModule> ZVRizareModule::sharedZVRizareModule() {
-    static const std::shared_ptr<ZVRizareModule> shared(new ZVRizareModule());
-    return shared;
+    return core::SharedInstance<ZVRizareModule>::get(
+        [] { return std::shared_ptr<ZVRizareModule>(new ZVRizareModule()); });
 }
 
 ZVRizareModule::ZVRizareModule()

@@ -1,9 +1,9 @@
 #pragma once
 #include "app/motion/ZVMotionDetector.h"
+#include "core/Lock.h"
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 namespace core {
 class OperationQueue;
@@ -55,7 +55,8 @@ private:
     void deviceMotionSample(const device::DeviceMotion* motion);
 
     std::shared_ptr<device::MotionManager> _motionManager;
-    mutable std::recursive_mutex _lock;
+    // The monitor of the motion manager: held by beginning, suppressing, ending and samples.
+    mutable core::Lock _lock;
     std::shared_ptr<core::OperationQueue> _opQueue;
     std::shared_ptr<ZVMotionDetector> _motionDetector;
     // Shared between the sensor queue and the main thread.
