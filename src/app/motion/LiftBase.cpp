@@ -1,6 +1,7 @@
 #include "app/motion/LiftBase.h"
 
-#include <cstdio>
+#include "core/Log.h"
+
 #include <utility>
 
 void LiftBase::forwardTransformSize(float* vec, int n) {
@@ -45,9 +46,9 @@ void LiftBase::mergeSize(float* vec, int n) {
 }
 
 void LiftBase::predictSizeForward(float*, int, bool) {
-    std::fputs("abstract method: predict\n", stderr);
+    core::Log::write(core::LogLevel::Warning, {}, "abstract method: predict");
 }
 
 void LiftBase::updateSizeForward(float*, int, bool) {
-    std::fputs("abstract method: update\n", stderr);
+    core::Log::write(core::LogLevel::Warning, {}, "abstract method: update");
 }

@@ -1,5 +1,6 @@
 #include "app/motion/Haar.h"
 #include "app/motion/ZVMotionDetector.h"
+#include "core/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -124,4 +125,13 @@ TEST(Haar, ShortLengthsAreLeftAlone) {
     haar.predictSizeForward(one, 1, true);
     haar.updateSizeForward(one, 1, true);
     EXPECT_EQ(one[0], 3);
+}
+
+TEST(LiftBase, WithoutLiftingStepsOnlyReordersAndSaysSo) {
+    core::LogCapture log;
+    std::vector<float> v = {1, 2, 3, 4};
+    LiftBase().forwardTransformSize(v.data(), 4);
+    EXPECT_EQ(v, (std::vector<float>{1, 3, 2, 4}));
+    EXPECT_TRUE(log.contains("abstract method: predict"));
+    EXPECT_TRUE(log.contains("abstract method: update"));
 }
