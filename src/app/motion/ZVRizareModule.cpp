@@ -133,8 +133,9 @@ void ZVRizareModule::setInterfaceOrientation(int orientation) {
     if (_motionDetector) _motionDetector->setInterfaceOrientation(orientation);
 }
 
-// A callback without a record is skipped: a made-up sample of 0, 0, 0 would be no tilt at all
-// (not a number for the tilt detector, blinding it for the length of its buffer).
+// A callback without a record is skipped: a made-up sample of 0, 0, 0 would be a tilt that is
+// not a number for the tilt detector (its block means then miss their crossings for as long as
+// it stays in the buffer), and a zero attitude would move the attitude detector's reference.
 void ZVRizareModule::accelerometerSample(const device::AccelerometerData* data) {
     std::lock_guard lock(_lock);
     if (!data || !_motionDetector || _suppressMotions) return;

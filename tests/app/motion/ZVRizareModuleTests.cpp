@@ -136,9 +136,10 @@ TEST_F(ZVRizareModuleTest, CountsSyntheticSessionsExactly) {
                 }
 }
 
-// A callback without a record is skipped. Fed as 0, 0, 0 it would be no tilt at all for the
-// accelerometer detector (which then sees nothing for the length of its buffer) and a jump
-// of the reference angle for the device-motion detector.
+// A callback without a record is skipped. Fed as 0, 0, 0 it would be a tilt that is not a
+// number for the accelerometer detector (whose block means then miss their crossings) and a
+// jump of the reference angle for the device-motion detector. Here every fifth callback of
+// the feed comes without a record.
 TEST_F(ZVRizareModuleTest, CallbacksWithoutRecordAreSkipped) {
     for (bool deviceMotion : {true, false}) {
         device::SitUpParameters p;
@@ -150,7 +151,7 @@ TEST_F(ZVRizareModuleTest, CallbacksWithoutRecordAreSkipped) {
             deviceMotion ? device::TraceEvent::Kind::DeviceMotion : device::TraceEvent::Kind::Acceleration;
         int seen = 0;
         for (auto& e : trace->events) {
-            if (e.kind != kind || ++seen % 25 != 0) continue;
+            if (e.kind != kind || ++seen % 5 != 0) continue;
             e.kind = device::TraceEvent::Kind::NoRecord;
             e.feed = deviceMotion ? device::MotionFeed::DeviceMotion : device::MotionFeed::Accelerometer;
         }
