@@ -163,13 +163,15 @@ void RizareSettings::loadFromUserDefaults() {
 
 void RizareSettings::saveToUserDefaults() {
     core::UserDefaults& defaults = core::UserDefaults::standard();
-#define RIZARE_SETTINGS_SAVE(type, name, Name, kind)                                                         \
-    if (#name != kTwitterPassword) defaults.setObjectForKey(storedValue(_##name), #name);
+    // Every property at once, so that the store's file is written once; a property without a
+    // value removes its key. The password goes to the secret store instead (a copy under its
+    // own name in the user defaults, which nothing writes, would be removed here).
+    core::Dictionary values;
+#define RIZARE_SETTINGS_SAVE(type, name, Name, kind) values.emplace(#name, storedValue(_##name));
     RIZARE_SETTINGS_PROPERTIES(RIZARE_SETTINGS_SAVE)
 #undef RIZARE_SETTINGS_SAVE
-    // The password goes to the secret store; a copy under its own name in the user defaults
-    // (none is ever written) would be removed here.
-    defaults.removeObjectForKey(std::string(kTwitterPassword));
+    values.insert_or_assign(std::string(kTwitterPassword), core::Value());
+    defaults.setValuesForKeys(values);
     if (_twitterPassword) {
         core::SecretStore::shared().set(kTwitterPasswordSecretKey, *_twitterPassword);
     } else {
