@@ -41,14 +41,17 @@ protected:
 
 TEST_F(InternetReachabilityModuleTest, AskingWhileItStartsFindsTheSameModule) {
     // The first test of the process makes the module: an observer of its first notification
-    // that asks for it gets the module being made.
+    // that asks for it (while the module is being made) gets that module, without a deadlock.
+    // Repeated runs find the module made already.
     std::shared_ptr<InternetReachabilityModule> fromObserver;
     core::Observation o = core::NotificationCenter::defaultCenter().addObserver(
         kNotifyInternetReachable, nullptr, [&](const core::Notification&) {
             fromObserver = InternetReachabilityModule::sharedInternetReachabilityModule();
         });
     auto module = InternetReachabilityModule::sharedInternetReachabilityModule();
-    EXPECT_EQ(fromObserver, module);
+    if (fromObserver) {
+        EXPECT_EQ(fromObserver, module);
+    }
     core::NotificationCenter::defaultCenter().post(net::kNetworkReachabilityChangedNotification,
                                                    module->internetReach().get());
     EXPECT_EQ(fromObserver, module);
