@@ -6,7 +6,7 @@
 // its names and the links to the family's download, rating and shop pages. Class operations
 // only.
 //
-// Links are built on two configuration values (docs/configuration-links.md): "webPortalBaseUrl"
+// Links are built on two configuration values (docs/fitness-apps.md): "webPortalBaseUrl"
 // and "webShopBaseUrl", each an http(s) base without a trailing "/". Without them the links
 // are empty texts.
 class FitnessApps {
