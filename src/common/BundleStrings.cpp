@@ -206,9 +206,10 @@ std::vector<std::string> BundleStrings::localizations(const std::string& bundleP
 std::optional<std::string>
 BundleStrings::preferredLocalization(const std::string& bundlePath,
                                      const std::vector<std::string>& preferredLanguages) {
-    std::vector<std::string> available = localizations(bundlePath);
-    auto has = [&available](const std::string& name) {
-        return std::find(available.begin(), available.end(), name) != available.end();
+    // Looked at on every lookup (a few folder checks, no listing), so a bundle is read as it is.
+    auto has = [&bundlePath](const std::string& name) {
+        return isPlainName(name) && core::FileSystem::isDirectory(
+                                        core::FileSystem::join(stringsFolder(bundlePath), name + ".lproj"));
     };
     for (const std::string& language : preferredLanguages) {
         // "de-AT": the folder de-AT (or de_AT), else the language's own folder de.
@@ -217,7 +218,7 @@ BundleStrings::preferredLocalization(const std::string& bundlePath,
         std::replace(underscored.begin(), underscored.end(), '-', '_');
         std::string base = language.substr(0, language.find_first_of("-_"));
         for (const std::string& candidate : {hyphened, underscored, base}) {
-            if (isPlainName(candidate) && has(candidate)) return candidate;
+            if (has(candidate)) return candidate;
         }
     }
     if (has(kDevelopmentLanguage)) return std::string(kDevelopmentLanguage);

@@ -17,11 +17,15 @@ namespace {
 core::Calendar calendar() {
     static std::mutex mutex;
     static std::unique_ptr<core::Calendar> cached;
+    static std::string cachedZone, cachedLocale;
     std::string zone = core::Calendar::defaultTimeZoneId();
     std::string locale = core::Locale::current().identifier();
     std::lock_guard lock(mutex);
-    if (!cached || cached->timeZoneId() != zone || cached->localeId() != core::Locale(locale).identifier())
+    if (!cached || zone != cachedZone || locale != cachedLocale) {
         cached = std::make_unique<core::Calendar>(zone, locale);
+        cachedZone = std::move(zone);
+        cachedLocale = std::move(locale);
+    }
     return *cached;
 }
 

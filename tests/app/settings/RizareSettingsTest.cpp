@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 namespace {
@@ -96,6 +97,26 @@ TEST_F(RizareSettingsTest, DefaultVoiceByTheWholeFirstPreferredLanguage) {
         TempDataRoot install;
         core::Locale::setPreferredLanguages(std::vector<std::string>{c.language, "en"});
         EXPECT_EQ(RizareSettings::create()->vfbVoiceId(), c.voice) << c.language;
+    }
+}
+
+TEST_F(RizareSettingsTest, AGermanEnvironmentGivesTheGermanVoice) {
+    // LANG=de_DE makes the language entry "de", as the phone's settings would.
+    core::Locale::setPreferredLanguages(std::nullopt);
+    const char* saved[] = {std::getenv("LC_ALL"), std::getenv("LANG"), std::getenv("LANGUAGE")};
+    const std::string values[] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : "",
+                                  saved[2] ? saved[2] : ""};
+    unsetenv("LC_ALL");
+    unsetenv("LANGUAGE");
+    setenv("LANG", "de_DE.UTF-8", 1);
+    EXPECT_EQ(RizareSettings::create()->vfbVoiceId(), 1);
+    const char* names[] = {"LC_ALL", "LANG", "LANGUAGE"};
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i]) {
+            setenv(names[i], values[i].c_str(), 1);
+        } else {
+            unsetenv(names[i]);
+        }
     }
 }
 
