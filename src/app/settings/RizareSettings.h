@@ -1,5 +1,6 @@
 #pragma once
 #include "app/settings/RizareSettingsProperties.h"
+#include "frameworks/module-framework/ZVFrameworkSettings.h"
 
 #include "core/Date.h"
 #include "core/Value.h"
@@ -19,7 +20,9 @@ inline constexpr char RizareSettingsDidChangeNotification[] = "RizareSettingsDid
 // Two departures from a plain key-per-property store: a property without a value (an unset
 // date, text or dictionary) removes its key when saved, so clearing a value lasts; and
 // `twitterPassword` lives in the secret store, never in the user defaults.
-class RizareSettings : public std::enable_shared_from_this<RizareSettings> {
+//
+// The module framework and its modules reach it as ZVFrameworkSettings.
+class RizareSettings : public ZVFrameworkSettings, public std::enable_shared_from_this<RizareSettings> {
 public:
     static constexpr char kVersionKey[] = "version";
     static constexpr char kTwitterPasswordSecretKey[] = "settings.twitterPassword";

@@ -218,4 +218,17 @@ TEST_F(RizareSettingsTest, StoredValuesOfTheWrongKindAreIgnored) {
     EXPECT_EQ(settings->trainingReminderTime(), std::nullopt);
 }
 
+TEST_F(RizareSettingsTest, TheModulesReachTheBagThroughTheFrameworksInterface) {
+    auto settings = RizareSettings::create();
+    std::shared_ptr<ZVFrameworkSettings> framework = settings;
+    EXPECT_TRUE(framework->vfbPauseMusic());
+    framework->setVfbVoiceId(200);
+    framework->setIsInternetReachable(true);
+    framework->setUsePowerSavingMode(true);
+    EXPECT_EQ(settings->vfbVoiceId(), 200);
+    EXPECT_TRUE(settings->isInternetReachable());
+    EXPECT_TRUE(settings->usePowerSavingMode());
+    EXPECT_EQ(framework->isCelsius(), settings->isCelsius());
+}
+
 } // namespace
