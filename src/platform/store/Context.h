@@ -1,0 +1,140 @@
+#pragma once
+#include "store/Error.h"
+#include "store/FetchRequest.h"
+#include "store/Object.h"
+#include "store/PersistentStore.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace core {
+class DispatchQueue;
+struct Notification;
+} // namespace core
+
+namespace store {
+
+// Posted (synchronously, on the saving thread, with the context as object) after every
+// successful save that had changes. userInfo holds the object-id texts of the saved changes
+// as arrays under "inserted", "updated" and "deleted".
+inline constexpr char ContextDidSaveNotification[] = "ContextDidSaveNotification";
+inline constexpr char kInsertedObjectsKey[] = "inserted";
+inline constexpr char kUpdatedObjectsKey[] = "updated";
+inline constexpr char kDeletedObjectsKey[] = "deleted";
+
+// A scratch pad of objects over a store. A root context reads from and saves to the store
+// file; a child context reads through its parent and saves into it (the parent's own save
+// carries the changes on). Each context sees its own unsaved changes and those of its
+// ancestors, in fetches as well as in related objects.
+//
+// Every call is thread-safe (a context locks itself and its ancestors, children before
+// parents). Still, a context is meant for one thread: the main context for the main thread,
+// a private-queue child for each background thread. performBlockAndWait runs a block on the
+// context's own queue (the main thread for a main-queue context).
+//
+// New objects get their row number from the store when they are inserted, so inserting
+// needs an open store (it answers nullptr otherwise). A failed save keeps every change.
+class Context : public std::enable_shared_from_this<Context> {
+public:
+    enum class Concurrency { MainQueue, PrivateQueue };
+
+    static std::shared_ptr<Context> createRoot(std::shared_ptr<PersistentStore> store,
+                                               Concurrency concurrency = Concurrency::MainQueue);
+    static std::shared_ptr<Context> createChild(std::shared_ptr<Context> parent,
+                                                Concurrency concurrency = Concurrency::PrivateQueue);
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    Concurrency concurrency() const { return _concurrency; }
+    const std::shared_ptr<Context>& parent() const { return _parent; }
+    const std::shared_ptr<PersistentStore>& store() const { return _store; }
+    const Model& model() const { return *_model; }
+
+    std::shared_ptr<Object> insert(std::string_view entityName, Error* error = nullptr);
+    // Applies the delete rules of the object's relationships. False when a Deny rule refuses.
+    bool deleteObject(const std::shared_ptr<Object>& object, Error* error = nullptr);
+
+    std::vector<std::shared_ptr<Object>> fetch(const FetchRequest& request, Error* error = nullptr);
+    std::optional<size_t> count(const FetchRequest& request, Error* error = nullptr);
+    // The largest or smallest value of an attribute over the matching objects, in one SQL
+    // query; none when no object matches or every value is empty.
+    std::optional<core::Value> aggregate(Aggregate function, std::string_view attribute,
+                                         const FetchRequest& request, Error* error = nullptr);
+    // The object an object-id text names, when the text is exactly one of this store's ids
+    // and the object exists (not deleted) as this context sees it.
+    std::shared_ptr<Object> objectWithIdText(std::string_view text);
+
+    bool hasChanges() const;
+    std::vector<std::shared_ptr<Object>> insertedObjects() const;
+    std::vector<std::shared_ptr<Object>> updatedObjects() const;
+    std::vector<std::shared_ptr<Object>> deletedObjects() const;
+
+    // Root: writes every change to the file in one transaction. Child: hands the changes to
+    // the parent. True also when there was nothing to save. On failure the file (or the
+    // parent) is unchanged and the changes stay here.
+    bool save(Error* error = nullptr);
+
+    // Takes in what another context's save changed: unchanged objects of this context that
+    // the save updated read their values again; objects it deleted leave this context.
+    void mergeChangesFromContextDidSave(const core::Notification& notification);
+
+    void performBlockAndWait(const std::function<void()>& block);
+    void performBlock(std::function<void()> block);
+
+private:
+    friend class Object;
+    using Status = Object::Status;
+    enum class View { Present, Deleted, Missing, Failed };
+    class ChainLock;
+
+    Context(Concurrency concurrency, std::shared_ptr<Context> parent, std::shared_ptr<PersistentStore> store);
+    PersistentStore& rootStore() const;
+    std::string storeUuid() const;
+
+    // All below run with the chain locked.
+    std::shared_ptr<Object> registered(uint64_t key) const;
+    void registerObject(const std::shared_ptr<Object>& object);
+    std::shared_ptr<Object> materialize(const EntityDescription& entity, int64_t pk);
+    std::shared_ptr<Object> makeObject(const EntityDescription& entity, int64_t pk);
+    // The row as this context (self) or its parent (!self) sees it.
+    View viewRow(const EntityDescription& entity, int64_t pk, detail::RowData& out, bool self, Error* error);
+    bool viewMembers(const RelationshipDescription& toMany, int64_t pk, std::vector<int64_t>& out, bool self,
+                     Error* error);
+    bool ensureLoaded(Object& object, Error* error = nullptr);
+    bool ensureMembers(Object& object, const RelationshipDescription& toMany, Error* error = nullptr);
+    void markChanged(Object& object);
+    bool setAttribute(Object& object, const AttributeDescription& attribute, const core::Value& value);
+    bool linkToOne(Object& object, const RelationshipDescription& toOne, Object* target);
+    bool removeObject(Object& object, bool enforceDeny, Error* error);
+    bool checkDeny(Object& object, std::vector<uint64_t>& visited, Error* error);
+    detail::RowResolver resolver();
+    bool validate(Error* error);
+    bool mergeIntoParent(std::vector<std::shared_ptr<Object>>& changed, Error* error);
+    bool commitToStore(std::vector<std::shared_ptr<Object>>& changed, Error* error);
+    bool prepareFetch(const FetchRequest& request, detail::FetchPlan& plan,
+                      std::optional<detail::Condition>& condition, Error* error);
+    // Changed rows of the plan's entity in this context and its ancestors.
+    std::vector<int64_t> changedRows(const EntityDescription& entity) const;
+    std::vector<std::shared_ptr<Object>> objectsWithStatus(Status status) const;
+
+    const Concurrency _concurrency;
+    const std::shared_ptr<Context> _parent;
+    const std::shared_ptr<PersistentStore> _store; // the root's
+    const std::shared_ptr<const Model> _model;
+    mutable std::recursive_mutex _mutex;
+    // Identity map: every object of this context that is still in use.
+    std::unordered_map<uint64_t, std::weak_ptr<Object>> _registered;
+    size_t _sweepAt = 1024;
+    // Inserted, updated and deleted objects, held until saved.
+    std::unordered_map<uint64_t, std::shared_ptr<Object>> _changed;
+    std::mutex _queueMutex;
+    std::shared_ptr<core::DispatchQueue> _queue;
+};
+
+} // namespace store

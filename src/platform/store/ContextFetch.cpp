@@ -1,0 +1,179 @@
+// Fetching, counting and aggregating: SQL over the rows the store holds, merged with the
+// rows changed in this context and its ancestors, which are matched in memory.
+#include "store/Context.h"
+
+#include "store/detail/Conditions.h"
+#include "store/detail/ContextInternals.h"
+
+#include <algorithm>
+
+namespace store {
+
+using namespace detail;
+
+namespace {
+
+bool setError(Error* error, ErrorCode code, std::string message) {
+    if (error) *error = Error{code, std::move(message)};
+    return false;
+}
+
+} // namespace
+
+bool Context::prepareFetch(const FetchRequest& request, FetchPlan& plan, std::optional<Condition>& condition,
+                           Error* error) {
+    plan.entity = _model->entity(request.entityName);
+    if (!plan.entity)
+        return setError(error, ErrorCode::InvalidRequest, "unknown entity " + request.entityName);
+    std::string message;
+    if (request.predicate) {
+        condition = resolveCondition(*request.predicate, *plan.entity, &message);
+        if (!condition) return setError(error, ErrorCode::InvalidRequest, message);
+        plan.condition = &*condition;
+    }
+    auto sorts = resolveSorts(request.sortDescriptors, *plan.entity, &message);
+    if (!sorts) return setError(error, ErrorCode::InvalidRequest, message);
+    plan.sorts = std::move(*sorts);
+    plan.limit = request.fetchLimit;
+    plan.withValues = request.includesPropertyValues;
+    return true;
+}
+
+std::vector<int64_t> Context::changedRows(const EntityDescription& entity) const {
+    std::vector<int64_t> rows;
+    for (const Context* c = this; c; c = c->_parent.get()) {
+        for (const auto& [key, object] : c->_changed) {
+            if (object->_entity == &entity) rows.push_back(object->_pk);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+std::vector<std::shared_ptr<Object>> Context::fetch(const FetchRequest& request, Error* error) {
+    ChainLock lock(this);
+    FetchPlan plan;
+    std::optional<Condition> condition;
+    if (!prepareFetch(request, plan, condition, error)) return {};
+    const EntityDescription& entity = *plan.entity;
+    plan.excluded = changedRows(entity);
+
+    std::vector<FetchedRow> rows;
+    if (!rootStore().fetchRows(plan, rows, error)) return {};
+    std::vector<std::shared_ptr<Object>> result;
+    result.reserve(rows.size());
+    for (auto& r : rows) {
+        auto object = registered(objectKey(entity.index(), r.pk));
+        if (!object) {
+            object = makeObject(entity, r.pk);
+        } else if (object->_status != Status::Clean || !plan.withValues) {
+            result.push_back(std::move(object));
+            continue;
+        }
+        // Unchanged objects take the values just read.
+        if (plan.withValues) {
+            object->_row = std::move(r.row);
+            object->_loaded = true;
+            object->_lists.clear();
+        }
+        result.push_back(std::move(object));
+    }
+    if (plan.excluded.empty()) return result;
+
+    auto resolve = resolver();
+    bool added = false;
+    for (int64_t pk : plan.excluded) {
+        RowData row;
+        if (viewRow(entity, pk, row, true, error) != View::Present) continue;
+        if (condition && !evaluate(*condition, row, resolve)) continue;
+        auto object = materialize(entity, pk);
+        if (object->_status == Status::Clean) {
+            object->_row = std::move(row);
+            object->_loaded = true;
+            object->_lists.clear();
+        }
+        result.push_back(std::move(object));
+        added = true;
+    }
+    if (!added) return result;
+
+    // Changed objects joined the rows from SQL: order everything as SQL would have.
+    struct Entry {
+        std::shared_ptr<Object> object;
+        std::vector<core::Value> keys;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(result.size());
+    for (auto& object : result) {
+        Entry e{std::move(object), {}};
+        if (!plan.sorts.empty() && ensureLoaded(*e.object)) {
+            for (const auto& s : plan.sorts)
+                e.keys.push_back(valueAt(s.path, e.object->_row, resolve));
+        }
+        entries.push_back(std::move(e));
+    }
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        for (size_t i = 0; i < plan.sorts.size() && i < a.keys.size() && i < b.keys.size(); ++i) {
+            int c = compareValues(a.keys[i], b.keys[i]);
+            if (c) return plan.sorts[i].ascending ? c < 0 : c > 0;
+        }
+        return a.object->_pk < b.object->_pk;
+    });
+    if (plan.limit && entries.size() > plan.limit) entries.resize(plan.limit);
+    result.clear();
+    for (auto& e : entries)
+        result.push_back(std::move(e.object));
+    return result;
+}
+
+std::optional<size_t> Context::count(const FetchRequest& request, Error* error) {
+    ChainLock lock(this);
+    FetchPlan plan;
+    std::optional<Condition> condition;
+    if (!prepareFetch(request, plan, condition, error)) return std::nullopt;
+    plan.excluded = changedRows(*plan.entity);
+    auto stored = rootStore().countRows(plan, error);
+    if (!stored) return std::nullopt;
+    size_t n = static_cast<size_t>(*stored);
+    auto resolve = resolver();
+    for (int64_t pk : plan.excluded) {
+        RowData row;
+        if (viewRow(*plan.entity, pk, row, true, error) == View::Present &&
+            (!condition || evaluate(*condition, row, resolve)))
+            ++n;
+    }
+    if (plan.limit) n = std::min(n, plan.limit);
+    return n;
+}
+
+std::optional<core::Value> Context::aggregate(Aggregate function, std::string_view attributeName,
+                                              const FetchRequest& request, Error* error) {
+    ChainLock lock(this);
+    FetchPlan plan;
+    std::optional<Condition> condition;
+    if (!prepareFetch(request, plan, condition, error)) return std::nullopt;
+    const AttributeDescription* attribute = plan.entity->attribute(attributeName);
+    if (!attribute) {
+        setError(error, ErrorCode::InvalidRequest,
+                 "unknown attribute " + plan.entity->name() + "." + std::string(attributeName));
+        return std::nullopt;
+    }
+    plan.excluded = changedRows(*plan.entity);
+    core::Value best;
+    if (!rootStore().aggregateRows(plan, function, *attribute, best, error)) return std::nullopt;
+    auto resolve = resolver();
+    for (int64_t pk : plan.excluded) {
+        RowData row;
+        if (viewRow(*plan.entity, pk, row, true, error) != View::Present) continue;
+        if (condition && !evaluate(*condition, row, resolve)) continue;
+        const core::Value& v = row.attributes[attribute->index];
+        if (v.isNull()) continue;
+        int c = best.isNull() ? 1 : compareValues(v, best);
+        if (function == Aggregate::Max ? c > 0 : (best.isNull() || c < 0)) best = v;
+    }
+    if (best.isNull()) return std::nullopt;
+    return best;
+}
+
+} // namespace store

@@ -1,0 +1,87 @@
+#pragma once
+// Internal to the store: the values of one row as the contexts and the SQLite layer pass them.
+#include "core/Value.h"
+#include "store/Model.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace store::detail {
+
+struct RowData {
+    std::vector<core::Value> attributes; // by attribute index; null when empty
+    std::vector<int64_t> refs;           // by relationship index: the to-one's row, 0 when empty
+};
+
+// An object's identity within one store: entity index and row number.
+inline uint64_t objectKey(size_t entityIndex, int64_t pk) {
+    return (static_cast<uint64_t>(entityIndex) << 48) | static_cast<uint64_t>(pk);
+}
+
+// Rows carry numbers below 2^48 so that a key fits in 64 bits.
+inline constexpr int64_t kMaxPrimaryKey = (int64_t(1) << 48) - 1;
+
+// A key path resolved against an entity: to-one steps, then an attribute or a to-one.
+struct KeyPath {
+    std::vector<const RelationshipDescription*> hops;
+    const AttributeDescription* attribute = nullptr;
+    const RelationshipDescription* relationship = nullptr;
+};
+
+// A predicate resolved against an entity; values are already in the attribute's type.
+struct Condition {
+    enum class Kind { True, False, Compare, IsNull, IsNotNull, Length, And, Or, Not };
+    Kind kind = Kind::True;
+    KeyPath path;
+    int op = 0; // Predicate::Op
+    core::Value value;
+    bool blob = false; // value is bytes of a binary attribute
+    std::vector<Condition> children;
+};
+
+struct Sort {
+    KeyPath path;
+    bool ascending = true;
+};
+
+struct FetchPlan {
+    const EntityDescription* entity = nullptr;
+    const Condition* condition = nullptr;
+    std::vector<Sort> sorts;
+    size_t limit = 0;
+    std::vector<int64_t> excluded; // rows changed in memory, matched there instead
+    bool withValues = true;
+};
+
+struct FetchedRow {
+    int64_t pk = 0;
+    RowData row;
+};
+
+struct RowWrite {
+    const EntityDescription* entity = nullptr;
+    int64_t pk = 0;
+    const RowData* row = nullptr;
+    // Inserts: by relationship index, the position within an ordered inverse (-1: none).
+    std::vector<int64_t> orders;
+};
+
+struct OrderWrite {
+    const RelationshipDescription* toOne = nullptr; // the member's link to its owner
+    int64_t pk = 0;
+    int64_t order = 0;
+};
+
+struct ChangeSet {
+    std::vector<RowWrite> inserts;
+    std::vector<RowWrite> updates;
+    std::vector<OrderWrite> orders;
+    std::vector<std::pair<const EntityDescription*, int64_t>> deletes;
+};
+
+// Resolves the row of a related object for in-memory evaluation; false when it has none.
+using RowResolver = std::function<bool(const EntityDescription&, int64_t pk, RowData& out)>;
+
+} // namespace store::detail
