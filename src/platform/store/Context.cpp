@@ -98,6 +98,9 @@ std::string Context::storeUuid() const {
 // ---- identity map and views
 
 std::shared_ptr<Object> Context::registered(uint64_t key) const {
+    // Inserted objects live only among the changes until their first save.
+    auto changed = _changed.find(key);
+    if (changed != _changed.end()) return changed->second;
     auto it = _registered.find(key);
     return it == _registered.end() ? nullptr : it->second.lock();
 }
@@ -111,7 +114,7 @@ void Context::registerObject(const std::shared_ptr<Object>& object) {
 }
 
 std::shared_ptr<Object> Context::makeObject(const EntityDescription& entity, int64_t pk) {
-    std::shared_ptr<Object> object(new Object(entity, pk, weak_from_this()));
+    auto object = std::make_shared<Object>(Object::Token(), entity, pk, weak_from_this());
     registerObject(object);
     return object;
 }
@@ -149,7 +152,7 @@ Context::View Context::viewRow(const EntityDescription& entity, int64_t pk, RowD
 }
 
 bool Context::viewMembers(const RelationshipDescription& toMany, int64_t pk, std::vector<int64_t>& out,
-                          bool self, Error* error) {
+                          bool self, std::vector<RowData>* rows, Error* error) {
     const uint64_t key = objectKey(toMany.entity->index(), pk);
     Context* start = self ? this : _parent.get();
     for (Context* c = start; c; c = c->_parent.get()) {
@@ -172,7 +175,7 @@ bool Context::viewMembers(const RelationshipDescription& toMany, int64_t pk, std
             return true;
         }
     }
-    return rootStore().loadMembers(toMany, pk, out, error);
+    return rootStore().loadMembers(toMany, pk, out, rows, error);
 }
 
 bool Context::ensureLoaded(Object& object, Error* error) {
@@ -195,12 +198,23 @@ bool Context::ensureLoaded(Object& object, Error* error) {
     return true;
 }
 
-bool Context::ensureMembers(Object& object, const RelationshipDescription& toMany, Error* error) {
-    auto& list = object.list(toMany.index);
-    if (list) return true;
+bool Context::ensureMembers(Object& object, const RelationshipDescription& toMany, Error* error,
+                            std::vector<std::shared_ptr<Object>>* loaded) {
+    if (object.list(toMany.index)) return true;
     std::vector<int64_t> members;
-    if (!viewMembers(toMany, object._pk, members, false, error)) return false;
-    list = std::move(members);
+    std::vector<RowData> rows;
+    if (!viewMembers(toMany, object._pk, members, false, loaded ? &rows : nullptr, error)) return false;
+    // Members read from the store come with their values: one query for the list and them.
+    for (size_t i = 0; i < rows.size(); ++i) {
+        auto member = registered(objectKey(toMany.destination->index(), members[i]));
+        if (!member) member = makeObject(*toMany.destination, members[i]);
+        if (!member->_loaded) {
+            member->_row = std::move(rows[i]);
+            member->_loaded = true;
+        }
+        loaded->push_back(std::move(member));
+    }
+    object.list(toMany.index) = std::move(members);
     return true;
 }
 
@@ -382,7 +396,7 @@ std::shared_ptr<Object> Context::insert(std::string_view entityName, Error* erro
     }
     auto pk = rootStore().reservePrimaryKey(*entity, error);
     if (!pk) return nullptr;
-    auto object = makeObject(*entity, *pk);
+    auto object = std::make_shared<Object>(Object::Token(), *entity, *pk, weak_from_this());
     object->_row.attributes.reserve(entity->attributes().size());
     for (const auto& a : entity->attributes())
         object->_row.attributes.push_back(a.defaultValue);
@@ -445,32 +459,24 @@ std::vector<std::shared_ptr<Object>> Context::deletedObjects() const {
 }
 
 void Context::mergeChangesFromContextDidSave(const core::Notification& notification) {
-    if (notification.object == this) return;
-    const std::string uuid = storeUuid();
+    auto changes = SavedChanges::of(notification);
+    if (!changes || notification.object == this || changes->storeUuid != storeUuid()) return;
     std::lock_guard lock(_mutex);
-    auto each = [&](const char* key, auto&& fn) {
-        const core::Array* ids =
-            notification.userInfo.count(key) ? notification.userInfo.at(key).asArray() : nullptr;
-        if (!ids) return;
-        for (const auto& text : *ids) {
-            if (!text.asString()) continue;
-            auto id = parseObjectId(*text.asString(), uuid, *_model);
-            if (!id) continue;
-            if (auto object = registered(objectKey(id->entity->index(), id->pk))) fn(*object);
-        }
-    };
-    each(kUpdatedObjectsKey, [](Object& object) {
+    for (const auto& ref : changes->updated) {
+        auto object = registered(objectKey(ref.entity->index(), ref.pk));
         // Local changes win; an unchanged object reads its values again on next use.
-        if (object._status != Status::Clean) return;
-        object._loaded = false;
-        object._row = RowData();
-        object._lists.clear();
-    });
-    each(kDeletedObjectsKey, [this](Object& object) {
-        object._status = Status::Invalid;
-        _changed.erase(object.key());
-        _registered.erase(object.key());
-    });
+        if (!object || object->_status != Status::Clean) continue;
+        object->_loaded = false;
+        object->_row = RowData();
+        object->_lists.clear();
+    }
+    for (const auto& ref : changes->deleted) {
+        auto object = registered(objectKey(ref.entity->index(), ref.pk));
+        if (!object) continue;
+        object->_status = Status::Invalid;
+        _changed.erase(object->key());
+        _registered.erase(object->key());
+    }
 }
 
 void Context::performBlockAndWait(const std::function<void()>& block) {

@@ -20,12 +20,24 @@ struct Notification;
 namespace store {
 
 // Posted (synchronously, on the saving thread, with the context as object) after every
-// successful save that had changes. userInfo holds the object-id texts of the saved changes
-// as arrays under "inserted", "updated" and "deleted".
+// successful save that had changes. Its user object ("userObject") is the SavedChanges.
 inline constexpr char ContextDidSaveNotification[] = "ContextDidSaveNotification";
-inline constexpr char kInsertedObjectsKey[] = "inserted";
-inline constexpr char kUpdatedObjectsKey[] = "updated";
-inline constexpr char kDeletedObjectsKey[] = "deleted";
+
+// What one save changed.
+struct SavedChanges {
+    struct Ref {
+        const EntityDescription* entity = nullptr;
+        int64_t pk = 0;
+    };
+    std::shared_ptr<const Model> model; // keeps the entities of the refs alive
+    std::string storeUuid;
+    std::vector<Ref> inserted, updated, deleted;
+
+    // The object-id texts of refs.
+    std::vector<std::string> idTexts(const std::vector<Ref>& refs) const;
+    // The changes a did-save notification carries; nullptr for any other notification.
+    static std::shared_ptr<const SavedChanges> of(const core::Notification& notification);
+};
 
 // A scratch pad of objects over a store. A root context reads from and saves to the store
 // file; a child context reads through its parent and saves into it (the parent's own save
@@ -104,23 +116,31 @@ private:
     std::shared_ptr<Object> makeObject(const EntityDescription& entity, int64_t pk);
     // The row as this context (self) or its parent (!self) sees it.
     View viewRow(const EntityDescription& entity, int64_t pk, detail::RowData& out, bool self, Error* error);
+    // rows (optional) receives the members' values when they come from the store.
     bool viewMembers(const RelationshipDescription& toMany, int64_t pk, std::vector<int64_t>& out, bool self,
-                     Error* error);
+                     std::vector<detail::RowData>* rows, Error* error);
     bool ensureLoaded(Object& object, Error* error = nullptr);
-    bool ensureMembers(Object& object, const RelationshipDescription& toMany, Error* error = nullptr);
+    // With loaded, members read from the store come loaded and are kept there.
+    bool ensureMembers(Object& object, const RelationshipDescription& toMany, Error* error = nullptr,
+                       std::vector<std::shared_ptr<Object>>* loaded = nullptr);
     void markChanged(Object& object);
     bool setAttribute(Object& object, const AttributeDescription& attribute, const core::Value& value);
     bool linkToOne(Object& object, const RelationshipDescription& toOne, Object* target);
     bool removeObject(Object& object, bool enforceDeny, Error* error);
     bool checkDeny(Object& object, std::vector<uint64_t>& visited, Error* error);
     detail::RowResolver resolver();
-    bool validate(Error* error);
+    bool validate(const std::vector<std::shared_ptr<Object>>& changed, Error* error);
     bool mergeIntoParent(std::vector<std::shared_ptr<Object>>& changed, Error* error);
     bool commitToStore(std::vector<std::shared_ptr<Object>>& changed, Error* error);
     bool prepareFetch(const FetchRequest& request, detail::FetchPlan& plan,
                       std::optional<detail::Condition>& condition, Error* error);
     // Changed rows of the plan's entity in this context and its ancestors.
     std::vector<int64_t> changedRows(const EntityDescription& entity) const;
+    std::vector<std::shared_ptr<Object>> fetchObjects(const detail::FetchPlan& plan,
+                                                      const std::optional<detail::Condition>& condition,
+                                                      Error* error);
+    bool prefetch(const std::vector<std::shared_ptr<Object>>& owners, const RelationshipDescription& toMany,
+                  const std::vector<int64_t>& changedOwners, Error* error);
     std::vector<std::shared_ptr<Object>> objectsWithStatus(Status status) const;
 
     const Concurrency _concurrency;
@@ -133,6 +153,8 @@ private:
     size_t _sweepAt = 1024;
     // Inserted, updated and deleted objects, held until saved.
     std::unordered_map<uint64_t, std::shared_ptr<Object>> _changed;
+    // Members read by the last fetch's prefetching, kept until the next fetch.
+    std::vector<std::shared_ptr<Object>> _prefetched;
     std::mutex _queueMutex;
     std::shared_ptr<core::DispatchQueue> _queue;
 };

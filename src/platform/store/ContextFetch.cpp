@@ -53,16 +53,71 @@ std::vector<int64_t> Context::changedRows(const EntityDescription& entity) const
 
 std::vector<std::shared_ptr<Object>> Context::fetch(const FetchRequest& request, Error* error) {
     ChainLock lock(this);
+    _prefetched.clear();
     FetchPlan plan;
     std::optional<Condition> condition;
     if (!prepareFetch(request, plan, condition, error)) return {};
+    std::vector<const RelationshipDescription*> prefetching;
+    for (const auto& name : request.relationshipKeyPathsForPrefetching) {
+        const auto* r = plan.entity->relationship(name);
+        if (!r || !r->toMany) {
+            setError(error, ErrorCode::InvalidRequest, "prefetch " + name + ": not a to-many relationship");
+            return {};
+        }
+        prefetching.push_back(r);
+    }
+    plan.excluded = changedRows(*plan.entity);
+    auto result = fetchObjects(plan, condition, error);
+    for (const auto* r : prefetching) {
+        if (!prefetch(result, *r, plan.excluded, error)) return {};
+    }
+    return result;
+}
+
+bool Context::prefetch(const std::vector<std::shared_ptr<Object>>& owners,
+                       const RelationshipDescription& toMany, const std::vector<int64_t>& changedOwners,
+                       Error* error) {
+    // Owners changed somewhere in the chain read their lists through it, on first use.
+    std::vector<Object*> pending;
+    std::vector<int64_t> pks;
+    for (const auto& owner : owners) {
+        if (!owner->_lists.empty() && owner->_lists[toMany.index]) continue;
+        if (std::binary_search(changedOwners.begin(), changedOwners.end(), owner->_pk)) continue;
+        pending.push_back(owner.get());
+        pks.push_back(owner->_pk);
+    }
+    if (pks.empty()) return true;
+    std::vector<std::pair<int64_t, FetchedRow>> rows;
+    if (!rootStore().loadMembersOf(toMany, pks, rows, error)) return false;
+    const auto changedMembers = changedRows(*toMany.destination);
+    _registered.reserve(_registered.size() + rows.size());
+    _prefetched.reserve(_prefetched.size() + rows.size());
+    std::unordered_map<int64_t, std::vector<int64_t>> lists;
+    for (auto& [ownerPk, member] : rows) {
+        lists[ownerPk].push_back(member.pk);
+        auto object = registered(objectKey(toMany.destination->index(), member.pk));
+        const bool changed = std::binary_search(changedMembers.begin(), changedMembers.end(), member.pk);
+        if (!object) object = makeObject(*toMany.destination, member.pk);
+        if (!changed && !object->_loaded && object->_status == Status::Clean) {
+            object->_row = std::move(member.row);
+            object->_loaded = true;
+        }
+        _prefetched.push_back(std::move(object));
+    }
+    for (Object* owner : pending)
+        owner->list(toMany.index) = std::move(lists[owner->_pk]);
+    return true;
+}
+
+std::vector<std::shared_ptr<Object>>
+Context::fetchObjects(const FetchPlan& plan, const std::optional<Condition>& condition, Error* error) {
     const EntityDescription& entity = *plan.entity;
-    plan.excluded = changedRows(entity);
 
     std::vector<FetchedRow> rows;
     if (!rootStore().fetchRows(plan, rows, error)) return {};
     std::vector<std::shared_ptr<Object>> result;
     result.reserve(rows.size());
+    _registered.reserve(_registered.size() + rows.size());
     for (auto& r : rows) {
         auto object = registered(objectKey(entity.index(), r.pk));
         if (!object) {

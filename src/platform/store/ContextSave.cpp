@@ -23,6 +23,7 @@ bool setError(Error* error, ErrorCode code, std::string message) {
 } // namespace
 
 bool Object::anyDirtyValue() const {
+    if (_status == Status::Inserted) return true;
     if (_dirty.empty()) return false;
     const size_t attributes = _entity->attributes().size();
     for (size_t i = 0; i < attributes; ++i) {
@@ -34,8 +35,8 @@ bool Object::anyDirtyValue() const {
     return false;
 }
 
-bool Context::validate(Error* error) {
-    for (const auto& [key, object] : _changed) {
+bool Context::validate(const std::vector<std::shared_ptr<Object>>& changed, Error* error) {
+    for (const auto& object : changed) {
         Object& o = *object;
         if (o._status == Status::Deleted) continue;
         if (o._status == Status::Updated && !o.anyDirtyValue()) continue;
@@ -55,37 +56,44 @@ bool Context::validate(Error* error) {
 }
 
 bool Context::commitToStore(std::vector<std::shared_ptr<Object>>& changed, Error* error) {
-    // Positions of the members of every ordered to-many that changed, by the member's link.
-    std::unordered_map<const RelationshipDescription*, std::unordered_map<int64_t, int64_t>> positions;
+    // Positions of the members of every ordered to-many that changed, by the member's link,
+    // sorted for look-up.
+    struct Position {
+        const RelationshipDescription* toOne;
+        int64_t pk;
+        int64_t order;
+        bool operator<(const Position& o) const { return toOne != o.toOne ? toOne < o.toOne : pk < o.pk; }
+    };
+    std::vector<Position> positions;
     for (const auto& o : changed) {
         if (o->_status == Status::Deleted) continue;
         for (const auto& r : o->_entity->relationships()) {
             if (!r.ordered || !o->dirtyRelationship(r.index) || o->_lists.empty() || !o->_lists[r.index])
                 continue;
-            auto& slots = positions[r.inverse];
             const auto& members = *o->_lists[r.index];
             for (size_t i = 0; i < members.size(); ++i)
-                slots[members[i]] = static_cast<int64_t>(i);
+                positions.push_back({r.inverse, members[i], static_cast<int64_t>(i)});
         }
     }
+    std::sort(positions.begin(), positions.end());
+    auto positionOf = [&](const RelationshipDescription* toOne, int64_t pk) -> int64_t {
+        auto it = std::lower_bound(positions.begin(), positions.end(), Position{toOne, pk, 0});
+        return it != positions.end() && it->toOne == toOne && it->pk == pk ? it->order : -1;
+    };
+
     ChangeSet changes;
     for (const auto& o : changed) {
         const EntityDescription& e = *o->_entity;
         switch (o->_status) {
         case Status::Inserted: {
-            RowWrite w{&e, o->_pk, &o->_row, std::vector<int64_t>(e.relationships().size(), -1)};
+            changes.inserts.push_back({&e, o->_pk, &o->_row, changes.orderValues.size()});
             for (const auto& r : e.relationships()) {
-                if (!hasOrderColumn(r)) continue;
-                auto slots = positions.find(&r);
-                if (slots == positions.end()) continue;
-                auto it = slots->second.find(o->_pk);
-                if (it != slots->second.end()) w.orders[r.index] = it->second;
+                if (hasOrderColumn(r)) changes.orderValues.push_back(positionOf(&r, o->_pk));
             }
-            changes.inserts.push_back(std::move(w));
             break;
         }
         case Status::Updated:
-            if (o->anyDirtyValue()) changes.updates.push_back({&e, o->_pk, &o->_row, {}});
+            if (o->anyDirtyValue()) changes.updates.push_back({&e, o->_pk, &o->_row, 0});
             break;
         case Status::Deleted:
             changes.deletes.emplace_back(&e, o->_pk);
@@ -94,14 +102,12 @@ bool Context::commitToStore(std::vector<std::shared_ptr<Object>>& changed, Error
             break;
         }
     }
-    for (const auto& [toOne, slots] : positions) {
-        for (const auto& [pk, order] : slots) {
-            auto it = _changed.find(objectKey(toOne->entity->index(), pk));
-            if (it != _changed.end() &&
-                (it->second->_status == Status::Inserted || it->second->_status == Status::Deleted))
-                continue;
-            changes.orders.push_back({toOne, pk, order});
-        }
+    for (const auto& p : positions) {
+        auto it = _changed.find(objectKey(p.toOne->entity->index(), p.pk));
+        if (it != _changed.end() &&
+            (it->second->_status == Status::Inserted || it->second->_status == Status::Deleted))
+            continue;
+        changes.orders.push_back({p.toOne, p.pk, p.order});
     }
     return rootStore().commit(changes, error);
 }
@@ -186,46 +192,61 @@ bool Context::mergeIntoParent(std::vector<std::shared_ptr<Object>>& changed, Err
     return true;
 }
 
+std::vector<std::string> SavedChanges::idTexts(const std::vector<Ref>& refs) const {
+    std::vector<std::string> texts;
+    texts.reserve(refs.size());
+    for (const auto& ref : refs)
+        texts.push_back(formatObjectId(storeUuid, *ref.entity, ref.pk));
+    return texts;
+}
+
+std::shared_ptr<const SavedChanges> SavedChanges::of(const core::Notification& notification) {
+    if (notification.name != ContextDidSaveNotification) return nullptr;
+    return notification.userObject().object<const SavedChanges>();
+}
+
 bool Context::save(Error* error) {
-    core::Dictionary info;
+    auto saved = std::make_shared<SavedChanges>();
     {
-        const std::string uuid = storeUuid();
+        saved->model = _model;
+        saved->storeUuid = storeUuid();
         ChainLock lock(this);
         if (_changed.empty()) return true;
-        if (!validate(error)) return false;
         std::vector<std::shared_ptr<Object>> changed;
         changed.reserve(_changed.size());
         for (const auto& [key, object] : _changed)
             changed.push_back(object);
         std::sort(changed.begin(), changed.end(),
                   [](const auto& a, const auto& b) { return a->key() < b->key(); });
+        if (!validate(changed, error)) return false;
         if (!(_parent ? mergeIntoParent(changed, error) : commitToStore(changed, error))) return false;
 
-        core::Array inserted, updated, deleted;
+        _changed.clear();
         for (const auto& o : changed) {
-            auto& list = o->_status == Status::Inserted  ? inserted
-                         : o->_status == Status::Updated ? updated
-                                                         : deleted;
-            list.push_back(core::Value(formatObjectId(uuid, *o->_entity, o->_pk)));
+            auto& refs = o->_status == Status::Inserted  ? saved->inserted
+                         : o->_status == Status::Updated ? saved->updated
+                                                         : saved->deleted;
+            refs.push_back({o->_entity, o->_pk});
             if (o->_status == Status::Deleted) {
                 o->_status = Status::Invalid;
                 _registered.erase(o->key());
                 continue;
             }
-            o->_status = Status::Clean;
             if (_parent && !o->_dirty.empty()) {
                 // The parent may have merged other members in: read the list from it next time.
                 for (const auto& r : o->_entity->relationships()) {
                     if (r.toMany && o->dirtyRelationship(r.index)) o->_lists[r.index].reset();
                 }
             }
+            // A new object joins the identity map, unless nobody but this save holds it.
+            if (o->_status == Status::Inserted && o.use_count() > 1) registerObject(o);
+            o->_status = Status::Clean;
             o->_dirty.clear();
         }
-        _changed.clear();
-        info[kInsertedObjectsKey] = core::Value(std::move(inserted));
-        info[kUpdatedObjectsKey] = core::Value(std::move(updated));
-        info[kDeletedObjectsKey] = core::Value(std::move(deleted));
     }
+    core::Dictionary info;
+    info[core::kUserObjectKey] =
+        core::Value::fromObject(std::shared_ptr<const SavedChanges>(std::move(saved)));
     core::NotificationCenter::defaultCenter().post(ContextDidSaveNotification, this, std::move(info));
     return true;
 }

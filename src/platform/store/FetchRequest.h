@@ -24,6 +24,9 @@ struct FetchRequest {
     size_t fetchLimit = 0; // 0: no limit
     // False: the objects come as faults that read their values on first use (e.g. to delete).
     bool includesPropertyValues = true;
+    // To-many relationships whose members are read along, in one query each, for all the
+    // objects fetched (instead of one query per object on first use).
+    std::vector<std::string> relationshipKeyPathsForPrefetching;
 
     FetchRequest() = default;
     explicit FetchRequest(std::string entity, std::optional<Predicate> where = std::nullopt)

@@ -7,7 +7,7 @@
 
 namespace store {
 
-Object::Object(const EntityDescription& entity, int64_t pk, std::weak_ptr<Context> context)
+Object::Object(Token, const EntityDescription& entity, int64_t pk, std::weak_ptr<Context> context)
     : _entity(&entity)
     , _pk(pk)
     , _context(std::move(context)) {}
@@ -157,7 +157,8 @@ std::vector<std::shared_ptr<Object>> Object::toMany(std::string_view key) const 
     if (!r || !r->toMany || !context) return {};
     Context::ChainLock lock(context.get());
     auto& self = const_cast<Object&>(*this);
-    if (!context->ensureMembers(self, *r)) return {};
+    std::vector<std::shared_ptr<Object>> loaded; // keeps members read along with the list alive
+    if (!context->ensureMembers(self, *r, nullptr, &loaded)) return {};
     std::vector<std::shared_ptr<Object>> members;
     const auto& pks = *self.list(r->index);
     members.reserve(pks.size());

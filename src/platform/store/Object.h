@@ -75,16 +75,28 @@ private:
     friend class Predicate;
     enum class Status : uint8_t { Clean, Inserted, Updated, Deleted, Invalid };
 
-    Object(const EntityDescription& entity, int64_t pk, std::weak_ptr<Context> context);
+    // Only contexts make objects.
+    struct Token {
+        explicit Token() = default;
+    };
+
+public:
+    Object(Token, const EntityDescription& entity, int64_t pk, std::weak_ptr<Context> context);
+
+private:
     uint64_t key() const { return detail::objectKey(_entity->index(), _pk); }
     bool anyDirtyValue() const;
+    // An inserted object is written whole: it keeps no marks.
     void setDirty(size_t slot) {
+        if (_status == Status::Inserted) return;
         if (_dirty.empty()) _dirty.assign(_entity->attributes().size() + _entity->relationships().size(), 0);
         _dirty[slot] = 1;
     }
-    bool dirtyAttribute(size_t i) const { return !_dirty.empty() && _dirty[i]; }
+    bool dirtyAttribute(size_t i) const {
+        return _status == Status::Inserted || (!_dirty.empty() && _dirty[i]);
+    }
     bool dirtyRelationship(size_t i) const {
-        return !_dirty.empty() && _dirty[_entity->attributes().size() + i];
+        return _status == Status::Inserted || (!_dirty.empty() && _dirty[_entity->attributes().size() + i]);
     }
     void setDirtyRelationship(size_t i) { setDirty(_entity->attributes().size() + i); }
     std::optional<std::vector<int64_t>>& list(size_t i) {

@@ -131,9 +131,10 @@ core::Value columnValue(sqlite3_stmt* s, int i, AttributeType type) {
 // Reads the attributes and to-one links that follow the row number at column `first`.
 void readRow(sqlite3_stmt* s, int first, const EntityDescription& e, RowData& row) {
     int col = first;
-    row.attributes.resize(e.attributes().size());
+    row.attributes.clear();
+    row.attributes.reserve(e.attributes().size());
     for (const auto& a : e.attributes())
-        row.attributes[a.index] = columnValue(s, col++, a.type);
+        row.attributes.push_back(columnValue(s, col++, a.type));
     row.refs.assign(e.relationships().size(), 0);
     for (const auto& r : e.relationships()) {
         if (!r.toMany) row.refs[r.index] = sqlite3_column_int64(s, col++); // NULL reads as 0
@@ -205,8 +206,9 @@ struct PersistentStore::Impl {
 
     struct EntityStatements {
         Stmt insert, update, select, remove, exists;
-        std::vector<Stmt> members; // by relationship index (to-many)
-        std::vector<Stmt> order;   // by relationship index (to-one with an ordered inverse)
+        std::vector<Stmt> members;    // by relationship index (to-many): member rows
+        std::vector<Stmt> memberRows; // the same with the members' values
+        std::vector<Stmt> order;      // by relationship index (to-one with an ordered inverse)
     };
     std::vector<EntityStatements> statements;
     std::unordered_map<std::string, Stmt> queries;
@@ -460,15 +462,18 @@ bool PersistentStore::Impl::prepareStatements(Error& error) {
         if (!st.insert || (!sets.empty() && !st.update) || !st.select || !st.remove || !st.exists)
             return false;
         st.members.resize(e.relationships().size());
+        st.memberRows.resize(e.relationships().size());
         st.order.resize(e.relationships().size());
         for (const auto& r : e.relationships()) {
             if (r.toMany) {
                 const auto& inv = *r.inverse;
-                std::string order = r.ordered ? quoted(orderColumn(inv)) + ", Z_PK" : "Z_PK";
-                st.members[r.index] = prepare("SELECT Z_PK FROM " + quoted(r.destination->name()) +
-                                                  " WHERE " + quoted(inv.name) + " = ? ORDER BY " + order,
-                                              &error);
-                if (!st.members[r.index]) return false;
+                std::string order = r.ordered ? "t0." + quoted(orderColumn(inv)) + ", t0.Z_PK" : "t0.Z_PK";
+                const std::string where = " FROM " + quoted(r.destination->name()) + " t0 WHERE t0." +
+                                          quoted(inv.name) + " = ? ORDER BY " + order;
+                st.members[r.index] = prepare("SELECT t0.Z_PK" + where, &error);
+                st.memberRows[r.index] =
+                    prepare("SELECT " + selectList(*r.destination, "t0") + where, &error);
+                if (!st.members[r.index] || !st.memberRows[r.index]) return false;
             } else if (hasOrderColumn(r)) {
                 st.order[r.index] = prepare(
                     "UPDATE " + table + " SET " + quoted(orderColumn(r)) + " = ? WHERE Z_PK = ?", &error);
@@ -536,7 +541,7 @@ std::optional<int64_t> PersistentStore::reservePrimaryKey(const EntityDescriptio
     // Row numbers are handed out in blocks that are written down at once, so that a number
     // given to an object before its first save is never given again, even after a crash.
     const int64_t block = range.block;
-    range.block = std::min<int64_t>(range.block * 2, 4096);
+    range.block = std::min<int64_t>(range.block * 4, 65536);
     Stmt bump =
         d.prepare("UPDATE Z_PRIMARYKEY SET Z_MAX = Z_MAX + ? WHERE Z_ENTITY = ? RETURNING Z_MAX", error);
     if (!bump || !d.exec("BEGIN IMMEDIATE", error)) return std::nullopt;
@@ -583,16 +588,73 @@ bool PersistentStore::rowExists(const EntityDescription& entity, int64_t pk, boo
 }
 
 bool PersistentStore::loadMembers(const RelationshipDescription& toMany, int64_t ownerPk,
-                                  std::vector<int64_t>& pks, Error* error) {
+                                  std::vector<int64_t>& pks, std::vector<RowData>* rows, Error* error) {
     std::lock_guard lock(_impl->mutex);
     if (!_impl->ensureOpen(error)) return false;
-    Use use(_impl->statements[toMany.entity->index()].members[toMany.index]);
+    const auto& statements = _impl->statements[toMany.entity->index()];
+    Use use(rows ? statements.memberRows[toMany.index] : statements.members[toMany.index]);
     sqlite3_bind_int64(use.s, 1, ownerPk);
     pks.clear();
+    if (rows) rows->clear();
     int rc;
-    while ((rc = sqlite3_step(use.s)) == SQLITE_ROW)
+    while ((rc = sqlite3_step(use.s)) == SQLITE_ROW) {
         pks.push_back(sqlite3_column_int64(use.s, 0));
+        if (rows) readRow(use.s, 1, *toMany.destination, rows->emplace_back());
+    }
     return rc == SQLITE_DONE || _impl->dbError(error, "load " + toMany.entity->name() + "." + toMany.name);
+}
+
+bool PersistentStore::loadMembersOf(const RelationshipDescription& toMany, const std::vector<int64_t>& owners,
+                                    std::vector<std::pair<int64_t, FetchedRow>>& members, Error* error) {
+    std::lock_guard lock(_impl->mutex);
+    auto& d = *_impl;
+    if (!d.ensureOpen(error)) return false;
+    const auto& inverse = *toMany.inverse;
+    const std::string link = "t0." + quoted(inverse.name);
+    // No ORDER BY: sorting all members in SQL costs more than ordering each owner's few here.
+    const std::string sql =
+        "SELECT " + link + ", " + (toMany.ordered ? "t0." + quoted(orderColumn(inverse)) : std::string("0")) +
+        ", " + selectList(*toMany.destination, "t0") + " FROM " + quoted(toMany.destination->name()) +
+        " t0 WHERE " + link + " IN (SELECT value FROM json_each(?))";
+    std::string list = "[";
+    for (size_t i = 0; i < owners.size(); ++i) {
+        if (i) list += ",";
+        list += std::to_string(owners[i]);
+    }
+    list += "]";
+    sqlite3_stmt* s = d.query(sql, error);
+    if (!s) return false;
+    sqlite3_bind_text(s, 1, list.data(), static_cast<int>(list.size()), SQLITE_STATIC);
+    struct Found {
+        int64_t owner;
+        bool hasOrder;
+        int64_t order;
+        FetchedRow member;
+    };
+    std::vector<Found> found;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        auto& f = found.emplace_back();
+        f.owner = sqlite3_column_int64(s, 0);
+        f.hasOrder = sqlite3_column_type(s, 1) != SQLITE_NULL; // empty orders first, as in SQL
+        f.order = sqlite3_column_int64(s, 1);
+        f.member.pk = sqlite3_column_int64(s, 2);
+        readRow(s, 3, *toMany.destination, f.member.row);
+    }
+    bool ok = rc == SQLITE_DONE || d.dbError(error, "load " + toMany.entity->name() + "." + toMany.name);
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    if (!ok) return false;
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.owner != b.owner) return a.owner < b.owner;
+        if (a.hasOrder != b.hasOrder) return !a.hasOrder;
+        if (a.order != b.order) return a.order < b.order;
+        return a.member.pk < b.member.pk;
+    });
+    members.reserve(members.size() + found.size());
+    for (auto& f : found)
+        members.emplace_back(f.owner, std::move(f.member));
+    return true;
 }
 
 namespace {
@@ -686,10 +748,12 @@ bool PersistentStore::commit(const ChangeSet& changes, Error* error) {
             int i = 1;
             sqlite3_bind_int64(use.s, i++, w.pk);
             bindRow(use.s, i, *w.entity, *w.row);
+            size_t order = w.firstOrder;
             for (const auto& r : w.entity->relationships()) {
                 if (!hasOrderColumn(r)) continue;
-                if (w.orders[r.index] >= 0)
-                    sqlite3_bind_int64(use.s, i, w.orders[r.index]);
+                const int64_t position = changes.orderValues[order++];
+                if (position >= 0)
+                    sqlite3_bind_int64(use.s, i, position);
                 else
                     sqlite3_bind_null(use.s, i);
                 ++i;

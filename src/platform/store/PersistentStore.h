@@ -48,8 +48,12 @@ private:
     // found is false when the row does not exist.
     bool loadRow(const EntityDescription& entity, int64_t pk, detail::RowData& row, bool& found,
                  Error* error);
+    // With rows, the members' values come along (in the same order as pks).
     bool loadMembers(const RelationshipDescription& toMany, int64_t ownerPk, std::vector<int64_t>& pks,
-                     Error* error);
+                     std::vector<detail::RowData>* rows, Error* error);
+    // The members of a to-many for many owners, ordered by owner, then as the list is.
+    bool loadMembersOf(const RelationshipDescription& toMany, const std::vector<int64_t>& owners,
+                       std::vector<std::pair<int64_t, detail::FetchedRow>>& members, Error* error);
     bool fetchRows(const detail::FetchPlan& plan, std::vector<detail::FetchedRow>& rows, Error* error);
     std::optional<int64_t> countRows(const detail::FetchPlan& plan, Error* error);
     bool aggregateRows(const detail::FetchPlan& plan, Aggregate function,

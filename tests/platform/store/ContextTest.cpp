@@ -218,6 +218,41 @@ TEST_F(StoreContext, FetchWithoutValuesGivesFaultsForDeleting) {
     EXPECT_EQ(storedCount("Workout"), 0u);
 }
 
+TEST_F(StoreContext, PrefetchingReadsMembersWithTheirOwners) {
+    auto context = openRoot();
+    for (int i = 0; i < 3; ++i) {
+        auto w = workout(context, i);
+        for (int reps : {3, 1, 2}) {
+            auto set = context->insert("WorkoutSet");
+            set->setInt("repetitions", reps * 10 + i);
+            w->insertIntoMany("sets", set, 0);
+        }
+    }
+    ASSERT_TRUE(context->save());
+
+    auto reader = openRoot();
+    auto w1 = reader->fetch(FetchRequest("Workout", Predicate::equal("localSessionId", 1)))[0];
+    w1->toMany("sets")[0]->setInt("repetitions", 99); // a change the prefetch must not hide
+    FetchRequest request("Workout");
+    request.sortDescriptors = {{"localSessionId", true}};
+    request.relationshipKeyPathsForPrefetching = {"sets"};
+    auto workouts = reader->fetch(request);
+    ASSERT_EQ(workouts.size(), 3u);
+    std::vector<std::vector<int64_t>> reps;
+    for (const auto& w : workouts) {
+        reps.emplace_back();
+        for (const auto& set : w->toMany("sets")) {
+            EXPECT_FALSE(set->isFault());
+            reps.back().push_back(set->intValue("repetitions").value_or(-1));
+        }
+    }
+    EXPECT_EQ(reps, (std::vector<std::vector<int64_t>>{{20, 10, 30}, {99, 11, 31}, {22, 12, 32}}));
+    Error error;
+    request.relationshipKeyPathsForPrefetching = {"day"};
+    EXPECT_TRUE(reader->fetch(request, &error).empty());
+    EXPECT_EQ(error.code, ErrorCode::InvalidRequest);
+}
+
 TEST_F(StoreContext, RequestErrorsAreReported) {
     auto context = openRoot();
     Error error;

@@ -112,12 +112,11 @@ TEST_F(StoreParentChild, DidSaveSignalLetsOtherContextsMerge) {
     std::vector<std::string> inserted, updated, deleted;
     auto observation = core::NotificationCenter::defaultCenter().addObserver(
         ContextDidSaveNotification, writer.get(), [&](const core::Notification& n) {
-            for (const auto& v : *n.userInfo.at(kUpdatedObjectsKey).asArray())
-                updated.push_back(*v.asString());
-            for (const auto& v : *n.userInfo.at(kDeletedObjectsKey).asArray())
-                deleted.push_back(*v.asString());
-            for (const auto& v : *n.userInfo.at(kInsertedObjectsKey).asArray())
-                inserted.push_back(*v.asString());
+            auto changes = SavedChanges::of(n);
+            ASSERT_TRUE(changes);
+            inserted = changes->idTexts(changes->inserted);
+            updated = changes->idTexts(changes->updated);
+            deleted = changes->idTexts(changes->deleted);
             reader->mergeChangesFromContextDidSave(n);
         });
     writer->objectWithIdText(w->objectIdText())->setInt("localSessionId", 2);

@@ -64,8 +64,9 @@ struct RowWrite {
     const EntityDescription* entity = nullptr;
     int64_t pk = 0;
     const RowData* row = nullptr;
-    // Inserts: by relationship index, the position within an ordered inverse (-1: none).
-    std::vector<int64_t> orders;
+    // Inserts: where ChangeSet::orderValues holds the positions within ordered inverses (one
+    // per order column, -1 for none).
+    size_t firstOrder = 0;
 };
 
 struct OrderWrite {
@@ -76,6 +77,7 @@ struct OrderWrite {
 
 struct ChangeSet {
     std::vector<RowWrite> inserts;
+    std::vector<int64_t> orderValues;
     std::vector<RowWrite> updates;
     std::vector<OrderWrite> orders;
     std::vector<std::pair<const EntityDescription*, int64_t>> deletes;
