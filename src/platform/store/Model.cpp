@@ -8,6 +8,11 @@ namespace store {
 
 namespace {
 
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
 // Names become table and column names; only plain identifiers are allowed, and the "Z_"
 // prefix is kept for the store's own tables and columns.
 bool isIdentifier(const std::string& s) {
@@ -17,12 +22,7 @@ bool isIdentifier(const std::string& s) {
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
     }
     if (s.size() >= 2 && (s[0] == 'Z' || s[0] == 'z') && s[1] == '_') return false;
-    return true;
-}
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
+    return lower(s).rfind("sqlite_", 0) != 0; // SQLite keeps these names for itself
 }
 
 } // namespace

@@ -205,7 +205,7 @@ struct PersistentStore::Impl {
     std::vector<KeyRange> keys;
 
     struct EntityStatements {
-        Stmt insert, update, select, remove, exists;
+        Stmt insert, update, select, remove;
         std::vector<Stmt> members;    // by relationship index (to-many): member rows
         std::vector<Stmt> memberRows; // the same with the members' values
         std::vector<Stmt> order;      // by relationship index (to-one with an ordered inverse)
@@ -458,9 +458,7 @@ bool PersistentStore::Impl::prepareStatements(Error& error) {
         st.select =
             prepare("SELECT " + selectList(e, "t0") + " FROM " + table + " t0 WHERE t0.Z_PK = ?", &error);
         st.remove = prepare("DELETE FROM " + table + " WHERE Z_PK = ?", &error);
-        st.exists = prepare("SELECT 1 FROM " + table + " WHERE Z_PK = ?", &error);
-        if (!st.insert || (!sets.empty() && !st.update) || !st.select || !st.remove || !st.exists)
-            return false;
+        if (!st.insert || (!sets.empty() && !st.update) || !st.select || !st.remove) return false;
         st.members.resize(e.relationships().size());
         st.memberRows.resize(e.relationships().size());
         st.order.resize(e.relationships().size());
@@ -575,16 +573,6 @@ bool PersistentStore::loadRow(const EntityDescription& entity, int64_t pk, RowDa
     found = rc == SQLITE_ROW;
     if (found) readRow(use.s, 1, entity, row);
     return rc == SQLITE_ROW || rc == SQLITE_DONE || _impl->dbError(error, "load " + entity.name());
-}
-
-bool PersistentStore::rowExists(const EntityDescription& entity, int64_t pk, bool& exists, Error* error) {
-    std::lock_guard lock(_impl->mutex);
-    if (!_impl->ensureOpen(error)) return false;
-    Use use(_impl->statements[entity.index()].exists);
-    sqlite3_bind_int64(use.s, 1, pk);
-    int rc = sqlite3_step(use.s);
-    exists = rc == SQLITE_ROW;
-    return rc == SQLITE_ROW || rc == SQLITE_DONE || _impl->dbError(error, "look up " + entity.name());
 }
 
 bool PersistentStore::loadMembers(const RelationshipDescription& toMany, int64_t ownerPk,

@@ -58,7 +58,6 @@ private:
     std::optional<int64_t> countRows(const detail::FetchPlan& plan, Error* error);
     bool aggregateRows(const detail::FetchPlan& plan, Aggregate function,
                        const AttributeDescription& attribute, core::Value& result, Error* error);
-    bool rowExists(const EntityDescription& entity, int64_t pk, bool& exists, Error* error);
     // All the changes in one transaction; on failure nothing is written.
     bool commit(const detail::ChangeSet& changes, Error* error);
 

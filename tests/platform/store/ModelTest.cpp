@@ -15,6 +15,7 @@ TEST(StoreModel, RejectsEntitiesThatDoNotFormAModel) {
     const BadModel cases[] = {
         {"name with a quote", [] { return std::vector{EntityDescription("Bad\"Name")}; }},
         {"reserved prefix", [] { return std::vector{EntityDescription("Z_Thing")}; }},
+        {"name SQLite keeps", [] { return std::vector{EntityDescription("sqlite_stat1")}; }},
         {"names differing in case only",
          [] {
              return std::vector{EntityDescription("Thing"), EntityDescription("thing")};
