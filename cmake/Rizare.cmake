@@ -45,7 +45,7 @@ function(rizare_test name)
         file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     endif()
     if(NOT A_TIMEOUT)
-        set(A_TIMEOUT 120)
+        set(A_TIMEOUT 600)
     endif()
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${A_LIBS} test_support GTest::gtest GTest::gmock)
@@ -59,11 +59,10 @@ function(rizare_test name)
         endif()
         add_dependencies(tests_${label} ${name})
     endforeach()
-    gtest_discover_tests(${name}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT}
-        ENVIRONMENT "RIZARE_SOURCE_DIR=${CMAKE_SOURCE_DIR};RIZARE_RESOURCES_DIR=${RIZARE_RESOURCES_DIR};RIZARE_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    # One CTest test per executable: labels stay whole and a sanitizer run starts each
+    # process once. --gtest_brief keeps the log to failures.
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT})
 endfunction()
 
 # rizare_bench(<name> SOURCES ... LIBS ...)

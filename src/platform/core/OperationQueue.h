@@ -8,6 +8,10 @@
 namespace core {
 
 // A unit of work that can be cancelled before or while it runs (it checks isCancelled()).
+//
+// An ordinary operation is finished when main() returns. An asynchronous one (it answers
+// true from isAsynchronous()) only begins its work in main() and stays executing, holding
+// its place in the queue, until it calls finish(), from any thread.
 class Operation : public std::enable_shared_from_this<Operation> {
 public:
     virtual ~Operation() = default;
@@ -15,16 +19,24 @@ public:
     bool isCancelled() const { return _cancelled; }
     bool isExecuting() const { return _executing; }
     bool isFinished() const { return _finished; }
-    // Run by the queue on one of its threads.
+    // Run by the queue on one of its threads. Runs main() at most once; an operation
+    // cancelled before it starts finishes without running main().
     void start();
 
 protected:
     virtual void main() = 0;
+    virtual bool isAsynchronous() const { return false; }
+    // Ends an asynchronous operation; the queue then starts the next one.
+    void finish();
 
 private:
+    friend class OperationQueue;
+    void markFinished();
     std::atomic<bool> _cancelled{false};
     std::atomic<bool> _executing{false};
     std::atomic<bool> _finished{false};
+    // Set by the queue before start(); called once when the operation finishes.
+    std::function<void()> _onFinished;
 };
 
 class BlockOperation : public Operation {
@@ -42,12 +54,16 @@ private:
 
 // Runs operations on worker threads, at most maxConcurrentOperationCount at once, in the
 // order added. Cancelled operations that have not started are dropped.
+//
+// Dropping the last reference to a queue lets its work run to the end (operations keep the
+// queue's internals alive); to replace a queue, cancel its operations and create another.
 class OperationQueue : public std::enable_shared_from_this<OperationQueue> {
 public:
     static std::shared_ptr<OperationQueue> create(std::string name = {});
     ~OperationQueue();
 
-    // -1 (the default) lets the queue choose (the number of cores, at least 2).
+    // -1 (the default) lets the queue choose (the number of cores, at least 2); any other
+    // count below 1 means the same.
     void setMaxConcurrentOperationCount(int count);
     int maxConcurrentOperationCount() const;
 
@@ -56,7 +72,10 @@ public:
     // Operations not yet finished, in the order added.
     std::vector<std::shared_ptr<Operation>> operations() const;
     size_t operationCount() const;
+    // Cancels every operation: those waiting are dropped (finished without running), those
+    // running are flagged and end when they check isCancelled().
     void cancelAllOperations();
+    // Blocks until no operation is left. Not from one of the queue's own operations.
     void waitUntilAllOperationsAreFinished();
     // True on a thread that is running one of this queue's operations.
     bool isCurrent() const;

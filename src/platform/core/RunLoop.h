@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -6,9 +8,15 @@
 namespace core {
 
 class RunLoop;
+namespace detail {
+struct RunLoopState;
+}
 
 // A one-shot or repeating timer on the main run loop. Held by the run loop while valid;
 // the owner keeps a shared_ptr only to invalidate it or ask whether it still runs.
+// Invalidating drops the callback (and what it captured). A repeating timer that falls
+// behind (e.g. its callback turned the loop for longer than its interval) skips the
+// missed ticks and stays on its original grid.
 class Timer : public std::enable_shared_from_this<Timer> {
 public:
     using Callback = std::function<void(Timer&)>;
@@ -24,13 +32,18 @@ public:
 
 private:
     friend class RunLoop;
+    friend struct detail::RunLoopState;
     Timer(double interval, bool repeats, Callback cb) : _interval(interval), _repeats(repeats), _cb(std::move(cb)) {}
     double _interval;
     bool _repeats;
+    // Guarded by the run loop's lock; moved out while the callback runs.
     Callback _cb;
-    double _fireDate = 0;
-    bool _valid = true;
+    bool _firing = false;
     uint64_t _seq = 0;
+    // Written under the run loop's lock, read from any thread.
+    std::atomic<double> _fireDate{0};
+    std::atomic<bool> _valid{true};
+    std::weak_ptr<detail::RunLoopState> _loop;
 };
 
 // The main thread's run loop. Everything on the main thread runs from it: timers, delayed
@@ -38,6 +51,17 @@ private:
 //
 // Time comes from core::clock(). With a ManualClock, runFor() advances the clock and fires
 // everything due in time order, so minutes of application time pass in milliseconds.
+//
+// Order: queued blocks run first-in first-out; timers fire by fire date, timers due at the
+// same moment in the order they were (re)scheduled. At each moment the loop runs the queued
+// blocks and every due timer, and whatever those queue for that moment, before time moves
+// on. Scheduling timers and queueing blocks is safe from any thread; turning the loop is
+// for its own thread.
+//
+// Manual clock: time moves only to the next timer's fire date (and to the end of a
+// runFor()). When nothing is scheduled before the limit, runFor() and a runUntil() with a
+// finite timeout jump to their end; a runUntil() without a timeout instead waits (in real
+// time) for blocks queued from other threads, so a test can wait for a worker's answer.
 class RunLoop {
 public:
     // The main run loop; the thread that first calls main() is the main thread.
@@ -67,7 +91,9 @@ public:
     void stop();
 
     // Hook for the window host: called when the loop would sleep, with the longest wait
-    // allowed (seconds); it may return earlier (e.g. on input).
+    // allowed (seconds, infinity when nothing is scheduled); it may return earlier (e.g. on
+    // input). Blocks queued from other threads do not interrupt it, so it should wait in
+    // short slices. An empty hook restores sleeping on the loop's own wake-up.
     using IdleHook = std::function<void(double maxWait)>;
     void setIdleHook(IdleHook hook);
 

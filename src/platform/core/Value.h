@@ -42,7 +42,10 @@ public:
     template <class T>
     static Value fromObject(std::shared_ptr<T> obj) {
         Value v;
-        v._v = ObjectBox{std::any(std::move(obj))};
+        if (obj) {
+            const void* identity = obj.get();
+            v._v = ObjectBox{std::any(std::move(obj)), identity};
+        }
         return v;
     }
 
@@ -79,11 +82,14 @@ public:
     const Value& operator[](size_t index) const;
     size_t size() const;  // elements of an array or dictionary, else 0
 
+    // Deep comparison; integers and doubles compare by value, objects by identity.
     bool operator==(const Value& other) const;
 
 private:
     struct ObjectBox {
         std::any obj;
+        // The object's address: objects compare by identity.
+        const void* identity = nullptr;
     };
     std::variant<std::monostate, bool, int64_t, double, std::string, Date, ObjectBox, std::shared_ptr<Array>,
                  std::shared_ptr<Dictionary>>

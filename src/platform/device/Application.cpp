@@ -1,0 +1,234 @@
+#include "device/Application.h"
+
+#include "core/NotificationCenter.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <thread>
+
+extern char** environ;
+
+namespace device {
+
+namespace {
+
+std::string schemeOf(const std::string& url) {
+    size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return {};
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme;
+}
+
+// The URL goes to the opener as one argument: no shell ever sees it.
+void openOnDesktop(const std::string& url) {
+    std::thread([url] {
+        const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+    }).detach();
+}
+
+} // namespace
+
+Application& Application::shared() {
+    static Application* application = new Application; // lives for the process
+    return *application;
+}
+
+void Application::setDelegate(std::weak_ptr<ApplicationDelegate> delegate) {
+    std::lock_guard lock(_mutex);
+    _delegate = std::move(delegate);
+}
+
+std::shared_ptr<ApplicationDelegate> Application::delegate() const {
+    std::lock_guard lock(_mutex);
+    return _delegate.lock();
+}
+
+ApplicationState Application::applicationState() const {
+    std::lock_guard lock(_mutex);
+    return _state;
+}
+
+void Application::post(const char* name) {
+    core::NotificationCenter::defaultCenter().post(name, this);
+}
+
+bool Application::finishLaunching(const LaunchOptions& options) {
+    bool answer = true;
+    if (auto d = delegate()) answer = d->applicationDidFinishLaunchingWithOptions(*this, options);
+    post(kApplicationDidFinishLaunchingNotification);
+    return answer;
+}
+
+void Application::resignActive() {
+    if (auto d = delegate()) d->applicationWillResignActive(*this);
+    post(kApplicationWillResignActiveNotification);
+    std::lock_guard lock(_mutex);
+    _state = ApplicationState::Inactive;
+}
+
+void Application::becomeActive() {
+    {
+        std::lock_guard lock(_mutex);
+        _state = ApplicationState::Active;
+    }
+    if (auto d = delegate()) d->applicationDidBecomeActive(*this);
+    post(kApplicationDidBecomeActiveNotification);
+}
+
+void Application::enterBackground() {
+    {
+        std::lock_guard lock(_mutex);
+        _state = ApplicationState::Background;
+    }
+    if (auto d = delegate()) d->applicationDidEnterBackground(*this);
+    post(kApplicationDidEnterBackgroundNotification);
+}
+
+void Application::enterForeground() {
+    if (auto d = delegate()) d->applicationWillEnterForeground(*this);
+    post(kApplicationWillEnterForegroundNotification);
+    std::lock_guard lock(_mutex);
+    _state = ApplicationState::Inactive;
+}
+
+void Application::terminate() {
+    if (auto d = delegate()) d->applicationWillTerminate(*this);
+    post(kApplicationWillTerminateNotification);
+}
+
+void Application::receiveMemoryWarning() {
+    if (auto d = delegate()) d->applicationDidReceiveMemoryWarning(*this);
+    post(kApplicationDidReceiveMemoryWarningNotification);
+}
+
+bool Application::receiveURL(const std::string& url, const std::string& sourceApplication) {
+    auto d = delegate();
+    return d && d->applicationOpenURLSourceApplication(*this, url, sourceApplication);
+}
+
+bool Application::canOpenURL(const std::string& url) const {
+    std::string scheme = schemeOf(url);
+    return scheme == "http" || scheme == "https" || scheme == "mailto";
+}
+
+bool Application::openURL(const std::string& url) {
+    bool desktop;
+    {
+        std::lock_guard lock(_mutex);
+        _openedURLs.push_back(url);
+        desktop = _desktopOpener;
+    }
+    if (!canOpenURL(url)) return false;
+    if (desktop) openOnDesktop(url);
+    return true;
+}
+
+std::vector<std::string> Application::openedURLs() const {
+    std::lock_guard lock(_mutex);
+    return _openedURLs;
+}
+
+void Application::clearOpenedURLs() {
+    std::lock_guard lock(_mutex);
+    _openedURLs.clear();
+}
+
+void Application::setDesktopOpenerEnabled(bool enabled) {
+    std::lock_guard lock(_mutex);
+    _desktopOpener = enabled;
+}
+
+void Application::setIdleTimerDisabled(bool disabled) {
+    std::lock_guard lock(_mutex);
+    _idleTimerDisabled = disabled;
+}
+
+bool Application::isIdleTimerDisabled() const {
+    std::lock_guard lock(_mutex);
+    return _idleTimerDisabled;
+}
+
+void Application::setNetworkActivityIndicatorVisible(bool visible) {
+    _networkActivity = visible;
+}
+
+bool Application::isNetworkActivityIndicatorVisible() const {
+    return _networkActivity;
+}
+
+BackgroundTaskIdentifier Application::beginBackgroundTask(std::function<void()> expirationHandler) {
+    std::lock_guard lock(_mutex);
+    BackgroundTaskIdentifier id = _nextTask++;
+    _tasks.emplace(id, std::move(expirationHandler));
+    return id;
+}
+
+void Application::endBackgroundTask(BackgroundTaskIdentifier identifier) {
+    std::function<void()> handler; // released outside the lock
+    std::lock_guard lock(_mutex);
+    auto it = _tasks.find(identifier);
+    if (it == _tasks.end()) return;
+    handler = std::move(it->second);
+    _tasks.erase(it);
+}
+
+size_t Application::backgroundTaskCount() const {
+    std::lock_guard lock(_mutex);
+    return _tasks.size();
+}
+
+void Application::setLocalNotificationsFile(const std::string& path) {
+    _notifications = LocalNotificationCenter::create(path);
+    _notifications->setDeliveryHandler([this](const LocalNotification& n) {
+        if (auto d = delegate()) d->applicationDidReceiveLocalNotification(*this, n);
+    });
+}
+
+LocalNotificationCenter& Application::localNotifications() {
+    if (!_notifications) setLocalNotificationsFile({});
+    return *_notifications;
+}
+
+void Application::scheduleLocalNotification(const LocalNotification& n) {
+    localNotifications().scheduleLocalNotification(n);
+}
+
+std::vector<LocalNotification> Application::scheduledLocalNotifications() {
+    return localNotifications().scheduledLocalNotifications();
+}
+
+void Application::cancelLocalNotification(const LocalNotification& n) {
+    localNotifications().cancelLocalNotification(n);
+}
+
+void Application::cancelAllLocalNotifications() {
+    localNotifications().cancelAllLocalNotifications();
+}
+
+void Application::resetForTesting() {
+    std::shared_ptr<LocalNotificationCenter> notifications;
+    std::map<BackgroundTaskIdentifier, std::function<void()>> tasks;
+    {
+        std::lock_guard lock(_mutex);
+        _delegate.reset();
+        _state = ApplicationState::Inactive;
+        _openedURLs.clear();
+        _desktopOpener = false;
+        _idleTimerDisabled = false;
+        tasks.swap(_tasks);
+        notifications = std::move(_notifications);
+    }
+    _networkActivity = false;
+}
+
+} // namespace device

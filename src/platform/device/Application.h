@@ -1,0 +1,128 @@
+#pragma once
+#include "device/LocalNotifications.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace device {
+
+inline constexpr char kApplicationDidFinishLaunchingNotification[] =
+    "ApplicationDidFinishLaunchingNotification";
+inline constexpr char kApplicationWillResignActiveNotification[] = "ApplicationWillResignActiveNotification";
+inline constexpr char kApplicationDidBecomeActiveNotification[] = "ApplicationDidBecomeActiveNotification";
+inline constexpr char kApplicationDidEnterBackgroundNotification[] =
+    "ApplicationDidEnterBackgroundNotification";
+inline constexpr char kApplicationWillEnterForegroundNotification[] =
+    "ApplicationWillEnterForegroundNotification";
+inline constexpr char kApplicationWillTerminateNotification[] = "ApplicationWillTerminateNotification";
+inline constexpr char kApplicationDidReceiveMemoryWarningNotification[] =
+    "ApplicationDidReceiveMemoryWarningNotification";
+
+class Application;
+
+struct LaunchOptions {
+    std::optional<std::string> url; // the application was opened with this URL
+    std::string sourceApplication;
+};
+
+// Every method optional. Called on the main thread before the matching notification.
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual bool applicationDidFinishLaunchingWithOptions(Application&, const LaunchOptions&) { return true; }
+    virtual void applicationWillResignActive(Application&) {}
+    virtual void applicationDidBecomeActive(Application&) {}
+    virtual void applicationDidEnterBackground(Application&) {}
+    virtual void applicationWillEnterForeground(Application&) {}
+    virtual void applicationWillTerminate(Application&) {}
+    virtual void applicationDidReceiveMemoryWarning(Application&) {}
+    virtual bool applicationOpenURLSourceApplication(Application&, const std::string& /*url*/,
+                                                     const std::string& /*sourceApplication*/) {
+        return false;
+    }
+    virtual void applicationDidReceiveLocalNotification(Application&, const LocalNotification&) {}
+};
+
+enum class ApplicationState : int { Active = 0, Inactive = 1, Background = 2 };
+
+using BackgroundTaskIdentifier = uint64_t;
+inline constexpr BackgroundTaskIdentifier kInvalidBackgroundTask = 0;
+
+// The running application as the system sees it. The host (window or headless runner)
+// raises the life-cycle events; tests call them directly. Life-cycle, URLs, idle timer and
+// local notifications belong to the main thread; the activity indicator and background tasks
+// may be used from any thread.
+class Application {
+public:
+    static Application& shared();
+
+    void setDelegate(std::weak_ptr<ApplicationDelegate> delegate);
+    std::shared_ptr<ApplicationDelegate> delegate() const;
+    ApplicationState applicationState() const;
+
+    // Life-cycle events.
+    bool finishLaunching(const LaunchOptions& options = {});
+    void resignActive();
+    void becomeActive();
+    void enterBackground();
+    void enterForeground();
+    void terminate();
+    void receiveMemoryWarning();
+    // Another program opens the application with a URL; the delegate's answer.
+    bool receiveURL(const std::string& url, const std::string& sourceApplication = {});
+
+    // The application asks the system to open a URL. It is recorded; with the desktop opener
+    // switched on, web and mail links go to the desktop's opener. True for http, https and
+    // mailto links.
+    bool openURL(const std::string& url);
+    bool canOpenURL(const std::string& url) const;
+    std::vector<std::string> openedURLs() const;
+    void clearOpenedURLs();
+    void setDesktopOpenerEnabled(bool enabled);
+
+    void setIdleTimerDisabled(bool disabled);
+    bool isIdleTimerDisabled() const;
+
+    void setNetworkActivityIndicatorVisible(bool visible);
+    bool isNetworkActivityIndicatorVisible() const;
+
+    // Background tasks never expire here: the expiration handler is kept but never called.
+    BackgroundTaskIdentifier beginBackgroundTask(std::function<void()> expirationHandler = nullptr);
+    void endBackgroundTask(BackgroundTaskIdentifier identifier);
+    size_t backgroundTaskCount() const;
+
+    // Local notifications, kept in the given file (under the data root) across runs.
+    void setLocalNotificationsFile(const std::string& path);
+    LocalNotificationCenter& localNotifications();
+    void scheduleLocalNotification(const LocalNotification& notification);
+    std::vector<LocalNotification> scheduledLocalNotifications();
+    void cancelLocalNotification(const LocalNotification& notification);
+    void cancelAllLocalNotifications();
+
+    // Tests: back to a fresh application (not launched, nothing recorded, no delegate).
+    void resetForTesting();
+
+private:
+    Application() = default;
+    void post(const char* name);
+
+    mutable std::mutex _mutex;
+    std::weak_ptr<ApplicationDelegate> _delegate;
+    ApplicationState _state = ApplicationState::Inactive;
+    std::vector<std::string> _openedURLs;
+    bool _desktopOpener = false;
+    bool _idleTimerDisabled = false;
+    std::atomic<bool> _networkActivity{false};
+    BackgroundTaskIdentifier _nextTask = 1;
+    std::map<BackgroundTaskIdentifier, std::function<void()>> _tasks;
+    std::shared_ptr<LocalNotificationCenter> _notifications;
+};
+
+} // namespace device

@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace device {
+
+// A clip as the players started it: file, clock time of the start, how long it plays from
+// there, and its volume.
+struct PlayedClip {
+    std::string path;
+    double start = 0;
+    double duration = 0;
+    float volume = 1;
+};
+
+// Where the players' sound goes. Headless (the default, and always in tests) it goes to a
+// recording sink that only logs the clips, finishing each one after its duration on the
+// run loop's clock. With RIZARE_AUDIO=device in the environment, or after useDevice(), it is
+// played through SDL2_mixer (clips are still logged).
+class AudioOutput {
+public:
+    enum class Mode { Recording, Device };
+
+    // False (and the recording sink stays) when no audio device can be opened.
+    static bool useDevice();
+    static void useRecording();
+    static Mode mode();
+
+    static std::vector<PlayedClip> playedClips();
+    static void clearPlayedClips();
+};
+
+// The system music player's volume, 0 to 1, a setting of the host (1 unless set).
+class MusicPlayer {
+public:
+    static float volume();
+    static void setVolume(float volume);
+};
+
+} // namespace device

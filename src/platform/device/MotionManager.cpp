@@ -1,0 +1,286 @@
+#include "device/MotionManager.h"
+
+#include "device/MotionSource.h"
+
+#include "core/Clock.h"
+#include "core/OperationQueue.h"
+#include "core/RunLoop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+
+namespace device {
+
+namespace {
+
+// Clock times near 2e9 s carry rounding of a few 1e-7 s; a sample counts as due this close
+// to its time.
+constexpr double kTimeTolerance = 1e-4;
+
+constexpr double kDefaultInterval = 0.02;
+constexpr double kMinimumInterval = 0.001;
+// How long a sample timer waits (wall clock) for its handler under a manual clock before it
+// gives up and goes on; only a handler that waits for the main thread gets near it.
+constexpr double kHandlerWaitLimit = 10.0;
+
+struct Latch {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool isOpen = false;
+    void open() {
+        std::lock_guard lock(mutex);
+        isOpen = true;
+        opened.notify_all();
+    }
+    bool wait(double seconds) {
+        std::unique_lock lock(mutex);
+        return opened.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return isOpen; });
+    }
+};
+
+// Opens its latch when it has run, or when the queue drops it without running it.
+class SampleOperation : public core::Operation {
+public:
+    SampleOperation(std::function<void()> work, std::shared_ptr<Latch> latch)
+        : _work(std::move(work))
+        , _latch(std::move(latch)) {}
+    ~SampleOperation() override { _latch->open(); }
+
+protected:
+    void main() override {
+        _work();
+        _work = nullptr;
+        _latch->open();
+    }
+
+private:
+    std::function<void()> _work;
+    std::shared_ptr<Latch> _latch;
+};
+
+void onMain(std::function<void()> fn) {
+    if (core::RunLoop::isMainThread()) {
+        fn();
+    } else {
+        core::RunLoop::main().async(std::move(fn));
+    }
+}
+
+bool matches(const TraceEvent& e, MotionFeed feed) {
+    if (e.kind == TraceEvent::Kind::NoRecord) return e.feed == feed;
+    return feed == MotionFeed::Accelerometer ? e.kind == TraceEvent::Kind::Acceleration
+                                             : e.kind == TraceEvent::Kind::DeviceMotion;
+}
+
+} // namespace
+
+struct MotionManager::Impl : std::enable_shared_from_this<MotionManager::Impl> {
+    struct Feed {
+        explicit Feed(MotionFeed k)
+            : kind(k) {}
+        MotionFeed kind;
+        bool active = false;
+        double interval = kDefaultInterval;
+        std::shared_ptr<core::OperationQueue> queue;
+        AccelerometerHandler accelerometerHandler;
+        DeviceMotionHandler deviceMotionHandler;
+        uint64_t generation = 0;
+        std::shared_ptr<core::Timer> timer; // main thread
+        uint64_t playbackId = 0;
+        size_t cursor = 0;
+    };
+
+    mutable std::mutex mutex;
+    Feed feeds[2] = {Feed(MotionFeed::Accelerometer), Feed(MotionFeed::DeviceMotion)};
+
+    Feed& feed(MotionFeed kind) { return feeds[kind == MotionFeed::Accelerometer ? 0 : 1]; }
+
+    void start(MotionFeed kind, std::shared_ptr<core::OperationQueue> queue, AccelerometerHandler a,
+               DeviceMotionHandler m) {
+        if (!queue) return;
+        stop(kind);
+        uint64_t generation;
+        {
+            std::lock_guard lock(mutex);
+            Feed& f = feed(kind);
+            f.active = true;
+            f.queue = std::move(queue);
+            f.accelerometerHandler = std::move(a);
+            f.deviceMotionHandler = std::move(m);
+            generation = ++f.generation;
+        }
+        MotionSource::acquirePlayback();
+        reschedule(kind, generation);
+    }
+
+    void stop(MotionFeed kind) {
+        std::shared_ptr<core::Timer> timer;
+        {
+            std::lock_guard lock(mutex);
+            Feed& f = feed(kind);
+            if (!f.active) return;
+            f.active = false;
+            ++f.generation;
+            f.queue.reset();
+            f.accelerometerHandler = nullptr;
+            f.deviceMotionHandler = nullptr;
+            timer = std::move(f.timer);
+        }
+        if (timer) onMain([timer] { timer->invalidate(); });
+        MotionSource::releasePlayback();
+    }
+
+    void setInterval(MotionFeed kind, double seconds) {
+        uint64_t generation = 0;
+        {
+            std::lock_guard lock(mutex);
+            Feed& f = feed(kind);
+            f.interval = std::max(seconds, kMinimumInterval);
+            if (!f.active) return;
+            generation = ++f.generation;
+        }
+        reschedule(kind, generation);
+    }
+
+    // (Re)creates the feed's timer on the main thread for the given generation.
+    void reschedule(MotionFeed kind, uint64_t generation) {
+        onMain([weak = weak_from_this(), kind, generation] {
+            auto self = weak.lock();
+            if (!self) return;
+            std::lock_guard lock(self->mutex);
+            Feed& f = self->feed(kind);
+            if (!f.active || f.generation != generation) return;
+            if (f.timer) f.timer->invalidate();
+            f.timer =
+                core::RunLoop::main().scheduleTimer(f.interval, true, [weak, kind, generation](core::Timer&) {
+                    if (auto s = weak.lock()) s->tick(kind, generation);
+                });
+        });
+    }
+
+    // Main thread: hands the newest sample since the last tick to the feed's queue.
+    void tick(MotionFeed kind, uint64_t generation) {
+        std::shared_ptr<core::OperationQueue> queue;
+        std::function<void()> work;
+        {
+            std::lock_guard lock(mutex);
+            Feed& f = feed(kind);
+            if (!f.active || f.generation != generation) return;
+            MotionSource::Playback playback = MotionSource::currentPlayback();
+            if (!playback.trace) return;
+            if (f.playbackId != playback.id) {
+                f.playbackId = playback.id;
+                f.cursor = 0;
+            }
+            const auto& events = playback.trace->events;
+            double elapsed = core::now() - playback.epoch + kTimeTolerance;
+            const TraceEvent* latest = nullptr;
+            while (f.cursor < events.size() && events[f.cursor].t <= elapsed) {
+                if (matches(events[f.cursor], kind)) latest = &events[f.cursor];
+                ++f.cursor;
+            }
+            if (!latest) return;
+            double stamp = core::now();
+            queue = f.queue;
+            if (kind == MotionFeed::Accelerometer) {
+                std::shared_ptr<AccelerometerData> data;
+                if (latest->kind != TraceEvent::Kind::NoRecord) {
+                    data =
+                        std::make_shared<AccelerometerData>(AccelerometerData{stamp, latest->acceleration});
+                }
+                work = [handler = f.accelerometerHandler, data] {
+                    if (handler) handler(data.get());
+                };
+            } else {
+                std::shared_ptr<DeviceMotion> data;
+                if (latest->kind != TraceEvent::Kind::NoRecord) {
+                    data = std::make_shared<DeviceMotion>(
+                        DeviceMotion{stamp, latest->attitude, latest->gravity.value_or(Vector3{}),
+                                     latest->userAcceleration.value_or(Vector3{}),
+                                     latest->rotationRate.value_or(Vector3{})});
+                }
+                work = [handler = f.deviceMotionHandler, data] {
+                    if (handler) handler(data.get());
+                };
+            }
+        }
+        auto latch = std::make_shared<Latch>();
+        queue->addOperation(std::make_shared<SampleOperation>(std::move(work), latch));
+        if (core::clock().isManual() && !latch->wait(kHandlerWaitLimit)) {
+            std::fprintf(stderr, "MotionManager: sample handler still busy after %.0f s; going on\n",
+                         kHandlerWaitLimit);
+        }
+    }
+};
+
+MotionManager::MotionManager()
+    : _impl(std::make_shared<Impl>()) {}
+
+std::shared_ptr<MotionManager> MotionManager::create() {
+    return std::shared_ptr<MotionManager>(new MotionManager());
+}
+
+MotionManager::~MotionManager() {
+    _impl->stop(MotionFeed::Accelerometer);
+    _impl->stop(MotionFeed::DeviceMotion);
+}
+
+bool MotionManager::isAccelerometerAvailable() const {
+    return MotionSource::isAccelerometerAvailable();
+}
+bool MotionManager::isDeviceMotionAvailable() const {
+    return MotionSource::isDeviceMotionAvailable();
+}
+
+void MotionManager::setAccelerometerUpdateInterval(double seconds) {
+    _impl->setInterval(MotionFeed::Accelerometer, seconds);
+}
+
+double MotionManager::accelerometerUpdateInterval() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->feed(MotionFeed::Accelerometer).interval;
+}
+
+void MotionManager::setDeviceMotionUpdateInterval(double seconds) {
+    _impl->setInterval(MotionFeed::DeviceMotion, seconds);
+}
+
+double MotionManager::deviceMotionUpdateInterval() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->feed(MotionFeed::DeviceMotion).interval;
+}
+
+void MotionManager::startAccelerometerUpdatesToQueue(std::shared_ptr<core::OperationQueue> queue,
+                                                     AccelerometerHandler handler) {
+    _impl->start(MotionFeed::Accelerometer, std::move(queue), std::move(handler), nullptr);
+}
+
+void MotionManager::stopAccelerometerUpdates() {
+    _impl->stop(MotionFeed::Accelerometer);
+}
+
+bool MotionManager::isAccelerometerActive() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->feed(MotionFeed::Accelerometer).active;
+}
+
+void MotionManager::startDeviceMotionUpdatesToQueue(std::shared_ptr<core::OperationQueue> queue,
+                                                    DeviceMotionHandler handler) {
+    // A device without device motion starts nothing.
+    if (!MotionSource::isDeviceMotionAvailable()) return;
+    _impl->start(MotionFeed::DeviceMotion, std::move(queue), nullptr, std::move(handler));
+}
+
+void MotionManager::stopDeviceMotionUpdates() {
+    _impl->stop(MotionFeed::DeviceMotion);
+}
+
+bool MotionManager::isDeviceMotionActive() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->feed(MotionFeed::DeviceMotion).active;
+}
+
+} // namespace device

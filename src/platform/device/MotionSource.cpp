@@ -1,0 +1,154 @@
+#include "device/MotionSource.h"
+
+#include "device/Device.h"
+
+#include "core/Clock.h"
+#include "core/RunLoop.h"
+
+#include <mutex>
+
+namespace device {
+
+namespace {
+
+// Clock times near 2e9 s carry rounding of a few 1e-7 s; a sample counts as due this close
+// to its time.
+constexpr double kTimeTolerance = 1e-4;
+
+// Proximity and orientation lines of the trace, applied on the main thread at their times.
+struct Hub {
+    std::mutex mutex;
+    std::shared_ptr<const Trace> trace;
+    int consumers = 0;
+    uint64_t nextId = 1;
+    MotionSource::Playback playback;
+    size_t cursor = 0;                  // next P/O candidate (main thread)
+    std::shared_ptr<core::Timer> timer; // main thread only
+};
+
+Hub& hub() {
+    static Hub* h = new Hub; // used from sample timers until the very end
+    return *h;
+}
+
+void onMain(std::function<void()> fn) {
+    if (core::RunLoop::isMainThread()) {
+        fn();
+    } else {
+        core::RunLoop::main().async(std::move(fn));
+    }
+}
+
+void scheduleDeviceEvents(uint64_t id);
+
+// Applies the P and O lines that are due for playback `id`, then waits for the next one.
+void applyDeviceEvents(uint64_t id) {
+    Hub& h = hub();
+    std::vector<TraceEvent> due;
+    {
+        std::lock_guard lock(h.mutex);
+        if (h.playback.id != id || !h.playback.trace) return;
+        const auto& events = h.playback.trace->events;
+        double elapsed = core::now() - h.playback.epoch + kTimeTolerance;
+        while (h.cursor < events.size() && events[h.cursor].t <= elapsed) {
+            const TraceEvent& e = events[h.cursor++];
+            if (e.kind == TraceEvent::Kind::Proximity || e.kind == TraceEvent::Kind::Orientation)
+                due.push_back(e);
+        }
+    }
+    for (const auto& e : due) {
+        if (e.kind == TraceEvent::Kind::Proximity) {
+            Device::current().setProximityDetected(e.proximity);
+        } else {
+            Device::current().setInterfaceOrientation(e.orientation);
+        }
+    }
+    scheduleDeviceEvents(id);
+}
+
+void scheduleDeviceEvents(uint64_t id) {
+    Hub& h = hub();
+    std::lock_guard lock(h.mutex);
+    if (h.timer) {
+        h.timer->invalidate();
+        h.timer.reset();
+    }
+    if (h.playback.id != id || !h.playback.trace) return;
+    const auto& events = h.playback.trace->events;
+    size_t next = h.cursor;
+    while (next < events.size() && events[next].kind != TraceEvent::Kind::Proximity &&
+           events[next].kind != TraceEvent::Kind::Orientation)
+        ++next;
+    if (next == events.size()) return;
+    double delay = h.playback.epoch + events[next].t - core::now();
+    h.timer = core::RunLoop::main().after(delay > 0 ? delay : 0, [id] { applyDeviceEvents(id); });
+}
+
+} // namespace
+
+void MotionSource::useTrace(std::shared_ptr<const Trace> trace) {
+    Hub& h = hub();
+    uint64_t restart = 0;
+    {
+        std::lock_guard lock(h.mutex);
+        h.trace = std::move(trace);
+        if (h.consumers > 0) {
+            // A new source starts over at once for everyone listening.
+            h.playback = {h.nextId++, core::now(), h.trace};
+            h.cursor = 0;
+            restart = h.playback.id;
+        }
+    }
+    if (h.trace) Device::current().setInterfaceOrientation(h.trace->header.orientation);
+    if (restart) onMain([restart] { applyDeviceEvents(restart); });
+}
+
+void MotionSource::useNone() {
+    useTrace(nullptr);
+}
+
+std::shared_ptr<const Trace> MotionSource::trace() {
+    std::lock_guard lock(hub().mutex);
+    return hub().trace;
+}
+
+bool MotionSource::isAccelerometerAvailable() {
+    return trace() != nullptr;
+}
+
+bool MotionSource::isDeviceMotionAvailable() {
+    auto t = trace();
+    return t && t->header.deviceMotionAvailable;
+}
+
+void MotionSource::acquirePlayback() {
+    Hub& h = hub();
+    uint64_t started = 0;
+    {
+        std::lock_guard lock(h.mutex);
+        if (h.consumers++ == 0) {
+            h.playback = {h.nextId++, core::now(), h.trace};
+            h.cursor = 0;
+            started = h.playback.id;
+        }
+    }
+    if (started) onMain([started] { applyDeviceEvents(started); });
+}
+
+void MotionSource::releasePlayback() {
+    Hub& h = hub();
+    std::lock_guard lock(h.mutex);
+    if (h.consumers == 0) return;
+    if (--h.consumers == 0) {
+        h.playback = {};
+        auto timer = std::move(h.timer);
+        if (timer) onMain([timer] { timer->invalidate(); });
+    }
+}
+
+MotionSource::Playback MotionSource::currentPlayback() {
+    std::lock_guard lock(hub().mutex);
+    return hub().playback;
+}
+
+} // namespace device

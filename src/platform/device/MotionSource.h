@@ -1,0 +1,37 @@
+#pragma once
+#include "device/Trace.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace device {
+
+// What feeds the process's sensors: a trace (recorded or synthetic) or nothing.
+//
+// A trace plays on the run loop's clock: its time 0 is the moment the first consumer starts
+// (a motion feed or proximity monitoring) and it plays until the last one stops; the next
+// start plays it again from 0. Samples are stamped with the clock's time, so code that reads
+// "now" while handling a sample sees the sample's time (in real time with the system clock,
+// as fast as a test drives its manual clock).
+class MotionSource {
+public:
+    static void useTrace(std::shared_ptr<const Trace> trace);
+    static void useNone();
+    static std::shared_ptr<const Trace> trace();
+
+    static bool isAccelerometerAvailable();
+    static bool isDeviceMotionAvailable();
+
+    // Consumers (motion feeds, proximity monitoring) bracket their use of the sensors.
+    static void acquirePlayback();
+    static void releasePlayback();
+
+    struct Playback {
+        uint64_t id = 0;  // 0: nothing plays
+        double epoch = 0; // clock time (seconds since 1970) of trace time 0
+        std::shared_ptr<const Trace> trace;
+    };
+    static Playback currentPlayback();
+};
+
+} // namespace device

@@ -1,0 +1,37 @@
+#pragma once
+#include <string>
+
+namespace net {
+
+inline constexpr char kURLErrorDomain[] = "URLErrorDomain";
+
+// Transport error codes. The numbers are the phone platform's own, because callers compare
+// against them (-1009 offline, -1001 timed out, -1012 authentication challenge cancelled).
+enum ErrorCode : int {
+    kErrorUnknown = -1,
+    kErrorCancelled = -999,
+    kErrorBadURL = -1000,
+    kErrorTimedOut = -1001,
+    kErrorUnsupportedURL = -1002,
+    kErrorCannotFindHost = -1003,
+    kErrorCannotConnectToHost = -1004,
+    kErrorNetworkConnectionLost = -1005,
+    kErrorHTTPTooManyRedirects = -1007,
+    kErrorNotConnectedToInternet = -1009,
+    kErrorBadServerResponse = -1011,
+    kErrorUserCancelledAuthentication = -1012,
+    kErrorCannotDecodeContentData = -1016,
+    kErrorSecureConnectionFailed = -1200,
+    kErrorServerCertificateUntrusted = -1202,
+};
+
+// A transport failure: no HTTP answer came back (or it could not be used).
+struct Error {
+    std::string domain = kURLErrorDomain;
+    int code = kErrorUnknown;
+    std::string description;
+};
+
+Error makeError(int code);
+
+} // namespace net

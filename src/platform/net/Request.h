@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace net {
+
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+// Case-insensitive header lookup; the first match wins.
+const std::string* findHeader(const HeaderList& headers, const std::string& name);
+
+struct Request {
+    Request() = default;
+    explicit Request(std::string u)
+        : url(std::move(u)) {}
+
+    std::string method = "GET";
+    std::string url;
+    HeaderList headers;
+    std::string body;
+    // Idle time-out in seconds: the request fails when nothing moves for this long (not a
+    // limit on the whole transfer).
+    double timeoutInterval = 60.0;
+
+    // Replaces a header of the same name (any case), or adds it.
+    void setHeader(const std::string& name, std::string value);
+    const std::string* header(const std::string& name) const { return findHeader(headers, name); }
+};
+
+struct Response {
+    int statusCode = 0;
+    HeaderList headers;
+    // Decoded body (gzip and deflate content codings are undone).
+    std::string body;
+    // Where the answer came from after redirects.
+    std::string url;
+    // The announced length of the body, -1 when the server announced none.
+    int64_t expectedContentLength = -1;
+
+    const std::string* header(const std::string& name) const { return findHeader(headers, name); }
+};
+
+} // namespace net

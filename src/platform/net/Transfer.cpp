@@ -1,0 +1,360 @@
+#include "net/Transfer.h"
+
+#include "net/Reachability.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace net {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+void ensureCurlInitialized() {
+    // curl_global_init is thread-safe in the libcurl versions we build against; the static
+    // makes sure it runs once and is balanced at exit.
+    struct Global {
+        Global() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+        ~Global() { curl_global_cleanup(); }
+    };
+    static Global global;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+int mapCurlCode(CURLcode code) {
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return kErrorTimedOut;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        // Without any network, name look-ups are the first thing to fail.
+        return Reachability::systemStatus() == NetworkStatus::NotReachable ? kErrorNotConnectedToInternet
+                                                                           : kErrorCannotFindHost;
+    case CURLE_COULDNT_CONNECT:
+        return kErrorCannotConnectToHost;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return kErrorNetworkConnectionLost;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return kErrorHTTPTooManyRedirects;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return kErrorUnsupportedURL;
+    case CURLE_URL_MALFORMAT:
+        return kErrorBadURL;
+    case CURLE_BAD_CONTENT_ENCODING:
+        return kErrorCannotDecodeContentData;
+    case CURLE_WEIRD_SERVER_REPLY:
+        return kErrorBadServerResponse;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return kErrorServerCertificateUntrusted;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+        return kErrorSecureConnectionFailed;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return kErrorCancelled;
+    default:
+        return kErrorUnknown;
+    }
+}
+
+struct Transfer {
+    Transfer(const Request& r, CancelToken& c, TransferHandlers& h)
+        : request(r)
+        , cancel(c)
+        , handlers(h) {}
+
+    const Request& request;
+    CancelToken& cancel;
+    TransferHandlers& handlers;
+    CURL* easy = nullptr;
+
+    HeaderList currentHeaders;
+    bool responded = false;
+    std::optional<Error> abortError;
+    Response head;
+
+    SteadyClock::time_point lastActivity = SteadyClock::now();
+    curl_off_t lastDownloaded = 0;
+    curl_off_t lastUploaded = 0;
+
+    // Builds the head of the final response and hands it on; false stops the transfer.
+    bool deliverHead() {
+        if (responded) return !abortError;
+        responded = true;
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        curl_off_t length = -1;
+        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        char* effective = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+        head.statusCode = static_cast<int>(status);
+        head.headers = currentHeaders;
+        head.url = effective ? effective : request.url;
+        head.expectedContentLength = length >= 0 ? static_cast<int64_t>(length) : -1;
+        // A challenge we cannot answer: the platform reports it as a cancelled
+        // authentication rather than as a 401 answer.
+        if (head.statusCode == 401 && head.header("WWW-Authenticate")) {
+            abortError = makeError(kErrorUserCancelledAuthentication);
+            return false;
+        }
+        if (handlers.onResponse) handlers.onResponse(head);
+        return true;
+    }
+
+    static size_t onHeader(char* buffer, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        size_t length = size * count;
+        t->lastActivity = SteadyClock::now();
+        std::string_view line = trim(std::string_view(buffer, length));
+        if (line.substr(0, 5) == "HTTP/") {
+            t->currentHeaders.clear();
+        } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+            t->currentHeaders.emplace_back(std::string(trim(line.substr(0, colon))),
+                                           std::string(trim(line.substr(colon + 1))));
+        }
+        return length;
+    }
+
+    static size_t onWrite(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        size_t length = size * count;
+        t->lastActivity = SteadyClock::now();
+        if (!t->deliverHead()) return 0;
+        if (t->handlers.onData && !t->handlers.onData(std::string_view(data, length))) {
+            t->abortError = makeError(kErrorCancelled);
+            return 0;
+        }
+        return length;
+    }
+
+    static int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+        auto* t = static_cast<Transfer*>(user);
+        if (downloaded != t->lastDownloaded || uploaded != t->lastUploaded) {
+            t->lastDownloaded = downloaded;
+            t->lastUploaded = uploaded;
+            t->lastActivity = SteadyClock::now();
+        }
+        return t->cancel.isCancelled() ? 1 : 0;
+    }
+};
+
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+} // namespace
+
+Error makeError(int code) {
+    Error e;
+    e.code = code;
+    switch (code) {
+    case kErrorCancelled:
+        e.description = "cancelled";
+        break;
+    case kErrorBadURL:
+        e.description = "bad URL";
+        break;
+    case kErrorTimedOut:
+        e.description = "The request timed out.";
+        break;
+    case kErrorUnsupportedURL:
+        e.description = "unsupported URL";
+        break;
+    case kErrorCannotFindHost:
+        e.description = "A server with the specified hostname could not be found.";
+        break;
+    case kErrorCannotConnectToHost:
+        e.description = "Could not connect to the server.";
+        break;
+    case kErrorNetworkConnectionLost:
+        e.description = "The network connection was lost.";
+        break;
+    case kErrorHTTPTooManyRedirects:
+        e.description = "too many HTTP redirects";
+        break;
+    case kErrorNotConnectedToInternet:
+        e.description = "The Internet connection appears to be offline.";
+        break;
+    case kErrorBadServerResponse:
+        e.description = "bad server response";
+        break;
+    case kErrorUserCancelledAuthentication:
+        e.description = "The operation couldn't be completed. (authentication challenge cancelled)";
+        break;
+    case kErrorCannotDecodeContentData:
+        e.description = "cannot decode content data";
+        break;
+    case kErrorSecureConnectionFailed:
+        e.description = "An SSL error has occurred and a secure connection to the server cannot be made.";
+        break;
+    case kErrorServerCertificateUntrusted:
+        e.description = "The certificate for this server is invalid.";
+        break;
+    default:
+        e.description = "unknown error";
+        break;
+    }
+    return e;
+}
+
+void CancelToken::cancel() {
+    std::lock_guard lock(_mutex);
+    _cancelled = true;
+    if (_wakeTarget) curl_multi_wakeup(static_cast<CURLM*>(_wakeTarget));
+}
+
+bool CancelToken::isCancelled() const {
+    std::lock_guard lock(_mutex);
+    return _cancelled;
+}
+
+bool TransferAccess::attach(CancelToken& token, void* target) {
+    std::lock_guard lock(token._mutex);
+    if (token._cancelled) return false;
+    token._wakeTarget = target;
+    return true;
+}
+
+void TransferAccess::detach(CancelToken& token) {
+    std::lock_guard lock(token._mutex);
+    token._wakeTarget = nullptr;
+}
+
+TransferOutcome runTransfer(const Request& request, CancelToken& cancel, TransferHandlers& handlers) {
+    TransferOutcome outcome;
+    if (Reachability::simulatedStatus() == NetworkStatus::NotReachable) {
+        outcome.error = makeError(kErrorNotConnectedToInternet);
+        return outcome;
+    }
+    ensureCurlInitialized();
+
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
+    std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), &curl_multi_cleanup);
+    if (!easy || !multi) {
+        outcome.error = makeError(kErrorUnknown);
+        return outcome;
+    }
+
+    Transfer t(request, cancel, handlers);
+    t.easy = easy.get();
+    double timeout = request.timeoutInterval > 0 && std::isfinite(request.timeoutInterval)
+                         ? request.timeoutInterval
+                         : 60.0;
+    auto timeoutDuration = std::chrono::duration<double>(timeout);
+
+    CURL* e = easy.get();
+    curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 16L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(timeout * 1000)));
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+
+    if (request.method == "GET" || request.method.empty()) {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else if (request.method == "HEAD") {
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    } else {
+        if (request.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        if (request.method == "POST" || !request.body.empty()) {
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.data());
+        }
+    }
+
+    std::unique_ptr<curl_slist, SlistDeleter> headerList;
+    auto append = [&](const std::string& line) {
+        curl_slist* next = curl_slist_append(headerList.get(), line.c_str());
+        if (next) {
+            (void)headerList.release();
+            headerList.reset(next);
+        }
+    };
+    for (const auto& [name, value] : request.headers) {
+        // "Name;" is libcurl's way to send a header with an empty value.
+        append(value.empty() ? name + ";" : name + ": " + value);
+    }
+    // No 100-continue round trip before bodies.
+    if (!request.header("Expect")) append("Expect:");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList.get());
+
+    curl_multi_add_handle(multi.get(), e);
+    if (!TransferAccess::attach(cancel, multi.get())) {
+        curl_multi_remove_handle(multi.get(), e);
+        outcome.error = makeError(kErrorCancelled);
+        return outcome;
+    }
+
+    int running = 1;
+    bool failedMulti = false;
+    while (true) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            failedMulti = true;
+            break;
+        }
+        if (!running || t.abortError) break;
+        if (cancel.isCancelled()) {
+            t.abortError = makeError(kErrorCancelled);
+            break;
+        }
+        auto idle = SteadyClock::now() - t.lastActivity;
+        if (idle >= timeoutDuration) {
+            t.abortError = makeError(kErrorTimedOut);
+            break;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timeoutDuration - idle).count();
+        int waitMs = static_cast<int>(std::clamp<long long>(left + 1, 1, 1000));
+        curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr);
+    }
+
+    CURLcode result = CURLE_OK;
+    if (!running) {
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left)) {
+            if (msg->msg == CURLMSG_DONE) result = msg->data.result;
+        }
+    }
+    TransferAccess::detach(cancel);
+    curl_multi_remove_handle(multi.get(), e);
+
+    if (t.abortError) {
+        outcome.error = t.abortError;
+    } else if (failedMulti) {
+        outcome.error = makeError(kErrorUnknown);
+    } else if (result != CURLE_OK) {
+        outcome.error = makeError(cancel.isCancelled() ? kErrorCancelled : mapCurlCode(result));
+    } else if (!t.deliverHead()) {
+        outcome.error = t.abortError ? *t.abortError : makeError(kErrorUnknown);
+    } else {
+        outcome.head = std::move(t.head);
+    }
+    return outcome;
+}
+
+} // namespace net

@@ -1,0 +1,38 @@
+#pragma once
+#include "net/Error.h"
+#include "net/Request.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace net {
+
+// Cancels a request from any thread; the request then fails with kErrorCancelled.
+class CancelToken {
+public:
+    static std::shared_ptr<CancelToken> create() { return std::make_shared<CancelToken>(); }
+    void cancel();
+    bool isCancelled() const;
+
+private:
+    friend class TransferAccess;
+    mutable std::mutex _mutex;
+    bool _cancelled = false;
+    void* _wakeTarget = nullptr; // the transfer in flight, woken on cancel
+};
+
+// Either an HTTP response (any status) or a transport error.
+struct Result {
+    std::optional<Response> response;
+    std::optional<Error> error;
+    bool hasResponse() const { return response.has_value(); }
+};
+
+// Sends a request and waits for the whole answer. For worker threads: it blocks the caller.
+// Redirects are followed, TLS peers verified, gzip/deflate bodies decoded. A 401 answer that
+// carries an authentication challenge fails with kErrorUserCancelledAuthentication, as no
+// credentials are ever offered.
+Result sendSynchronousRequest(const Request& request, const std::shared_ptr<CancelToken>& cancel = nullptr);
+
+} // namespace net

@@ -1,0 +1,227 @@
+#include "net/URLConnection.h"
+#include "net/Reachability.h"
+#include "support/net/FakeHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using fakehttp::FakeHttpServer;
+using fakehttp::Reply;
+
+namespace {
+
+class URLConnectionTest : public ::testing::Test {
+protected:
+    FakeHttpServer server;
+
+    net::Result get(const std::string& path, double timeout = 10.0) {
+        net::Request request(server.url(path));
+        request.timeoutInterval = timeout;
+        return net::sendSynchronousRequest(request);
+    }
+};
+
+TEST_F(URLConnectionTest, AnyStatusComesBackAsAResponseWithItsBody) {
+    for (int status : {200, 201, 400, 402, 403, 404, 500, 503}) {
+        SCOPED_TRACE(status);
+        server.route("GET", "/status", Reply::text(status, "body " + std::to_string(status)));
+        net::Result result = get("/status");
+        ASSERT_TRUE(result.hasResponse()) << result.error->description;
+        EXPECT_EQ(result.response->statusCode, status);
+        EXPECT_EQ(result.response->body, "body " + std::to_string(status));
+        EXPECT_EQ(result.response->expectedContentLength, static_cast<int64_t>(result.response->body.size()));
+        ASSERT_NE(result.response->header("content-type"), nullptr);
+        EXPECT_EQ(*result.response->header("content-type"), "text/plain");
+    }
+}
+
+TEST_F(URLConnectionTest, SendsMethodHeadersAndBodyAsGiven) {
+    server.route("PUT", "/items/7", Reply::json(200, "{}"));
+    net::Request request(server.url("/items/7?version=1"));
+    request.method = "PUT";
+    request.setHeader("X-App-Key", "first");
+    request.setHeader("x-app-key", "key"); // replaces, whatever the case
+    request.setHeader("Content-Type", "application/json");
+    request.body = std::string(3000, 'a'); // large enough that a client might wait for 100-continue
+    net::Result result = net::sendSynchronousRequest(request);
+    ASSERT_TRUE(result.hasResponse());
+    EXPECT_EQ(result.response->statusCode, 200);
+
+    auto recorded = server.requests();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].method, "PUT");
+    EXPECT_EQ(recorded[0].path, "/items/7");
+    EXPECT_EQ(recorded[0].query, "version=1");
+    ASSERT_NE(recorded[0].header("X-App-Key"), nullptr);
+    EXPECT_EQ(*recorded[0].header("X-App-Key"), "key");
+    EXPECT_EQ(recorded[0].body, request.body);
+    EXPECT_EQ(recorded[0].header("Expect"), nullptr);
+}
+
+TEST_F(URLConnectionTest, GetWithoutBodySendsNoContentType) {
+    server.route("GET", "/plain", Reply::text(200, "x"));
+    ASSERT_TRUE(get("/plain").hasResponse());
+    auto recorded = server.requests();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].header("Content-Type"), nullptr);
+    EXPECT_TRUE(recorded[0].rawBody.empty());
+}
+
+TEST_F(URLConnectionTest, CompressedAnswersAreDecoded) {
+    const std::string json = R"({"userId": 42, "padding": ")" + std::string(2000, 'z') + R"("})";
+    for (auto encoding : {Reply::Encoding::Deflate, Reply::Encoding::Gzip, Reply::Encoding::RawDeflate}) {
+        SCOPED_TRACE(static_cast<int>(encoding));
+        Reply reply = Reply::json(200, json);
+        reply.encoding = encoding;
+        server.route("POST", "/compressed", reply);
+        net::Request request(server.url("/compressed"));
+        request.method = "POST";
+        request.setHeader("Accept-Encoding", "deflate");
+        request.body = "{}";
+        net::Result result = net::sendSynchronousRequest(request);
+        ASSERT_TRUE(result.hasResponse()) << result.error->description;
+        EXPECT_EQ(result.response->body, json);
+    }
+    // The caller's own Accept-Encoding goes out unchanged.
+    for (const auto& r : server.requests()) {
+        ASSERT_NE(r.header("Accept-Encoding"), nullptr);
+        EXPECT_EQ(*r.header("Accept-Encoding"), "deflate");
+    }
+}
+
+TEST_F(URLConnectionTest, BrokenCompressedBodyIsADecodeError) {
+    Reply reply = Reply::text(200, "this is not deflate data at all");
+    reply.headers.emplace_back("Content-Encoding", "gzip");
+    server.route("GET", "/broken", reply);
+    net::Result result = get("/broken");
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->code, net::kErrorCannotDecodeContentData);
+}
+
+TEST_F(URLConnectionTest, RedirectsAreFollowed) {
+    Reply moved;
+    moved.status = 302;
+    moved.headers.emplace_back("Location", "/final");
+    server.route("GET", "/start", moved);
+    server.route("GET", "/final", Reply::text(200, "arrived"));
+    net::Result result = get("/start");
+    ASSERT_TRUE(result.hasResponse());
+    EXPECT_EQ(result.response->statusCode, 200);
+    EXPECT_EQ(result.response->body, "arrived");
+    EXPECT_EQ(result.response->url, server.url("/final"));
+    EXPECT_EQ(server.requestCount(), 2u);
+}
+
+TEST_F(URLConnectionTest, ChallengeIsAnAuthenticationErrorButABare401IsAnAnswer) {
+    Reply challenge = Reply::text(401, "log in");
+    challenge.headers.emplace_back("WWW-Authenticate", "Basic realm=\"service\"");
+    server.route("GET", "/challenge", challenge);
+    server.route("GET", "/bare", Reply::text(401, "no"));
+
+    net::Result challenged = get("/challenge");
+    ASSERT_TRUE(challenged.error);
+    EXPECT_EQ(challenged.error->code, net::kErrorUserCancelledAuthentication);
+
+    net::Result bare = get("/bare");
+    ASSERT_TRUE(bare.hasResponse());
+    EXPECT_EQ(bare.response->statusCode, 401);
+}
+
+// Idle, not total: a body that keeps trickling in finishes even though the whole transfer
+// takes longer than the time-out; a server that says nothing for longer fails.
+TEST_F(URLConnectionTest, TimeOutCountsIdleTimeOnly) {
+    Reply silent = Reply::text(200, "late");
+    silent.delayBeforeHead = 5.0;
+    server.route("GET", "/silent", silent);
+    net::Result timedOut = get("/silent", 0.3);
+    ASSERT_TRUE(timedOut.error);
+    EXPECT_EQ(timedOut.error->code, net::kErrorTimedOut);
+
+    Reply trickle = Reply::text(200, std::string(20, 't'));
+    trickle.chunkSize = 1;
+    trickle.delayBetweenChunks = 0.03; // 0.6 s in all, never 0.3 s without a byte
+    server.route("GET", "/trickle", trickle);
+    net::Result slow = get("/trickle", 0.3);
+    ASSERT_TRUE(slow.hasResponse()) << slow.error->description;
+    EXPECT_EQ(slow.response->body, std::string(20, 't'));
+}
+
+TEST_F(URLConnectionTest, CutConnectionsAreLostConnections) {
+    Reply midBody = Reply::text(200, std::string(1000, 'b'));
+    midBody.cutAfterBodyBytes = 100;
+    server.route("GET", "/cut-body", midBody);
+    Reply noAnswer;
+    noAnswer.cutBeforeHead = true;
+    server.route("GET", "/cut-head", noAnswer);
+
+    for (const char* path : {"/cut-body", "/cut-head"}) {
+        SCOPED_TRACE(path);
+        net::Result result = get(path);
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->code, net::kErrorNetworkConnectionLost);
+    }
+}
+
+TEST_F(URLConnectionTest, CancelFromAnotherThreadEndsTheWait) {
+    Reply slow = Reply::text(200, "too late");
+    slow.delayBeforeHead = 30.0;
+    server.route("GET", "/slow", slow);
+    auto token = net::CancelToken::create();
+    net::Result result;
+    std::thread worker([&] {
+        net::Request request(server.url("/slow"));
+        result = net::sendSynchronousRequest(request, token);
+    });
+    ASSERT_TRUE(server.waitForRequests(1));
+    token->cancel();
+    worker.join();
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->code, net::kErrorCancelled);
+}
+
+TEST_F(URLConnectionTest, CancelledBeforeStartSendsNothing) {
+    auto token = net::CancelToken::create();
+    token->cancel();
+    net::Result result = net::sendSynchronousRequest(net::Request(server.url("/any")), token);
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->code, net::kErrorCancelled);
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(URLConnectionTest, TransportFailuresMapToTheirCodes) {
+    // A port that nobody listens on: take one from a server and close it.
+    std::string closedUrl;
+    {
+        FakeHttpServer gone;
+        closedUrl = gone.url("/x");
+    }
+    struct Case {
+        std::string url;
+        int code;
+    } cases[] = {
+        {closedUrl, net::kErrorCannotConnectToHost},
+        {"file:///etc/hostname", net::kErrorUnsupportedURL},
+        {"ftp://127.0.0.1/file", net::kErrorUnsupportedURL},
+        {"http://[::1", net::kErrorBadURL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        net::Result result = net::sendSynchronousRequest(net::Request(c.url));
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->code, c.code);
+    }
+}
+
+TEST_F(URLConnectionTest, OfflineFailsAtOnceWithNotConnected) {
+    server.route("GET", "/online", Reply::text(200, "ok"));
+    net::Reachability::setSimulatedStatus(net::NetworkStatus::NotReachable);
+    net::Result offline = get("/online");
+    net::Reachability::setSimulatedStatus(std::nullopt);
+    ASSERT_TRUE(offline.error);
+    EXPECT_EQ(offline.error->code, net::kErrorNotConnectedToInternet);
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_TRUE(get("/online").hasResponse());
+}
+
+} // namespace
