@@ -100,7 +100,7 @@ std::string Context::storeUuid() const {
 std::shared_ptr<Object> Context::registered(uint64_t key) const {
     // Inserted objects live only among the changes until their first save.
     auto changed = _changed.find(key);
-    if (changed != _changed.end()) return changed->second;
+    if (changed != _changed.end()) return changed->second->shared_from_this();
     auto it = _registered.find(key);
     return it == _registered.end() ? nullptr : it->second.lock();
 }
@@ -226,10 +226,14 @@ RowResolver Context::resolver() {
 
 // ---- changes
 
+void Context::track(Object& object) {
+    if (_changed.emplace(object.key(), &object).second) _changeOrder.push_back(object.shared_from_this());
+}
+
 void Context::markChanged(Object& object) {
     if (object._status != Status::Clean) return;
     object._status = Status::Updated;
-    _changed[object.key()] = object.shared_from_this();
+    track(object);
 }
 
 bool Context::setAttribute(Object& object, const AttributeDescription& attribute, const core::Value& value) {
@@ -340,7 +344,7 @@ bool Context::removeObject(Object& object, bool enforceDeny, Error* error) {
     const bool wasInserted = object._status == Status::Inserted;
     const uint64_t key = object.key();
     object._status = Status::Deleted;
-    _changed[key] = object.shared_from_this();
+    track(object);
     for (const auto& r : object._entity->relationships()) {
         const auto* inverse = r.inverse;
         if (r.toMany) {
@@ -406,7 +410,7 @@ std::shared_ptr<Object> Context::insert(std::string_view entityName, Error* erro
     }
     object->_loaded = true;
     object->_status = Status::Inserted;
-    _changed[object->key()] = object;
+    track(*object);
     return object;
 }
 
@@ -442,7 +446,7 @@ std::vector<std::shared_ptr<Object>> Context::objectsWithStatus(Status status) c
     std::lock_guard lock(_mutex);
     std::vector<std::shared_ptr<Object>> out;
     for (const auto& [key, object] : _changed) {
-        if (object->_status == status) out.push_back(object);
+        if (object->_status == status) out.push_back(object->shared_from_this());
     }
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->key() < b->key(); });
     return out;

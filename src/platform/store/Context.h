@@ -124,14 +124,15 @@ private:
     bool ensureMembers(Object& object, const RelationshipDescription& toMany, Error* error = nullptr,
                        std::vector<std::shared_ptr<Object>>* loaded = nullptr);
     void markChanged(Object& object);
+    void track(Object& object);
     bool setAttribute(Object& object, const AttributeDescription& attribute, const core::Value& value);
     bool linkToOne(Object& object, const RelationshipDescription& toOne, Object* target);
     bool removeObject(Object& object, bool enforceDeny, Error* error);
     bool checkDeny(Object& object, std::vector<uint64_t>& visited, Error* error);
     detail::RowResolver resolver();
-    bool validate(const std::vector<std::shared_ptr<Object>>& changed, Error* error);
-    bool mergeIntoParent(std::vector<std::shared_ptr<Object>>& changed, Error* error);
-    bool commitToStore(std::vector<std::shared_ptr<Object>>& changed, Error* error);
+    bool validate(const std::vector<Object*>& changed, Error* error);
+    bool mergeIntoParent(const std::vector<Object*>& changed, Error* error);
+    bool commitToStore(const std::vector<Object*>& changed, Error* error);
     bool prepareFetch(const FetchRequest& request, detail::FetchPlan& plan,
                       std::optional<detail::Condition>& condition, Error* error);
     // Changed rows of the plan's entity in this context and its ancestors.
@@ -152,7 +153,10 @@ private:
     std::unordered_map<uint64_t, std::weak_ptr<Object>> _registered;
     size_t _sweepAt = 1024;
     // Inserted, updated and deleted objects, held until saved.
-    std::unordered_map<uint64_t, std::shared_ptr<Object>> _changed;
+    std::unordered_map<uint64_t, Object*> _changed;
+    // Owns the changed objects, in the order they changed (a changed object stays here until
+    // the save, also when its change was undone).
+    std::vector<std::shared_ptr<Object>> _changeOrder;
     // Members read by the last fetch's prefetching, kept until the next fetch.
     std::vector<std::shared_ptr<Object>> _prefetched;
     std::mutex _queueMutex;

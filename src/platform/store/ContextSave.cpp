@@ -35,7 +35,7 @@ bool Object::anyDirtyValue() const {
     return false;
 }
 
-bool Context::validate(const std::vector<std::shared_ptr<Object>>& changed, Error* error) {
+bool Context::validate(const std::vector<Object*>& changed, Error* error) {
     for (const auto& object : changed) {
         Object& o = *object;
         if (o._status == Status::Deleted) continue;
@@ -55,7 +55,7 @@ bool Context::validate(const std::vector<std::shared_ptr<Object>>& changed, Erro
     return true;
 }
 
-bool Context::commitToStore(std::vector<std::shared_ptr<Object>>& changed, Error* error) {
+bool Context::commitToStore(const std::vector<Object*>& changed, Error* error) {
     // Positions of the members of every ordered to-many that changed, by the member's link,
     // sorted for look-up.
     struct Position {
@@ -115,7 +115,7 @@ bool Context::commitToStore(std::vector<std::shared_ptr<Object>>& changed, Error
 // Replays the changes in the parent: values first, then links (with the parent's inverse
 // upkeep, so that members another child added meanwhile stay), then the order of ordered
 // to-many relationships, then deletions with their rules.
-bool Context::mergeIntoParent(std::vector<std::shared_ptr<Object>>& changed, Error*) {
+bool Context::mergeIntoParent(const std::vector<Object*>& changed, Error*) {
     Context& parent = *_parent;
     std::vector<std::shared_ptr<Object>> copies(changed.size());
     for (size_t i = 0; i < changed.size(); ++i) {
@@ -132,7 +132,7 @@ bool Context::mergeIntoParent(std::vector<std::shared_ptr<Object>>& changed, Err
             }
             p->_loaded = true;
             p->_status = Status::Inserted;
-            parent._changed[p->key()] = p;
+            parent.track(*p);
         } else {
             bool any = false;
             for (const auto& a : o._entity->attributes()) {
@@ -211,18 +211,27 @@ bool Context::save(Error* error) {
         saved->model = _model;
         saved->storeUuid = storeUuid();
         ChainLock lock(this);
-        if (_changed.empty()) return true;
-        std::vector<std::shared_ptr<Object>> changed;
-        changed.reserve(_changed.size());
-        for (const auto& [key, object] : _changed)
-            changed.push_back(object);
-        std::sort(changed.begin(), changed.end(),
-                  [](const auto& a, const auto& b) { return a->key() < b->key(); });
+        if (_changed.empty()) {
+            _changeOrder.clear(); // changes undone by deleting new objects
+            return true;
+        }
+        // In row order (rows appended in order make the cheapest inserts).
+        std::vector<std::pair<uint64_t, Object*>> order;
+        order.reserve(_changed.size());
+        for (const auto& object : _changeOrder) {
+            const auto status = object->_status;
+            if (status == Status::Inserted || status == Status::Updated || status == Status::Deleted)
+                order.emplace_back(object->key(), object.get());
+        }
+        std::sort(order.begin(), order.end());
+        std::vector<Object*> changed;
+        changed.reserve(order.size());
+        for (const auto& entry : order)
+            changed.push_back(entry.second);
         if (!validate(changed, error)) return false;
         if (!(_parent ? mergeIntoParent(changed, error) : commitToStore(changed, error))) return false;
 
-        _changed.clear();
-        for (const auto& o : changed) {
+        for (Object* o : changed) {
             auto& refs = o->_status == Status::Inserted  ? saved->inserted
                          : o->_status == Status::Updated ? saved->updated
                                                          : saved->deleted;
@@ -239,10 +248,13 @@ bool Context::save(Error* error) {
                 }
             }
             // A new object joins the identity map, unless nobody but this save holds it.
-            if (o->_status == Status::Inserted && o.use_count() > 1) registerObject(o);
+            if (o->_status == Status::Inserted && o->weak_from_this().use_count() > 1)
+                registerObject(o->shared_from_this());
             o->_status = Status::Clean;
             o->_dirty.clear();
         }
+        _changed.clear();
+        _changeOrder.clear();
     }
     core::Dictionary info;
     info[core::kUserObjectKey] =

@@ -200,7 +200,7 @@ struct PersistentStore::Impl {
     struct KeyRange {
         int64_t next = 0;
         int64_t end = 0;
-        int64_t block = 8;
+        int64_t block = 32;
     };
     std::vector<KeyRange> keys;
 
@@ -537,7 +537,17 @@ std::optional<int64_t> PersistentStore::reservePrimaryKey(const EntityDescriptio
     auto& range = d.keys[entity.index()];
     if (range.next < range.end) return range.next++;
     // Row numbers are handed out in blocks that are written down at once, so that a number
-    // given to an object before its first save is never given again, even after a crash.
+    // given to an object before its first save is never given again, even after a crash. The
+    // write needs no disk sync of its own: a WAL commit survives the process once COMMIT
+    // returns, and the sync of the next save (or checkpoint) carries it to the disk.
+    struct RelaxedSync {
+        Impl& d;
+        explicit RelaxedSync(Impl& impl)
+            : d(impl) {
+            d.exec("PRAGMA synchronous=NORMAL", nullptr);
+        }
+        ~RelaxedSync() { d.exec("PRAGMA synchronous=FULL", nullptr); }
+    } relaxed(d);
     const int64_t block = range.block;
     range.block = std::min<int64_t>(range.block * 4, 65536);
     Stmt bump =

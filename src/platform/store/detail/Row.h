@@ -3,6 +3,7 @@
 #include "core/Value.h"
 #include "store/Model.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -10,9 +11,33 @@
 
 namespace store::detail {
 
+// Row numbers by relationship index; most entities have few relationships, which are kept
+// inline (one allocation less per object).
+class RefList {
+public:
+    void assign(size_t n, int64_t value) {
+        _size = n;
+        if (n <= kInline) {
+            _more.clear();
+            _inline.fill(value);
+        } else {
+            _more.assign(n, value);
+        }
+    }
+    size_t size() const { return _size; }
+    int64_t& operator[](size_t i) { return _size <= kInline ? _inline[i] : _more[i]; }
+    int64_t operator[](size_t i) const { return _size <= kInline ? _inline[i] : _more[i]; }
+
+private:
+    static constexpr size_t kInline = 4;
+    size_t _size = 0;
+    std::array<int64_t, kInline> _inline {};
+    std::vector<int64_t> _more;
+};
+
 struct RowData {
     std::vector<core::Value> attributes; // by attribute index; null when empty
-    std::vector<int64_t> refs;           // by relationship index: the to-one's row, 0 when empty
+    RefList refs;                        // by relationship index: the to-one's row, 0 when empty
 };
 
 // An object's identity within one store: entity index and row number.
