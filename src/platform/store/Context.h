@@ -51,6 +51,13 @@ struct SavedChanges {
 //
 // New objects get their row number from the store when they are inserted, so inserting
 // needs an open store (it answers nullptr otherwise). A failed save keeps every change.
+//
+// A context holds its objects only while they have unsaved changes (and the members read by
+// its last prefetching fetch); otherwise their users do. Objects do not keep their context
+// alive. An unchanged object keeps the values it read until a fetch returns it again or
+// mergeChangesFromContextDidSave refreshes it. Fetches match rows changed in memory in
+// memory; all other rows are matched in SQL, on the stored values of the rows their key paths
+// pass through.
 class Context : public std::enable_shared_from_this<Context> {
 public:
     enum class Concurrency { MainQueue, PrivateQueue };

@@ -25,7 +25,8 @@ struct FetchRequest {
     // False: the objects come as faults that read their values on first use (e.g. to delete).
     bool includesPropertyValues = true;
     // To-many relationships whose members are read along, in one query each, for all the
-    // objects fetched (instead of one query per object on first use).
+    // objects fetched (instead of one query per object on first use). The context keeps those
+    // members until its next fetch.
     std::vector<std::string> relationshipKeyPathsForPrefetching;
 
     FetchRequest() = default;
