@@ -93,7 +93,7 @@ int64_t fetchWithStore(const std::string& path) {
     auto context = store::Context::createRoot(store::PersistentStore::create(path, workoutModel()));
     store::FetchRequest request("RizareWorkoutEntity");
     request.sortDescriptors = {{"startDate", true}};
-    request.relationshipKeyPathsForPrefetching = {"sets"};
+    request.prefetchRelationships = {"sets"};
     int64_t sum = 0;
     for (const auto& workout : context->fetch(request)) {
         sum += workout->intValue("totalRepetitions").value_or(0);

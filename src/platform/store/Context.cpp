@@ -462,7 +462,7 @@ std::vector<std::shared_ptr<Object>> Context::deletedObjects() const {
     return objectsWithStatus(Status::Deleted);
 }
 
-void Context::mergeChangesFromContextDidSave(const core::Notification& notification) {
+void Context::mergeChanges(const core::Notification& notification) {
     auto changes = SavedChanges::of(notification);
     if (!changes || notification.object == this || changes->storeUuid != storeUuid()) return;
     std::lock_guard lock(_mutex);

@@ -55,7 +55,7 @@ struct SavedChanges {
 // A context holds its objects only while they have unsaved changes (and the members read by
 // its last prefetching fetch); otherwise their users do. Objects do not keep their context
 // alive. An unchanged object keeps the values it read until a fetch returns it again or
-// mergeChangesFromContextDidSave refreshes it. Fetches match rows changed in memory in
+// mergeChanges refreshes it. Fetches match rows changed in memory in
 // memory; all other rows are matched in SQL, on the stored values of the rows their key paths
 // pass through.
 class Context : public std::enable_shared_from_this<Context> {
@@ -101,7 +101,7 @@ public:
 
     // Takes in what another context's save changed: unchanged objects of this context that
     // the save updated read their values again; objects it deleted leave this context.
-    void mergeChangesFromContextDidSave(const core::Notification& notification);
+    void mergeChanges(const core::Notification& notification);
 
     void performBlockAndWait(const std::function<void()>& block);
     void performBlock(std::function<void()> block);

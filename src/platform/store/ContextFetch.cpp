@@ -35,7 +35,7 @@ bool Context::prepareFetch(const FetchRequest& request, FetchPlan& plan, std::op
     if (!sorts) return setError(error, ErrorCode::InvalidRequest, message);
     plan.sorts = std::move(*sorts);
     plan.limit = request.fetchLimit;
-    plan.withValues = request.includesPropertyValues;
+    plan.withValues = request.loadValues;
     return true;
 }
 
@@ -58,7 +58,7 @@ std::vector<std::shared_ptr<Object>> Context::fetch(const FetchRequest& request,
     std::optional<Condition> condition;
     if (!prepareFetch(request, plan, condition, error)) return {};
     std::vector<const RelationshipDescription*> prefetching;
-    for (const auto& name : request.relationshipKeyPathsForPrefetching) {
+    for (const auto& name : request.prefetchRelationships) {
         const auto* r = plan.entity->relationship(name);
         if (!r || !r->toMany) {
             setError(error, ErrorCode::InvalidRequest, "prefetch " + name + ": not a to-many relationship");

@@ -23,11 +23,11 @@ struct FetchRequest {
     std::vector<SortDescriptor> sortDescriptors;
     size_t fetchLimit = 0; // 0: no limit
     // False: the objects come as faults that read their values on first use (e.g. to delete).
-    bool includesPropertyValues = true;
+    bool loadValues = true;
     // To-many relationships whose members are read along, in one query each, for all the
     // objects fetched (instead of one query per object on first use). The context keeps those
     // members until its next fetch.
-    std::vector<std::string> relationshipKeyPathsForPrefetching;
+    std::vector<std::string> prefetchRelationships;
 
     FetchRequest() = default;
     explicit FetchRequest(std::string entity, std::optional<Predicate> where = std::nullopt)

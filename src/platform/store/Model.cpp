@@ -13,7 +13,7 @@ std::string lower(std::string s) {
     return s;
 }
 
-// Names become table and column names; only plain identifiers are allowed, and the "Z_"
+// Names become table and column names; only plain identifiers are allowed, and the "st_"
 // prefix is kept for the store's own tables and columns.
 bool isIdentifier(const std::string& s) {
     if (s.empty() || s.size() > 64) return false;
@@ -21,8 +21,8 @@ bool isIdentifier(const std::string& s) {
     for (char c : s) {
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
     }
-    if (s.size() >= 2 && (s[0] == 'Z' || s[0] == 'z') && s[1] == '_') return false;
-    return lower(s).rfind("sqlite_", 0) != 0; // SQLite keeps these names for itself
+    const std::string name = lower(s);
+    return name.rfind("st_", 0) != 0 && name.rfind("sqlite_", 0) != 0; // SQLite keeps sqlite_ for itself
 }
 
 } // namespace

@@ -323,19 +323,19 @@ bool PersistentStore::Impl::migrate(Error& error) {
         if (rc != SQLITE_DONE) return dbError(&error, path + " is no readable store");
     }
     const bool fresh = tables.empty();
-    if (!fresh && !tables.count("Z_METADATA"))
+    if (!fresh && !tables.count("st_meta"))
         return setError(&error, ErrorCode::StoreUnavailable, path + " holds no store");
 
     std::map<std::string, std::string> meta;
     std::map<std::pair<std::string, std::string>, std::string> columns; // (entity, column) -> kind
     std::set<std::string> knownEntities;
     if (!fresh) {
-        Stmt s = prepare("SELECT Z_KEY, Z_VALUE FROM Z_METADATA", &error);
+        Stmt s = prepare("SELECT st_key, st_value FROM st_meta", &error);
         if (!s) return false;
         while (sqlite3_step(s.get()) == SQLITE_ROW)
             meta[reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0))] =
                 reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
-        Stmt c = prepare("SELECT Z_ENTITY, Z_COLUMN, Z_KIND FROM Z_SCHEMA", &error);
+        Stmt c = prepare("SELECT st_entity, st_column, st_kind FROM st_schema", &error);
         if (!c) return false;
         while (sqlite3_step(c.get()) == SQLITE_ROW) {
             std::string entity = reinterpret_cast<const char*>(sqlite3_column_text(c.get(), 0));
@@ -354,32 +354,32 @@ bool PersistentStore::Impl::migrate(Error& error) {
 
     std::vector<std::string> ddl;
     if (fresh) {
-        ddl.push_back("CREATE TABLE Z_METADATA (Z_KEY TEXT PRIMARY KEY, Z_VALUE TEXT)");
-        ddl.push_back("CREATE TABLE Z_SCHEMA (Z_ENTITY TEXT, Z_COLUMN TEXT, Z_KIND TEXT, PRIMARY KEY "
-                      "(Z_ENTITY, Z_COLUMN))");
-        ddl.push_back("CREATE TABLE Z_PRIMARYKEY (Z_ENTITY TEXT PRIMARY KEY, Z_MAX INTEGER NOT NULL)");
-        ddl.push_back("INSERT INTO Z_METADATA VALUES ('model', " +
+        ddl.push_back("CREATE TABLE st_meta (st_key TEXT PRIMARY KEY, st_value TEXT)");
+        ddl.push_back("CREATE TABLE st_schema (st_entity TEXT, st_column TEXT, st_kind TEXT, PRIMARY KEY "
+                      "(st_entity, st_column))");
+        ddl.push_back("CREATE TABLE st_keys (st_entity TEXT PRIMARY KEY, st_max INTEGER NOT NULL)");
+        ddl.push_back("INSERT INTO st_meta VALUES ('model', " +
                       sqlLiteral(core::Value(model->name()), AttributeType::String) + ")");
-        ddl.push_back("INSERT INTO Z_METADATA VALUES ('uuid', lower(hex(randomblob(16))))");
-        ddl.push_back("INSERT INTO Z_METADATA VALUES ('version', NULL)");
+        ddl.push_back("INSERT INTO st_meta VALUES ('uuid', lower(hex(randomblob(16))))");
+        ddl.push_back("INSERT INTO st_meta VALUES ('version', NULL)");
     }
     for (size_t i = 0; i < model->entityCount(); ++i) {
         const auto& e = model->entityAt(i);
         const auto cols = tableColumns(e);
         const std::string entityLiteral = sqlLiteral(core::Value(e.name()), AttributeType::String);
         auto record = [&](const TableColumn& c) {
-            ddl.push_back("INSERT INTO Z_SCHEMA VALUES (" + entityLiteral + ", " +
+            ddl.push_back("INSERT INTO st_schema VALUES (" + entityLiteral + ", " +
                           sqlLiteral(core::Value(c.name), AttributeType::String) + ", " +
                           sqlLiteral(core::Value(c.kind), AttributeType::String) + ")");
         };
         if (!knownEntities.count(e.name())) {
-            std::string sql = "CREATE TABLE " + quoted(e.name()) + " (Z_PK INTEGER PRIMARY KEY";
+            std::string sql = "CREATE TABLE " + quoted(e.name()) + " (st_pk INTEGER PRIMARY KEY";
             for (const auto& c : cols)
                 sql += ", " + quoted(c.name) + " " + c.sqlType;
             ddl.push_back(sql + ")");
             for (const auto& c : cols)
                 record(c);
-            ddl.push_back("INSERT INTO Z_PRIMARYKEY VALUES (" + entityLiteral + ", 0)");
+            ddl.push_back("INSERT INTO st_keys VALUES (" + entityLiteral + ", 0)");
         } else {
             for (const auto& c : cols) {
                 auto it = columns.find({e.name(), c.name});
@@ -400,7 +400,7 @@ bool PersistentStore::Impl::migrate(Error& error) {
         }
         for (const auto& c : cols) {
             if (c.relationship && c.kind != "order")
-                ddl.push_back("CREATE INDEX IF NOT EXISTS " + quoted("Z_" + e.name() + "_" + c.name) +
+                ddl.push_back("CREATE INDEX IF NOT EXISTS " + quoted("st_index_" + e.name() + "_" + c.name) +
                               " ON " + quoted(e.name()) + " (" + quoted(c.name) + ")");
         }
     }
@@ -411,7 +411,7 @@ bool PersistentStore::Impl::migrate(Error& error) {
     if (!changes) {
         // Indexes are created only together with their columns; nothing to write.
     } else {
-        ddl.push_back("UPDATE Z_METADATA SET Z_VALUE = '" + version + "' WHERE Z_KEY = 'version'");
+        ddl.push_back("UPDATE st_meta SET st_value = '" + version + "' WHERE st_key = 'version'");
         if (!exec("BEGIN IMMEDIATE", &error)) return false;
         for (const auto& sql : ddl) {
             if (!exec(sql, &error)) {
@@ -427,7 +427,7 @@ bool PersistentStore::Impl::migrate(Error& error) {
 
     // Identity and the next free row numbers.
     {
-        Stmt s = prepare("SELECT Z_VALUE FROM Z_METADATA WHERE Z_KEY = 'uuid'", &error);
+        Stmt s = prepare("SELECT st_value FROM st_meta WHERE st_key = 'uuid'", &error);
         if (!s || sqlite3_step(s.get()) != SQLITE_ROW) return dbError(&error, "read store identity");
         std::string hex = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
         if (hex.size() != 32) return setError(&error, ErrorCode::StoreUnavailable, "damaged store identity");
@@ -446,7 +446,7 @@ bool PersistentStore::Impl::prepareStatements(Error& error) {
         auto& st = statements[i];
         const auto cols = tableColumns(e);
         const std::string table = quoted(e.name());
-        std::string names = "Z_PK", marks = "?", sets;
+        std::string names = "st_pk", marks = "?", sets;
         for (const auto& c : cols) {
             names += ", " + quoted(c.name);
             marks += ", ?";
@@ -454,10 +454,10 @@ bool PersistentStore::Impl::prepareStatements(Error& error) {
         }
         st.insert = prepare("INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")", &error);
         st.update =
-            sets.empty() ? nullptr : prepare("UPDATE " + table + " SET " + sets + " WHERE Z_PK = ?", &error);
+            sets.empty() ? nullptr : prepare("UPDATE " + table + " SET " + sets + " WHERE st_pk = ?", &error);
         st.select =
-            prepare("SELECT " + selectList(e, "t0") + " FROM " + table + " t0 WHERE t0.Z_PK = ?", &error);
-        st.remove = prepare("DELETE FROM " + table + " WHERE Z_PK = ?", &error);
+            prepare("SELECT " + selectList(e, "t0") + " FROM " + table + " t0 WHERE t0.st_pk = ?", &error);
+        st.remove = prepare("DELETE FROM " + table + " WHERE st_pk = ?", &error);
         if (!st.insert || (!sets.empty() && !st.update) || !st.select || !st.remove) return false;
         st.members.resize(e.relationships().size());
         st.memberRows.resize(e.relationships().size());
@@ -465,16 +465,16 @@ bool PersistentStore::Impl::prepareStatements(Error& error) {
         for (const auto& r : e.relationships()) {
             if (r.toMany) {
                 const auto& inv = *r.inverse;
-                std::string order = r.ordered ? "t0." + quoted(orderColumn(inv)) + ", t0.Z_PK" : "t0.Z_PK";
+                std::string order = r.ordered ? "t0." + quoted(orderColumn(inv)) + ", t0.st_pk" : "t0.st_pk";
                 const std::string where = " FROM " + quoted(r.destination->name()) + " t0 WHERE t0." +
                                           quoted(inv.name) + " = ? ORDER BY " + order;
-                st.members[r.index] = prepare("SELECT t0.Z_PK" + where, &error);
+                st.members[r.index] = prepare("SELECT t0.st_pk" + where, &error);
                 st.memberRows[r.index] =
                     prepare("SELECT " + selectList(*r.destination, "t0") + where, &error);
                 if (!st.members[r.index] || !st.memberRows[r.index]) return false;
             } else if (hasOrderColumn(r)) {
                 st.order[r.index] = prepare(
-                    "UPDATE " + table + " SET " + quoted(orderColumn(r)) + " = ? WHERE Z_PK = ?", &error);
+                    "UPDATE " + table + " SET " + quoted(orderColumn(r)) + " = ? WHERE st_pk = ?", &error);
                 if (!st.order[r.index]) return false;
             }
         }
@@ -551,7 +551,7 @@ std::optional<int64_t> PersistentStore::reservePrimaryKey(const EntityDescriptio
     const int64_t block = range.block;
     range.block = std::min<int64_t>(range.block * 4, 65536);
     Stmt bump =
-        d.prepare("UPDATE Z_PRIMARYKEY SET Z_MAX = Z_MAX + ? WHERE Z_ENTITY = ? RETURNING Z_MAX", error);
+        d.prepare("UPDATE st_keys SET st_max = st_max + ? WHERE st_entity = ? RETURNING st_max", error);
     if (!bump || !d.exec("BEGIN IMMEDIATE", error)) return std::nullopt;
     sqlite3_bind_int64(bump.get(), 1, block);
     sqlite3_bind_text(bump.get(), 2, entity.name().c_str(), -1, SQLITE_STATIC);
@@ -710,7 +710,7 @@ bool PersistentStore::aggregateRows(const FetchPlan& plan, Aggregate function,
     std::lock_guard lock(_impl->mutex);
     auto& d = *_impl;
     if (!d.ensureOpen(error)) return false;
-    AggregateSpec spec{function, &attribute};
+    AggregateColumn spec{function, &attribute};
     sqlite3_stmt* s = bindQuery(d, compileQuery(plan, QueryKind::Aggregate, &spec), error);
     if (!s) return false;
     bool ok = sqlite3_step(s) == SQLITE_ROW;

@@ -92,7 +92,7 @@ TEST_F(StoreContext, ObjectIdTextsAreParsedStrictly) {
         "x-store://" + uuid + "Workout/p1",
         "x-store://" + uuid + "/Workout/p1/",
         "x-store://" + uuid + "//Workout/p1",
-        "x-coredata://" + uuid + "/Workout/p1",
+        "x-other://" + uuid + "/Workout/p1",
     };
     for (const auto& text : bad)
         EXPECT_EQ(context->objectWithIdText(text), nullptr) << text;
@@ -206,7 +206,7 @@ TEST_F(StoreContext, FetchWithoutValuesGivesFaultsForDeleting) {
     ASSERT_TRUE(context->save());
     auto reopened = openRoot();
     FetchRequest request("Workout");
-    request.includesPropertyValues = false;
+    request.loadValues = false;
     auto faults = reopened->fetch(request);
     ASSERT_EQ(faults.size(), 5u);
     EXPECT_TRUE(faults[0]->isFault());
@@ -235,7 +235,7 @@ TEST_F(StoreContext, PrefetchingReadsMembersWithTheirOwners) {
     w1->toMany("sets")[0]->setInt("repetitions", 99); // a change the prefetch must not hide
     FetchRequest request("Workout");
     request.sortDescriptors = {{"localSessionId", true}};
-    request.relationshipKeyPathsForPrefetching = {"sets"};
+    request.prefetchRelationships = {"sets"};
     auto workouts = reader->fetch(request);
     ASSERT_EQ(workouts.size(), 3u);
     std::vector<std::vector<int64_t>> reps;
@@ -248,7 +248,7 @@ TEST_F(StoreContext, PrefetchingReadsMembersWithTheirOwners) {
     }
     EXPECT_EQ(reps, (std::vector<std::vector<int64_t>>{{20, 10, 30}, {99, 11, 31}, {22, 12, 32}}));
     Error error;
-    request.relationshipKeyPathsForPrefetching = {"day"};
+    request.prefetchRelationships = {"day"};
     EXPECT_TRUE(reader->fetch(request, &error).empty());
     EXPECT_EQ(error.code, ErrorCode::InvalidRequest);
 }

@@ -54,7 +54,7 @@ TEST_F(StoreFiles, ANewerModelAddsEntitiesAndAttributes) {
     ASSERT_TRUE(badge);
     badge->setString("title", "first");
     ASSERT_TRUE(context->save());
-    EXPECT_EQ(storetest::RawDb(path()).text("SELECT Z_VALUE FROM Z_METADATA WHERE Z_KEY = 'version'"), "2");
+    EXPECT_EQ(storetest::RawDb(path()).text("SELECT st_value FROM st_meta WHERE st_key = 'version'"), "2");
     EXPECT_EQ(countIn(openRoot(2), "Badge"), 1u);
 
     // Going back is refused; the file stays as it is.

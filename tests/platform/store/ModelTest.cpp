@@ -14,7 +14,7 @@ struct BadModel {
 TEST(StoreModel, RejectsEntitiesThatDoNotFormAModel) {
     const BadModel cases[] = {
         {"name with a quote", [] { return std::vector{EntityDescription("Bad\"Name")}; }},
-        {"reserved prefix", [] { return std::vector{EntityDescription("Z_Thing")}; }},
+        {"reserved prefix", [] { return std::vector{EntityDescription("st_thing")}; }},
         {"name SQLite keeps", [] { return std::vector{EntityDescription("sqlite_stat1")}; }},
         {"names differing in case only",
          [] {

@@ -117,7 +117,7 @@ TEST_F(StoreParentChild, DidSaveSignalLetsOtherContextsMerge) {
             inserted = changes->idTexts(changes->inserted);
             updated = changes->idTexts(changes->updated);
             deleted = changes->idTexts(changes->deleted);
-            reader->mergeChangesFromContextDidSave(n);
+            reader->mergeChanges(n);
         });
     writer->objectWithIdText(w->objectIdText())->setInt("localSessionId", 2);
     ASSERT_TRUE(writer->deleteObject(writer->objectWithIdText(gone->objectIdText())));

@@ -83,7 +83,7 @@ public:
             if (it == _aliases.end()) {
                 std::string next = "t" + std::to_string(_aliases.size() + 1);
                 _joins += " LEFT JOIN " + quoted(hop->destination->name()) + " " + next + " ON " + next +
-                          ".Z_PK = " + alias + "." + quoted(hop->name);
+                          ".st_pk = " + alias + "." + quoted(hop->name);
                 it = _aliases.emplace(prefix, next).first;
             }
             alias = it->second;
@@ -154,7 +154,7 @@ bool hasOrderColumn(const RelationshipDescription& r) {
 }
 
 std::string orderColumn(const RelationshipDescription& r) {
-    return "Z_" + r.name + "_ORDER";
+    return "st_order_" + r.name;
 }
 
 std::vector<TableColumn> tableColumns(const EntityDescription& e) {
@@ -171,7 +171,7 @@ std::vector<TableColumn> tableColumns(const EntityDescription& e) {
 }
 
 std::string selectList(const EntityDescription& e, const std::string& alias) {
-    std::string s = alias + ".Z_PK";
+    std::string s = alias + ".st_pk";
     for (const auto& a : e.attributes())
         s += ", " + alias + "." + quoted(a.name);
     for (const auto& r : e.relationships()) {
@@ -180,7 +180,7 @@ std::string selectList(const EntityDescription& e, const std::string& alias) {
     return s;
 }
 
-SqlQuery compileQuery(const FetchPlan& plan, QueryKind kind, const AggregateSpec* aggregate) {
+SqlQuery compileQuery(const FetchPlan& plan, QueryKind kind, const AggregateColumn* aggregate) {
     Builder b(*plan.entity);
     std::string where = plan.condition ? b.where(*plan.condition) : "1";
     if (!plan.excluded.empty()) {
@@ -191,13 +191,13 @@ SqlQuery compileQuery(const FetchPlan& plan, QueryKind kind, const AggregateSpec
             list += std::to_string(plan.excluded[i]);
         }
         b.params().push_back({core::Value(list + "]"), false});
-        where += " AND t0.Z_PK NOT IN (SELECT value FROM json_each(?))";
+        where += " AND t0.st_pk NOT IN (SELECT value FROM json_each(?))";
     }
     std::string order;
     if (kind == QueryKind::Rows || kind == QueryKind::Keys) {
         for (const auto& s : plan.sorts)
             order += b.expr(s.path) + (s.ascending ? " ASC, " : " DESC, ");
-        order = " ORDER BY " + order + "t0.Z_PK";
+        order = " ORDER BY " + order + "t0.st_pk";
     }
     std::string head;
     switch (kind) {
@@ -205,7 +205,7 @@ SqlQuery compileQuery(const FetchPlan& plan, QueryKind kind, const AggregateSpec
         head = "SELECT " + selectList(*plan.entity, "t0");
         break;
     case QueryKind::Keys:
-        head = "SELECT t0.Z_PK";
+        head = "SELECT t0.st_pk";
         break;
     case QueryKind::Count:
         head = "SELECT COUNT(*)";

@@ -12,7 +12,7 @@ namespace store::detail {
 
 std::string quoted(const std::string& name);
 
-// The columns of an entity's table after Z_PK: attributes, then one column per to-one
+// The columns of an entity's table after st_pk: attributes, then one column per to-one
 // relationship (the related row), then one order column per to-one whose inverse is ordered.
 struct TableColumn {
     std::string name;
@@ -24,7 +24,7 @@ struct TableColumn {
 std::vector<TableColumn> tableColumns(const EntityDescription& entity);
 bool hasOrderColumn(const RelationshipDescription& toOne);
 std::string orderColumn(const RelationshipDescription& toOne);
-// "t0.Z_PK, t0.a, ..., t0.toOne, ..." in the order readRow expects.
+// "t0.st_pk, t0.a, ..., t0.toOne, ..." in the order readRow expects.
 std::string selectList(const EntityDescription& entity, const std::string& alias);
 
 struct SqlParam {
@@ -38,11 +38,11 @@ struct SqlQuery {
 };
 
 enum class QueryKind { Rows, Keys, Count, Aggregate };
-struct AggregateSpec {
+struct AggregateColumn {
     Aggregate function;
     const AttributeDescription* attribute;
 };
 
-SqlQuery compileQuery(const FetchPlan& plan, QueryKind kind, const AggregateSpec* aggregate);
+SqlQuery compileQuery(const FetchPlan& plan, QueryKind kind, const AggregateColumn* aggregate);
 
 } // namespace store::detail
