@@ -144,9 +144,9 @@ private:
                       std::optional<detail::Condition>& condition, Error* error);
     // Changed rows of the plan's entity in this context and its ancestors.
     std::vector<int64_t> changedRows(const EntityDescription& entity) const;
-    std::vector<std::shared_ptr<Object>> fetchObjects(const detail::FetchPlan& plan,
-                                                      const std::optional<detail::Condition>& condition,
-                                                      Error* error);
+    bool pathsPassChanges(const detail::FetchPlan& plan) const;
+    bool fetchObjects(const detail::FetchPlan& plan, const std::optional<detail::Condition>& condition,
+                      std::vector<std::shared_ptr<Object>>& result, Error* error);
     bool prefetch(const std::vector<std::shared_ptr<Object>>& owners, const RelationshipDescription& toMany,
                   const std::vector<int64_t>& changedOwners, Error* error);
     std::vector<std::shared_ptr<Object>> objectsWithStatus(Status status) const;

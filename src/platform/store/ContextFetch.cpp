@@ -67,7 +67,8 @@ std::vector<std::shared_ptr<Object>> Context::fetch(const FetchRequest& request,
         prefetching.push_back(r);
     }
     plan.excluded = changedRows(*plan.entity);
-    auto result = fetchObjects(plan, condition, error);
+    std::vector<std::shared_ptr<Object>> result;
+    if (!fetchObjects(plan, condition, result, error)) return {};
     for (const auto* r : prefetching) {
         if (!prefetch(result, *r, plan.excluded, error)) return {};
     }
@@ -109,35 +110,65 @@ bool Context::prefetch(const std::vector<std::shared_ptr<Object>>& owners,
     return true;
 }
 
-std::vector<std::shared_ptr<Object>>
-Context::fetchObjects(const FetchPlan& plan, const std::optional<Condition>& condition, Error* error) {
-    const EntityDescription& entity = *plan.entity;
+bool Context::pathsPassChanges(const FetchPlan& plan) const {
+    std::vector<const EntityDescription*> entities;
+    auto collect = [&](const KeyPath& path) {
+        for (const auto* hop : path.hops)
+            entities.push_back(hop->destination);
+    };
+    std::function<void(const Condition&)> walk = [&](const Condition& c) {
+        collect(c.path);
+        for (const auto& child : c.children)
+            walk(child);
+    };
+    if (plan.condition) walk(*plan.condition);
+    for (const auto& sort : plan.sorts)
+        collect(sort.path);
+    std::sort(entities.begin(), entities.end());
+    entities.erase(std::unique(entities.begin(), entities.end()), entities.end());
+    for (const auto* entity : entities) {
+        if (!changedRows(*entity).empty()) return true;
+    }
+    return false;
+}
 
+bool Context::fetchObjects(const FetchPlan& plan, const std::optional<Condition>& condition,
+                           std::vector<std::shared_ptr<Object>>& result, Error* error) {
+    const EntityDescription& entity = *plan.entity;
+    // When a key path passes through rows changed in memory, SQL would see their stored
+    // values: then every row is matched and ordered here.
+    const bool inMemory = pathsPassChanges(plan);
+    FetchPlan sql = plan;
+    if (inMemory) {
+        sql.condition = nullptr;
+        sql.sorts.clear();
+        sql.limit = 0;
+        sql.withValues = true;
+    }
     std::vector<FetchedRow> rows;
-    if (!rootStore().fetchRows(plan, rows, error)) return {};
-    std::vector<std::shared_ptr<Object>> result;
+    if (!rootStore().fetchRows(sql, rows, error)) return false;
+    auto resolve = resolver();
+    result.clear();
     result.reserve(rows.size());
     _registered.reserve(_registered.size() + rows.size());
     for (auto& r : rows) {
         auto object = registered(objectKey(entity.index(), r.pk));
         if (!object) {
             object = makeObject(entity, r.pk);
-        } else if (object->_status != Status::Clean || !plan.withValues) {
+        } else if (object->_status != Status::Clean || !sql.withValues) {
             result.push_back(std::move(object));
             continue;
         }
         // Unchanged objects take the values just read.
-        if (plan.withValues) {
+        if (sql.withValues) {
             object->_row = std::move(r.row);
             object->_loaded = true;
             object->_lists.clear();
         }
+        if (inMemory && condition && !evaluate(*condition, object->_row, resolve)) continue;
         result.push_back(std::move(object));
     }
-    if (plan.excluded.empty()) return result;
-
-    auto resolve = resolver();
-    bool added = false;
+    bool added = inMemory;
     for (int64_t pk : plan.excluded) {
         RowData row;
         if (viewRow(entity, pk, row, true, error) != View::Present) continue;
@@ -151,7 +182,7 @@ Context::fetchObjects(const FetchPlan& plan, const std::optional<Condition>& con
         result.push_back(std::move(object));
         added = true;
     }
-    if (!added) return result;
+    if (!added) return true;
 
     // Changed objects joined the rows from SQL: order everything as SQL would have.
     struct Entry {
@@ -179,7 +210,7 @@ Context::fetchObjects(const FetchPlan& plan, const std::optional<Condition>& con
     result.clear();
     for (auto& e : entries)
         result.push_back(std::move(e.object));
-    return result;
+    return true;
 }
 
 std::optional<size_t> Context::count(const FetchRequest& request, Error* error) {
@@ -188,6 +219,11 @@ std::optional<size_t> Context::count(const FetchRequest& request, Error* error) 
     std::optional<Condition> condition;
     if (!prepareFetch(request, plan, condition, error)) return std::nullopt;
     plan.excluded = changedRows(*plan.entity);
+    if (pathsPassChanges(plan)) {
+        std::vector<std::shared_ptr<Object>> objects;
+        if (!fetchObjects(plan, condition, objects, error)) return std::nullopt;
+        return objects.size();
+    }
     auto stored = rootStore().countRows(plan, error);
     if (!stored) return std::nullopt;
     size_t n = static_cast<size_t>(*stored);
@@ -214,18 +250,30 @@ std::optional<core::Value> Context::aggregate(Aggregate function, std::string_vi
                  "unknown attribute " + plan.entity->name() + "." + std::string(attributeName));
         return std::nullopt;
     }
+    plan.sorts.clear(); // no bearing on an aggregate
+    plan.limit = 0;
     plan.excluded = changedRows(*plan.entity);
     core::Value best;
-    if (!rootStore().aggregateRows(plan, function, *attribute, best, error)) return std::nullopt;
-    auto resolve = resolver();
-    for (int64_t pk : plan.excluded) {
-        RowData row;
-        if (viewRow(*plan.entity, pk, row, true, error) != View::Present) continue;
-        if (condition && !evaluate(*condition, row, resolve)) continue;
-        const core::Value& v = row.attributes[attribute->index];
-        if (v.isNull()) continue;
-        int c = best.isNull() ? 1 : compareValues(v, best);
-        if (function == Aggregate::Max ? c > 0 : (best.isNull() || c < 0)) best = v;
+    auto consider = [&](const core::Value& v) {
+        if (v.isNull()) return;
+        const int c = best.isNull() ? 0 : compareValues(v, best);
+        if (best.isNull() || (function == Aggregate::Max ? c > 0 : c < 0)) best = v;
+    };
+    if (pathsPassChanges(plan)) {
+        std::vector<std::shared_ptr<Object>> objects;
+        if (!fetchObjects(plan, condition, objects, error)) return std::nullopt;
+        for (const auto& o : objects) {
+            if (ensureLoaded(*o)) consider(o->_row.attributes[attribute->index]);
+        }
+    } else {
+        if (!rootStore().aggregateRows(plan, function, *attribute, best, error)) return std::nullopt;
+        auto resolve = resolver();
+        for (int64_t pk : plan.excluded) {
+            RowData row;
+            if (viewRow(*plan.entity, pk, row, true, error) != View::Present) continue;
+            if (condition && !evaluate(*condition, row, resolve)) continue;
+            consider(row.attributes[attribute->index]);
+        }
     }
     if (best.isNull()) return std::nullopt;
     return best;

@@ -126,6 +126,28 @@ TEST_F(StorePredicates, SqlAndMemoryAgree) {
     EXPECT_EQ(storedCount("User"), 6u);
 }
 
+// Rows unchanged themselves but reached through changed related rows are matched on the
+// related rows' unsaved values too.
+TEST_F(StorePredicates, KeyPathsSeeUnsavedChangesOfRelatedRows) {
+    auto saved = openRoot();
+    populate(saved);
+    ASSERT_TRUE(saved->save());
+    auto context = openRoot();
+    auto user3 = context->fetch(FetchRequest("User", Predicate::equal("userId", 3)))[0];
+    user3->setString("firstName", "Changed");
+    user3->setInt("userId", 0);
+    const auto byName = Predicate::equal("user.firstName", "Changed");
+    EXPECT_EQ(matching(context, "Level", byName), (std::set<int64_t>{2}));
+    EXPECT_EQ(context->count(FetchRequest("Level", byName)), 1u);
+    EXPECT_EQ(context->aggregate(Aggregate::Max, "level", FetchRequest("Level", byName))->intOr(-1), 2);
+    FetchRequest ordered("Level", Predicate::isNotNull("user"));
+    ordered.sortDescriptors = {{"user.userId", true}};
+    auto levels = context->fetch(ordered);
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_EQ(levels[0]->intValue("level"), 2); // its user's id is now 0
+    EXPECT_EQ(matching(openRoot(), "Level", byName), (std::set<int64_t>{}));
+}
+
 TEST_F(StorePredicates, RefersToMatchesTheRelatedObject) {
     auto context = openRoot();
     populate(context);
