@@ -151,8 +151,8 @@ TEST(Package, SourceShapeMatchesManifestSize) {
 TEST(Package, EveryImageIsRenderedAt1xAnd2x) {
     for (const auto& image : artManifest()) {
         SCOPED_TRACE(image.name);
-        auto one = pngSize(packageDir() / "images" / (image.name + ".png"));
-        auto two = pngSize(packageDir() / "images" / (image.name + "@2x.png"));
+        auto one = pngSize(packageDir() / (image.name + ".png"));
+        auto two = pngSize(packageDir() / (image.name + "@2x.png"));
         ASSERT_TRUE(one) << "missing or not a PNG at 1x";
         ASSERT_TRUE(two) << "missing or not a PNG at 2x";
         EXPECT_EQ(*one, std::make_pair(image.width, image.height));
@@ -186,7 +186,7 @@ TEST(Package, EverySoundIsAShortMp3) {
     for (const auto& line : lines) {
         const std::string name = line.substr(0, line.find_first_of(" \t"));
         SCOPED_TRACE(name);
-        const std::string data = readFile(packageDir() / "sounds" / (name + ".mp3"));
+        const std::string data = readFile(packageDir() / (name + ".mp3"));
         ASSERT_GE(data.size(), 4u) << "missing";
         // An MPEG audio frame header: 11 sync bits, then layer III (no ID3 tag is written).
         const auto b0 = static_cast<unsigned char>(data[0]), b1 = static_cast<unsigned char>(data[1]);

@@ -1,0 +1,30 @@
+#pragma once
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace core {
+
+// Passwords and tokens, by key, in a JSON file that only its owner may read or write (mode
+// 0600): "<data root>/Library/secrets.json" for the shared store. Values are never logged,
+// nor put into error texts. Every call reads the file, so a store follows its file and the
+// data root.
+class SecretStore {
+public:
+    static SecretStore& shared();
+    // A store at a fixed file; empty means the shared location in the current data root.
+    explicit SecretStore(std::string path = {});
+
+    std::optional<std::string> get(const std::string& key) const;
+    // False when the file could not be written.
+    bool set(const std::string& key, const std::string& secret);
+    bool remove(const std::string& key);
+
+    std::string path() const;
+
+private:
+    mutable std::mutex _mutex;
+    std::string _path;
+};
+
+} // namespace core

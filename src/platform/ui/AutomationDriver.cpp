@@ -1,0 +1,154 @@
+#include "ui/AutomationDriver.h"
+
+#include "core/RunLoop.h"
+#include "ui/Button.h"
+#include "ui/GestureRecognizer.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/Renderer.h"
+#include "ui/SegmentedControl.h"
+#include "ui/ViewDump.h"
+#include "ui/Window.h"
+
+#include <algorithm>
+
+namespace ui {
+
+AutomationDriver::AutomationDriver(std::shared_ptr<Window> window)
+    : _window(std::move(window)) {}
+
+namespace {
+void collect(const std::shared_ptr<View>& v, const std::function<bool(const View&)>& pred,
+             std::vector<std::shared_ptr<View>>& out) {
+    if (v->isHidden()) return;
+    if (pred(*v)) out.push_back(v);
+    for (auto& s : v->subviews())
+        collect(s, pred, out);
+}
+} // namespace
+
+std::vector<std::shared_ptr<View>>
+AutomationDriver::findAll(const std::function<bool(const View&)>& pred) const {
+    std::vector<std::shared_ptr<View>> out;
+    _window->layoutIfNeeded();
+    collect(_window, pred, out);
+    return out;
+}
+
+std::shared_ptr<View> AutomationDriver::findByAccessibilityLabel(const std::string& label) const {
+    auto all = findAll([&](const View& v) { return v.accessibilityLabel() == label; });
+    return all.empty() ? nullptr : all.front();
+}
+
+std::shared_ptr<View> AutomationDriver::findByText(const std::string& text) const {
+    auto all = findAll([&](const View& v) {
+        if (v.isPrivateSubview()) return false;
+        if (auto* l = dynamic_cast<const Label*>(&v)) return l->text() == text;
+        if (auto* b = dynamic_cast<const Button*>(&v)) return b->currentTitle() == text;
+        if (auto* s = dynamic_cast<const SegmentedControl*>(&v)) {
+            for (size_t i = 0; i < s->numberOfSegments(); ++i)
+                if (s->titleForSegmentAtIndex(i) == text) return true;
+        }
+        return false;
+    });
+    return all.empty() ? nullptr : all.front();
+}
+
+Point AutomationDriver::centerOf(const View& view) const {
+    Rect b = view.bounds();
+    return view.convertPointToView(b.center(), nullptr);
+}
+
+void AutomationDriver::settle() {
+    core::RunLoop::main().runPending();
+}
+
+bool AutomationDriver::tapAt(Point p) {
+    settle();
+    _window->layoutIfNeeded();
+    if (!_window->hitTest(p)) return false;
+    _window->sendTouch(TouchPhase::Began, p);
+    settle();
+    _window->sendTouch(TouchPhase::Ended, p);
+    settle();
+    return true;
+}
+
+bool AutomationDriver::tap(const std::shared_ptr<View>& view) {
+    if (!view) return false;
+    settle();
+    _window->layoutIfNeeded();
+    Point p = centerOf(*view);
+    auto hit = _window->hitTest(p);
+    if (!hit || !hit->isDescendantOfView(view.get())) return false;
+    return tapAt(p);
+}
+
+void AutomationDriver::drag(Point from, Point to, double duration, int steps) {
+    settle();
+    _window->layoutIfNeeded();
+    steps = std::max(1, steps);
+    _window->sendTouch(TouchPhase::Began, from);
+    settle();
+    for (int i = 1; i <= steps; ++i) {
+        core::RunLoop::main().runFor(duration / steps);
+        double t = static_cast<double>(i) / steps;
+        _window->sendTouch(TouchPhase::Moved, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        settle();
+    }
+    _window->sendTouch(TouchPhase::Ended, to);
+    settle();
+}
+
+bool AutomationDriver::swipe(const std::shared_ptr<View>& view, unsigned direction, double distance) {
+    if (!view) return false;
+    Point c = centerOf(*view);
+    Point d{0, 0};
+    if (direction & SwipeDirection::Right) d.x += distance / 2;
+    if (direction & SwipeDirection::Left) d.x -= distance / 2;
+    if (direction & SwipeDirection::Down) d.y += distance / 2;
+    if (direction & SwipeDirection::Up) d.y -= distance / 2;
+    drag(c - d, c + d, 0.15, 6);
+    return true;
+}
+
+bool AutomationDriver::type(const std::string& text) {
+    auto input = std::dynamic_pointer_cast<KeyInput>(Responder::firstResponder());
+    if (!input) return false;
+    input->insertText(text);
+    settle();
+    return true;
+}
+
+bool AutomationDriver::deleteBackward(int count) {
+    auto input = std::dynamic_pointer_cast<KeyInput>(Responder::firstResponder());
+    if (!input) return false;
+    for (int i = 0; i < count; ++i)
+        input->deleteBackward();
+    settle();
+    return true;
+}
+
+void AutomationDriver::wait(double seconds) {
+    core::RunLoop::main().runFor(seconds);
+}
+
+bool AutomationDriver::waitUntil(const std::function<bool()>& pred, double timeout) {
+    return core::RunLoop::main().runUntil(pred, timeout);
+}
+
+std::shared_ptr<Image> AutomationDriver::screenshot(double scale) const {
+    return Renderer::renderView(*_window, scale);
+}
+
+bool AutomationDriver::screenshot(const std::string& pngPath, double scale) const {
+    auto img = screenshot(scale);
+    return img && img->writePNG(pngPath);
+}
+
+std::string AutomationDriver::dump() const {
+    _window->layoutIfNeeded();
+    return ViewDump::dump(*_window);
+}
+
+} // namespace ui

@@ -1,0 +1,61 @@
+#pragma once
+#include "ui/Geometry.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class Image;
+class View;
+class Window;
+
+// Drives a window the way a person would, for tests and demos: finds views, taps, drags,
+// swipes and types, lets time pass on the run loop (the manual clock in tests) and takes
+// screenshots. Input goes through the window's hit testing, so a covered or hidden view
+// cannot be tapped.
+class AutomationDriver {
+public:
+    explicit AutomationDriver(std::shared_ptr<Window> window);
+    const std::shared_ptr<Window>& window() const { return _window; }
+
+    // Finding, in tree order (back to front); hidden views are skipped.
+    std::shared_ptr<View> findByAccessibilityLabel(const std::string& label) const;
+    // A label's text, a button's title or a segment's title.
+    std::shared_ptr<View> findByText(const std::string& text) const;
+    std::vector<std::shared_ptr<View>> findAll(const std::function<bool(const View&)>& pred) const;
+    template <class T> std::shared_ptr<T> findByClass(size_t index = 0) const {
+        auto all = findAll([](const View& v) { return dynamic_cast<const T*>(&v) != nullptr; });
+        return index < all.size() ? std::dynamic_pointer_cast<T>(all[index]) : nullptr;
+    }
+
+    // Taps the view's centre; false when something else is hit there (or nothing).
+    bool tap(const std::shared_ptr<View>& view);
+    bool tapAt(Point windowPoint);
+    // A finger from one window point to another in `steps` moves over `duration` seconds.
+    void drag(Point from, Point to, double duration = 0.3, int steps = 10);
+    // Drags across the view's centre by the distance in the direction (SwipeDirection bits).
+    bool swipe(const std::shared_ptr<View>& view, unsigned direction, double distance = 120);
+    // Types into the first responder (false when it takes no text).
+    bool type(const std::string& text);
+    bool deleteBackward(int count = 1);
+
+    // Lets time pass on the run loop.
+    void wait(double seconds);
+    bool waitUntil(const std::function<bool()>& pred, double timeout);
+
+    std::shared_ptr<Image> screenshot(double scale = 2.0) const;
+    bool screenshot(const std::string& pngPath, double scale = 2.0) const;
+    std::string dump() const;
+
+    // Window point at the centre of a view.
+    Point centerOf(const View& view) const;
+
+private:
+    void settle();
+    std::shared_ptr<Window> _window;
+};
+
+} // namespace ui

@@ -1,0 +1,88 @@
+#pragma once
+#include "ui/Color.h"
+#include "ui/Geometry.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+// An immutable bitmap with a scale (points = pixels / scale) and optional cap insets for
+// stretching. Pixels are premultiplied ARGB, shared between derived images. Images can be
+// loaded, derived and encoded on any thread; drawing text is for the main thread.
+class Image : public std::enable_shared_from_this<Image> {
+public:
+    enum class ResizingMode { Stretch, Tile };
+    struct Pixels; // private: a Cairo image surface
+
+    // A resource image by name: "name", "name.png", "name@2x", "dir/name.jpg". Looks for the
+    // "@2x" file first when the preferred scale is 2, then the plain file; cached.
+    static std::shared_ptr<Image> named(const std::string& name);
+    static std::shared_ptr<Image> fromFile(const std::string& path);
+    // PNG or JPEG bytes (by signature); none when undecodable.
+    static std::shared_ptr<Image> fromData(const std::vector<uint8_t>& bytes, double scale = 1.0);
+    // A size-point image filled with the colour (1 x 1 by default).
+    static std::shared_ptr<Image> fromColor(const Color& color, Size size = {1, 1}, double scale = 1.0);
+    // Transparent pixels.
+    static std::shared_ptr<Image> blank(int pixelWidth, int pixelHeight, double scale = 1.0);
+    // Scale used to pick "@2x" files (2 unless changed).
+    static void setPreferredScale(double scale);
+    static void clearCache();
+
+    Size size() const;
+    int pixelWidth() const;
+    int pixelHeight() const;
+    double scale() const { return _scale; }
+    // The resource name it was loaded by (empty for made images).
+    const std::string& name() const { return _name; }
+
+    // Stretching: the caps are drawn unscaled, the middle stretched.
+    EdgeInsets capInsets() const { return _capInsets; }
+    ResizingMode resizingMode() const { return _mode; }
+    bool isResizable() const { return !_capInsets.isZero(); }
+    std::shared_ptr<Image> resizableWithCapInsets(const EdgeInsets& insets,
+                                                  ResizingMode mode = ResizingMode::Stretch) const;
+    // Left and top caps; the stretchable middle is the one point after each cap.
+    std::shared_ptr<Image> stretchableWithCaps(int leftCapWidth, int topCapHeight) const;
+    int leftCapWidth() const { return _leftCap; }
+    int topCapHeight() const { return _topCap; }
+
+    // Derived images.
+    std::shared_ptr<Image> grayScale() const;
+    std::shared_ptr<Image> resized(Size size, double scale = 0 /* keep */) const;
+    // Mask by another image's brightness: dark shows, light cuts (the mask is stretched over
+    // this image).
+    std::shared_ptr<Image> maskedWith(const Image& mask) const;
+    std::shared_ptr<Image> withScale(double scale) const;
+    std::shared_ptr<Image> withName(const std::string& name) const;
+
+    // Encoding.
+    std::vector<uint8_t> pngData() const;
+    // quality 0..1.
+    std::vector<uint8_t> jpegData(double quality) const;
+    bool writePNG(const std::string& path) const;
+    bool writeJPEG(const std::string& path, double quality) const;
+
+    // Unpremultiplied colour of one pixel (tests, masks).
+    Color pixelAt(int x, int y) const;
+    // Mean difference to another image of the same pixel size, 0..255 per channel (tests).
+    double meanDifference(const Image& other) const;
+
+    const std::shared_ptr<Pixels>& pixels() const { return _pixels; }
+    Image(std::shared_ptr<Pixels> pixels, double scale);
+
+private:
+    std::shared_ptr<Pixels> _pixels;
+    double _scale = 1;
+    std::string _name;
+    EdgeInsets _capInsets;
+    ResizingMode _mode = ResizingMode::Stretch;
+    int _leftCap = 0;
+    int _topCap = 0;
+};
+
+using ImagePtr = std::shared_ptr<Image>;
+
+} // namespace ui

@@ -1,0 +1,26 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace ui {
+
+class GraphicsContext;
+class Image;
+class Layer;
+class View;
+
+// Headless rendering of layer trees through Cairo, at scale 1 or 2 (pixels per point). What
+// is drawn is what the screen would show now: presentation values of running animations.
+struct Renderer {
+    // The view's bounds (its own position and transform ignored); lays the tree out first.
+    static std::shared_ptr<Image> renderView(const View& view, double scale, bool layout = true);
+    static std::shared_ptr<Image> renderLayer(const Layer& layer, double scale);
+    static bool writePNG(const View& view, double scale, const std::string& path);
+    // Draws a layer tree into a context whose user space is the layer's bounds space.
+    static void renderLayerInContext(const Layer& layer, GraphicsContext& context);
+    // Drops every cached drawing of the tree (tests; a change of the render scale does this
+    // by itself).
+    static void invalidateTree(const Layer& layer);
+};
+
+} // namespace ui

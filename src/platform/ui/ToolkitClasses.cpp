@@ -1,0 +1,44 @@
+// Touches every class of the toolkit so that the registry knows them even when a program
+// names a class only in a layout (a static library drops objects nobody refers to).
+#include "ui/ActivityIndicatorView.h"
+#include "ui/Button.h"
+#include "ui/Control.h"
+#include "ui/GestureRecognizer.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/Layer.h"
+#include "ui/ProgressView.h"
+#include "ui/Reflection.h"
+#include "ui/Responder.h"
+#include "ui/SegmentedControl.h"
+#include "ui/Slider.h"
+#include "ui/Switch.h"
+#include "ui/TextLayer.h"
+#include "ui/View.h"
+#include "ui/Window.h"
+
+namespace ui {
+
+void registerToolkitClasses() {
+    (void)Object::staticClassInfo();
+    (void)Responder::staticClassInfo();
+    (void)Layer::staticClassInfo();
+    (void)TextLayer::staticClassInfo();
+    (void)View::staticClassInfo();
+    (void)Window::staticClassInfo();
+    (void)Control::staticClassInfo();
+    (void)Label::staticClassInfo();
+    (void)ImageView::staticClassInfo();
+    (void)Button::staticClassInfo();
+    (void)Switch::staticClassInfo();
+    (void)Slider::staticClassInfo();
+    (void)SegmentedControl::staticClassInfo();
+    (void)ProgressView::staticClassInfo();
+    (void)ActivityIndicatorView::staticClassInfo();
+    (void)GestureRecognizer::staticClassInfo();
+    (void)TapGestureRecognizer::staticClassInfo();
+    (void)PanGestureRecognizer::staticClassInfo();
+    (void)SwipeGestureRecognizer::staticClassInfo();
+}
+
+} // namespace ui

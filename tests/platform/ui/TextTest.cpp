@@ -1,0 +1,89 @@
+#include "ui/Text.h"
+#include "UiTestSupport.h"
+#include "ui/Font.h"
+#include "ui/Label.h"
+#include "ui/Renderer.h"
+
+using namespace ui;
+
+namespace {
+
+class TextTest : public ui_test::UiTest {};
+
+TEST_F(TextTest, ApplicationFontNamesMapToInstalledFaces) {
+    EXPECT_EQ(Font::named("ChaletComprime-CologneSixty", 24).familyName(), "Bebas Neue Regular");
+    EXPECT_EQ(Font::named("Helvetica Neue", 15).familyName(), "Liberation Sans");
+    EXPECT_EQ(Font::named("Arial", 15).familyName(), "Liberation Sans");
+    EXPECT_TRUE(Font::named("HelveticaNeue-Bold", 15).isBold());
+    EXPECT_TRUE(Font::boldSystemFont(14).isBold());
+    EXPECT_EQ(Font::named("Arial", 12).description(), "Arial 12");
+    // The condensed face is narrower than the sans face at the same size.
+    double condensed =
+        TextMetrics::sizeWithFont("WORKOUT", Font::named("ChaletComprime-CologneSixty", 30)).width;
+    double sans = TextMetrics::sizeWithFont("WORKOUT", Font::named("Arial", 30)).width;
+    EXPECT_LT(condensed, sans * 0.85);
+    Font f = Font::systemFont(20);
+    EXPECT_GT(f.lineHeight(), 20);
+    EXPECT_LT(f.lineHeight(), 30);
+    EXPECT_GT(f.ascender(), 0);
+    EXPECT_LT(f.descender(), 0);
+}
+
+TEST_F(TextTest, MeasuringWrapsAndShrinks) {
+    Font f = Font::systemFont(15);
+    Size one = TextMetrics::sizeWithFont("Tap screen to skip pause", f);
+    Size wrapped = TextMetrics::sizeWithFontConstrainedToSize("Tap screen to skip pause", f, {80, 1000});
+    EXPECT_LE(wrapped.width, 80);
+    EXPECT_GT(wrapped.height, one.height * 1.5);
+    Size cut = TextMetrics::sizeWithFontConstrainedToSize("Tap screen to skip pause", f, {80, one.height});
+    EXPECT_LE(cut.height, one.height);
+    EXPECT_EQ(TextMetrics::lineCount("Tap screen to skip pause", f, 80),
+              int(std::lround(wrapped.height / one.height)));
+
+    double actual = 0;
+    Size shrunk =
+        TextMetrics::sizeWithFontMinFontSize("A RATHER LONG TITLE", Font::systemFont(30), 12, &actual, 150);
+    EXPECT_LT(actual, 30);
+    EXPECT_GE(actual, 12);
+    EXPECT_LE(shrunk.width, 150);
+    TextMetrics::sizeWithFontMinFontSize("SHORT", Font::systemFont(30), 12, &actual, 150);
+    EXPECT_EQ(actual, 30);
+
+    AttributedString a("Bold and regular", Font::systemFont(15));
+    EXPECT_TRUE(a.addFontToSubstring("Bold", Font::boldSystemFont(15)));
+    EXPECT_FALSE(a.addFontToSubstring("missing", Font::boldSystemFont(15)));
+    EXPECT_GT(TextMetrics::measure(a, Font::systemFont(15)).width,
+              TextMetrics::measure("Bold and regular", Font::systemFont(15)).width);
+}
+
+TEST_F(TextTest, LabelsShrinkToFitDownToTheMinimumScale) {
+    auto label = Label::create({0, 0, 200, 40});
+    label->setFont(Font::systemFont(30));
+    label->setText("Stop & Save your session");
+    EXPECT_EQ(label->actualFontSize(), 30);
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.4);
+    double s = label->actualFontSize();
+    EXPECT_GE(s, 12);
+    EXPECT_LT(s, 30);
+    EXPECT_LE(TextMetrics::sizeWithFont(label->text(), Font::systemFont(s)).width, 201);
+    EXPECT_GT(TextMetrics::sizeWithFont(label->text(), Font::systemFont(s + 1)).width, 200);
+    label->setText("A text far too long to fit two hundred points even at the smallest size it may take");
+    EXPECT_DOUBLE_EQ(label->actualFontSize(), 12);
+    // Highlighted colour and disabled look reach the drawing.
+    label->setText("Hi");
+    label->setAdjustsFontSizeToFitWidth(false);
+    label->setTextColor(Color::blackColor());
+    label->setHighlightedTextColor(Color::redColor());
+    label->setHighlighted(true);
+    auto img = Renderer::renderView(*label, 1.0);
+    double red = 0;
+    for (int y = 0; y < img->pixelHeight(); ++y)
+        for (int x = 0; x < img->pixelWidth(); ++x) {
+            Color c = img->pixelAt(x, y);
+            if (c.alpha() > 0.8) red = std::max(red, c.red());
+        }
+    EXPECT_GT(red, 0.9);
+}
+
+} // namespace
