@@ -51,8 +51,8 @@ std::optional<ParsedObjectId> parseObjectId(std::string_view text, const std::st
 
 namespace {
 
-bool setError(Error* error, ErrorCode code, std::string message) {
-    if (error) *error = Error{code, std::move(message)};
+bool setError(core::Error* error, ErrorCode code, std::string message) {
+    if (error) *error = makeError(code, std::move(message));
     return false;
 }
 
@@ -127,7 +127,7 @@ std::shared_ptr<Object> Context::materialize(const EntityDescription& entity, in
 // What a context sees of a row: the nearest unsaved change (here or in an ancestor) wins;
 // otherwise any loaded copy along the chain; otherwise the store.
 Context::View Context::viewRow(const EntityDescription& entity, int64_t pk, RowData& out, bool self,
-                               Error* error) {
+                               core::Error* error) {
     const uint64_t key = objectKey(entity.index(), pk);
     Context* start = self ? this : _parent.get();
     for (Context* c = start; c; c = c->_parent.get()) {
@@ -152,7 +152,7 @@ Context::View Context::viewRow(const EntityDescription& entity, int64_t pk, RowD
 }
 
 bool Context::viewMembers(const RelationshipDescription& toMany, int64_t pk, std::vector<int64_t>& out,
-                          bool self, std::vector<RowData>* rows, Error* error) {
+                          bool self, std::vector<RowData>* rows, core::Error* error) {
     const uint64_t key = objectKey(toMany.entity->index(), pk);
     Context* start = self ? this : _parent.get();
     for (Context* c = start; c; c = c->_parent.get()) {
@@ -178,7 +178,7 @@ bool Context::viewMembers(const RelationshipDescription& toMany, int64_t pk, std
     return rootStore().loadMembers(toMany, pk, out, rows, error);
 }
 
-bool Context::ensureLoaded(Object& object, Error* error) {
+bool Context::ensureLoaded(Object& object, core::Error* error) {
     if (object._loaded) return true;
     RowData row;
     switch (viewRow(*object._entity, object._pk, row, false, error)) {
@@ -198,7 +198,7 @@ bool Context::ensureLoaded(Object& object, Error* error) {
     return true;
 }
 
-bool Context::ensureMembers(Object& object, const RelationshipDescription& toMany, Error* error,
+bool Context::ensureMembers(Object& object, const RelationshipDescription& toMany, core::Error* error,
                             std::vector<std::shared_ptr<Object>>* loaded) {
     if (object.list(toMany.index)) return true;
     std::vector<int64_t> members;
@@ -308,7 +308,7 @@ bool Context::linkToOne(Object& object, const RelationshipDescription& toOne, Ob
     return true;
 }
 
-bool Context::checkDeny(Object& object, std::vector<uint64_t>& visited, Error* error) {
+bool Context::checkDeny(Object& object, std::vector<uint64_t>& visited, core::Error* error) {
     if (object._status == Status::Deleted || object._status == Status::Invalid) return true;
     if (std::find(visited.begin(), visited.end(), object.key()) != visited.end()) return true;
     visited.push_back(object.key());
@@ -335,7 +335,7 @@ bool Context::checkDeny(Object& object, std::vector<uint64_t>& visited, Error* e
     return true;
 }
 
-bool Context::removeObject(Object& object, bool enforceDeny, Error* error) {
+bool Context::removeObject(Object& object, bool enforceDeny, core::Error* error) {
     if (object._status == Status::Deleted || object._status == Status::Invalid) return true;
     if (enforceDeny) {
         std::vector<uint64_t> visited;
@@ -391,7 +391,7 @@ bool Context::removeObject(Object& object, bool enforceDeny, Error* error) {
 
 // ---- public operations
 
-std::shared_ptr<Object> Context::insert(std::string_view entityName, Error* error) {
+std::shared_ptr<Object> Context::insert(std::string_view entityName, core::Error* error) {
     ChainLock lock(this);
     const EntityDescription* entity = _model->entity(entityName);
     if (!entity) {
@@ -414,7 +414,7 @@ std::shared_ptr<Object> Context::insert(std::string_view entityName, Error* erro
     return object;
 }
 
-bool Context::deleteObject(const std::shared_ptr<Object>& object, Error* error) {
+bool Context::deleteObject(const std::shared_ptr<Object>& object, core::Error* error) {
     if (!object || object->_context.lock().get() != this)
         return setError(error, ErrorCode::InvalidRequest, "the object belongs to another context");
     ChainLock lock(this);

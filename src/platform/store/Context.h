@@ -1,8 +1,8 @@
 #pragma once
-#include "store/Error.h"
 #include "store/FetchRequest.h"
 #include "store/Object.h"
 #include "store/PersistentStore.h"
+#include "store/Error.h"
 
 #include <functional>
 #include <memory>
@@ -75,16 +75,16 @@ public:
     const std::shared_ptr<PersistentStore>& store() const { return _store; }
     const Model& model() const { return *_model; }
 
-    std::shared_ptr<Object> insert(std::string_view entityName, Error* error = nullptr);
+    std::shared_ptr<Object> insert(std::string_view entityName, core::Error* error = nullptr);
     // Applies the delete rules of the object's relationships. False when a Deny rule refuses.
-    bool deleteObject(const std::shared_ptr<Object>& object, Error* error = nullptr);
+    bool deleteObject(const std::shared_ptr<Object>& object, core::Error* error = nullptr);
 
-    std::vector<std::shared_ptr<Object>> fetch(const FetchRequest& request, Error* error = nullptr);
-    std::optional<size_t> count(const FetchRequest& request, Error* error = nullptr);
+    std::vector<std::shared_ptr<Object>> fetch(const FetchRequest& request, core::Error* error = nullptr);
+    std::optional<size_t> count(const FetchRequest& request, core::Error* error = nullptr);
     // The largest or smallest value of an attribute over the matching objects, in one SQL
     // query; none when no object matches or every value is empty.
     std::optional<core::Value> aggregate(Aggregate function, std::string_view attribute,
-                                         const FetchRequest& request, Error* error = nullptr);
+                                         const FetchRequest& request, core::Error* error = nullptr);
     // The object an object-id text names, when the text is exactly one of this store's ids
     // and the object exists (not deleted) as this context sees it.
     std::shared_ptr<Object> objectWithIdText(std::string_view text);
@@ -97,7 +97,7 @@ public:
     // Root: writes every change to the file in one transaction. Child: hands the changes to
     // the parent. True also when there was nothing to save. On failure the file (or the
     // parent) is unchanged and the changes stay here.
-    bool save(Error* error = nullptr);
+    bool save(core::Error* error = nullptr);
 
     // Takes in what another context's save changed: unchanged objects of this context that
     // the save updated read their values again; objects it deleted leave this context.
@@ -122,33 +122,34 @@ private:
     std::shared_ptr<Object> materialize(const EntityDescription& entity, int64_t pk);
     std::shared_ptr<Object> makeObject(const EntityDescription& entity, int64_t pk);
     // The row as this context (self) or its parent (!self) sees it.
-    View viewRow(const EntityDescription& entity, int64_t pk, detail::RowData& out, bool self, Error* error);
+    View viewRow(const EntityDescription& entity, int64_t pk, detail::RowData& out, bool self,
+                 core::Error* error);
     // rows (optional) receives the members' values when they come from the store.
     bool viewMembers(const RelationshipDescription& toMany, int64_t pk, std::vector<int64_t>& out, bool self,
-                     std::vector<detail::RowData>* rows, Error* error);
-    bool ensureLoaded(Object& object, Error* error = nullptr);
+                     std::vector<detail::RowData>* rows, core::Error* error);
+    bool ensureLoaded(Object& object, core::Error* error = nullptr);
     // With loaded, members read from the store come loaded and are kept there.
-    bool ensureMembers(Object& object, const RelationshipDescription& toMany, Error* error = nullptr,
+    bool ensureMembers(Object& object, const RelationshipDescription& toMany, core::Error* error = nullptr,
                        std::vector<std::shared_ptr<Object>>* loaded = nullptr);
     void markChanged(Object& object);
     void track(Object& object);
     bool setAttribute(Object& object, const AttributeDescription& attribute, const core::Value& value);
     bool linkToOne(Object& object, const RelationshipDescription& toOne, Object* target);
-    bool removeObject(Object& object, bool enforceDeny, Error* error);
-    bool checkDeny(Object& object, std::vector<uint64_t>& visited, Error* error);
+    bool removeObject(Object& object, bool enforceDeny, core::Error* error);
+    bool checkDeny(Object& object, std::vector<uint64_t>& visited, core::Error* error);
     detail::RowResolver resolver();
-    bool validate(const std::vector<Object*>& changed, Error* error);
-    bool mergeIntoParent(const std::vector<Object*>& changed, Error* error);
-    bool commitToStore(const std::vector<Object*>& changed, Error* error);
+    bool validate(const std::vector<Object*>& changed, core::Error* error);
+    bool mergeIntoParent(const std::vector<Object*>& changed, core::Error* error);
+    bool commitToStore(const std::vector<Object*>& changed, core::Error* error);
     bool prepareFetch(const FetchRequest& request, detail::FetchPlan& plan,
-                      std::optional<detail::Condition>& condition, Error* error);
+                      std::optional<detail::Condition>& condition, core::Error* error);
     // Changed rows of the plan's entity in this context and its ancestors.
     std::vector<int64_t> changedRows(const EntityDescription& entity) const;
     bool pathsPassChanges(const detail::FetchPlan& plan) const;
     bool fetchObjects(const detail::FetchPlan& plan, const std::optional<detail::Condition>& condition,
-                      std::vector<std::shared_ptr<Object>>& result, Error* error);
+                      std::vector<std::shared_ptr<Object>>& result, core::Error* error);
     bool prefetch(const std::vector<std::shared_ptr<Object>>& owners, const RelationshipDescription& toMany,
-                  const std::vector<int64_t>& changedOwners, Error* error);
+                  const std::vector<int64_t>& changedOwners, core::Error* error);
     std::vector<std::shared_ptr<Object>> objectsWithStatus(Status status) const;
 
     const Concurrency _concurrency;

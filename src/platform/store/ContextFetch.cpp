@@ -13,15 +13,15 @@ using namespace detail;
 
 namespace {
 
-bool setError(Error* error, ErrorCode code, std::string message) {
-    if (error) *error = Error{code, std::move(message)};
+bool setError(core::Error* error, ErrorCode code, std::string message) {
+    if (error) *error = makeError(code, std::move(message));
     return false;
 }
 
 } // namespace
 
 bool Context::prepareFetch(const FetchRequest& request, FetchPlan& plan, std::optional<Condition>& condition,
-                           Error* error) {
+                           core::Error* error) {
     plan.entity = _model->entity(request.entityName);
     if (!plan.entity)
         return setError(error, ErrorCode::InvalidRequest, "unknown entity " + request.entityName);
@@ -51,7 +51,7 @@ std::vector<int64_t> Context::changedRows(const EntityDescription& entity) const
     return rows;
 }
 
-std::vector<std::shared_ptr<Object>> Context::fetch(const FetchRequest& request, Error* error) {
+std::vector<std::shared_ptr<Object>> Context::fetch(const FetchRequest& request, core::Error* error) {
     ChainLock lock(this);
     _prefetched.clear();
     FetchPlan plan;
@@ -77,7 +77,7 @@ std::vector<std::shared_ptr<Object>> Context::fetch(const FetchRequest& request,
 
 bool Context::prefetch(const std::vector<std::shared_ptr<Object>>& owners,
                        const RelationshipDescription& toMany, const std::vector<int64_t>& changedOwners,
-                       Error* error) {
+                       core::Error* error) {
     // Owners changed somewhere in the chain read their lists through it, on first use.
     std::vector<Object*> pending;
     std::vector<int64_t> pks;
@@ -133,7 +133,7 @@ bool Context::pathsPassChanges(const FetchPlan& plan) const {
 }
 
 bool Context::fetchObjects(const FetchPlan& plan, const std::optional<Condition>& condition,
-                           std::vector<std::shared_ptr<Object>>& result, Error* error) {
+                           std::vector<std::shared_ptr<Object>>& result, core::Error* error) {
     const EntityDescription& entity = *plan.entity;
     // When a key path passes through rows changed in memory, SQL would see their stored
     // values: then every row is matched and ordered here.
@@ -213,7 +213,7 @@ bool Context::fetchObjects(const FetchPlan& plan, const std::optional<Condition>
     return true;
 }
 
-std::optional<size_t> Context::count(const FetchRequest& request, Error* error) {
+std::optional<size_t> Context::count(const FetchRequest& request, core::Error* error) {
     ChainLock lock(this);
     FetchPlan plan;
     std::optional<Condition> condition;
@@ -239,7 +239,7 @@ std::optional<size_t> Context::count(const FetchRequest& request, Error* error) 
 }
 
 std::optional<core::Value> Context::aggregate(Aggregate function, std::string_view attributeName,
-                                              const FetchRequest& request, Error* error) {
+                                              const FetchRequest& request, core::Error* error) {
     ChainLock lock(this);
     FetchPlan plan;
     std::optional<Condition> condition;

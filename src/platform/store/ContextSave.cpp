@@ -15,8 +15,8 @@ using namespace detail;
 
 namespace {
 
-bool setError(Error* error, ErrorCode code, std::string message) {
-    if (error) *error = Error{code, std::move(message)};
+bool setError(core::Error* error, ErrorCode code, std::string message) {
+    if (error) *error = makeError(code, std::move(message));
     return false;
 }
 
@@ -35,7 +35,7 @@ bool Object::anyDirtyValue() const {
     return false;
 }
 
-bool Context::validate(const std::vector<Object*>& changed, Error* error) {
+bool Context::validate(const std::vector<Object*>& changed, core::Error* error) {
     for (const auto& object : changed) {
         Object& o = *object;
         if (o._status == Status::Deleted) continue;
@@ -55,7 +55,7 @@ bool Context::validate(const std::vector<Object*>& changed, Error* error) {
     return true;
 }
 
-bool Context::commitToStore(const std::vector<Object*>& changed, Error* error) {
+bool Context::commitToStore(const std::vector<Object*>& changed, core::Error* error) {
     // Positions of the members of every ordered to-many that changed, by the member's link,
     // sorted for look-up.
     struct Position {
@@ -115,7 +115,7 @@ bool Context::commitToStore(const std::vector<Object*>& changed, Error* error) {
 // Replays the changes in the parent: values first, then links (with the parent's inverse
 // upkeep, so that members another child added meanwhile stay), then the order of ordered
 // to-many relationships, then deletions with their rules.
-bool Context::mergeIntoParent(const std::vector<Object*>& changed, Error*) {
+bool Context::mergeIntoParent(const std::vector<Object*>& changed, core::Error*) {
     Context& parent = *_parent;
     std::vector<std::shared_ptr<Object>> copies(changed.size());
     for (size_t i = 0; i < changed.size(); ++i) {
@@ -205,7 +205,7 @@ std::shared_ptr<const SavedChanges> SavedChanges::of(const core::Notification& n
     return notification.userObject().object<const SavedChanges>();
 }
 
-bool Context::save(Error* error) {
+bool Context::save(core::Error* error) {
     auto saved = std::make_shared<SavedChanges>();
     {
         saved->model = _model;

@@ -1,5 +1,6 @@
 #include "store/PersistentStore.h"
 
+#include "core/Log.h"
 #include "store/detail/SqlSchema.h"
 
 #include <sqlite3.h>
@@ -177,8 +178,8 @@ std::string sqlLiteral(const core::Value& v, AttributeType type) {
     return "NULL";
 }
 
-bool setError(Error* error, ErrorCode code, std::string message) {
-    if (error) *error = Error{code, std::move(message)};
+bool setError(core::Error* error, ErrorCode code, std::string message) {
+    if (error) *error = makeError(code, std::move(message));
     return false;
 }
 
@@ -195,7 +196,7 @@ struct PersistentStore::Impl {
     mutable std::mutex mutex;
     sqlite3* db = nullptr;
     std::string uuid;
-    std::optional<Error> lastError;
+    std::optional<core::Error> lastError;
 
     struct KeyRange {
         int64_t next = 0;
@@ -222,11 +223,11 @@ struct PersistentStore::Impl {
         db = nullptr;
     }
 
-    bool dbError(Error* error, const std::string& what) const {
+    bool dbError(core::Error* error, const std::string& what) const {
         return setError(error, ErrorCode::Database, what + ": " + (db ? sqlite3_errmsg(db) : "no database"));
     }
 
-    bool exec(const std::string& sql, Error* error) {
+    bool exec(const std::string& sql, core::Error* error) {
         char* message = nullptr;
         if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
         std::string text = message ? message : "unknown error";
@@ -234,7 +235,7 @@ struct PersistentStore::Impl {
         return setError(error, ErrorCode::Database, text + " (in " + sql.substr(0, 80) + ")");
     }
 
-    Stmt prepare(const std::string& sql, Error* error) {
+    Stmt prepare(const std::string& sql, core::Error* error) {
         sqlite3_stmt* s = nullptr;
         if (sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &s,
                                nullptr) != SQLITE_OK) {
@@ -244,7 +245,7 @@ struct PersistentStore::Impl {
         return Stmt(s);
     }
 
-    sqlite3_stmt* query(const std::string& sql, Error* error) {
+    sqlite3_stmt* query(const std::string& sql, core::Error* error) {
         auto it = queries.find(sql);
         if (it != queries.end()) return it->second.get();
         if (queries.size() > 200) queries.clear();
@@ -253,26 +254,28 @@ struct PersistentStore::Impl {
         return queries.emplace(sql, std::move(s)).first->second.get();
     }
 
-    bool ensureOpen(Error* error) {
+    bool ensureOpen(core::Error* error) {
         if (db) return true;
-        Error e;
+        core::Error e;
         if (openLocked(e)) {
             lastError.reset();
             return true;
         }
+        // Every access tries again; say so once per different reason.
+        if (!lastError || lastError->message != e.message) core::logWarning("store", "%@", e.message);
         lastError = e;
         if (error) *error = e;
         return false;
     }
 
-    bool openLocked(Error& error);
-    bool migrate(Error& error);
-    bool prepareStatements(Error& error);
+    bool openLocked(core::Error& error);
+    bool migrate(core::Error& error);
+    bool prepareStatements(core::Error& error);
 };
 
 // ---- opening and migration
 
-bool PersistentStore::Impl::openLocked(Error& error) {
+bool PersistentStore::Impl::openLocked(core::Error& error) {
     struct stat st {};
     const bool existed = ::stat(path.c_str(), &st) == 0;
     if (!existed) {
@@ -294,22 +297,22 @@ bool PersistentStore::Impl::openLocked(Error& error) {
     if (!migrate(error)) {
         close();
         if (!existed) ::unlink(path.c_str());
-        error.code = ErrorCode::StoreUnavailable;
+        error.code = static_cast<int64_t>(ErrorCode::StoreUnavailable);
         return false;
     }
     tightenPermissions(path);
     tightenPermissions(path + "-wal");
     tightenPermissions(path + "-shm");
-    Error e;
+    core::Error e;
     if (!exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", &e) || !prepareStatements(e)) {
         close();
-        error = Error{ErrorCode::StoreUnavailable, e.message};
+        error = makeError(ErrorCode::StoreUnavailable, e.message);
         return false;
     }
     return true;
 }
 
-bool PersistentStore::Impl::migrate(Error& error) {
+bool PersistentStore::Impl::migrate(core::Error& error) {
     // Read what the file holds; a damaged or foreign file fails here, before anything is written.
     std::set<std::string> tables;
     {
@@ -438,7 +441,7 @@ bool PersistentStore::Impl::migrate(Error& error) {
     return true;
 }
 
-bool PersistentStore::Impl::prepareStatements(Error& error) {
+bool PersistentStore::Impl::prepareStatements(core::Error& error) {
     statements.clear();
     statements.resize(model->entityCount());
     for (size_t i = 0; i < model->entityCount(); ++i) {
@@ -498,7 +501,7 @@ std::shared_ptr<PersistentStore> PersistentStore::create(std::string path,
     return std::shared_ptr<PersistentStore>(new PersistentStore(std::move(path), std::move(model)));
 }
 
-bool PersistentStore::open(Error* error) {
+bool PersistentStore::open(core::Error* error) {
     std::lock_guard lock(_impl->mutex);
     return _impl->ensureOpen(error);
 }
@@ -508,7 +511,7 @@ bool PersistentStore::isOpen() const {
     return _impl->db != nullptr;
 }
 
-std::optional<Error> PersistentStore::lastError() const {
+std::optional<core::Error> PersistentStore::lastError() const {
     std::lock_guard lock(_impl->mutex);
     return _impl->lastError;
 }
@@ -530,7 +533,8 @@ std::string PersistentStore::uuid() const {
 
 // ---- rows
 
-std::optional<int64_t> PersistentStore::reservePrimaryKey(const EntityDescription& entity, Error* error) {
+std::optional<int64_t> PersistentStore::reservePrimaryKey(const EntityDescription& entity,
+                                                          core::Error* error) {
     std::lock_guard lock(_impl->mutex);
     auto& d = *_impl;
     if (!d.ensureOpen(error)) return std::nullopt;
@@ -574,7 +578,7 @@ std::optional<int64_t> PersistentStore::reservePrimaryKey(const EntityDescriptio
 }
 
 bool PersistentStore::loadRow(const EntityDescription& entity, int64_t pk, RowData& row, bool& found,
-                              Error* error) {
+                              core::Error* error) {
     std::lock_guard lock(_impl->mutex);
     if (!_impl->ensureOpen(error)) return false;
     Use use(_impl->statements[entity.index()].select);
@@ -586,7 +590,7 @@ bool PersistentStore::loadRow(const EntityDescription& entity, int64_t pk, RowDa
 }
 
 bool PersistentStore::loadMembers(const RelationshipDescription& toMany, int64_t ownerPk,
-                                  std::vector<int64_t>& pks, std::vector<RowData>* rows, Error* error) {
+                                  std::vector<int64_t>& pks, std::vector<RowData>* rows, core::Error* error) {
     std::lock_guard lock(_impl->mutex);
     if (!_impl->ensureOpen(error)) return false;
     const auto& statements = _impl->statements[toMany.entity->index()];
@@ -603,7 +607,8 @@ bool PersistentStore::loadMembers(const RelationshipDescription& toMany, int64_t
 }
 
 bool PersistentStore::loadMembersOf(const RelationshipDescription& toMany, const std::vector<int64_t>& owners,
-                                    std::vector<std::pair<int64_t, FetchedRow>>& members, Error* error) {
+                                    std::vector<std::pair<int64_t, FetchedRow>>& members,
+                                    core::Error* error) {
     std::lock_guard lock(_impl->mutex);
     auto& d = *_impl;
     if (!d.ensureOpen(error)) return false;
@@ -658,7 +663,7 @@ bool PersistentStore::loadMembersOf(const RelationshipDescription& toMany, const
 namespace {
 
 // Runs a compiled query's statement with its parameters bound.
-sqlite3_stmt* bindQuery(PersistentStore::Impl& d, const SqlQuery& q, Error* error) {
+sqlite3_stmt* bindQuery(PersistentStore::Impl& d, const SqlQuery& q, core::Error* error) {
     sqlite3_stmt* s = d.query(q.sql, error);
     if (!s) return nullptr;
     sqlite3_reset(s);
@@ -670,7 +675,7 @@ sqlite3_stmt* bindQuery(PersistentStore::Impl& d, const SqlQuery& q, Error* erro
 
 } // namespace
 
-bool PersistentStore::fetchRows(const FetchPlan& plan, std::vector<FetchedRow>& rows, Error* error) {
+bool PersistentStore::fetchRows(const FetchPlan& plan, std::vector<FetchedRow>& rows, core::Error* error) {
     std::lock_guard lock(_impl->mutex);
     auto& d = *_impl;
     if (!d.ensureOpen(error)) return false;
@@ -689,7 +694,7 @@ bool PersistentStore::fetchRows(const FetchPlan& plan, std::vector<FetchedRow>& 
     return ok;
 }
 
-std::optional<int64_t> PersistentStore::countRows(const FetchPlan& plan, Error* error) {
+std::optional<int64_t> PersistentStore::countRows(const FetchPlan& plan, core::Error* error) {
     std::lock_guard lock(_impl->mutex);
     auto& d = *_impl;
     if (!d.ensureOpen(error)) return std::nullopt;
@@ -706,7 +711,7 @@ std::optional<int64_t> PersistentStore::countRows(const FetchPlan& plan, Error* 
 
 bool PersistentStore::aggregateRows(const FetchPlan& plan, Aggregate function,
                                     const AttributeDescription& attribute, core::Value& result,
-                                    Error* error) {
+                                    core::Error* error) {
     std::lock_guard lock(_impl->mutex);
     auto& d = *_impl;
     if (!d.ensureOpen(error)) return false;
@@ -722,7 +727,7 @@ bool PersistentStore::aggregateRows(const FetchPlan& plan, Aggregate function,
     return ok;
 }
 
-bool PersistentStore::commit(const ChangeSet& changes, Error* error) {
+bool PersistentStore::commit(const ChangeSet& changes, core::Error* error) {
     std::lock_guard lock(_impl->mutex);
     auto& d = *_impl;
     if (!d.ensureOpen(error)) return false;

@@ -1,7 +1,7 @@
 #pragma once
-#include "store/Error.h"
 #include "store/FetchRequest.h"
 #include "store/Model.h"
+#include "store/Error.h"
 #include "store/detail/Row.h"
 
 #include <memory>
@@ -27,9 +27,9 @@ public:
 
     // Opens the file unless it is open already. False, with the reason, when it cannot be
     // opened or migrated (the reason is kept in lastError() too).
-    bool open(Error* error = nullptr);
+    bool open(core::Error* error = nullptr);
     bool isOpen() const;
-    std::optional<Error> lastError() const;
+    std::optional<core::Error> lastError() const;
 
     const std::string& path() const;
     const Model& model() const;
@@ -44,22 +44,22 @@ private:
     PersistentStore(std::string path, std::shared_ptr<const Model> model);
 
     // Used by the root context. Each opens the file first when needed.
-    std::optional<int64_t> reservePrimaryKey(const EntityDescription& entity, Error* error);
+    std::optional<int64_t> reservePrimaryKey(const EntityDescription& entity, core::Error* error);
     // found is false when the row does not exist.
     bool loadRow(const EntityDescription& entity, int64_t pk, detail::RowData& row, bool& found,
-                 Error* error);
+                 core::Error* error);
     // With rows, the members' values come along (in the same order as pks).
     bool loadMembers(const RelationshipDescription& toMany, int64_t ownerPk, std::vector<int64_t>& pks,
-                     std::vector<detail::RowData>* rows, Error* error);
+                     std::vector<detail::RowData>* rows, core::Error* error);
     // The members of a to-many for many owners, ordered by owner, then as the list is.
     bool loadMembersOf(const RelationshipDescription& toMany, const std::vector<int64_t>& owners,
-                       std::vector<std::pair<int64_t, detail::FetchedRow>>& members, Error* error);
-    bool fetchRows(const detail::FetchPlan& plan, std::vector<detail::FetchedRow>& rows, Error* error);
-    std::optional<int64_t> countRows(const detail::FetchPlan& plan, Error* error);
+                       std::vector<std::pair<int64_t, detail::FetchedRow>>& members, core::Error* error);
+    bool fetchRows(const detail::FetchPlan& plan, std::vector<detail::FetchedRow>& rows, core::Error* error);
+    std::optional<int64_t> countRows(const detail::FetchPlan& plan, core::Error* error);
     bool aggregateRows(const detail::FetchPlan& plan, Aggregate function,
-                       const AttributeDescription& attribute, core::Value& result, Error* error);
+                       const AttributeDescription& attribute, core::Value& result, core::Error* error);
     // All the changes in one transaction; on failure nothing is written.
-    bool commit(const detail::ChangeSet& changes, Error* error);
+    bool commit(const detail::ChangeSet& changes, core::Error* error);
 
     std::unique_ptr<Impl> _impl;
 };

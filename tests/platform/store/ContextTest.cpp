@@ -116,9 +116,9 @@ TEST_F(StoreContext, FailedSaveLeavesTheFileAndKeepsTheChanges) {
         set->setInt("repetitions", reps);
         w->addToMany("sets", set);
     }
-    Error error;
+    core::Error error;
     EXPECT_FALSE(context->save(&error));
-    EXPECT_EQ(error.code, ErrorCode::Database);
+    EXPECT_EQ(storeErrorCode(error), ErrorCode::Database);
     EXPECT_NE(error.message.find("boom"), std::string::npos) << error.message;
     EXPECT_TRUE(context->hasChanges());
     EXPECT_EQ(storedCount("Workout"), 1u);
@@ -194,9 +194,9 @@ TEST_F(StoreContext, AggregatesAnswerNothingWithoutRows) {
     FetchRequest none("Workout", Predicate::equal("userId", 99));
     EXPECT_EQ(context->aggregate(Aggregate::Max, "localSessionId", none), std::nullopt);
     EXPECT_EQ(context->aggregate(Aggregate::Max, "localSessionId", FetchRequest("Workout"))->intOr(-1), 4);
-    Error error;
+    core::Error error;
     EXPECT_EQ(context->aggregate(Aggregate::Max, "nothing", FetchRequest("Workout"), &error), std::nullopt);
-    EXPECT_EQ(error.code, ErrorCode::InvalidRequest);
+    EXPECT_EQ(storeErrorCode(error), ErrorCode::InvalidRequest);
 }
 
 TEST_F(StoreContext, FetchWithoutValuesGivesFaultsForDeleting) {
@@ -247,17 +247,17 @@ TEST_F(StoreContext, PrefetchingReadsMembersWithTheirOwners) {
         }
     }
     EXPECT_EQ(reps, (std::vector<std::vector<int64_t>>{{20, 10, 30}, {99, 11, 31}, {22, 12, 32}}));
-    Error error;
+    core::Error error;
     request.prefetchRelationships = {"day"};
     EXPECT_TRUE(reader->fetch(request, &error).empty());
-    EXPECT_EQ(error.code, ErrorCode::InvalidRequest);
+    EXPECT_EQ(storeErrorCode(error), ErrorCode::InvalidRequest);
 }
 
 TEST_F(StoreContext, RequestErrorsAreReported) {
     auto context = openRoot();
-    Error error;
+    core::Error error;
     EXPECT_TRUE(context->fetch(FetchRequest("Nothing"), &error).empty());
-    EXPECT_EQ(error.code, ErrorCode::InvalidRequest);
+    EXPECT_EQ(storeErrorCode(error), ErrorCode::InvalidRequest);
     const Predicate bad[] = {
         Predicate::equal("noSuchKey", 1),
         Predicate::equal("sets.repetitions", 1), // through a to-many
@@ -270,7 +270,7 @@ TEST_F(StoreContext, RequestErrorsAreReported) {
     for (const auto& p : bad) {
         error = {};
         EXPECT_EQ(context->count(FetchRequest("Workout", p), &error), std::nullopt) << p.description();
-        EXPECT_EQ(error.code, ErrorCode::InvalidRequest) << p.description();
+        EXPECT_EQ(storeErrorCode(error), ErrorCode::InvalidRequest) << p.description();
     }
     EXPECT_EQ(context->insert("Nothing"), nullptr);
 }

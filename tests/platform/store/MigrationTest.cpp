@@ -1,5 +1,7 @@
 #include "StoreFixture.h"
 
+#include "core/Log.h"
+
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -22,6 +24,8 @@ protected:
     }
     // Leaves only the main file (all changes checkpointed into it).
     void closeAll() { storetest::RawDb(path()).exec("PRAGMA wal_checkpoint(TRUNCATE)"); }
+
+    core::LogCapture _quiet; // refused files are logged
 };
 
 TEST_F(StoreFiles, FilesAreOwnerOnlyAndInWalMode) {
@@ -61,9 +65,9 @@ TEST_F(StoreFiles, ANewerModelAddsEntitiesAndAttributes) {
     closeAll();
     const std::string content = bytes(path());
     auto old = newStore(1);
-    Error error;
+    core::Error error;
     EXPECT_FALSE(old->open(&error));
-    EXPECT_EQ(error.code, ErrorCode::StoreUnavailable);
+    EXPECT_EQ(storeErrorCode(error), ErrorCode::StoreUnavailable);
     EXPECT_EQ(bytes(path()), content);
 }
 
@@ -75,7 +79,7 @@ TEST_F(StoreFiles, ChangesThatAreNotAdditionsAreRefused) {
     changed.addAttribute("localSessionId", AttributeType::String); // was an integer
     auto model = Model::create("test", 2, {changed});
     ASSERT_TRUE(model);
-    Error error;
+    core::Error error;
     EXPECT_FALSE(PersistentStore::create(path(), model)->open(&error));
     EXPECT_NE(error.message.find("localSessionId"), std::string::npos) << error.message;
     EXPECT_EQ(bytes(path()), content);
@@ -88,15 +92,19 @@ TEST_F(StoreFiles, ChangesThatAreNotAdditionsAreRefused) {
 TEST_F(StoreFiles, ADamagedFileIsReportedLeftAloneAndRetried) {
     const std::string garbage(8192, 'x');
     write(path(), garbage);
+    core::LogCapture log;
     auto store = newStore();
     auto context = Context::createRoot(store);
-    Error error;
+    core::Error error;
     EXPECT_EQ(context->insert("Workout", &error), nullptr);
-    EXPECT_EQ(error.code, ErrorCode::StoreUnavailable);
+    EXPECT_EQ(storeErrorCode(error), ErrorCode::StoreUnavailable);
     EXPECT_TRUE(context->fetch(FetchRequest("Workout")).empty());
     EXPECT_FALSE(store->isOpen());
     ASSERT_TRUE(store->lastError());
     EXPECT_EQ(bytes(path()), garbage);
+    EXPECT_TRUE(log.contains("is no readable store")) << "reported once";
+    context->fetch(FetchRequest("Workout"));
+    EXPECT_EQ(log.lines().size(), 1u) << "a failure for the same reason is not repeated";
 
     // Someone puts a good store in its place: the next access opens it.
     {

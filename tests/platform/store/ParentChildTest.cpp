@@ -136,9 +136,9 @@ TEST_F(StoreParentChild, FailedChildSaveKeepsItsChanges) {
     auto child = Context::createChild(main);
     auto w = child->insert("Workout");
     w->setValue("globalSessionId", core::Value()); // required
-    Error error;
+    core::Error error;
     EXPECT_FALSE(child->save(&error));
-    EXPECT_EQ(error.code, ErrorCode::Validation);
+    EXPECT_EQ(storeErrorCode(error), ErrorCode::Validation);
     EXPECT_TRUE(child->hasChanges());
     EXPECT_FALSE(main->hasChanges());
     w->setInt("globalSessionId", 0);

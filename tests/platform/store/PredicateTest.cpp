@@ -55,7 +55,7 @@ void populate(const std::shared_ptr<Context>& context) {
 std::set<int64_t> matching(const std::shared_ptr<Context>& context, const std::string& entity,
                            const Predicate& p) {
     std::set<int64_t> out;
-    Error error;
+    core::Error error;
     for (const auto& o : context->fetch(FetchRequest(entity, p), &error))
         out.insert(o->intValue(entity == "User" ? "userId" : "level").value_or(-1));
     EXPECT_EQ(error.message, "") << p.description();

@@ -115,9 +115,9 @@ TEST_F(StoreRelationships, DeleteRules) {
     ASSERT_TRUE(context->save());
 
     // Deny: refused while the plan has days; nothing changes.
-    Error error;
+    core::Error error;
     EXPECT_FALSE(context->deleteObject(plan, &error));
-    EXPECT_EQ(error.code, ErrorCode::Refused);
+    EXPECT_EQ(storeErrorCode(error), ErrorCode::Refused);
     EXPECT_FALSE(context->hasChanges());
     // Cascade down the sets; nullify the level's link; cascade to the info.
     ASSERT_TRUE(context->deleteObject(workout));

@@ -33,9 +33,9 @@ TEST_F(StoreValues, EmptyIsNotZeroBeforeAndAfterSave) {
     // Emptying again, and a required attribute left empty fails the save.
     EXPECT_TRUE(z->setValue("userId", core::Value()));
     EXPECT_TRUE(z->setValue("globalSessionId", core::Value()));
-    Error error;
+    core::Error error;
     EXPECT_FALSE(reopened->save(&error));
-    EXPECT_EQ(error.code, ErrorCode::Validation);
+    EXPECT_EQ(storeErrorCode(error), ErrorCode::Validation);
     EXPECT_TRUE(z->setInt("globalSessionId", 7));
     ASSERT_TRUE(reopened->save());
     EXPECT_EQ(storedCount("Workout", Predicate::isNull("userId")), 2u);
