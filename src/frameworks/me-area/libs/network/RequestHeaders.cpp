@@ -8,6 +8,8 @@
 #include "core/UserDefaults.h"
 #include "device/Device.h"
 
+#include <mutex>
+
 namespace zvnetwork_detail {
 
 namespace {
@@ -28,20 +30,29 @@ std::string requestDateString() {
     return formatter.string(core::Date::now());
 }
 
+// The same rules as the common utilities' LocaleZelvorLocale::zelvorLocale and
+// ZVHelper::uniqueIdentifier (which sit in a layer above this library): the service and the
+// gamification module must see one text and one identifier.
 std::string zelvorLocale() {
     std::string language;
-    if (auto languages = core::UserDefaults::standard().stringArrayForKey(core::kAppleLanguagesKey);
-        languages && !languages->empty()) {
+    auto languages = core::UserDefaults::standard().stringArrayForKey(core::kAppleLanguagesKey);
+    if (languages && !languages->empty()) {
         language = languages->front();
+    } else {
+        language = core::Locale::preferredLanguages().front();
     }
+    language = language.substr(0, language.find_first_of("-_"));
     return core::format("%@-%@", language, core::Locale::current().countryCode());
 }
 
 std::string uniqueIdentifier() {
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
     core::UserDefaults& defaults = core::UserDefaults::standard();
     if (auto stored = defaults.stringForKey(kUniqueIdentifierKey); stored && !stored->empty()) return *stored;
     std::string identifier = core::uuidString();
     defaults.setObjectForKey(core::Value(identifier), kUniqueIdentifierKey);
+    defaults.synchronize();
     return identifier;
 }
 
