@@ -1,6 +1,7 @@
-// Heart-rate and cadence zone statistics of a session.
+// Heart-rate and cadence zone statistics of a session; the upload's answer.
 #include "frameworks/me-area/libs/network/records/ZVNetworkSession.h"
 #include "frameworks/me-area/libs/network/records/ZVSessionStatistic.h"
+#include "frameworks/me-area/libs/network/responses/ZVNUploadSessionSuccessResponse.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,17 @@ TEST(ZVZoneStatistic, sharesOfAnEmptySessionAreZero) {
     zone.setOverallTraceDistance(-1);
     EXPECT_FLOAT_EQ(zone.zoneDurationPercentage(), 0.5f);
     EXPECT_EQ(zone.zoneDistancePercentage(), 0.0f);
+}
+
+TEST(ZVNUploadSessionSuccessResponse, readsTheSessionIdAs64Bits) {
+    EXPECT_EQ(ZVNUploadSessionSuccessResponse(200, core::Dictionary{{"runSessionId", 9000000000LL}})
+                  .globalSessionId(),
+              9000000000LL);
+    EXPECT_EQ(ZVNUploadSessionSuccessResponse(200, core::Dictionary{{"runSessionId", "9000000001"}})
+                  .globalSessionId(),
+              9000000001LL);
+    EXPECT_EQ(ZVNUploadSessionSuccessResponse(200, core::Dictionary{}).globalSessionId(), 0);
+    EXPECT_EQ(ZVNUploadSessionSuccessResponse(201, std::nullopt).globalSessionId(), 0);
 }
 
 } // namespace
