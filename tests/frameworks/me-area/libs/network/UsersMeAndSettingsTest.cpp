@@ -221,7 +221,8 @@ TEST_F(UsersMeAndSettingsTest, aPromotionTokenIsKeptAndSentWithLaterRequests) {
     ask();
     EXPECT_EQ(storedToken(), "new-token");
     ask();
-    const std::string* sent = fake.requests().back().header("X-Customization-Token");
+    const fakews::ReceivedRequest last = fake.requests().back();
+    const std::string* sent = last.header("X-Customization-Token");
     ASSERT_TRUE(sent);
     EXPECT_EQ(*sent, "new-token");
 }
