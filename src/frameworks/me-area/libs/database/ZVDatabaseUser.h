@@ -8,6 +8,7 @@
 #include <string>
 
 class ZVDatabaseUserGamificationAwareInfo;
+class ZVNetworkUser;
 
 // The account user as the device keeps it: the person's web-service identity and profile.
 // A stored record wraps one ZVCoreDataUser of the user store and reads and writes straight
@@ -80,6 +81,12 @@ public:
     // Sets the time on the sync record, creating the record (tied to this user) when the
     // user has none yet.
     void setLastGamificationDataUpdatedAt(std::optional<core::Date> date);
+
+    // Copies the web-service user into this record, every field as it stands: names,
+    // e-mail, password, birthday, height and weight (0 when the network user has none), token,
+    // gender, unit system, global id and avatar URL. The conversion the other way is
+    // ZVNetworkUserPersistentUser.
+    void updateFromNetworkUser(const ZVNetworkUser& networkUser);
 
 protected:
     // The user's sync record is saved with every save of the user.

@@ -1,5 +1,8 @@
 #include "DatabaseFixture.h"
 
+#include "frameworks/me-area/libs/database/ZVNetworkUserPersistentUser.h"
+#include "frameworks/me-area/libs/network/ZVNetworkUser.h"
+
 #include "core/Calendar.h"
 #include "core/SecretStore.h"
 
@@ -240,6 +243,55 @@ TEST_F(DatabaseUser, TheSyncRecordIsSavedWithTheUser) {
     auto scratch = ZVDatabaseUser::defaultTransientUser();
     scratch->setLastGamificationDataUpdatedAt(first);
     EXPECT_FALSE(scratch->lastGamificationDataUpdatedAt());
+}
+
+TEST_F(DatabaseUser, ConversionsWithTheNetworkUser) {
+    auto user = storedUser([](ZVDatabaseUser& u) {
+        u.setFirstname("Nia");
+        u.setLastname("Net");
+        u.setEmail("nia@example.com");
+        u.setPassword("nia-pass");
+        u.setBirthday(core::Date(700000000.0));
+        u.setWeightInKg(58.5f);
+        u.setHeightInCm(165.5f);
+        u.setFacebookAccessToken("nia-token");
+        u.setGenderIsMale(false);
+        u.setUsesMetricSystem(false);
+        u.setGlobalId(std::numeric_limits<uint64_t>::max());
+        u.setImageURLString("https://images.example.com/nia.jpg");
+    });
+    auto networkUser = ZVNetworkUserPersistentUser::networkUserFromPersistentUser(*user);
+    EXPECT_EQ(networkUser->firstname(), "Nia");
+    EXPECT_EQ(networkUser->weightInKg(), 58.5f);
+    EXPECT_EQ(networkUser->password(), "nia-pass");
+    EXPECT_EQ(networkUser->imageURLString(), "");
+
+    auto copy = ZVDatabaseUser::createEntity();
+    copy->setImageURLString("https://images.example.com/old.jpg");
+    copy->updateFromNetworkUser(*networkUser);
+    EXPECT_EQ(copy->firstname(), user->firstname());
+    EXPECT_EQ(copy->lastname(), user->lastname());
+    EXPECT_EQ(copy->email(), user->email());
+    EXPECT_EQ(copy->password(), user->password());
+    EXPECT_EQ(copy->birthday(), user->birthday());
+    EXPECT_EQ(copy->weightInKg(), user->weightInKg());
+    EXPECT_EQ(copy->heightInCm(), user->heightInCm());
+    EXPECT_EQ(copy->facebookAccessToken(), user->facebookAccessToken());
+    EXPECT_EQ(copy->genderIsMale(), user->genderIsMale());
+    EXPECT_EQ(copy->usesMetricSystem(), user->usesMetricSystem());
+    EXPECT_EQ(copy->globalId(), user->globalId());
+    EXPECT_FALSE(copy->imageURLString());
+
+    // Absent values of the network user clear the stored ones; absent numbers read 0.
+    ZVNetworkUser bare;
+    bare.setFirstname("Nia");
+    user->updateFromNetworkUser(bare);
+    EXPECT_FALSE(user->email() || user->password() || user->facebookAccessToken() || user->birthday());
+    EXPECT_FALSE(user->isFacebookUser());
+    EXPECT_EQ(user->heightInCm(), 0.0f);
+    EXPECT_EQ(user->weightInKg(), 0.0f);
+    EXPECT_EQ(user->lastname(), "");
+    EXPECT_TRUE(user->isLocal());
 }
 
 TEST_F(DatabaseUser, BeforeTheSyncRecordsHaveAStackTheUserSavesAlone) {
