@@ -318,6 +318,7 @@ void View::describe(ViewDescription& d) const {
         d.addColor("borderColor", _layer->borderColor());
     }
     if (_layer->shadowOpacity() > 0) d.addNumber("shadowOpacity", _layer->shadowOpacity());
+    if (auto c = _controller.lock()) d.add("vc", c->className());
 }
 
 } // namespace ui
