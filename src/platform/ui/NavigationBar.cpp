@@ -3,6 +3,7 @@
 #include "ui/Appearance.h"
 #include "ui/Enums.h"
 #include "ui/Label.h"
+#include "ui/Layout.h"
 #include "ui/NavigationItem.h"
 #include "ui/Reflection.h"
 #include "ui/ViewDump.h"
@@ -31,6 +32,20 @@ std::shared_ptr<NavigationBar> NavigationBar::create(const Rect& frame) {
 
 NavigationBar::NavigationBar() {
     setOpaque(false);
+}
+
+void NavigationBar::initWithFrame(const Rect& frame) {
+    View::initWithFrame(frame);
+    setup();
+}
+
+void NavigationBar::initWithCoder(LayoutCoder& coder) {
+    setup();
+    View::initWithCoder(coder);
+}
+
+void NavigationBar::setup() {
+    if (_background) return;
     auto bg = std::make_shared<BarBackgroundView>();
     _background = bg;
     addSubview(_background);
@@ -279,6 +294,7 @@ Size NavigationBar::sizeThatFits(Size size) const {
 }
 
 void NavigationBar::layoutSubviews() {
+    if (!_background) return;
     if (_needsRebuild) rebuild();
     Rect b = bounds();
     _background->setFrame({0, -_topExtension, b.width(), b.height() + _topExtension});

@@ -35,6 +35,8 @@ public:
     static constexpr double kHeight = 44;
     static std::shared_ptr<NavigationBar> create(const Rect& frame = {});
     NavigationBar();
+    void initWithFrame(const Rect& frame) override;
+    void initWithCoder(LayoutCoder& coder) override;
 
     const std::vector<std::shared_ptr<NavigationItem>>& items() const { return _items; }
     void setItems(const std::vector<std::shared_ptr<NavigationItem>>& items, bool animated = false);
@@ -78,6 +80,7 @@ public:
     void describe(ViewDescription& d) const override;
 
 private:
+    void setup();
     void backButtonTapped();
     void rebuild();
     void updateBackground();

@@ -413,10 +413,13 @@ void NavigationController::finishTransition() {
         Rect f = tv->frame();
         tv->setFrame({0, f.y(), f.width(), f.height()});
     }
+    // A popped controller hears that it left its parent before the uncovered one appears.
+    bool pop = t->op == NavigationControllerOperation::Pop;
     if (t->from) t->from->endAppearanceTransition();
+    if (pop && t->after) t->after();
     t->to->endAppearanceTransition();
     if (t->animator) t->animator->animationEnded(true);
-    if (t->after) t->after();
+    if (!pop && t->after) t->after();
     if (auto d = delegate()) d->navigationControllerDidShowViewController(*this, *t->to, t->animated);
     StatusBar::update();
 }

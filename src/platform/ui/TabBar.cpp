@@ -6,6 +6,7 @@
 #include "ui/GraphicsContext.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/Layout.h"
 #include "ui/Reflection.h"
 #include "ui/ViewDump.h"
 #include "ui/internal/BarSupport.h"
@@ -63,6 +64,20 @@ std::shared_ptr<TabBar> TabBar::create(const Rect& frame) {
 
 TabBar::TabBar() {
     setOpaque(false);
+}
+
+void TabBar::initWithFrame(const Rect& frame) {
+    View::initWithFrame(frame);
+    setup();
+}
+
+void TabBar::initWithCoder(LayoutCoder& coder) {
+    setup();
+    View::initWithCoder(coder);
+}
+
+void TabBar::setup() {
+    if (_background) return;
     _background = std::make_shared<BarBackgroundView>();
     addSubview(_background);
     _indicator = ImageView::create();
@@ -109,7 +124,8 @@ void TabBar::tapped(size_t index) {
     if (auto d = delegate()) d->tabBarDidSelectItem(*this, *item);
 }
 
-std::shared_ptr<Button> TabBar::buttonForItem(const TabBarItem& item) const {
+std::shared_ptr<Button> TabBar::buttonForItem(const TabBarItem& item) {
+    if (_needsRebuild) layoutIfNeeded();
     for (size_t i = 0; i < _items.size() && i < _buttons.size(); ++i)
         if (_items[i].get() == &item) return _buttons[i];
     return nullptr;
@@ -165,6 +181,7 @@ void TabBar::rebuild() {
 }
 
 void TabBar::layoutSubviews() {
+    if (!_background) return;
     if (_needsRebuild) rebuild();
     Rect b = bounds();
     _background->setFrame(b);

@@ -28,6 +28,8 @@ public:
     static constexpr double kHeight = 49;
     static std::shared_ptr<TabBar> create(const Rect& frame = {});
     TabBar();
+    void initWithFrame(const Rect& frame) override;
+    void initWithCoder(LayoutCoder& coder) override;
 
     const std::vector<std::shared_ptr<TabBarItem>>& items() const { return _items; }
     void setItems(const std::vector<std::shared_ptr<TabBarItem>>& items, bool animated = false);
@@ -50,7 +52,7 @@ public:
     void setSelectionIndicatorImage(const std::shared_ptr<Image>& image);
 
     // The button shown for an item (tests, automation).
-    std::shared_ptr<Button> buttonForItem(const TabBarItem& item) const;
+    std::shared_ptr<Button> buttonForItem(const TabBarItem& item);
 
     void itemsDidChange();
     void layoutSubviews() override;
@@ -60,6 +62,7 @@ public:
     void describe(ViewDescription& d) const override;
 
 private:
+    void setup();
     void rebuild();
     void tapped(size_t index);
     std::vector<std::shared_ptr<TabBarItem>> _items;

@@ -130,6 +130,7 @@ void TabBarController::select(int index, bool fromUser) {
     if (_tabBar) _tabBar->setSelectedItem(to->tabBarItem());
     auto v = viewIfLoaded();
     if (v) {
+        to->loadViewIfNeeded();
         bool showing = v->window() && appearanceState() == AppearanceState::Appeared;
         if (showing) {
             if (from) from->beginAppearanceTransition(false, false);

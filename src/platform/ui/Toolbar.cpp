@@ -2,6 +2,7 @@
 
 #include "ui/Appearance.h"
 #include "ui/Enums.h"
+#include "ui/Layout.h"
 #include "ui/Reflection.h"
 #include "ui/ViewDump.h"
 #include "ui/internal/BarSupport.h"
@@ -27,6 +28,20 @@ std::shared_ptr<Toolbar> Toolbar::create(const Rect& frame) {
 
 Toolbar::Toolbar() {
     setOpaque(false);
+}
+
+void Toolbar::initWithFrame(const Rect& frame) {
+    View::initWithFrame(frame);
+    setup();
+}
+
+void Toolbar::initWithCoder(LayoutCoder& coder) {
+    setup();
+    View::initWithCoder(coder);
+}
+
+void Toolbar::setup() {
+    if (_background) return;
     _background = std::make_shared<BarBackgroundView>();
     addSubview(_background);
 }
@@ -70,6 +85,7 @@ void Toolbar::rebuild() {
 }
 
 void Toolbar::layoutSubviews() {
+    if (!_background) return;
     if (_needsRebuild) rebuild();
     Rect b = bounds();
     _background->setFrame(b);

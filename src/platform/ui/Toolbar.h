@@ -19,6 +19,8 @@ public:
     static constexpr double kHeight = 44;
     static std::shared_ptr<Toolbar> create(const Rect& frame = {});
     Toolbar();
+    void initWithFrame(const Rect& frame) override;
+    void initWithCoder(LayoutCoder& coder) override;
 
     const std::vector<std::shared_ptr<BarButtonItem>>& items() const { return _items; }
     void setItems(const std::vector<std::shared_ptr<BarButtonItem>>& items, bool animated = false);
@@ -40,6 +42,7 @@ public:
     void describe(ViewDescription& d) const override;
 
 private:
+    void setup();
     void rebuild();
     std::vector<std::shared_ptr<BarButtonItem>> _items;
     std::vector<std::shared_ptr<View>> _views; // one per item, null for spaces

@@ -160,6 +160,7 @@ void Window::setRootViewController(const std::shared_ptr<ViewController>& contro
     if (controller == _root) return;
     auto keep = std::static_pointer_cast<Window>(shared_from_this());
     auto old = _root;
+    if (controller) controller->loadViewIfNeeded();
     bool visible = !isHidden();
     std::vector<std::shared_ptr<ViewController>> oldChain;
     for (auto c = old; c; c = c->presentedViewController())
