@@ -22,6 +22,9 @@
 #include "ui/TabBar.h"
 #include "ui/TabBarController.h"
 #include "ui/TabBarItem.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
+#include "ui/TableViewController.h"
 #include "ui/TextLayer.h"
 #include "ui/Toolbar.h"
 #include "ui/View.h"
@@ -61,6 +64,10 @@ void registerToolkitClasses() {
     (void)Toolbar::staticClassInfo();
     (void)TabBar::staticClassInfo();
     (void)ScrollView::staticClassInfo();
+    (void)TableView::staticClassInfo();
+    (void)TableViewCell::staticClassInfo();
+    (void)TableViewHeaderFooterView::staticClassInfo();
+    (void)TableViewController::staticClassInfo();
 }
 
 } // namespace ui
