@@ -3,7 +3,9 @@
 #include "ui/ActivityIndicatorView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
+#include "ui/CollectionView.h"
 #include "ui/Control.h"
+#include "ui/DatePicker.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -11,6 +13,7 @@
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
+#include "ui/PickerView.h"
 #include "ui/PopoverController.h"
 #include "ui/ProgressView.h"
 #include "ui/Reflection.h"
@@ -25,7 +28,9 @@
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/TableViewController.h"
+#include "ui/TextField.h"
 #include "ui/TextLayer.h"
+#include "ui/TextView.h"
 #include "ui/Toolbar.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
@@ -68,6 +73,14 @@ void registerToolkitClasses() {
     (void)TableViewCell::staticClassInfo();
     (void)TableViewHeaderFooterView::staticClassInfo();
     (void)TableViewController::staticClassInfo();
+    (void)CollectionView::staticClassInfo();
+    (void)CollectionViewFlowLayout::staticClassInfo();
+    (void)CollectionReusableView::staticClassInfo();
+    (void)CollectionViewCell::staticClassInfo();
+    (void)TextField::staticClassInfo();
+    (void)TextView::staticClassInfo();
+    (void)PickerView::staticClassInfo();
+    (void)DatePicker::staticClassInfo();
 }
 
 } // namespace ui

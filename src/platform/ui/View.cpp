@@ -43,6 +43,7 @@ void View::registerMembers(ClassBuilder<View>& c) {
         .method("layoutIfNeeded", &View::layoutIfNeeded)
         .method("setNeedsDisplay", &View::setNeedsDisplay)
         .method("sizeToFit", &View::sizeToFit)
+        .method("endEditing:", &View::endEditing)
         .method("bringSubviewToFront:", &View::bringSubviewToFront)
         .method("sendSubviewToBack:", &View::sendSubviewToBack);
 }
@@ -272,6 +273,16 @@ void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& g) 
 std::shared_ptr<Responder> View::nextResponder() const {
     if (auto c = _controller.lock()) return c;
     return _superview.lock();
+}
+
+bool View::endEditing(bool force) {
+    auto editing = std::dynamic_pointer_cast<View>(Responder::firstResponder());
+    if (!editing || !editing->isDescendantOfView(this)) return true;
+    bool wasForced = Responder::isResignForced();
+    Responder::setResignForced(force || wasForced);
+    bool done = editing->resignFirstResponder();
+    Responder::setResignForced(wasForced);
+    return done && !editing->isFirstResponder();
 }
 
 // ---- drawing ----
