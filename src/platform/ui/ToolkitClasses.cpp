@@ -1,6 +1,8 @@
 // Touches every class of the toolkit so that the registry knows them even when a program
 // names a class only in a layout (a static library drops objects nobody refers to).
+#include "ui/ActionSheet.h"
 #include "ui/ActivityIndicatorView.h"
+#include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/CollectionView.h"
@@ -81,6 +83,8 @@ void registerToolkitClasses() {
     (void)TextView::staticClassInfo();
     (void)PickerView::staticClassInfo();
     (void)DatePicker::staticClassInfo();
+    (void)AlertView::staticClassInfo();
+    (void)ActionSheet::staticClassInfo();
 }
 
 } // namespace ui
