@@ -36,6 +36,7 @@
 #include "ui/Toolbar.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
+#include "ui/WebView.h"
 #include "ui/Window.h"
 
 namespace ui {
@@ -85,6 +86,7 @@ void registerToolkitClasses() {
     (void)DatePicker::staticClassInfo();
     (void)AlertView::staticClassInfo();
     (void)ActionSheet::staticClassInfo();
+    (void)WebView::staticClassInfo();
 }
 
 } // namespace ui
