@@ -163,6 +163,7 @@ std::vector<std::shared_ptr<ViewController>> TabBarController::childrenForAppear
 void TabBarController::loadView() {
     auto v = View::create(Screen::bounds());
     v->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+    v->setBackgroundColor(Color::whiteColor());
     setView(v);
     v->addSubview(tabBar());
     if (auto sel = selectedViewController()) v->insertSubviewBelow(sel->view(), _tabBar);
