@@ -183,8 +183,16 @@ void DatePicker::setup() {
 }
 
 bool DatePicker::uses12Hours() const {
-    auto pattern = core::DateFormatter::patternFromTemplate("j", _calendar.localeId());
-    return pattern.find('h') != std::string::npos || pattern.find('K') != std::string::npos;
+    // The locale's hour field: h or K is a 12-hour clock (quoted text such as "'Uhr'" aside).
+    auto pattern = core::DateFormatter::patternFromTemplate("jm", _calendar.localeId());
+    bool quoted = false;
+    for (char c : pattern) {
+        if (c == '\'')
+            quoted = !quoted;
+        else if (!quoted && (c == 'h' || c == 'K'))
+            return true;
+    }
+    return false;
 }
 
 void DatePicker::rebuild() {

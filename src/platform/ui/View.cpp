@@ -1,6 +1,7 @@
 #include "ui/View.h"
 
 #include "core/RunLoop.h"
+#include "ui/Appearance.h"
 #include "ui/Enums.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/GraphicsContext.h"
@@ -106,8 +107,13 @@ void View::setContentMode(ContentMode m) {
 }
 
 Color View::tintColor() const {
-    for (const View* v = this; v; v = v->_superview.lock().get())
+    bool proxies = Appearance::hasProxies();
+    for (const View* v = this; v; v = v->_superview.lock().get()) {
         if (v->_tintColor) return *v->_tintColor;
+        if (proxies)
+            if (auto c = Appearance::find<View, Color>(*v, v, [](const View& p) { return p._tintColor; }))
+                return *c;
+    }
     return Color::rgb255(0, 122, 255);
 }
 

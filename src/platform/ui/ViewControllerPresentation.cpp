@@ -223,7 +223,11 @@ void ViewController::finishDismissal() {
     _presentation.reset();
     top->_beingDismissed = false;
     if (_view)
-        if (auto w = _view->window()) w->ensureSupportedOrientation();
+        if (auto w = _view->window()) {
+            w->ensureSupportedOrientation();
+            // Uncovered, the interface follows the device again where it may.
+            w->rotateToInterfaceOrientation(device::Device::current().interfaceOrientation());
+        }
     top->endAppearanceTransition();
     endAppearanceTransition();
     StatusBar::update();

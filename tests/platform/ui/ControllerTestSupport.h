@@ -73,6 +73,7 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         device::Device::current().setProfile(device::DeviceProfile::phone());
+        device::Device::current().setInterfaceOrientation(device::kOrientationPortrait);
         ui::Screen::setInterfaceOrientation(device::kOrientationPortrait);
         ui::StatusBar::reset();
         ui::Appearance::reset();
@@ -85,6 +86,8 @@ protected:
         UiTest::TearDown();
         ui::Appearance::reset();
         ui::StatusBar::reset();
+        device::Device::current().setProfile(device::DeviceProfile::phone());
+        device::Device::current().setInterfaceOrientation(device::kOrientationPortrait);
         ui::Screen::setInterfaceOrientation(device::kOrientationPortrait);
     }
     std::shared_ptr<RecordingController> make(const std::string& name) {
