@@ -185,7 +185,7 @@ void PickerView::touchesEnded(const TouchList& touches, const Event&) {
     auto keep = sharedAs<PickerView>();
     int rows = numberOfRowsInComponent(c);
     if (rows == 0) return;
-    double rh = rowSizeForComponent(c).height;
+    double rh = std::max(1.0, rowSizeForComponent(c).height);
     Point p = touches.front()->locationInView(this);
     int current = selectedRowInComponent(c);
     int target = current;
@@ -215,7 +215,7 @@ void PickerView::drawRect(GraphicsContext& g, const Rect&) {
     double mid = b.midY();
     for (int c = 0; c < n; ++c) {
         Rect col = rectForComponent(c);
-        double rh = rowSizeForComponent(c).height;
+        double rh = std::max(1.0, rowSizeForComponent(c).height);
         int rows = _rows[static_cast<size_t>(c)];
         int sel = selectedRowInComponent(c);
         double offset = c == _dragComponent ? _dragOffset : 0;

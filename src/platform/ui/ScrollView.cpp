@@ -286,7 +286,9 @@ void ScrollView::panned() {
     case GestureState::Cancelled: {
         _dragging = false;
         Point v = _pan->velocityInView(this);
-        Point velocity{scrollsHorizontally() ? -v.x : 0, scrollsVertically() ? -v.y : 0};
+        // A flick is fast, but not without limit (two moves at one instant give no speed).
+        auto limit = [](double x) { return std::isfinite(x) ? std::clamp(x, -8000.0, 8000.0) : 0.0; };
+        Point velocity{scrollsHorizontally() ? -limit(v.x) : 0, scrollsVertically() ? -limit(v.y) : 0};
         if (_paging) {
             Size page = bounds().size;
             auto target = [](double off, double vel, double size, double lo, double hi) {

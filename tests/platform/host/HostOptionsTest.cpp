@@ -15,8 +15,8 @@ std::vector<char*> argv(std::vector<std::string>& args) {
 }
 
 TEST(HostOptions, ParsesTheWindowOptions) {
-    std::vector<std::string> args{"rizare", "--device=tall-phone", "--scale=2", "--headless", "--screenshot=/tmp/x.png",
-                                  "--other"};
+    std::vector<std::string> args{"rizare",     "--device=tall-phone",     "--scale=2",
+                                  "--headless", "--screenshot=/tmp/x.png", "--other"};
     auto v = argv(args);
     host::HostOptions o;
     std::string error;

@@ -221,3 +221,49 @@ TEST_F(TableViewTest, PlainHeadersFloat) {
 }
 
 } // namespace
+
+namespace {
+
+// Tablet rows sit in a narrower column.
+class ColumnCell : public TableViewCell {
+public:
+    void setFrame(const Rect& f) override { TableViewCell::setFrame({118, f.y(), 532, f.height()}); }
+};
+
+class ColumnList : public TableViewDataSource {
+public:
+    int tableViewNumberOfRowsInSection(TableView&, int) override { return 2; }
+    std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView& t, const IndexPath&) override {
+        auto c = t.dequeueReusableCellWithIdentifier("Column");
+        if (!c) {
+            auto cell = std::make_shared<ColumnCell>();
+            cell->initWithStyle(TableViewCellStyle::Default, "Column");
+            c = cell;
+        }
+        return c;
+    }
+};
+
+TEST_F(TableViewTest, HeaderFooterAndBackgroundViewsAndCellFrames) {
+    auto list = std::make_shared<ColumnList>();
+    auto table = TableView::create({0, 0, 768, 400});
+    table->setDataSource(list);
+    table->setTableHeaderView(View::create({0, 0, 10, 80}));
+    table->setTableFooterView(View::create({0, 0, 10, 30}));
+    auto background = View::create();
+    table->setBackgroundView(background);
+    window->addSubview(table);
+    table->layoutIfNeeded();
+    EXPECT_EQ(table->tableHeaderView()->frame(), (Rect{0, 0, 768, 80}));
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}), (Rect{0, 80, 768, 44}));
+    EXPECT_EQ(table->tableFooterView()->frame(), (Rect{0, 168, 768, 30}));
+    EXPECT_EQ(table->contentSize().height, 198);
+    EXPECT_EQ(background->frame(), table->bounds());
+    EXPECT_EQ(table->subviews().front(), background);
+    auto cell = table->cellForRowAtIndexPath({0, 1});
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->frame(), (Rect{118, 124, 532, 44}));
+    EXPECT_EQ(table->indexPathForCell(*cell), (IndexPath{0, 1}));
+}
+
+} // namespace
