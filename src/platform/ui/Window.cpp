@@ -146,7 +146,6 @@ void Window::setWindowLevel(double level) {
 // ---- root controller ----
 
 void Window::rootAppearance(bool appearing) {
-    auto top = _root;
     std::vector<std::shared_ptr<ViewController>> shown{_root};
     for (auto c = _root->presentedViewController(); c; c = c->presentedViewController())
         shown.push_back(c);
