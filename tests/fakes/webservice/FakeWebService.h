@@ -171,8 +171,12 @@ private:
 // The calls of each family (one file each).
 void addAccountCalls(FakeWebService& service);
 void addSyncCalls(FakeWebService& service);
+class RecordCalls;
+std::shared_ptr<RecordCalls> addRecordCalls(FakeWebService& service); // RecordCalls.h
 
 inline void addBuiltInCalls(FakeWebService& service) {
+    // First: its "/users/me" must come before the accounts' "/users/*".
+    addRecordCalls(service);
     addAccountCalls(service);
     addSyncCalls(service);
 }
