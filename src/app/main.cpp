@@ -36,9 +36,9 @@ int main(int argc, char** argv) {
 
     // Without a display the same screen runs headless and is drawn to a picture.
     loop.runFor(0.1);
-    std::string path = options.screenshot.empty()
-                           ? (std::filesystem::temp_directory_path() / "rizare-screen.png").string()
-                           : options.screenshot;
+    std::string path = options.screenshot;
+    if (path.empty())
+        path = (std::filesystem::temp_directory_path() / "rizare-screen").replace_extension("png").string();
     if (!ui::Renderer::writeScreenPNG(options.scale, path)) {
         std::fprintf(stderr, "rizare: cannot write %s\n", path.c_str());
         return 1;
