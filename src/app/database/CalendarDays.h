@@ -2,9 +2,12 @@
 #include "core/Calendar.h"
 #include "core/Date.h"
 
-// The calendar day of dates in the device calendar, for code that asks for many dates in
-// date order: it keeps the span of the last day found, so dates within it cost no calendar
-// work.
+#include <optional>
+
+// The calendar day of dates in the device calendar, for code that asks for many dates (the
+// statistics of thousands of workouts). Every day found is remembered with its exact span on
+// this thread (until the device's time zone changes), so a date within a known day costs no
+// calendar work.
 class CalendarDays {
 public:
     struct Day {
@@ -19,8 +22,8 @@ public:
     Day dayOf(core::Date date);
 
 private:
-    core::Calendar _calendar;
-    core::Date _start;
-    core::Date _end; // exclusive
+    std::optional<core::Calendar> _calendar; // made on the first day not yet known
+    double _start = 0;
+    double _end = 0; // exclusive
     Day _day;
 };

@@ -165,7 +165,10 @@ private:
     std::vector<std::shared_ptr<store::Object>> fetch(const store::FetchRequest& request);
     std::optional<int64_t> aggregate(bool maximum, const std::string& attribute, store::AttributeType type,
                                      const std::string& entityName, std::optional<store::Predicate> filter);
+    // Oldest first.
     std::vector<RizareWorkoutEntity> workouts(const store::Predicate& predicate);
+    // workoutsForUser (no level) or workoutsForUserInLevel.
+    std::vector<RizareWorkoutEntity> workoutsOfUser(const UserEntity& user, std::optional<int> level);
     VoiceEntity voiceWithId(int voiceId);
     // A non-negative pseudo-random number for the sample entries.
     int draw();

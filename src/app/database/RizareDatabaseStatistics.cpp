@@ -38,7 +38,7 @@ void addWorkout(PeriodStatistics& record, const WorkoutFacts& w, int slot, bool 
 
 namespace {
 
-// Reads the workouts, oldest first, with their sets along in one query and each plan day once.
+// What the statistics need of the workouts (oldest first), reading each plan day once.
 std::vector<WorkoutFacts> readWorkouts(const std::vector<RizareWorkoutEntity>& workouts) {
     std::vector<WorkoutFacts> facts;
     facts.reserve(workouts.size());
@@ -54,7 +54,10 @@ std::vector<WorkoutFacts> readWorkouts(const std::vector<RizareWorkoutEntity>& w
         w.startDate = workout.startDate().value_or(core::Date());
         w.day = days.dayOf(w.startDate);
         w.totalRepetitions = workout.totalRepetitions();
-        w.record = workout.maximumActualRepetitions();
+        // Reading the sets of every workout would cost most of the time; a workout stored
+        // without its best set still gets it from its sets.
+        auto best = workout.storedMaximumActualRepetitions();
+        w.record = best ? *best : workout.maximumActualRepetitions();
         w.duration = workout.totalDurationIncludingPause();
         w.calories = workout.calories();
         if (auto day = workout.trainingsDay()) {
@@ -76,7 +79,7 @@ std::vector<WorkoutFacts> readWorkouts(const std::vector<RizareWorkoutEntity>& w
 
 Records RizareDatabase::levelStatsForUser(const UserEntity& user) {
     if (!user) return {};
-    const auto facts = readWorkouts(workoutsForUserInLevel(user, 0));
+    const auto facts = readWorkouts(workoutsOfUser(user, 0));
     const auto now = core::Date::now();
     const core::Date first = facts.empty() ? now : facts.front().startDate;
     const core::Date last = facts.empty() ? now : facts.back().startDate;
@@ -113,7 +116,7 @@ Records RizareDatabase::levelStatsForUser(const UserEntity& user) {
 
 Records RizareDatabase::monthlyStatsForUser(const UserEntity& user) {
     if (!user) return {};
-    const auto facts = readWorkouts(workoutsForUser(user));
+    const auto facts = readWorkouts(workoutsOfUser(user, std::nullopt));
     CalendarDays days;
     const auto today = days.dayOf(core::Date::now());
     CalendarDays::Day first = today, last = today;
@@ -165,7 +168,7 @@ Records RizareDatabase::monthlyStatsForUser(const UserEntity& user) {
 
 Records RizareDatabase::yearlyStatsForUser(const UserEntity& user) {
     if (!user) return {};
-    const auto facts = readWorkouts(workoutsForUser(user));
+    const auto facts = readWorkouts(workoutsOfUser(user, std::nullopt));
     CalendarDays days;
     const auto today = days.dayOf(core::Date::now());
     int firstYear = today.year, lastYear = today.year;
@@ -217,7 +220,7 @@ Records RizareDatabase::yearlyStatsForUser(const UserEntity& user) {
 
 Records RizareDatabase::overallStatsForUser(const UserEntity& user) {
     if (!user) return {};
-    const auto facts = readWorkouts(workoutsForUser(user));
+    const auto facts = readWorkouts(workoutsOfUser(user, std::nullopt));
     const auto now = core::Date::now();
     if (facts.empty() && !_returnDummyData) {
         const auto month = DateUtils::firstOfMonth(now);

@@ -6,6 +6,7 @@
 #include "store/Context.h"
 #include "store/Predicate.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -44,8 +45,10 @@ bool RizareDatabase::logWorkoutForUserAndTrainingsDay(const std::shared_ptr<cons
     if (trainingsDay) entity.setTrainingsDay(trainingsDay);
     entity.setCalories(workout->totalWorkoutAndPauseCaloriesForWeight(user.weightInKg()));
 
+    int best = 0;
     for (const auto& set : workout->loggableSets()) {
         if (!set) continue;
+        best = std::max(best, set->actualRepetitions());
         RizareSetEntity row(insert(c, RizareSetEntity::kEntityName));
         if (!row) return false;
         entity.addSet(row);
@@ -56,6 +59,7 @@ bool RizareDatabase::logWorkoutForUserAndTrainingsDay(const std::shared_ptr<cons
         row.setDuration(wholeSeconds(set->duration()));
         row.setFailed(set->failed());
     }
+    entity.setStoredMaximumActualRepetitions(best);
     return save();
 }
 
@@ -91,7 +95,9 @@ bool RizareDatabase::saveSessionForUser(const DownloadedSession& session, const 
     workout.setCalories(session.kCal);
 
     bool failed = false;
+    int best = 0;
     for (const auto& set : session.sets) {
+        best = std::max(best, set.repetitions);
         RizareSetEntity row(insert(c, RizareSetEntity::kEntityName));
         if (!row) return false;
         workout.addSet(row);
@@ -103,6 +109,7 @@ bool RizareDatabase::saveSessionForUser(const DownloadedSession& session, const 
         if (setFailed) failed = true;
     }
     if (failed) workout.setFailed(true);
+    workout.setStoredMaximumActualRepetitions(best);
 
     if (session.trainingPlanLevel > 0 && session.trainingPlanDay > 0) {
         // A day the store does not know gives the workout no plan day and leaves the user's
@@ -145,16 +152,23 @@ std::vector<RizareWorkoutEntity> RizareDatabase::workouts(const store::Predicate
 }
 
 std::vector<RizareWorkoutEntity> RizareDatabase::workoutsForUser(const UserEntity& user) {
-    if (!user) return {};
-    return workouts(Predicate::equal("userId", user.userId()));
+    return workoutsOfUser(user, std::nullopt);
 }
 
 std::vector<RizareWorkoutEntity> RizareDatabase::workoutsForUserInLevel(const UserEntity& user, int level) {
+    return workoutsOfUser(user, level);
+}
+
+std::vector<RizareWorkoutEntity> RizareDatabase::workoutsOfUser(const UserEntity& user,
+                                                                std::optional<int> level) {
     if (!user) return {};
-    auto inLevel = level >= 1
-                       ? Predicate::equal("trainingsDay.trainingsPlan.level", level)
-                       : Predicate::compare("trainingsDay.trainingsPlan.level", Predicate::Op::Greater, 0);
-    return workouts(Predicate::equal("userId", user.userId()) && inLevel);
+    auto predicate = Predicate::equal("userId", user.userId());
+    if (level) {
+        predicate = predicate && (*level >= 1 ? Predicate::equal("trainingsDay.trainingsPlan.level", *level)
+                                              : Predicate::compare("trainingsDay.trainingsPlan.level",
+                                                                   Predicate::Op::Greater, 0));
+    }
+    return workouts(predicate);
 }
 
 std::vector<RizareWorkoutEntity> RizareDatabase::localWorkoutsForUser(const UserEntity& user) {

@@ -88,6 +88,9 @@ std::shared_ptr<const store::Model> buildModel() {
         .addAttribute("calories", AttributeType::Integer32)
         .addAttribute("uploadDate", AttributeType::Date)
         .addAttribute("feeling", AttributeType::Integer32)
+        // The best set, kept with the workout when it is stored, so that the statistics of
+        // thousands of workouts need not read every set.
+        .addAttribute("storedMaximumActualRepetitions", AttributeType::Integer32)
         .addToMany("sets", RizareSetEntity::kEntityName,
                    {.inverse = "workout", .deleteRule = DeleteRule::Cascade, .ordered = true})
         .addToOne("trainingsDay", TrainingsDayEntity::kEntityName);

@@ -53,6 +53,14 @@ public:
 
     // The best set: the largest actual repetitions of the sets; 0 without sets.
     int maximumActualRepetitions() const;
+    // maximumActualRepetitions as written when the workout was stored; none for a workout
+    // stored without it.
+    std::optional<int> storedMaximumActualRepetitions() const {
+        return optionalInteger("storedMaximumActualRepetitions");
+    }
+    void setStoredMaximumActualRepetitions(std::optional<int> value) {
+        setValue("storedMaximumActualRepetitions", optionalValue(value));
+    }
     // duration + pause, seconds.
     double totalDurationIncludingPause() const { return static_cast<double>(duration()) + pause(); }
 };

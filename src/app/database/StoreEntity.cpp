@@ -14,6 +14,12 @@ int64_t StoreEntity::integer64(std::string_view key) const {
     return _object ? _object->intValue(key).value_or(0) : 0;
 }
 
+std::optional<int> StoreEntity::optionalInteger(std::string_view key) const {
+    if (!_object) return std::nullopt;
+    auto value = _object->intValue(key);
+    return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
+}
+
 float StoreEntity::floating(std::string_view key) const {
     return _object ? static_cast<float>(_object->doubleValue(key).value_or(0.0)) : 0.0f;
 }

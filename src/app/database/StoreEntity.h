@@ -33,6 +33,7 @@ protected:
     // Empty values read as 0, false or none.
     int integer(std::string_view key) const;
     int64_t integer64(std::string_view key) const;
+    std::optional<int> optionalInteger(std::string_view key) const;
     float floating(std::string_view key) const;
     bool flag(std::string_view key) const;
     std::optional<std::string> text(std::string_view key) const;

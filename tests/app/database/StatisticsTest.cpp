@@ -162,6 +162,28 @@ TEST_F(StatisticsTest, WorkoutsOverSeveralYears) {
     EXPECT_EQ(overall[0]->numberOfExercisesForSlotFreeTraining(26, true), 20);
 }
 
+TEST_F(StatisticsTest, TheRecordOfAWorkoutComesWithItOrFromItsSets) {
+    auto logged = logAt(user, at(2014, 3, 1), {}, {{10, 7}, {10, 15}});
+    DownloadedSession session;
+    session.globalSessionId = 5;
+    session.workoutType = 3;
+    session.startDate = at(2014, 3, 2);
+    session.sets = {{9, 10, 1000}, {17, 10, 1000}};
+    ASSERT_TRUE(db->saveSessionForUser(session, user));
+    auto downloaded = db->workoutWithGlobalSessionId(5);
+    EXPECT_EQ(logged.storedMaximumActualRepetitions(), 15);
+    EXPECT_EQ(downloaded.storedMaximumActualRepetitions(), 17);
+
+    // A workout stored without it.
+    auto older = logAt(user, at(2014, 3, 3), {}, {{10, 21}});
+    older.setStoredMaximumActualRepetitions(std::nullopt);
+    ASSERT_TRUE(db->save());
+    launch();
+    auto months = db->monthlyStatsForUser(db->anonymousUser());
+    ASSERT_EQ(months.size(), 1u);
+    EXPECT_EQ(months[0]->recordInPeriod(), 21);
+}
+
 TEST_F(StatisticsTest, SampleDataFillsEveryPeriod) {
     log(at(2009, 12, 24)); // before the sample range: left out
     log(at(2014, 6, 1), 1, 2);
