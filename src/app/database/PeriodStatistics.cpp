@@ -4,6 +4,7 @@
 #include "core/Format.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -12,6 +13,14 @@ std::string listText(const std::vector<int32_t>& values) {
     for (size_t i = 0; i < values.size(); ++i)
         text += (i ? ", " : "") + std::to_string(values[i]);
     return text + ")";
+}
+
+// Sums of values that may come from the web service: they stop at the limits of the type
+// instead of wrapping.
+int32_t plus(int32_t a, int32_t b) {
+    int32_t sum;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? INT32_MAX : INT32_MIN;
 }
 
 } // namespace
@@ -33,12 +42,14 @@ bool PeriodStatistics::addExercisesWithRecordToSlotFreeTrainingDateDurationCalor
     int32_t calories) {
     if (slot < 0 || slot >= _numberOfSlots) return false;
     const auto i = static_cast<size_t>(slot);
-    (freeTraining ? _freeTrainingExercises : _trainingsPlanExercises)[i] += exercises;
-    _exerciseTotalCount += exercises;
-    _caloriesTotal += calories;
+    auto& count = (freeTraining ? _freeTrainingExercises : _trainingsPlanExercises)[i];
+    count = plus(count, exercises);
+    _exerciseTotalCount = plus(_exerciseTotalCount, exercises);
+    _caloriesTotal = plus(_caloriesTotal, calories);
     _recordInPeriod = std::max(_recordInPeriod, record);
     _exerciseTotalDuration += duration;
-    _exerciseMaximum = std::max(_exerciseMaximum, _trainingsPlanExercises[i] + _freeTrainingExercises[i]);
+    _exerciseMaximum =
+        std::max(_exerciseMaximum, plus(_trainingsPlanExercises[i], _freeTrainingExercises[i]));
     if (!_days) _days = std::make_unique<CalendarDays>();
     const int key = _days->dayOf(date).numeric();
     if (key != _lastDayKey) {

@@ -7,15 +7,19 @@
 #include "store/Predicate.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
 using store::Predicate;
 
-// Seconds with the fraction dropped.
+// Seconds with the fraction dropped, within what the store keeps (downloaded values come
+// from outside).
 int wholeSeconds(double seconds) {
-    return std::isfinite(seconds) ? static_cast<int>(seconds) : 0;
+    if (!std::isfinite(seconds)) return 0;
+    return static_cast<int>(std::clamp(seconds, double(INT32_MIN), double(INT32_MAX)));
 }
 
 } // namespace
@@ -103,7 +107,7 @@ bool RizareDatabase::saveSessionForUser(const DownloadedSession& session, const 
         workout.addSet(row);
         row.setRepetitions(set.repetitionsGoal);
         row.setActualRepetitions(set.repetitions);
-        row.setDuration(static_cast<int>(set.durationMilliseconds / 1000));
+        row.setDuration(wholeSeconds(static_cast<double>(set.durationMilliseconds / 1000)));
         const bool setFailed = set.repetitions < set.repetitionsGoal && set.repetitionsGoal > 0;
         row.setFailed(setFailed);
         if (setFailed) failed = true;

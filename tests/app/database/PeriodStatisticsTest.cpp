@@ -1,5 +1,7 @@
 #include "DatabaseFixture.h"
 
+#include <limits>
+
 namespace {
 
 class PeriodStatisticsTest : public DatabaseTest {
@@ -61,6 +63,17 @@ TEST_F(PeriodStatisticsTest, ASlotOutsideThePeriodIsLeftOut) {
     EXPECT_EQ(none.numberOfSlots(), 0);
     EXPECT_FALSE(none.addExercisesWithRecordToSlotFreeTrainingDateDurationCalories(1, 1, 0, false,
                                                                                    at(2014, 1, 1), 1, 1));
+}
+
+TEST_F(PeriodStatisticsTest, SumsStopAtTheLimitsOfTheirType) {
+    const int32_t huge = std::numeric_limits<int32_t>::max();
+    record.addExercisesWithRecordToSlotFreeTrainingDateDurationCalories(huge, huge, 0, false, at(2014, 3, 1),
+                                                                        1, huge);
+    record.addExercisesWithRecordToSlotFreeTrainingDateDurationCalories(huge, 1, 0, true, at(2014, 3, 1), 1,
+                                                                        huge);
+    EXPECT_EQ(record.exerciseTotalCount(), huge);
+    EXPECT_EQ(record.caloriesTotal(), huge);
+    EXPECT_EQ(record.exerciseMaximum(), huge);
 }
 
 TEST_F(PeriodStatisticsTest, Description) {
