@@ -31,7 +31,7 @@ class Object;
 // false when it could not: while the store is unavailable a write is refused (and logged),
 // and a failed save is logged and keeps its changes in the context. Lookups by key yield a
 // row only when exactly one row matches. Main thread only.
-class RizareDatabase : public VoiceStore, public std::enable_shared_from_this<RizareDatabase> {
+class RizareDatabase : public VoiceStore {
 public:
     static constexpr char kDefaultTrainingsPlanName[] = "Vorar";
 

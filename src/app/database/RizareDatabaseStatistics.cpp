@@ -34,10 +34,6 @@ void addWorkout(PeriodStatistics& record, const WorkoutFacts& w, int slot, bool 
         w.totalRepetitions, w.record, slot, freeTraining, w.startDate, w.duration, w.calories);
 }
 
-} // namespace
-
-namespace {
-
 // What the statistics need of the workouts (oldest first), reading each plan day once.
 std::vector<WorkoutFacts> readWorkouts(const std::vector<RizareWorkoutEntity>& workouts) {
     std::vector<WorkoutFacts> facts;
