@@ -1,9 +1,9 @@
 #pragma once
-#include "app/database/AccountUserInfo.h"
 #include "app/database/DownloadedSession.h"
 #include "app/database/Entities.h"
 #include "app/database/LoggableWorkout.h"
 #include "app/database/PeriodStatistics.h"
+#include "frameworks/me-area/libs/database/ZVUserProtocol.h"
 #include "frameworks/module-framework/StorageAdapter.h"
 #include "store/FetchRequest.h"
 #include "store/Model.h"
@@ -75,12 +75,13 @@ public:
     UserEntity createNewUserWithId(int userId);
     // The largest stored user id; 0 without users.
     int maxUserId();
-    // The local user of a logged-in account (found by its global id, or made), with the
-    // account's id, e-mail and social-network flag; saved.
-    UserEntity createOrUpdateUserFromLoginModel(const AccountUserInfo& account);
-    // The local user of the account (made when missing) updated from the account's data, no
-    // longer local; saved.
-    UserEntity updateUserFromUserInfo(const AccountUserInfo& account);
+    // The local user of a logged-in account user (found by its global id, or made), with the
+    // account's id, e-mail and social-network flag; saved. The account's password is never
+    // copied: it stays in the secret store.
+    UserEntity createOrUpdateUserFromLoginModel(const ZVUserProtocol& account);
+    // The local user of the account (made when missing) updated from the account's profile,
+    // no longer local; saved.
+    UserEntity updateUserFromUserInfo(const ZVUserProtocol& account);
 
     // --- Workouts ---
 

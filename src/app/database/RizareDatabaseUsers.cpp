@@ -59,34 +59,34 @@ int RizareDatabase::maxUserId() {
                                 .value_or(0));
 }
 
-UserEntity RizareDatabase::createOrUpdateUserFromLoginModel(const AccountUserInfo& account) {
-    const auto globalId = static_cast<int64_t>(account.globalId);
+UserEntity RizareDatabase::createOrUpdateUserFromLoginModel(const ZVUserProtocol& account) {
+    const auto globalId = static_cast<int64_t>(account.globalId());
     UserEntity user = userWithGlobalId(globalId);
     if (!user) user = createNewUser();
     if (!user) return {};
     user.setGlobalId(globalId);
-    user.setEmail(account.email);
-    user.setIsFacebookUser(account.isFacebookUser);
+    user.setEmail(account.email());
+    user.setIsFacebookUser(account.isFacebookUser());
     save();
     return user;
 }
 
-UserEntity RizareDatabase::updateUserFromUserInfo(const AccountUserInfo& account) {
-    const auto globalId = static_cast<int64_t>(account.globalId);
+UserEntity RizareDatabase::updateUserFromUserInfo(const ZVUserProtocol& account) {
+    const auto globalId = static_cast<int64_t>(account.globalId());
     UserEntity user = userWithGlobalId(globalId);
     if (!user) {
         user = createNewUser();
         if (!user) return {};
         user.setGlobalId(globalId);
     }
-    user.setBirthday(account.birthday);
-    user.setEmail(account.email);
-    user.setIsFacebookUser(account.isFacebookUser);
-    user.setFirstname(account.firstname);
-    user.setLastname(account.lastname);
-    user.setGenderIsMale(account.genderIsMale);
-    user.setHeightInCm(account.heightInCm);
-    user.setWeightInKg(account.weightInKg);
+    user.setBirthday(account.birthday());
+    user.setEmail(account.email());
+    user.setIsFacebookUser(account.isFacebookUser());
+    user.setFirstname(account.firstname());
+    user.setLastname(account.lastname());
+    user.setGenderIsMale(account.genderIsMale());
+    user.setHeightInCm(account.heightInCm());
+    user.setWeightInKg(account.weightInKg());
     user.setIsLocal(false);
     fillPlanDefaults(user);
     save();

@@ -4,17 +4,44 @@ namespace {
 
 class UsersTest : public DatabaseTest {};
 
-AccountUserInfo account(uint64_t globalId) {
-    AccountUserInfo a;
-    a.globalId = globalId;
-    a.email = "runner@example.org";
-    a.firstname = "Ada";
-    a.lastname = "Lovelace";
-    a.birthday = core::Date(315532800);
-    a.genderIsMale = false;
-    a.heightInCm = 171.5f;
-    a.weightInKg = 62.25f;
-    a.isFacebookUser = true;
+// An account user as the account module hands it over, with a password that must never
+// reach the application store.
+struct FakeAccountUser : ZVUserProtocol {
+    uint64_t id = 0;
+    std::optional<std::string> mail = "runner@example.org", first = "Ada", last = "Lovelace",
+                               secret = "correct horse";
+    std::optional<core::Date> born = core::Date(315532800);
+    float weight = 62.25f, height = 171.5f;
+    bool male = false;
+
+    std::string fullname() const override { return *first + " " + *last; }
+    uint64_t globalId() const override { return id; }
+    void setGlobalId(uint64_t v) override { id = v; }
+    std::optional<std::string> email() const override { return mail; }
+    void setEmail(std::optional<std::string> v) override { mail = v; }
+    std::optional<std::string> password() const override { return secret; }
+    void setPassword(std::optional<std::string> v) override { secret = v; }
+    float weightInKg() const override { return weight; }
+    void setWeightInKg(float v) override { weight = v; }
+    float heightInCm() const override { return height; }
+    void setHeightInCm(float v) override { height = v; }
+    bool genderIsMale() const override { return male; }
+    void setGenderIsMale(bool v) override { male = v; }
+    std::optional<std::string> firstname() const override { return first; }
+    void setFirstname(std::optional<std::string> v) override { first = v; }
+    std::optional<std::string> lastname() const override { return last; }
+    void setLastname(std::optional<std::string> v) override { last = v; }
+    std::optional<core::Date> birthday() const override { return born; }
+    void setBirthday(std::optional<core::Date> v) override { born = v; }
+    float stepLengthInMeter() const override { return 0; }
+    void setStepLengthInMeter(float) override {}
+    bool isLocal() const override { return id == 0; }
+    bool isFacebookUser() const override { return true; }
+};
+
+FakeAccountUser account(uint64_t globalId) {
+    FakeAccountUser a;
+    a.id = globalId;
     return a;
 }
 
@@ -80,7 +107,7 @@ TEST_F(UsersTest, UpdateFromAccountDataCopiesTheProfile) {
     EXPECT_TRUE(user.nextTraining());
 
     auto changed = account(99);
-    changed.weightInKg = 70;
+    changed.weight = 70;
     db->updateUserFromUserInfo(changed);
     EXPECT_FLOAT_EQ(db->userWithGlobalId(99).weightInKg(), 70.0f);
     EXPECT_EQ(countOf(UserEntity::kEntityName), 1u);
