@@ -21,6 +21,10 @@ class ZVNLoginSuccessResponse;
 class ZVNRegisterSuccessResponse;
 class ZVNCheckUserCredentialsSuccessResponse;
 class ZVNLoadUserSuccessResponse;
+class ZVNLeaderboardRequest;
+class ZVNLeaderboardLandingPageRequest;
+class ZVNLeaderboardSuccessResponse;
+class ZVNLeaderboardLandingPageSuccessResponse;
 
 // Posted on the default centre when the user was reloaded after a login. Object: the request
 // operation that logged in; user info {"user": the loaded ZVNetworkUser}.
@@ -120,6 +124,16 @@ public:
     loadUserWithGlobalIdSuccessError(uint64_t globalId,
                                      std::function<void(std::shared_ptr<ZVNLoadUserSuccessResponse>)> success,
                                      ZVNErrorBlock error);
+
+    // ---- Leaderboard calls ----
+
+    void leaderboardForRequestSuccessError(
+        const ZVNLeaderboardRequest& request,
+        std::function<void(std::shared_ptr<ZVNLeaderboardSuccessResponse>)> success, ZVNErrorBlock error);
+    void leaderboardLandingPageForRequestSuccessError(
+        const ZVNLeaderboardLandingPageRequest& request,
+        std::function<void(std::shared_ptr<ZVNLeaderboardLandingPageSuccessResponse>)> success,
+        ZVNErrorBlock error);
 
     // ---- Paged downloads ----
 
