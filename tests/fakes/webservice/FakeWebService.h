@@ -171,10 +171,12 @@ private:
 // The calls of each family (one file each).
 void addAccountCalls(FakeWebService& service);
 void addSyncCalls(FakeWebService& service);
+void addLeaderboardCalls(FakeWebService& service);
 
 inline void addBuiltInCalls(FakeWebService& service) {
     addAccountCalls(service);
     addSyncCalls(service);
+    addLeaderboardCalls(service);
 }
 
 } // namespace fakews
