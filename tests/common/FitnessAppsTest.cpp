@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 
 namespace {
@@ -114,6 +113,13 @@ TEST_F(FitnessAppsTest, RewardsOnlyWithAmericanEnglish) {
 
 namespace {
 
+// "First name, initial and full stop": "Lukas M."
+bool isPersonName(const std::string& name) {
+    const size_t space = name.find(' ');
+    return space != std::string::npos && space > 0 && name.size() == space + 3 && name[space + 1] != ' ' &&
+           name.back() == '.';
+}
+
 TEST_F(FitnessAppsTest, SampleLeaderboardsOfTwelveEntries) {
     core::Bundle::setMainBundlePath(""); // the application's own package: it names the entrants
     const auto& repetitions = FitnessApps::repetitionLeaderboardDummySlots();
@@ -135,7 +141,7 @@ TEST_F(FitnessAppsTest, SampleLeaderboardsOfTwelveEntries) {
             EXPECT_FLOAT_EQ(slot->score(), score);
             EXPECT_FALSE(slot->isMe());
             // "First name, initial and full stop."
-            EXPECT_TRUE(std::regex_match(slot->name(), std::regex(R"(\S+ \S\.)"))) << slot->name();
+            EXPECT_TRUE(isPersonName(slot->name())) << slot->name();
         }
         repetitionNames.insert(repetitions[i]->name());
     }
