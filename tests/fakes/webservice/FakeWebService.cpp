@@ -60,6 +60,15 @@ bool isDateText(const std::string& text) {
     return true;
 }
 
+// A form upload (the avatar): its body is checked by its call.
+bool isMultipart(const std::string* contentType) {
+    return contentType && contentType->rfind("multipart/form-data;", 0) == 0;
+}
+
+// The server library would parse a form upload into fields and keep no body; the calls check
+// the bytes themselves, so the type is hidden from it until the body is read.
+constexpr char kHiddenContentType[] = "X-Fake-Form-Content-Type";
+
 Answer challengeAnswer() {
     Answer answer = Answer::json(401, Json{{"error", "login required"}});
     answer.headers.emplace_back("WWW-Authenticate", "Basic realm=\"webapps\"");
@@ -95,7 +104,7 @@ std::vector<std::string> checkHeaders(const ReceivedRequest& request, const Opti
     if (pixels != "320x480" && pixels != "640x960") problems.push_back("X-Screen-Pixels: " + pixels);
     required("X-Locale");
     const std::string* contentType = request.header("Content-Type");
-    if (request.bodyBytesOnWire > 0) {
+    if (request.bodyBytesOnWire > 0 && !isMultipart(contentType)) {
         if (!contentType || *contentType != "application/json") problems.push_back("body without JSON type");
         if (request.json.is_discarded() || request.json.is_null()) problems.push_back("body is not JSON");
     } else if (request.method == "GET" && contentType) {
@@ -177,8 +186,13 @@ FakeWebService::FakeWebService(Options options)
         request.method = req.method;
         request.path = req.path;
         if (size_t q = req.target.find('?'); q != std::string::npos) request.query = req.target.substr(q + 1);
-        for (const auto& [name, value] : req.headers)
-            request.headers.emplace_back(name, value);
+        for (const auto& [name, value] : req.headers) {
+            if (strcasecmp(name.c_str(), kHiddenContentType) == 0) {
+                request.headers.emplace_back("Content-Type", value);
+            } else {
+                request.headers.emplace_back(name, value);
+            }
+        }
         request.body = req.body;
         request.bodyBytesOnWire = req.body.size();
         if (const std::string* length = request.header("Content-Length")) {
@@ -252,6 +266,16 @@ FakeWebService::FakeWebService(Options options)
         if (answer.status != 204 && answer.status != 304)
             res.set_content(answer.body, answer.contentType.empty() ? "text/plain" : answer.contentType);
     };
+    _impl->server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+        if (req.is_multipart_form_data()) {
+            // The request is ours to change (the library holds it non-const).
+            auto& request = const_cast<httplib::Request&>(req);
+            std::string type = request.get_header_value("Content-Type");
+            request.headers.erase("Content-Type");
+            request.headers.emplace(kHiddenContentType, type);
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     _impl->server.Get(".*", handle);
     _impl->server.Post(".*", handle);
     _impl->server.Put(".*", handle);

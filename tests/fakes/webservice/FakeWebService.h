@@ -172,8 +172,12 @@ private:
 void addAccountCalls(FakeWebService& service);
 void addSyncCalls(FakeWebService& service);
 void addLeaderboardCalls(FakeWebService& service);
+class RecordCalls;
+std::shared_ptr<RecordCalls> addRecordCalls(FakeWebService& service); // RecordCalls.h
 
 inline void addBuiltInCalls(FakeWebService& service) {
+    // First: its "/users/me" must come before the accounts' "/users/*".
+    addRecordCalls(service);
     addAccountCalls(service);
     addSyncCalls(service);
     addLeaderboardCalls(service);

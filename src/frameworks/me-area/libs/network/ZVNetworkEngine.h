@@ -1,11 +1,15 @@
 #pragma once
 #include "frameworks/me-area/libs/network/ZVServerOperation.h"
 
+#include "core/Date.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace core {
 class Bundle;
@@ -21,6 +25,21 @@ class ZVNLoginSuccessResponse;
 class ZVNRegisterSuccessResponse;
 class ZVNCheckUserCredentialsSuccessResponse;
 class ZVNLoadUserSuccessResponse;
+class ZVNSettingsSuccessResponse;
+class ZVNUsersMeSuccessResponse;
+class ZVNAppsMeSuccessResponse;
+class ZVNMyFitnessPalConnectResponse;
+class ZVNUploadUserAvatarImageSuccessResponse;
+class ZVNLoadSessionSuccessResponse;
+class ZVNetworkGamificationDataSuccessResponse;
+class ZVNFacebookPostContentSuccessResponse;
+class ZVNTwitterPostContentSuccessResponse;
+class ZVNGooglePlusPostContentSuccessResponse;
+class ZVNUploadHeartRateMeasurementsSuccessResponse;
+class ZVNSyncHeartRateMeasurementsSuccessResponse;
+class ZVNetworkFitnessEvent;
+class ZVNHeartRateMeasurementSocialMedia;
+class ZVNetworkHeartRateMeasurement;
 class ZVNLeaderboardRequest;
 class ZVNLeaderboardLandingPageRequest;
 class ZVNLeaderboardSuccessResponse;
@@ -125,7 +144,60 @@ public:
                                      std::function<void(std::shared_ptr<ZVNLoadUserSuccessResponse>)> success,
                                      ZVNErrorBlock error);
 
-    // ---- Leaderboard calls ----
+    // ---- The user's records and content (ZVNetworkEngineRecordCalls.cpp) ----
+
+    // The application settings (GET "/settings/apps").
+    void requestServerSettingsError(std::function<void(std::shared_ptr<ZVNSettingsSuccessResponse>)> success,
+                                    ZVNErrorBlock error);
+    void updateUserSuccessError(std::shared_ptr<ZVNetworkUser> user, ZVNSuccessBlock success, ZVNErrorBlock error);
+    // Pictures of 2,000,000 bytes or more are refused before any request: the error callback
+    // gets status 0 and code 0 of ZVNetworkErrorDomain.
+    void uploadUserAvatarImageAsDataWithGlobalUserIdSuccessError(
+        std::string imageData, int64_t globalUserId,
+        std::function<void(std::shared_ptr<ZVNUploadUserAvatarImageSuccessResponse>)> success, ZVNErrorBlock error);
+    void requestAppsMeWithSuccessError(std::function<void(std::shared_ptr<ZVNAppsMeSuccessResponse>)> success,
+                                       ZVNErrorBlock error);
+    // Without a date the GET form, with one the POST form.
+    void requestUsersMeWithLastRouteSyncCompletedAtSuccessError(
+        std::optional<core::Date> lastRouteSyncCompletedAt,
+        std::function<void(std::shared_ptr<ZVNUsersMeSuccessResponse>)> success, ZVNErrorBlock error);
+    void myFitnessPalConnectWithAuthorizationCodeSuccessError(
+        std::string authorizationCode, std::function<void(std::shared_ptr<ZVNMyFitnessPalConnectResponse>)> success,
+        ZVNErrorBlock error);
+    // The success callback gets none for a success status other than 200.
+    void myFitnessPalDisconnectSuccessError(ZVNSuccessBlock success, ZVNErrorBlock error);
+    // Option bits: 1 << 1 GPS, 1 << 2 heart rate, 1 << 3 cadence, 1 << 4 speed, 1 << 5 steps.
+    void loadSessionWithGlobalIdOptionsSuccessError(
+        int64_t sessionId, uint32_t options,
+        std::function<void(std::shared_ptr<ZVNLoadSessionSuccessResponse>)> success, ZVNErrorBlock error);
+    void syncGamificationDataWithLastUpdatedAtSuccessError(
+        std::optional<core::Date> lastUpdatedAt,
+        std::function<void(std::shared_ptr<ZVNetworkGamificationDataSuccessResponse>)> success, ZVNErrorBlock error);
+    void facebookPostContentForFitnessEventUserMessageSuccessError(
+        std::shared_ptr<const ZVNetworkFitnessEvent> fitnessEvent, std::optional<std::string> userMessage,
+        std::function<void(std::shared_ptr<ZVNFacebookPostContentSuccessResponse>)> success, ZVNErrorBlock error);
+    void twitterPostContentForFitnessEventSuccessError(
+        std::shared_ptr<const ZVNetworkFitnessEvent> fitnessEvent,
+        std::function<void(std::shared_ptr<ZVNTwitterPostContentSuccessResponse>)> success, ZVNErrorBlock error);
+    void googlePlusPostContentForFitnessEventSuccessError(
+        std::shared_ptr<const ZVNetworkFitnessEvent> fitnessEvent,
+        std::function<void(std::shared_ptr<ZVNGooglePlusPostContentSuccessResponse>)> success, ZVNErrorBlock error);
+    void facebookPostContentForHeartRateSummaryUserMessageSuccessError(
+        const ZVNHeartRateMeasurementSocialMedia& hrSummary, std::optional<std::string> userMessage,
+        std::function<void(std::shared_ptr<ZVNFacebookPostContentSuccessResponse>)> success, ZVNErrorBlock error);
+    void twitterPostContentForHeartRateSummarySuccessError(
+        const ZVNHeartRateMeasurementSocialMedia& hrSummary,
+        std::function<void(std::shared_ptr<ZVNTwitterPostContentSuccessResponse>)> success, ZVNErrorBlock error);
+    void uploadHeartRateMeasurementsForUserWithGlobalIdSuccessError(
+        const std::vector<ZVNetworkHeartRateMeasurement>& measurements, int64_t globalUserId,
+        std::function<void(std::shared_ptr<ZVNUploadHeartRateMeasurementsSuccessResponse>)> success,
+        ZVNErrorBlock error);
+    void syncHeartRateMeasurementsWithLastUpdatedAtMeasurementsServerIdsToBeDeletedSuccessError(
+        std::optional<core::Date> lastUpdatedAt, const std::vector<int64_t>& measurementsServerIdsToBeDeleted,
+        std::function<void(std::shared_ptr<ZVNSyncHeartRateMeasurementsSuccessResponse>)> success,
+        ZVNErrorBlock error);
+
+    // ---- Leaderboard calls (leaderboard/ZVNetworkEngineLeaderboardCalls.cpp) ----
 
     void leaderboardForRequestSuccessError(
         const ZVNLeaderboardRequest& request,
