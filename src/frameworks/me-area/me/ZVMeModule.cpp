@@ -1,0 +1,309 @@
+#include "frameworks/me-area/me/ZVMeModule.h"
+#include "frameworks/me-area/libs/database/ZVDatabase.h"
+#include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
+#include "frameworks/me-area/libs/database/ZVNetworkUserPersistentUser.h"
+#include "frameworks/me-area/libs/network/ZVNErrorResponse.h"
+#include "frameworks/me-area/libs/network/ZVNSuccessResponse.h"
+#include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
+#include "frameworks/me-area/libs/network/ZVNetworkUser.h"
+#include "frameworks/me-area/libs/network/responses/ZVNLoadUserSuccessResponse.h"
+
+#include "common/ZVEventLog.h"
+#include "core/DispatchQueue.h"
+#include "core/Log.h"
+#include "core/UserDefaults.h"
+#include "store/Predicate.h"
+
+#include <algorithm>
+
+namespace {
+constexpr char kLogComponent[] = "MeModule";
+}
+
+std::shared_ptr<ZVMeModule> ZVMeModule::create() {
+    return create(ZVNetworkEngine::defaultEngine(), ZVMGamificationModule::defaultModule());
+}
+
+std::shared_ptr<ZVMeModule> ZVMeModule::create(std::shared_ptr<ZVNetworkEngine> engine,
+                                               std::shared_ptr<ZVMGamificationModule> gamificationModule) {
+    std::shared_ptr<ZVMeModule> module(new ZVMeModule(std::move(engine), std::move(gamificationModule)));
+    module->init();
+    return module;
+}
+
+ZVMeModule::ZVMeModule(std::shared_ptr<ZVNetworkEngine> engine,
+                       std::shared_ptr<ZVMGamificationModule> gamificationModule)
+    : _networkEngine(std::move(engine))
+    , _gamificationModule(std::move(gamificationModule)) {}
+
+ZVMeModule::~ZVMeModule() = default;
+
+void ZVMeModule::init() {
+    ZVDatabase::setupDatabaseStackWithDatabaseClasses({&ZVDatabaseUser::databaseClass()});
+    _syncQueue = core::DispatchQueue::main();
+
+    auto storedId = core::UserDefaults::standard().stringForKey(kCurrentUserDefaultsKey);
+    if (storedId) {
+        _currentUser = ZVDatabaseUser::findByObjectId(*storedId);
+        if (!_currentUser) ZVEventLog::sharedLog()->logEvent("CoreData.UserNotFound");
+    }
+    if (!_currentUser) {
+        _currentUser = ZVDatabaseUser::defaultUser();
+        _currentUser->save();
+        writeCurrentUserId();
+    }
+
+    giveEngineCurrentUser();
+
+    std::weak_ptr<ZVMeModule> weakSelf = weak_from_this();
+    _userDataChangedObservation = core::NotificationCenter::defaultCenter().addObserver(
+        ZVNUserDataChanged, nullptr, [weakSelf](const core::Notification& notification) {
+            auto self = weakSelf.lock();
+            if (!self) return;
+            auto it = notification.userInfo.find(ZVNUserDataChangedUserKey);
+            if (it == notification.userInfo.end()) return;
+            auto networkUser = it->second.object<ZVNetworkUser>();
+            if (!networkUser) return;
+            // Only the current user's own data: an answer for an account that is no longer
+            // current must not overwrite this user's record.
+            if (networkUser->globalId() != self->_currentUser->globalId()) return;
+            // The notification's user is shared with the request that posted it.
+            ZVNetworkUser copy(*networkUser);
+            self->applyNetworkUser(copy);
+        });
+
+    addUserDelegate(shared_from_this());
+}
+
+void ZVMeModule::addUserDelegate(const std::shared_ptr<ZVMeModuleUserDelegate>& delegate) {
+    std::weak_ptr<ZVMeModule> weakSelf = weak_from_this();
+    std::weak_ptr<ZVMeModuleUserDelegate> weakDelegate = delegate;
+    _syncQueue->async([weakSelf, weakDelegate] {
+        if (auto self = weakSelf.lock()) self->_userDelegates.push_back(weakDelegate);
+    });
+}
+
+void ZVMeModule::removeUserDelegate(const std::shared_ptr<ZVMeModuleUserDelegate>& delegate) {
+    std::weak_ptr<ZVMeModule> weakSelf = weak_from_this();
+    const ZVMeModuleUserDelegate* target = delegate.get();
+    _syncQueue->async([weakSelf, target] {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        auto& list = self->_userDelegates;
+        auto it = std::find_if(list.begin(), list.end(),
+                               [target](const auto& entry) { return entry.lock().get() == target; });
+        if (it != list.end()) list.erase(it);
+    });
+}
+
+void ZVMeModule::enableGamificationModule() {
+    _gamificationModule->setCurrentUser(_currentUser);
+    _gamificationModule->setDelegate(shared_from_this());
+    _gamificationModule->setNetworkEngine(_networkEngine);
+    addUserDelegate(_gamificationModule);
+}
+
+void ZVMeModule::setCurrentUser(const std::shared_ptr<ZVDatabaseUser>& user) {
+    if (!user) return;
+    _currentUser = user;
+    _currentUser->save();
+    writeCurrentUserId();
+    notifyUpdatedUser();
+}
+
+bool ZVMeModule::shouldPresentLoginViewController() const {
+    return _currentUser->isLocal();
+}
+
+std::shared_ptr<ZVMNavigationController> ZVMeModule::meDashboardViewController() {
+    return nullptr;
+}
+
+std::shared_ptr<ZVLoginModuleViewController> ZVMeModule::loginViewController() {
+    _loginViewController = nullptr;
+    return _loginViewController;
+}
+
+void ZVMeModule::logoutUser() {
+    std::weak_ptr<ZVMeModule> weakSelf = weak_from_this();
+    auto finish = [weakSelf] {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        self->removeCurrentUserId();
+        // Without its password and token the logged-out account cannot be logged back in
+        // silently by a later re-login of the engine.
+        self->_currentUser->setPassword(std::nullopt);
+        self->_currentUser->setFacebookAccessToken(std::nullopt);
+        self->_currentUser->save();
+        self->notifyLogoutUser();
+    };
+    _networkEngine->logoutWithSuccessError([finish](std::shared_ptr<ZVNSuccessResponse>) { finish(); },
+                                           [finish](std::shared_ptr<ZVNErrorResponse>) { finish(); });
+}
+
+void ZVMeModule::userChangedTo(const std::shared_ptr<ZVDatabaseUser>& user) {
+    core::logDebug(kLogComponent, "userChangedTo");
+    handleUserFromLoginModule(user);
+}
+
+void ZVMeModule::didRegisterUser(const std::shared_ptr<ZVDatabaseUser>&) {
+    notifyRegisterUser();
+}
+
+void ZVMeModule::loginModuleViewControllerDidFinishWithUser(ZVLoginModuleViewController*,
+                                                            const std::shared_ptr<ZVDatabaseUser>& user) {
+    core::logDebug(kLogComponent, "loginModuleViewControllerDidFinishWithUser");
+    handleUserFromLoginModule(user);
+}
+
+void ZVMeModule::loginModuleViewControllerLogoutUser(ZVLoginModuleViewController*) {
+    removeCurrentUserId();
+    notifyLogoutUser();
+    core::logDebug(kLogComponent, "loginModuleViewControllerLogoutUser");
+}
+
+void ZVMeModule::loginModuleViewControllerDidShowWithLoginModuleType(ZVLoginModuleViewController*, int type) {
+    core::logDebug(kLogComponent, "loginModuleViewControllerDidShowWithLoginModuleType %d", type);
+}
+
+void ZVMeModule::notLoggedInViewControllerloginOrSingupButtonPressed(ZVMNotLoggedInViewController*) {
+    if (auto delegate = uiDelegate())
+        delegate->meModuleDisplayLoginModuleViewController(*this, loginViewController());
+}
+
+void ZVMeModule::onSettingsButtonPressed() {
+    if (auto delegate = uiDelegate()) delegate->meModuleSettingsButtonPressed(*this);
+}
+
+// The dashboard's root follows these two; there is no dashboard yet to change.
+void ZVMeModule::meModuleDidLoginUser(ZVMeModule&, const std::shared_ptr<ZVDatabaseUser>&) {}
+void ZVMeModule::meModuleWillRemindUserLaterToLogin(ZVMeModule&, const std::shared_ptr<ZVDatabaseUser>&) {}
+
+void ZVMeModule::didReceiveNewBadgesAfterSessionUpload(const std::optional<ZVMGamificationBadges>& badges) {
+    if (!badges || badges->empty()) return;
+    if (auto delegate = uiDelegate())
+        delegate->meModuleDisplayNewBadgesViewControllerWithNewBadges(*this, nullptr, *badges);
+}
+
+void ZVMeModule::handleUserFromLoginModule(const std::shared_ptr<ZVDatabaseUser>& user) {
+    if (user) {
+        if (user->globalId() != _currentUser->globalId()) {
+            auto matches = ZVDatabaseUser::findAllByAttributeWithValue(
+                "globalId", core::Value(static_cast<int64_t>(user->globalId())));
+            if (!matches.empty()) {
+                _currentUser = matches.back();
+            } else {
+                _currentUser = ZVDatabaseUser::createEntity();
+                _currentUser->setGlobalId(user->globalId());
+                _currentUser->setEmail(user->email());
+                _currentUser->setPassword(user->password());
+                _currentUser->setFirstname(user->firstname());
+                _currentUser->setLastname(user->lastname());
+                _currentUser->setBirthday(user->birthday());
+                _currentUser->setWeightInKg(user->weightInKg());
+                _currentUser->setHeightInCm(user->heightInCm());
+                _currentUser->setImageURLString(user->imageURLString());
+                _currentUser->setGenderIsMale(user->genderIsMale());
+                _currentUser->setFacebookAccessToken(user->facebookAccessToken());
+                // The unit system is the account's too.
+                _currentUser->setUsesMetricSystem(user->usesMetricSystem());
+            }
+        }
+        _currentUser->setEmail(user->email());
+        _currentUser->setPassword(user->password());
+        if (auto token = user->facebookAccessToken()) _currentUser->setFacebookAccessToken(token);
+        if (!_currentUser->imageURLString()) loadUserData();
+        writeCurrentUserId();
+        notifyLoginUser();
+    } else {
+        if (_currentUser->globalId() != 0) {
+            using store::Predicate;
+            auto locals = ZVDatabaseUser::findAllByPredicate(
+                Predicate::length("firstname", Predicate::Op::LessOrEqual, 0) &&
+                Predicate::length("lastname", Predicate::Op::LessOrEqual, 0));
+            if (!locals.empty()) {
+                _currentUser = locals.back();
+            } else {
+                _currentUser = ZVDatabaseUser::defaultUser();
+                _currentUser->save();
+            }
+            writeCurrentUserId();
+        }
+        notifyRemindLater();
+    }
+    _currentUser->save();
+}
+
+void ZVMeModule::loadUserData() {
+    std::weak_ptr<ZVMeModule> weakSelf = weak_from_this();
+    _networkEngine->loadUserWithGlobalIdSuccessError(
+        _currentUser->globalId(),
+        [weakSelf](std::shared_ptr<ZVNLoadUserSuccessResponse> response) {
+            auto self = weakSelf.lock();
+            if (!self || !response || !response->user()) return;
+            self->applyNetworkUser(*response->user());
+        },
+        [](std::shared_ptr<ZVNErrorResponse>) {});
+}
+
+void ZVMeModule::applyNetworkUser(ZVNetworkUser& networkUser) {
+    // The service does not send the credentials back: keep the ones the device holds.
+    networkUser.setEmail(_currentUser->email().value_or(""));
+    networkUser.setPassword(_currentUser->password().value_or(""));
+    networkUser.setFacebookAccessToken(_currentUser->facebookAccessToken().value_or(""));
+    _currentUser->updateFromNetworkUser(networkUser);
+    _currentUser->save();
+    notifyUpdatedUser();
+}
+
+void ZVMeModule::writeCurrentUserId() {
+    auto& defaults = core::UserDefaults::standard();
+    defaults.setObjectForKey(core::Value(_currentUser->objectId()), kCurrentUserDefaultsKey);
+    defaults.synchronize();
+}
+
+void ZVMeModule::removeCurrentUserId() {
+    auto& defaults = core::UserDefaults::standard();
+    defaults.removeObjectForKey(kCurrentUserDefaultsKey);
+    defaults.synchronize();
+}
+
+void ZVMeModule::giveEngineCurrentUser() {
+    _networkEngine->setUser(ZVNetworkUserPersistentUser::networkUserFromPersistentUser(*_currentUser));
+}
+
+void ZVMeModule::notifyLoginUser() {
+    giveEngineCurrentUser();
+    notify(&ZVMeModuleUserDelegate::meModuleDidLoginUser);
+}
+
+void ZVMeModule::notifyRemindLater() {
+    giveEngineCurrentUser();
+    notify(&ZVMeModuleUserDelegate::meModuleWillRemindUserLaterToLogin);
+}
+
+void ZVMeModule::notifyLogoutUser() {
+    giveEngineCurrentUser();
+    notify(&ZVMeModuleUserDelegate::meModuleDidLogoutUser);
+}
+
+void ZVMeModule::notifyRegisterUser() {
+    notify(&ZVMeModuleUserDelegate::meModuleDidRegisterUser);
+}
+
+void ZVMeModule::notifyUpdatedUser() {
+    notify(&ZVMeModuleUserDelegate::meModuleDidUpdateUser);
+}
+
+void ZVMeModule::notify(Delivery delivery) {
+    std::weak_ptr<ZVMeModule> weakSelf = weak_from_this();
+    _syncQueue->async([weakSelf, delivery] {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        // A delegate added during this delivery hears only later ones.
+        auto delegates = self->_userDelegates;
+        for (const auto& entry : delegates) {
+            if (auto delegate = entry.lock()) ((*delegate).*delivery)(*self, self->_currentUser);
+        }
+    });
+}
