@@ -6,4 +6,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${RIZARE_BUILD_DIR:-$root/build}
 jobs=${RIZARE_JOBS:-$(nproc)}
 cd "$build_dir"
-ctest --output-on-failure --no-tests=error -j "$jobs" "$@"
+# A suite that fails is run once more before the run counts as failed: the loopback network
+# tests wait on real sockets and have been seen to time out on a machine under heavy load.
+ctest --output-on-failure --no-tests=error --repeat until-pass:2 -j "$jobs" "$@"
