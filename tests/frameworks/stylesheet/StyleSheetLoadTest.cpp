@@ -2,6 +2,7 @@
 #include "core/Log.h"
 #include "frameworks/stylesheet/ZVDefaultStyleSheet.h"
 #include "frameworks/stylesheet/ZVStyleSheetLoader.h"
+#include "frameworks/stylesheet/ZVStyleSheetLogger.h"
 
 namespace {
 
@@ -107,6 +108,12 @@ TEST_F(StyleSheetLoadTest, LoadLogsItsCountsAndReplacesEverything) {
     EXPECT_TRUE(log.contains("Style > parsed 0 variables and 0 styles ("));
     ASSERT_TRUE(sheet.enumsDict());
     EXPECT_EQ(sheet.enumsDict()->size(), 24u);
+}
+
+TEST_F(StyleSheetLoadTest, LoadLineFormat) {
+    core::LogCapture log;
+    ZVStyleSheetLogger::defaultLogger().logLoad(3, 10, 2.5);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Style > parsed 3 variables and 10 styles (2.5 ms)"}));
 }
 
 TEST_F(StyleSheetLoadTest, FilesWithoutAMappingOrSequenceRootContributeNothing) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Bundle.h"
 #include "core/FileSystem.h"
+#include "core/Log.h"
 #include "device/Device.h"
 #include "ui/Image.h"
 #include "ui/Resources.h"
@@ -51,6 +52,7 @@ protected:
     std::string dir;
 
 private:
+    core::LogCapture _quiet; // load lines and refusals stay out of the test output
     std::vector<std::string> _searchPaths;
     device::DeviceProfile _profile;
 };
