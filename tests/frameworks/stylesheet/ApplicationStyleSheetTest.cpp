@@ -45,7 +45,8 @@ TEST(ApplicationStyleSheetTest, PackagedSheetIsComplete) {
                 << name << ": " << text;
         }
         for (const auto& [key, v] : *style.asDictionary()) {
-            if (key.find(':') != std::string::npos) EXPECT_EQ(key.back(), ':') << name << ": " << key;
+            if (key.find(':') == std::string::npos) continue;
+            EXPECT_EQ(key.back(), ':') << name << ": " << key;
         }
     }
     ASSERT_TRUE(sheet.getMainColor().asColor());
