@@ -21,6 +21,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo_cmd apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# ccache hits across clones and worktrees: paths below the root are hashed relative.
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
+
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then

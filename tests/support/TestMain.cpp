@@ -3,14 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 int main(int argc, char** argv) {
     setenv("RIZARE_SOURCE_DIR", RIZARE_TEST_SOURCE_DIR, 0);
     setenv("RIZARE_RESOURCES_DIR", RIZARE_TEST_RESOURCES_DIR, 0);
     setenv("RIZARE_BINARY_DIR", RIZARE_TEST_BINARY_DIR, 0);
     setenv("RIZARE_PACKAGE_DIR", RIZARE_TEST_PACKAGE_DIR, 0);
+
+    // Tests never touch the user's own data or configuration: each test process gets a
+    // fresh data root and a configuration path that does not exist.
+    std::string scratch;
+    if (!std::getenv("RIZARE_DATA_DIR")) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "rizare-test-XXXXXX").string();
+        if (char* made = mkdtemp(pattern.data())) {
+            scratch = made;
+            setenv("RIZARE_DATA_DIR", (scratch + "/data").c_str(), 1);
+            setenv("RIZARE_CONFIG", (scratch + "/config.json").c_str(), 0);
+        }
+    }
+
     // The thread that runs the tests is the main thread.
     core::RunLoop::main();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+    if (!scratch.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(scratch, ec);
+    }
+    return result;
 }

@@ -210,6 +210,23 @@ void UserDefaults::setObjectForKey(const Value& value, const std::string& key) {
     write();
 }
 
+void UserDefaults::setValuesForKeys(const Dictionary& values) {
+    std::lock_guard lock(_mutex);
+    bool changed = false;
+    for (const auto& [key, value] : values) {
+        if (value.isNull()) {
+            changed = _values.erase(key) > 0 || changed;
+        } else if (!storable(value)) {
+            Log::write(LogLevel::Error, "UserDefaults",
+                       "refusing a value that holds an object for key " + key);
+        } else {
+            _values.insert_or_assign(key, value);
+            changed = true;
+        }
+    }
+    if (changed) write();
+}
+
 void UserDefaults::removeObjectForKey(const std::string& key) {
     std::lock_guard lock(_mutex);
     if (_values.erase(key) > 0) write();

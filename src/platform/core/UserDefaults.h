@@ -45,6 +45,9 @@ public:
     void setIntegerForKey(int64_t value, const std::string& key) { setObjectForKey(Value(value), key); }
     void setDoubleForKey(double value, const std::string& key) { setObjectForKey(Value(value), key); }
     void removeObjectForKey(const std::string& key);
+    // Several values at once (null ones remove their keys), written to the file once: a bag
+    // of settings saves all its keys together.
+    void setValuesForKeys(const Dictionary& values);
 
     // Adds to the registered defaults (later registrations win per key).
     void registerDefaults(const Dictionary& defaults);

@@ -61,6 +61,19 @@ TEST(UserDefaults, RegisteredDefaultsAnswerButAreNotStored) {
     EXPECT_TRUE(UserDefaults(path).objectForKey("vfbPauseMusic").isNull());
 }
 
+TEST(UserDefaults, SeveralValuesAtOnceWithNullsRemoving) {
+    TempDataRoot root;
+    std::string path = root.file("prefs.json");
+    UserDefaults defaults(path);
+    defaults.setIntegerForKey(1, "gone");
+    defaults.setValuesForKeys({{"gone", nullptr}, {"flag", true}, {"when", Date(7)}, {"absent", nullptr}});
+    UserDefaults reloaded(path);
+    EXPECT_TRUE(reloaded.objectForKey("gone").isNull());
+    EXPECT_TRUE(reloaded.boolForKey("flag"));
+    EXPECT_EQ(reloaded.dateForKey("when"), Date(7));
+    EXPECT_EQ(core::Json::parse(core::FileSystem::readFile(path).value_or(""))->size(), 2u);
+}
+
 TEST(UserDefaults, WrongTypesAndAbsentKeysReadAsNothing) {
     TempDataRoot root;
     UserDefaults defaults(root.file("prefs.json"));

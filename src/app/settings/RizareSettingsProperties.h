@@ -1,0 +1,106 @@
+#pragma once
+// The settings bag's declared property list, in its declared order: C++ type, property
+// (also the user-defaults key), the name as it appears in the setter, and the kind of
+// stored value. Loading and saving walk this list; a property not listed here is neither
+// loaded nor saved.
+#define RIZARE_SETTINGS_PROPERTIES(X)                                                                        \
+    X(int, lastUserId, LastUserId, Int)                                                                      \
+    X(bool, enableTrainingReminder, EnableTrainingReminder, Bool)                                            \
+    X(std::optional<core::Date>, trainingReminderTime, TrainingReminderTime, Date)                           \
+    X(int, maxValidGPSAccuracy, MaxValidGPSAccuracy, Int)                                                    \
+    X(float, maxGpsPositionAge, MaxGpsPositionAge, Float)                                                    \
+    X(int, gpsLostTimeout, GpsLostTimeout, Int)                                                              \
+    X(float, speedFilterForInvalidAcceleration, SpeedFilterForInvalidAcceleration, Float)                    \
+    X(float, maxAverageFilterDistanceFactor, MaxAverageFilterDistanceFactor, Float)                          \
+    X(int, maxGeoImageSize, MaxGeoImageSize, Int)                                                            \
+    X(bool, useZelvorElevationService, UseZelvorElevationService, Bool)                                      \
+    X(int, elevationServiceRefreshRate, ElevationServiceRefreshRate, Int)                                    \
+    X(float, elevationServiceCanyonThreshold, ElevationServiceCanyonThreshold, Float)                        \
+    X(bool, enableCrossPromoScreen, EnableCrossPromoScreen, Bool)                                            \
+    X(int, weatherRefreshInterval, WeatherRefreshInterval, Int)                                              \
+    X(bool, showRateDialog, ShowRateDialog, Bool)                                                            \
+    X(bool, enableSessionM, EnableSessionM, Bool)                                                            \
+    X(bool, isMetric, IsMetric, Bool)                                                                        \
+    X(int, lastSportType, LastSportType, Int)                                                                \
+    X(int, onlineMode, OnlineMode, Int)                                                                      \
+    X(bool, isInternetReachable, IsInternetReachable, Bool)                                                  \
+    X(bool, vfbEnabled, VfbEnabled, Bool)                                                                    \
+    X(int, vfbVoiceId, VfbVoiceId, Int)                                                                      \
+    X(bool, vfbShortFeedbackEnabled, VfbShortFeedbackEnabled, Bool)                                          \
+    X(int, vfbTimeBetweenFeedback, VfbTimeBetweenFeedback, Int)                                              \
+    X(int, vfbDistanceBetweenFeedback, VfbDistanceBetweenFeedback, Int)                                      \
+    X(bool, vfbTouchEnabled, VfbTouchEnabled, Bool)                                                          \
+    X(bool, vfbPlayBeepOnDistanceInterval, VfbPlayBeepOnDistanceInterval, Bool)                              \
+    X(bool, vfbPauseMusic, VfbPauseMusic, Bool)                                                              \
+    X(bool, vfbSayDistance, VfbSayDistance, Bool)                                                            \
+    X(bool, vfbSayTime, VfbSayTime, Bool)                                                                    \
+    X(bool, vfbSayPace, VfbSayPace, Bool)                                                                    \
+    X(bool, vfbSaySpeed, VfbSaySpeed, Bool)                                                                  \
+    X(bool, vfbSayKCal, VfbSayKCal, Bool)                                                                    \
+    X(bool, vfbSayWorkout, VfbSayWorkout, Bool)                                                              \
+    X(bool, vfbSayHeartrate, VfbSayHeartrate, Bool)                                                          \
+    X(bool, vfbSayCadence, VfbSayCadence, Bool)                                                              \
+    X(bool, vfbSayCompetitionInterval, VfbSayCompetitionInterval, Bool)                                      \
+    X(bool, vfbSayWorkoutEvents, VfbSayWorkoutEvents, Bool)                                                  \
+    X(bool, vfbSayCompetitionEvents, VfbSayCompetitionEvents, Bool)                                          \
+    X(bool, vfbSaySystemEvents, VfbSaySystemEvents, Bool)                                                    \
+    X(bool, vfbSayGPSValid, VfbSayGPSValid, Bool)                                                            \
+    X(bool, vfbSayHeartrateZoneEvents, VfbSayHeartrateZoneEvents, Bool)                                      \
+    X(bool, vfbSayCadenceZoneEvents, VfbSayCadenceZoneEvents, Bool)                                          \
+    X(bool, vfbSayWorkoutIntervalTargets, VfbSayWorkoutIntervalTargets, Bool)                                \
+    X(bool, useGPSCompass, UseGPSCompass, Bool)                                                              \
+    X(int, twitterPostMode, TwitterPostMode, Int)                                                            \
+    X(int, facebookPostMode, FacebookPostMode, Int)                                                          \
+    X(std::optional<std::string>, twitterUsername, TwitterUsername, String)                                  \
+    X(std::optional<std::string>, twitterPassword, TwitterPassword, String)                                  \
+    X(bool, showMapInFacebookPosts, ShowMapInFacebookPosts, Bool)                                            \
+    X(std::optional<core::Dictionary>, features, Features, Dictionary)                                       \
+    X(bool, usePowerSavingMode, UsePowerSavingMode, Bool)                                                    \
+    X(bool, automaticUploadEnabled, AutomaticUploadEnabled, Bool)                                            \
+    X(bool, showAdditionalInfoDialog, ShowAdditionalInfoDialog, Bool)                                        \
+    X(bool, autoPauseEnabled, AutoPauseEnabled, Bool)                                                        \
+    X(bool, countdownOnStartEnabled, CountdownOnStartEnabled, Bool)                                          \
+    X(int, countdownDuration, CountdownDuration, Int)                                                        \
+    X(bool, countdownVFBEnabled, CountdownVFBEnabled, Bool)                                                  \
+    X(std::optional<std::string>, lastShownWhatsNewPopup, LastShownWhatsNewPopup, String)                    \
+    X(bool, sixtyBeatEnabled, SixtyBeatEnabled, Bool)                                                        \
+    X(bool, cameraOverlayAutoPause, CameraOverlayAutoPause, Bool)                                            \
+    X(std::optional<core::Date>, lastSuccessfulOperatorCheck, LastSuccessfulOperatorCheck, Date)             \
+    X(std::optional<core::Dictionary>, temporaryFeatures, TemporaryFeatures, Dictionary)                     \
+    X(bool, facebookWasUpdatedRequestLogin, FacebookWasUpdatedRequestLogin, Bool)                            \
+    X(int, heartRateZoneMax, HeartRateZoneMax, Int)                                                          \
+    X(int, restingHeartRate, RestingHeartRate, Int)                                                          \
+    X(int, heartRateZoneBegin, HeartRateZoneBegin, Int)                                                      \
+    X(int, heartRateZone12, HeartRateZone12, Int)                                                            \
+    X(int, heartRateZone23, HeartRateZone23, Int)                                                            \
+    X(int, heartRateZone34, HeartRateZone34, Int)                                                            \
+    X(int, heartRateZone45, HeartRateZone45, Int)                                                            \
+    X(int, heartRateZoneEnd, HeartRateZoneEnd, Int)                                                          \
+    X(int, cadenceZoneBegin, CadenceZoneBegin, Int)                                                          \
+    X(int, cadenceZone12, CadenceZone12, Int)                                                                \
+    X(int, cadenceZone23, CadenceZone23, Int)                                                                \
+    X(int, cadenceZone34, CadenceZone34, Int)                                                                \
+    X(int, cadenceZoneEnd, CadenceZoneEnd, Int)                                                              \
+    X(float, slowLowBoundSpeed, SlowLowBoundSpeed, Float)                                                    \
+    X(float, slowHighBoundSpeed, SlowHighBoundSpeed, Float)                                                  \
+    X(float, steadyLowBoundSpeed, SteadyLowBoundSpeed, Float)                                                \
+    X(float, steadyHighBoundSpeed, SteadyHighBoundSpeed, Float)                                              \
+    X(float, fastLowBoundSpeed, FastLowBoundSpeed, Float)                                                    \
+    X(float, fastHighBoundSpeed, FastHighBoundSpeed, Float)                                                  \
+    X(bool, remoteControlEventsEnabled, RemoteControlEventsEnabled, Bool)                                    \
+    X(int, liveTrackingMode, LiveTrackingMode, Int)                                                          \
+    X(bool, liveTrackingCheeringEnabled, LiveTrackingCheeringEnabled, Bool)                                  \
+    X(bool, liveTrackingOnlyFriends, LiveTrackingOnlyFriends, Bool)                                          \
+    X(bool, liveTrackingShareToSocialNetworks, LiveTrackingShareToSocialNetworks, Bool)                      \
+    X(int, liveTrackingUpdateInterval, LiveTrackingUpdateInterval, Int)                                      \
+    X(int, liveTrackingMaxNumberOfLocationsToSend, LiveTrackingMaxNumberOfLocationsToSend, Int)              \
+    X(uint64_t, powerSongId, PowerSongId, UInt64)                                                            \
+    X(std::optional<core::Dictionary>, pairedWahooSensors, PairedWahooSensors, Dictionary)                   \
+    X(float, wheelCircumferenceInMeter, WheelCircumferenceInMeter, Float)                                    \
+    X(bool, autoPauseSessionUsingSpeedSensor, AutoPauseSessionUsingSpeedSensor, Bool)                        \
+    X(bool, isCelsius, IsCelsius, Bool)                                                                      \
+    X(bool, showDistanceMarkers, ShowDistanceMarkers, Bool)                                                  \
+    X(bool, shouldUploadAllLocalWorkoutSessionsFromV10ToServerAgain,                                         \
+      ShouldUploadAllLocalWorkoutSessionsFromV10ToServerAgain, Bool)                                         \
+    X(bool, vfbSessionSummaryEnabled, VfbSessionSummaryEnabled, Bool)                                        \
+    X(bool, vfbSayTrainingEvents, VfbSayTrainingEvents, Bool)

@@ -1,0 +1,38 @@
+#include "StorageAdapter.h"
+
+#include "core/Once.h"
+
+#include <mutex>
+
+std::shared_ptr<StorageAdapter> StorageAdapter::alloc() {
+    std::lock_guard lock(core::classLock<StorageAdapter>());
+    if (core::SharedInstance<StorageAdapter>::current()) return nullptr;
+    return core::SharedInstance<StorageAdapter>::get(
+        [] { return std::shared_ptr<StorageAdapter>(new StorageAdapter()); });
+}
+
+std::shared_ptr<StorageAdapter> StorageAdapter::sharedStorageAdapter() {
+    return core::SharedInstance<StorageAdapter>::get(
+        [] { return std::shared_ptr<StorageAdapter>(new StorageAdapter()); });
+}
+
+void StorageAdapter::setVoiceStoreProvider(std::function<std::shared_ptr<VoiceStore>()> provider) {
+    _voiceStoreProvider = std::move(provider);
+}
+
+std::shared_ptr<VoiceStore> StorageAdapter::store() const {
+    return _voiceStoreProvider ? _voiceStoreProvider() : nullptr;
+}
+
+std::vector<std::shared_ptr<Voice>> StorageAdapter::allVoices() {
+    auto s = store();
+    return s ? s->allVoices() : std::vector<std::shared_ptr<Voice>>{};
+}
+
+void StorageAdapter::setVoiceLocallyAvailable(const Voice& voice) {
+    if (auto s = store()) s->setVoiceLocallyAvailable(voice);
+}
+
+void StorageAdapter::setVoiceVersion(const Voice& voice, int version) {
+    if (auto s = store()) s->setVoiceVersion(voice, version);
+}

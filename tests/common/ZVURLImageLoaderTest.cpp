@@ -1,0 +1,241 @@
+#include "common/ZVURLImageLoader.h"
+#include "common/ZVHelper.h"
+
+#include "platform/core/TempDataRoot.h"
+#include "support/ManualClockFixture.h"
+#include "support/net/FakeHttpServer.h"
+
+#include "core/FileSystem.h"
+#include "core/Folders.h"
+#include "ui/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using fakehttp::Reply;
+
+std::string pngBytes(const ui::Color& color, int size = 4) {
+    auto data =
+        ui::Image::fromColor(color, {static_cast<double>(size), static_cast<double>(size)})->pngData();
+    return std::string(data.begin(), data.end());
+}
+
+Reply png(const std::string& bytes) {
+    Reply r = Reply::text(200, bytes, "image/png");
+    return r;
+}
+
+// Loads on the loader's worker threads, answers on the main run loop of the test thread.
+class ZVURLImageLoaderTest : public ManualClockTest {
+protected:
+    void SetUp() override {
+        ManualClockTest::SetUp();
+        red = pngBytes(ui::Color::redColor());
+        blue = pngBytes(ui::Color(0, 0, 1), 8);
+        server.route("GET", "/red.png", png(red));
+        server.route("GET", "/blue.png", png(blue));
+        cache = root.file("Library/Caches/images");
+    }
+
+    // Turns the main run loop until `done` holds; a bound of real time keeps a fault from
+    // hanging the suite.
+    bool waitFor(const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            loop().runPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        loop().runPending();
+        return true;
+    }
+
+    struct Result {
+        bool called = false;
+        int calls = 0;
+        std::shared_ptr<ui::Image> image;
+    };
+
+    // Starts a load whose answer lands in the returned record.
+    std::shared_ptr<Result> load(ZVURLImageLoader& loader, const std::optional<std::string>& url,
+                                 std::shared_ptr<ZVURLImageLoaderOperation>* operation = nullptr) {
+        auto result = std::make_shared<Result>();
+        auto op =
+            loader.loadImageWithURLStringCompletionBlock(url, [result](std::shared_ptr<ui::Image> image) {
+                EXPECT_TRUE(core::RunLoop::isMainThread());
+                result->called = true;
+                ++result->calls;
+                result->image = std::move(image);
+            });
+        if (operation) *operation = op;
+        EXPECT_FALSE(result->called) << "never inside the load call";
+        return result;
+    }
+
+    std::shared_ptr<ui::Image> loadAndWait(ZVURLImageLoader& loader, const std::string& url) {
+        auto result = load(loader, url);
+        EXPECT_TRUE(waitFor([&] { return result->called; }));
+        return result->image;
+    }
+
+    TempDataRoot root;
+    fakehttp::FakeHttpServer server;
+    std::string red, blue, cache;
+};
+
+TEST_F(ZVURLImageLoaderTest, DownloadsOnceThenServesFromMemoryAndDisk) {
+    auto loader = ZVURLImageLoader::createWithRelativeCachePath("images");
+    EXPECT_EQ(loader->localImageBasePath(), cache);
+    EXPECT_TRUE(loader->diskCacheEnabled());
+    EXPECT_TRUE(core::FileSystem::isDirectory(cache));
+
+    const std::string url = server.url("/red.png");
+    auto first = loadAndWait(*loader, url);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->pixelWidth(), 4);
+    EXPECT_EQ(server.requestCount(), 1u);
+
+    // The file is the downloaded bytes, named by the digest of the URL.
+    const std::string path = cache + "/" + ZVHelper::sha1(url);
+    EXPECT_EQ(loader->imagePathFromURL(url), path);
+    EXPECT_EQ(core::FileSystem::readFile(path), red);
+    EXPECT_TRUE(loader->imageStoredInMemoryOrLocallyAtPath(path));
+
+    EXPECT_EQ(loadAndWait(*loader, url), first) << "the same image, from memory";
+    EXPECT_EQ(server.requestCount(), 1u);
+
+    // Another loader on the same folder (a later run) reads the file.
+    auto later = ZVURLImageLoader::createWithAbsolutePath(cache);
+    auto fromDisk = loadAndWait(*later, url);
+    ASSERT_TRUE(fromDisk);
+    EXPECT_EQ(fromDisk->pixelWidth(), 4);
+    EXPECT_EQ(later->imageFromCacheOrDisk(path), fromDisk) << "kept in memory after the disk read";
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST_F(ZVURLImageLoaderTest, WithoutAFolderImagesStayInMemoryOnly) {
+    auto loader = ZVURLImageLoader::createWithAbsolutePath(std::nullopt);
+    EXPECT_FALSE(loader->diskCacheEnabled());
+    const std::string url = server.url("/red.png");
+    EXPECT_EQ(loader->imagePathFromURL(url), ZVHelper::sha1(url));
+    auto first = loadAndWait(*loader, url);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(loadAndWait(*loader, url), first);
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_FALSE(loader->imageStoredInMemoryOrLocallyAtPath(loader->imagePathFromURL(url)));
+    EXPECT_EQ(loader->imageFromCacheOrDisk(loader->imagePathFromURL(url)), nullptr);
+
+    // A hundred other images push it out of the memory cache: it is downloaded again.
+    server.route("GET", "/other.png", png(blue));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(loadAndWait(*loader, server.url("/other.png?n=" + std::to_string(i))));
+    EXPECT_EQ(server.requestCount(), 101u);
+    ASSERT_TRUE(loadAndWait(*loader, url));
+    EXPECT_EQ(server.requestCount(), 102u);
+}
+
+TEST_F(ZVURLImageLoaderTest, ACancelledLoadNeverCallsItsBlock) {
+    auto loader = ZVURLImageLoader::createWithAbsolutePath(cache);
+    std::shared_ptr<ZVURLImageLoaderOperation> operation;
+    auto result = load(*loader, server.url("/red.png"), &operation);
+    ASSERT_TRUE(operation);
+    EXPECT_EQ(operation->url(), server.url("/red.png"));
+    operation->cancel();
+    ASSERT_TRUE(waitFor([&] { return operation->isFinished(); }));
+    EXPECT_FALSE(result->called);
+
+    // Cancelled after the download but before the main-queue step: no call either.
+    auto downloaded = load(*loader, server.url("/blue.png"), &operation);
+    ASSERT_TRUE(waitFor([&] { return downloaded->called; }));
+    auto fromMemory = load(*loader, server.url("/blue.png"), &operation);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!operation->isFinished() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(operation->isFinished());
+    operation->cancel(); // its answer is queued on the main loop, not yet delivered
+    loop().runPending();
+    EXPECT_FALSE(fromMemory->called);
+}
+
+TEST_F(ZVURLImageLoaderTest, InvalidatingDownloadsAgain) {
+    auto loader = ZVURLImageLoader::createWithAbsolutePath(cache);
+    const std::string url = server.url("/red.png");
+    ASSERT_TRUE(loadAndWait(*loader, url));
+    const std::string path = loader->imagePathFromURL(url);
+    ASSERT_TRUE(core::FileSystem::exists(path));
+    loader->invalidateImageWithURLString(url);
+    loader->invalidateImageWithURLString(std::nullopt);
+    EXPECT_FALSE(core::FileSystem::exists(path));
+    EXPECT_FALSE(loader->imageStoredInMemoryOrLocallyAtPath(path));
+    ASSERT_TRUE(loadAndWait(*loader, url));
+    EXPECT_EQ(server.requestCount(), 2u);
+}
+
+TEST_F(ZVURLImageLoaderTest, FailedLoadsAnswerNoImageAndCacheNothing) {
+    auto loader = ZVURLImageLoader::createWithAbsolutePath(cache);
+    Reply tooLong = png(red);
+    tooLong.headers.push_back({"Content-Length", std::to_string(ZVURLImageLoader::kMaximumImageBytes + 1)});
+    tooLong.omitContentLength = true;
+    server.route("GET", "/error.png", Reply::text(500, red, "image/png")); // an image, but a 500
+    server.route("GET", "/notfound.png", Reply::text(404, "missing"));
+    server.route("GET", "/text.png", Reply::text(200, "<html>no image</html>", "text/html"));
+    server.route("GET", "/toolong.png", tooLong);
+    server.route("GET", "/huge.png", png(std::string(ZVURLImageLoader::kMaximumImageBytes + 1, 'x')));
+    server.route("GET", "/cut.png", [&](const fakehttp::RecordedRequest&) {
+        Reply r = png(red);
+        r.cutAfterBodyBytes = red.size() / 2;
+        return r;
+    });
+    for (const char* name :
+         {"/error.png", "/notfound.png", "/text.png", "/toolong.png", "/huge.png", "/cut.png"}) {
+        const std::string url = server.url(name);
+        EXPECT_EQ(loadAndWait(*loader, url), nullptr) << name;
+        EXPECT_FALSE(core::FileSystem::exists(loader->imagePathFromURL(url))) << name;
+        EXPECT_FALSE(loader->imageStoredInMemoryOrLocallyAtPath(loader->imagePathFromURL(url))) << name;
+    }
+}
+
+TEST_F(ZVURLImageLoaderTest, NoURLOrOneThatIsNotHttpAnswersNoImageLater) {
+    auto loader = ZVURLImageLoader::createWithAbsolutePath(cache);
+    core::FileSystem::writeAtomically(root.file("secret.png"), red);
+    for (const std::optional<std::string>& url :
+         {std::optional<std::string>(), std::optional<std::string>("not a url"),
+          std::optional<std::string>("file://" + root.file("secret.png")),
+          std::optional<std::string>("ftp://host/x.png"), std::optional<std::string>("http://"),
+          std::optional<std::string>("http:///red.png")}) {
+        std::shared_ptr<ZVURLImageLoaderOperation> operation;
+        auto result = load(*loader, url, &operation);
+        EXPECT_EQ(operation, nullptr);
+        loop().runPending();
+        EXPECT_TRUE(result->called) << url.value_or("none");
+        EXPECT_EQ(result->image, nullptr);
+    }
+    auto viaURL = std::make_shared<Result>();
+    EXPECT_EQ(
+        loader->loadImageWithURLCompletionBlock(std::nullopt, [viaURL](auto) { viaURL->called = true; }),
+        nullptr);
+    loop().runPending();
+    EXPECT_TRUE(viaURL->called);
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(ZVURLImageLoaderTest, TwoLoadsOfOneURLFetchItOnceWithTheDiskCache) {
+    auto loader = ZVURLImageLoader::createWithAbsolutePath(cache);
+    Reply slow = png(red);
+    slow.delayBeforeHead = 0.05; // the second request waits on the network queue meanwhile
+    server.route("GET", "/slow.png", slow);
+    const std::string url = server.url("/slow.png");
+    auto first = load(*loader, url);
+    auto second = load(*loader, url);
+    ASSERT_TRUE(waitFor([&] { return first->called && second->called; }));
+    ASSERT_TRUE(first->image);
+    ASSERT_TRUE(second->image);
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(first->calls + second->calls, 2);
+}
+
+} // namespace
