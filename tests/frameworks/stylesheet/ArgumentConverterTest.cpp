@@ -87,6 +87,8 @@ TEST_F(ArgumentConverterTest, EnumerationsFlagsNumbersAndNil) {
         {"-12", ui::Variant(-12)},
         {"2.5", ui::Variant(2.5)},
         {"0.07", ui::Variant(0.07)},
+        {"1,234.5", ui::Variant(1234.5)},
+        {"-0.5", ui::Variant(-0.5)},
         {"nil", ui::Variant()},
         {"Nil", ui::Variant()},
         {"yesno", ui::Variant()},
@@ -95,6 +97,38 @@ TEST_F(ArgumentConverterTest, EnumerationsFlagsNumbersAndNil) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(convert(c.text), c.expected) << c.text;
+}
+
+TEST_F(ArgumentConverterTest, EveryEnumerationName) {
+    const std::vector<std::pair<std::string, int>> names = {
+        {"NSTextAlignmentLeft", 0},
+        {"NSTextAlignmentCenter", 1},
+        {"NSTextAlignmentRight", 2},
+        {"NSTextAlignmentJustified", 3},
+        {"NSTextAlignmentNatural", 4},
+        {"UITextAlignmentLeft", 0},
+        {"UITextAlignmentCenter", 1},
+        {"UITextAlignmentRight", 2},
+        {"UIBarMetricsDefault", 0},
+        {"UIBarMetricsLandscapePhone", 1},
+        {"UIControlStateNormal", 0},
+        {"UIControlStateHighlighted", 1},
+        {"UIControlStateDisabled", 2},
+        {"UIControlStateSelected", 4},
+        {"UIControlStateApplication", 0x00FF0000},
+        {"UIControlStateReserved", -16777216},
+        {"UIControlContentVerticalAlignmentCenter", 0},
+        {"UIControlContentVerticalAlignmentTop", 1},
+        {"UIControlContentVerticalAlignmentBottom", 2},
+        {"UIControlContentVerticalAlignmentFill", 3},
+        {"UIControlContentHorizontalAlignmentCenter", 0},
+        {"UIControlContentHorizontalAlignmentLeft", 1},
+        {"UIControlContentHorizontalAlignmentRight", 2},
+        {"UIControlContentHorizontalAlignmentFill", 3},
+    };
+    ASSERT_EQ(sheet->enumsDict()->size(), names.size());
+    for (const auto& [name, value] : names)
+        EXPECT_EQ(convert(name), ui::Variant(value)) << name;
 }
 
 TEST_F(ArgumentConverterTest, VariablesResolveAtEachUseAndCyclesGiveNone) {
