@@ -1,0 +1,35 @@
+#pragma once
+#include "core/Error.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace store {
+
+// The store reports failures as core::Error of this domain, with one of these codes.
+inline constexpr char kStoreErrorDomain[] = "store";
+
+enum class ErrorCode : int64_t {
+    StoreUnavailable = 1, // the file could not be opened or migrated
+    Validation = 2,       // a save found an empty required value
+    InvalidRequest = 3,   // unknown entity or key, or a value of the wrong type
+    Refused = 4,          // a delete rule forbids the delete
+    Database = 5,         // SQLite reported an error
+};
+
+inline core::Error makeError(ErrorCode code, std::string message) {
+    core::Error error;
+    error.domain = kStoreErrorDomain;
+    error.code = static_cast<int64_t>(code);
+    error.message = std::move(message);
+    return error;
+}
+
+// The store's code of an error; none for errors of other domains.
+inline std::optional<ErrorCode> storeErrorCode(const core::Error& error) {
+    if (error.domain != kStoreErrorDomain) return std::nullopt;
+    return static_cast<ErrorCode>(error.code);
+}
+
+} // namespace store

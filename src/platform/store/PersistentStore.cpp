@@ -1,0 +1,795 @@
+#include "store/PersistentStore.h"
+
+#include "core/Log.h"
+#include "store/detail/SqlSchema.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace store {
+
+using namespace detail;
+
+namespace {
+
+struct StmtDeleter {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+// Resets a statement when a use of it ends, however it ends.
+struct Use {
+    sqlite3_stmt* s;
+    explicit Use(const Stmt& stmt)
+        : s(stmt.get()) {}
+    ~Use() {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    }
+};
+
+void bindValue(sqlite3_stmt* s, int i, const core::Value& v, AttributeType type) {
+    if (v.isNull()) {
+        sqlite3_bind_null(s, i);
+        return;
+    }
+    switch (type) {
+    case AttributeType::Integer16:
+    case AttributeType::Integer32:
+    case AttributeType::Integer64:
+    case AttributeType::Boolean:
+        sqlite3_bind_int64(s, i, v.intOr(0));
+        return;
+    case AttributeType::Float:
+    case AttributeType::Double:
+        sqlite3_bind_double(s, i, v.doubleOr(0));
+        return;
+    case AttributeType::Date:
+        sqlite3_bind_double(s, i, v.asDate() ? v.asDate()->timeIntervalSince1970() : 0.0);
+        return;
+    case AttributeType::String:
+    case AttributeType::Binary: {
+        const std::string* text = v.asString();
+        if (!text) {
+            sqlite3_bind_null(s, i);
+        } else if (type == AttributeType::String) {
+            sqlite3_bind_text(s, i, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
+        } else {
+            sqlite3_bind_blob(s, i, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
+        }
+        return;
+    }
+    }
+}
+
+// Binds a value of a condition or a key: numbers by their kind, texts or bytes, dates as time.
+void bindParam(sqlite3_stmt* s, int i, const SqlParam& p) {
+    const auto& v = p.value;
+    switch (v.type()) {
+    case core::Value::Type::Null:
+        sqlite3_bind_null(s, i);
+        return;
+    case core::Value::Type::Bool:
+    case core::Value::Type::Integer:
+        sqlite3_bind_int64(s, i, *v.asInt());
+        return;
+    case core::Value::Type::Double:
+        sqlite3_bind_double(s, i, *v.asDouble());
+        return;
+    case core::Value::Type::Date:
+        sqlite3_bind_double(s, i, v.asDate()->timeIntervalSince1970());
+        return;
+    case core::Value::Type::String:
+        if (p.blob) {
+            sqlite3_bind_blob(s, i, v.asString()->data(), static_cast<int>(v.asString()->size()),
+                              SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_text(s, i, v.asString()->data(), static_cast<int>(v.asString()->size()),
+                              SQLITE_TRANSIENT);
+        }
+        return;
+    default:
+        sqlite3_bind_null(s, i);
+        return;
+    }
+}
+
+core::Value columnValue(sqlite3_stmt* s, int i, AttributeType type) {
+    if (sqlite3_column_type(s, i) == SQLITE_NULL) return {};
+    switch (type) {
+    case AttributeType::Integer16:
+    case AttributeType::Integer32:
+    case AttributeType::Integer64:
+        return core::Value(static_cast<long long>(sqlite3_column_int64(s, i)));
+    case AttributeType::Boolean:
+        return core::Value(sqlite3_column_int64(s, i) != 0);
+    case AttributeType::Float:
+    case AttributeType::Double:
+        return core::Value(sqlite3_column_double(s, i));
+    case AttributeType::Date:
+        return core::Value(core::Date(sqlite3_column_double(s, i)));
+    case AttributeType::String: {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+        return core::Value(std::string(text, static_cast<size_t>(sqlite3_column_bytes(s, i))));
+    }
+    case AttributeType::Binary: {
+        auto* bytes = static_cast<const char*>(sqlite3_column_blob(s, i));
+        int n = sqlite3_column_bytes(s, i);
+        return core::Value(n > 0 ? std::string(bytes, static_cast<size_t>(n)) : std::string());
+    }
+    }
+    return {};
+}
+
+// Reads the attributes and to-one links that follow the row number at column `first`.
+void readRow(sqlite3_stmt* s, int first, const EntityDescription& e, RowData& row) {
+    int col = first;
+    row.attributes.clear();
+    row.attributes.reserve(e.attributes().size());
+    for (const auto& a : e.attributes())
+        row.attributes.push_back(columnValue(s, col++, a.type));
+    row.refs.assign(e.relationships().size(), 0);
+    for (const auto& r : e.relationships()) {
+        if (!r.toMany) row.refs[r.index] = sqlite3_column_int64(s, col++); // NULL reads as 0
+    }
+}
+
+std::string sqlLiteral(const core::Value& v, AttributeType type) {
+    char buf[64];
+    switch (type) {
+    case AttributeType::Integer16:
+    case AttributeType::Integer32:
+    case AttributeType::Integer64:
+    case AttributeType::Boolean:
+        return std::to_string(v.intOr(0));
+    case AttributeType::Float:
+    case AttributeType::Double:
+        std::snprintf(buf, sizeof buf, "%.17g", v.doubleOr(0));
+        return buf;
+    case AttributeType::Date:
+        std::snprintf(buf, sizeof buf, "%.17g", v.asDate() ? v.asDate()->timeIntervalSince1970() : 0.0);
+        return buf;
+    case AttributeType::String: {
+        std::string out = "'";
+        for (char c : v.stringOr("")) {
+            out += c;
+            if (c == '\'') out += '\'';
+        }
+        return out + "'";
+    }
+    case AttributeType::Binary: {
+        static const char* hex = "0123456789ABCDEF";
+        std::string out = "X'";
+        for (unsigned char c : v.stringOr("")) {
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+        return out + "'";
+    }
+    }
+    return "NULL";
+}
+
+bool setError(core::Error* error, ErrorCode code, std::string message) {
+    if (error) *error = makeError(code, std::move(message));
+    return false;
+}
+
+void tightenPermissions(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 077)) ::chmod(path.c_str(), st.st_mode & 0700);
+}
+
+} // namespace
+
+struct PersistentStore::Impl {
+    std::string path;
+    std::shared_ptr<const Model> model;
+    mutable std::mutex mutex;
+    sqlite3* db = nullptr;
+    std::string uuid;
+    std::optional<core::Error> lastError;
+
+    struct KeyRange {
+        int64_t next = 0;
+        int64_t end = 0;
+        int64_t block = 32;
+    };
+    std::vector<KeyRange> keys;
+
+    struct EntityStatements {
+        Stmt insert, update, select, remove;
+        std::vector<Stmt> members;    // by relationship index (to-many): member rows
+        std::vector<Stmt> memberRows; // the same with the members' values
+        std::vector<Stmt> order;      // by relationship index (to-one with an ordered inverse)
+    };
+    std::vector<EntityStatements> statements;
+    std::unordered_map<std::string, Stmt> queries;
+
+    ~Impl() { close(); }
+
+    void close() {
+        statements.clear();
+        queries.clear();
+        if (db) sqlite3_close_v2(db);
+        db = nullptr;
+    }
+
+    bool dbError(core::Error* error, const std::string& what) const {
+        return setError(error, ErrorCode::Database, what + ": " + (db ? sqlite3_errmsg(db) : "no database"));
+    }
+
+    bool exec(const std::string& sql, core::Error* error) {
+        char* message = nullptr;
+        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
+        std::string text = message ? message : "unknown error";
+        sqlite3_free(message);
+        return setError(error, ErrorCode::Database, text + " (in " + sql.substr(0, 80) + ")");
+    }
+
+    Stmt prepare(const std::string& sql, core::Error* error) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &s,
+                               nullptr) != SQLITE_OK) {
+            dbError(error, "prepare");
+            return nullptr;
+        }
+        return Stmt(s);
+    }
+
+    sqlite3_stmt* query(const std::string& sql, core::Error* error) {
+        auto it = queries.find(sql);
+        if (it != queries.end()) return it->second.get();
+        if (queries.size() > 200) queries.clear();
+        Stmt s = prepare(sql, error);
+        if (!s) return nullptr;
+        return queries.emplace(sql, std::move(s)).first->second.get();
+    }
+
+    bool ensureOpen(core::Error* error) {
+        if (db) return true;
+        core::Error e;
+        if (openLocked(e)) {
+            lastError.reset();
+            return true;
+        }
+        // Every access tries again; say so once per different reason.
+        if (!lastError || lastError->message != e.message) core::logWarning("store", "%@", e.message);
+        lastError = e;
+        if (error) *error = e;
+        return false;
+    }
+
+    bool openLocked(core::Error& error);
+    bool migrate(core::Error& error);
+    bool prepareStatements(core::Error& error);
+};
+
+// ---- opening and migration
+
+bool PersistentStore::Impl::openLocked(core::Error& error) {
+    struct stat st {};
+    const bool existed = ::stat(path.c_str(), &st) == 0;
+    if (!existed) {
+        // Create the file ourselves so that SQLite (and its -wal and -shm files, which copy
+        // the database's mode) never make it readable by others.
+        int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0) return setError(&error, ErrorCode::StoreUnavailable, "cannot create " + path);
+        ::close(fd);
+    }
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+        close();
+        return setError(&error, ErrorCode::StoreUnavailable, "cannot open " + path + ": " + message);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 5000);
+
+    if (!migrate(error)) {
+        close();
+        if (!existed) ::unlink(path.c_str());
+        error.code = static_cast<int64_t>(ErrorCode::StoreUnavailable);
+        return false;
+    }
+    tightenPermissions(path);
+    tightenPermissions(path + "-wal");
+    tightenPermissions(path + "-shm");
+    core::Error e;
+    if (!exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", &e) || !prepareStatements(e)) {
+        close();
+        error = makeError(ErrorCode::StoreUnavailable, e.message);
+        return false;
+    }
+    return true;
+}
+
+bool PersistentStore::Impl::migrate(core::Error& error) {
+    // Read what the file holds; a damaged or foreign file fails here, before anything is written.
+    std::set<std::string> tables;
+    {
+        Stmt s = prepare("SELECT name FROM sqlite_master WHERE type = 'table'", &error);
+        if (!s)
+            return setError(&error, ErrorCode::StoreUnavailable,
+                            path + " is no readable store: " + error.message);
+        int rc;
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+            tables.insert(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+        if (rc != SQLITE_DONE) return dbError(&error, path + " is no readable store");
+    }
+    const bool fresh = tables.empty();
+    if (!fresh && !tables.count("st_meta"))
+        return setError(&error, ErrorCode::StoreUnavailable, path + " holds no store");
+
+    std::map<std::string, std::string> meta;
+    std::map<std::pair<std::string, std::string>, std::string> columns; // (entity, column) -> kind
+    std::set<std::string> knownEntities;
+    if (!fresh) {
+        Stmt s = prepare("SELECT st_key, st_value FROM st_meta", &error);
+        if (!s) return false;
+        while (sqlite3_step(s.get()) == SQLITE_ROW)
+            meta[reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0))] =
+                reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
+        Stmt c = prepare("SELECT st_entity, st_column, st_kind FROM st_schema", &error);
+        if (!c) return false;
+        while (sqlite3_step(c.get()) == SQLITE_ROW) {
+            std::string entity = reinterpret_cast<const char*>(sqlite3_column_text(c.get(), 0));
+            knownEntities.insert(entity);
+            columns[{entity, reinterpret_cast<const char*>(sqlite3_column_text(c.get(), 1))}] =
+                reinterpret_cast<const char*>(sqlite3_column_text(c.get(), 2));
+        }
+        if (meta["model"] != model->name())
+            return setError(&error, ErrorCode::StoreUnavailable,
+                            path + " belongs to model \"" + meta["model"] + "\", not \"" + model->name() +
+                                "\"");
+        if (std::atoll(meta["version"].c_str()) > model->version())
+            return setError(&error, ErrorCode::StoreUnavailable,
+                            path + " was written by a newer model version (" + meta["version"] + ")");
+    }
+
+    std::vector<std::string> ddl;
+    if (fresh) {
+        ddl.push_back("CREATE TABLE st_meta (st_key TEXT PRIMARY KEY, st_value TEXT)");
+        ddl.push_back("CREATE TABLE st_schema (st_entity TEXT, st_column TEXT, st_kind TEXT, PRIMARY KEY "
+                      "(st_entity, st_column))");
+        ddl.push_back("CREATE TABLE st_keys (st_entity TEXT PRIMARY KEY, st_max INTEGER NOT NULL)");
+        ddl.push_back("INSERT INTO st_meta VALUES ('model', " +
+                      sqlLiteral(core::Value(model->name()), AttributeType::String) + ")");
+        ddl.push_back("INSERT INTO st_meta VALUES ('uuid', lower(hex(randomblob(16))))");
+        ddl.push_back("INSERT INTO st_meta VALUES ('version', NULL)");
+    }
+    for (size_t i = 0; i < model->entityCount(); ++i) {
+        const auto& e = model->entityAt(i);
+        const auto cols = tableColumns(e);
+        const std::string entityLiteral = sqlLiteral(core::Value(e.name()), AttributeType::String);
+        auto record = [&](const TableColumn& c) {
+            ddl.push_back("INSERT INTO st_schema VALUES (" + entityLiteral + ", " +
+                          sqlLiteral(core::Value(c.name), AttributeType::String) + ", " +
+                          sqlLiteral(core::Value(c.kind), AttributeType::String) + ")");
+        };
+        if (!knownEntities.count(e.name())) {
+            std::string sql = "CREATE TABLE " + quoted(e.name()) + " (st_pk INTEGER PRIMARY KEY";
+            for (const auto& c : cols)
+                sql += ", " + quoted(c.name) + " " + c.sqlType;
+            ddl.push_back(sql + ")");
+            for (const auto& c : cols)
+                record(c);
+            ddl.push_back("INSERT INTO st_keys VALUES (" + entityLiteral + ", 0)");
+        } else {
+            for (const auto& c : cols) {
+                auto it = columns.find({e.name(), c.name});
+                if (it == columns.end()) {
+                    std::string sql =
+                        "ALTER TABLE " + quoted(e.name()) + " ADD COLUMN " + quoted(c.name) + " " + c.sqlType;
+                    // Rows already stored take the default of a new attribute.
+                    if (c.attribute && !c.attribute->defaultValue.isNull())
+                        sql += " DEFAULT " + sqlLiteral(c.attribute->defaultValue, c.attribute->type);
+                    ddl.push_back(sql);
+                    record(c);
+                } else if (it->second != c.kind) {
+                    return setError(&error, ErrorCode::StoreUnavailable,
+                                    "cannot migrate " + e.name() + "." + c.name + " from " + it->second +
+                                        " to " + c.kind);
+                }
+            }
+        }
+        for (const auto& c : cols) {
+            if (c.relationship && c.kind != "order")
+                ddl.push_back("CREATE INDEX IF NOT EXISTS " + quoted("st_index_" + e.name() + "_" + c.name) +
+                              " ON " + quoted(e.name()) + " (" + quoted(c.name) + ")");
+        }
+    }
+    const std::string version = std::to_string(model->version());
+    const bool changes = fresh || meta["version"] != version ||
+                         std::any_of(ddl.begin(), ddl.end(),
+                                     [](const std::string& s) { return s.rfind("CREATE INDEX", 0) != 0; });
+    if (!changes) {
+        // Indexes are created only together with their columns; nothing to write.
+    } else {
+        ddl.push_back("UPDATE st_meta SET st_value = '" + version + "' WHERE st_key = 'version'");
+        if (!exec("BEGIN IMMEDIATE", &error)) return false;
+        for (const auto& sql : ddl) {
+            if (!exec(sql, &error)) {
+                exec("ROLLBACK", nullptr);
+                return false;
+            }
+        }
+        if (!exec("COMMIT", &error)) {
+            exec("ROLLBACK", nullptr);
+            return false;
+        }
+    }
+
+    // Identity and the next free row numbers.
+    {
+        Stmt s = prepare("SELECT st_value FROM st_meta WHERE st_key = 'uuid'", &error);
+        if (!s || sqlite3_step(s.get()) != SQLITE_ROW) return dbError(&error, "read store identity");
+        std::string hex = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+        if (hex.size() != 32) return setError(&error, ErrorCode::StoreUnavailable, "damaged store identity");
+        uuid = hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-4" + hex.substr(13, 3) + "-" +
+               "89ab"[hex[16] % 4] + hex.substr(17, 3) + "-" + hex.substr(20, 12);
+    }
+    keys.assign(model->entityCount(), KeyRange{});
+    return true;
+}
+
+bool PersistentStore::Impl::prepareStatements(core::Error& error) {
+    statements.clear();
+    statements.resize(model->entityCount());
+    for (size_t i = 0; i < model->entityCount(); ++i) {
+        const auto& e = model->entityAt(i);
+        auto& st = statements[i];
+        const auto cols = tableColumns(e);
+        const std::string table = quoted(e.name());
+        std::string names = "st_pk", marks = "?", sets;
+        for (const auto& c : cols) {
+            names += ", " + quoted(c.name);
+            marks += ", ?";
+            if (c.kind != "order") sets += (sets.empty() ? "" : ", ") + quoted(c.name) + " = ?";
+        }
+        st.insert = prepare("INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")", &error);
+        st.update =
+            sets.empty() ? nullptr : prepare("UPDATE " + table + " SET " + sets + " WHERE st_pk = ?", &error);
+        st.select =
+            prepare("SELECT " + selectList(e, "t0") + " FROM " + table + " t0 WHERE t0.st_pk = ?", &error);
+        st.remove = prepare("DELETE FROM " + table + " WHERE st_pk = ?", &error);
+        if (!st.insert || (!sets.empty() && !st.update) || !st.select || !st.remove) return false;
+        st.members.resize(e.relationships().size());
+        st.memberRows.resize(e.relationships().size());
+        st.order.resize(e.relationships().size());
+        for (const auto& r : e.relationships()) {
+            if (r.toMany) {
+                const auto& inv = *r.inverse;
+                std::string order = r.ordered ? "t0." + quoted(orderColumn(inv)) + ", t0.st_pk" : "t0.st_pk";
+                const std::string where = " FROM " + quoted(r.destination->name()) + " t0 WHERE t0." +
+                                          quoted(inv.name) + " = ? ORDER BY " + order;
+                st.members[r.index] = prepare("SELECT t0.st_pk" + where, &error);
+                st.memberRows[r.index] =
+                    prepare("SELECT " + selectList(*r.destination, "t0") + where, &error);
+                if (!st.members[r.index] || !st.memberRows[r.index]) return false;
+            } else if (hasOrderColumn(r)) {
+                st.order[r.index] = prepare(
+                    "UPDATE " + table + " SET " + quoted(orderColumn(r)) + " = ? WHERE st_pk = ?", &error);
+                if (!st.order[r.index]) return false;
+            }
+        }
+    }
+    return true;
+}
+
+// ---- public
+
+PersistentStore::PersistentStore(std::string path, std::shared_ptr<const Model> model)
+    : _impl(std::make_unique<Impl>()) {
+    _impl->path = std::move(path);
+    _impl->model = std::move(model);
+}
+
+PersistentStore::~PersistentStore() = default;
+
+std::shared_ptr<PersistentStore> PersistentStore::create(std::string path,
+                                                         std::shared_ptr<const Model> model) {
+    if (!model) return nullptr;
+    return std::shared_ptr<PersistentStore>(new PersistentStore(std::move(path), std::move(model)));
+}
+
+bool PersistentStore::open(core::Error* error) {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->ensureOpen(error);
+}
+
+bool PersistentStore::isOpen() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->db != nullptr;
+}
+
+std::optional<core::Error> PersistentStore::lastError() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->lastError;
+}
+
+const std::string& PersistentStore::path() const {
+    return _impl->path;
+}
+const Model& PersistentStore::model() const {
+    return *_impl->model;
+}
+const std::shared_ptr<const Model>& PersistentStore::sharedModel() const {
+    return _impl->model;
+}
+
+std::string PersistentStore::uuid() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->uuid;
+}
+
+// ---- rows
+
+std::optional<int64_t> PersistentStore::reservePrimaryKey(const EntityDescription& entity,
+                                                          core::Error* error) {
+    std::lock_guard lock(_impl->mutex);
+    auto& d = *_impl;
+    if (!d.ensureOpen(error)) return std::nullopt;
+    auto& range = d.keys[entity.index()];
+    if (range.next < range.end) return range.next++;
+    // Row numbers are handed out in blocks that are written down at once, so that a number
+    // given to an object before its first save is never given again, even after a crash. The
+    // write needs no disk sync of its own: a WAL commit survives the process once COMMIT
+    // returns, and the sync of the next save (or checkpoint) carries it to the disk.
+    struct RelaxedSync {
+        Impl& d;
+        explicit RelaxedSync(Impl& impl)
+            : d(impl) {
+            d.exec("PRAGMA synchronous=NORMAL", nullptr);
+        }
+        ~RelaxedSync() { d.exec("PRAGMA synchronous=FULL", nullptr); }
+    } relaxed(d);
+    const int64_t block = range.block;
+    range.block = std::min<int64_t>(range.block * 4, 65536);
+    Stmt bump =
+        d.prepare("UPDATE st_keys SET st_max = st_max + ? WHERE st_entity = ? RETURNING st_max", error);
+    if (!bump || !d.exec("BEGIN IMMEDIATE", error)) return std::nullopt;
+    sqlite3_bind_int64(bump.get(), 1, block);
+    sqlite3_bind_text(bump.get(), 2, entity.name().c_str(), -1, SQLITE_STATIC);
+    int64_t max = 0;
+    if (sqlite3_step(bump.get()) != SQLITE_ROW ||
+        (max = sqlite3_column_int64(bump.get(), 0)) > kMaxPrimaryKey) {
+        d.dbError(error, "reserve row numbers");
+        bump.reset();
+        d.exec("ROLLBACK", nullptr);
+        return std::nullopt;
+    }
+    bump.reset();
+    if (!d.exec("COMMIT", error)) {
+        d.exec("ROLLBACK", nullptr);
+        return std::nullopt;
+    }
+    range.next = max - block + 1;
+    range.end = max + 1;
+    return range.next++;
+}
+
+bool PersistentStore::loadRow(const EntityDescription& entity, int64_t pk, RowData& row, bool& found,
+                              core::Error* error) {
+    std::lock_guard lock(_impl->mutex);
+    if (!_impl->ensureOpen(error)) return false;
+    Use use(_impl->statements[entity.index()].select);
+    sqlite3_bind_int64(use.s, 1, pk);
+    int rc = sqlite3_step(use.s);
+    found = rc == SQLITE_ROW;
+    if (found) readRow(use.s, 1, entity, row);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE || _impl->dbError(error, "load " + entity.name());
+}
+
+bool PersistentStore::loadMembers(const RelationshipDescription& toMany, int64_t ownerPk,
+                                  std::vector<int64_t>& pks, std::vector<RowData>* rows, core::Error* error) {
+    std::lock_guard lock(_impl->mutex);
+    if (!_impl->ensureOpen(error)) return false;
+    const auto& statements = _impl->statements[toMany.entity->index()];
+    Use use(rows ? statements.memberRows[toMany.index] : statements.members[toMany.index]);
+    sqlite3_bind_int64(use.s, 1, ownerPk);
+    pks.clear();
+    if (rows) rows->clear();
+    int rc;
+    while ((rc = sqlite3_step(use.s)) == SQLITE_ROW) {
+        pks.push_back(sqlite3_column_int64(use.s, 0));
+        if (rows) readRow(use.s, 1, *toMany.destination, rows->emplace_back());
+    }
+    return rc == SQLITE_DONE || _impl->dbError(error, "load " + toMany.entity->name() + "." + toMany.name);
+}
+
+bool PersistentStore::loadMembersOf(const RelationshipDescription& toMany, const std::vector<int64_t>& owners,
+                                    std::vector<std::pair<int64_t, FetchedRow>>& members,
+                                    core::Error* error) {
+    std::lock_guard lock(_impl->mutex);
+    auto& d = *_impl;
+    if (!d.ensureOpen(error)) return false;
+    const auto& inverse = *toMany.inverse;
+    const std::string link = "t0." + quoted(inverse.name);
+    // No ORDER BY: sorting all members in SQL costs more than ordering each owner's few here.
+    const std::string sql =
+        "SELECT " + link + ", " + (toMany.ordered ? "t0." + quoted(orderColumn(inverse)) : std::string("0")) +
+        ", " + selectList(*toMany.destination, "t0") + " FROM " + quoted(toMany.destination->name()) +
+        " t0 WHERE " + link + " IN (SELECT value FROM json_each(?))";
+    std::string list = "[";
+    for (size_t i = 0; i < owners.size(); ++i) {
+        if (i) list += ",";
+        list += std::to_string(owners[i]);
+    }
+    list += "]";
+    sqlite3_stmt* s = d.query(sql, error);
+    if (!s) return false;
+    sqlite3_bind_text(s, 1, list.data(), static_cast<int>(list.size()), SQLITE_STATIC);
+    struct Found {
+        int64_t owner;
+        bool hasOrder;
+        int64_t order;
+        FetchedRow member;
+    };
+    std::vector<Found> found;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        auto& f = found.emplace_back();
+        f.owner = sqlite3_column_int64(s, 0);
+        f.hasOrder = sqlite3_column_type(s, 1) != SQLITE_NULL; // empty orders first, as in SQL
+        f.order = sqlite3_column_int64(s, 1);
+        f.member.pk = sqlite3_column_int64(s, 2);
+        readRow(s, 3, *toMany.destination, f.member.row);
+    }
+    bool ok = rc == SQLITE_DONE || d.dbError(error, "load " + toMany.entity->name() + "." + toMany.name);
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    if (!ok) return false;
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.owner != b.owner) return a.owner < b.owner;
+        if (a.hasOrder != b.hasOrder) return !a.hasOrder;
+        if (a.order != b.order) return a.order < b.order;
+        return a.member.pk < b.member.pk;
+    });
+    members.reserve(members.size() + found.size());
+    for (auto& f : found)
+        members.emplace_back(f.owner, std::move(f.member));
+    return true;
+}
+
+namespace {
+
+// Runs a compiled query's statement with its parameters bound.
+sqlite3_stmt* bindQuery(PersistentStore::Impl& d, const SqlQuery& q, core::Error* error) {
+    sqlite3_stmt* s = d.query(q.sql, error);
+    if (!s) return nullptr;
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    for (size_t i = 0; i < q.params.size(); ++i)
+        bindParam(s, static_cast<int>(i + 1), q.params[i]);
+    return s;
+}
+
+} // namespace
+
+bool PersistentStore::fetchRows(const FetchPlan& plan, std::vector<FetchedRow>& rows, core::Error* error) {
+    std::lock_guard lock(_impl->mutex);
+    auto& d = *_impl;
+    if (!d.ensureOpen(error)) return false;
+    SqlQuery q = compileQuery(plan, plan.withValues ? QueryKind::Rows : QueryKind::Keys, nullptr);
+    sqlite3_stmt* s = bindQuery(d, q, error);
+    if (!s) return false;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        FetchedRow r;
+        r.pk = sqlite3_column_int64(s, 0);
+        if (plan.withValues) readRow(s, 1, *plan.entity, r.row);
+        rows.push_back(std::move(r));
+    }
+    bool ok = rc == SQLITE_DONE || d.dbError(error, "fetch " + plan.entity->name());
+    sqlite3_reset(s);
+    return ok;
+}
+
+std::optional<int64_t> PersistentStore::countRows(const FetchPlan& plan, core::Error* error) {
+    std::lock_guard lock(_impl->mutex);
+    auto& d = *_impl;
+    if (!d.ensureOpen(error)) return std::nullopt;
+    sqlite3_stmt* s = bindQuery(d, compileQuery(plan, QueryKind::Count, nullptr), error);
+    if (!s) return std::nullopt;
+    std::optional<int64_t> n;
+    if (sqlite3_step(s) == SQLITE_ROW)
+        n = sqlite3_column_int64(s, 0);
+    else
+        d.dbError(error, "count " + plan.entity->name());
+    sqlite3_reset(s);
+    return n;
+}
+
+bool PersistentStore::aggregateRows(const FetchPlan& plan, Aggregate function,
+                                    const AttributeDescription& attribute, core::Value& result,
+                                    core::Error* error) {
+    std::lock_guard lock(_impl->mutex);
+    auto& d = *_impl;
+    if (!d.ensureOpen(error)) return false;
+    AggregateColumn spec{function, &attribute};
+    sqlite3_stmt* s = bindQuery(d, compileQuery(plan, QueryKind::Aggregate, &spec), error);
+    if (!s) return false;
+    bool ok = sqlite3_step(s) == SQLITE_ROW;
+    if (ok)
+        result = columnValue(s, 0, attribute.type);
+    else
+        d.dbError(error, "aggregate " + plan.entity->name());
+    sqlite3_reset(s);
+    return ok;
+}
+
+bool PersistentStore::commit(const ChangeSet& changes, core::Error* error) {
+    std::lock_guard lock(_impl->mutex);
+    auto& d = *_impl;
+    if (!d.ensureOpen(error)) return false;
+    if (!d.exec("BEGIN IMMEDIATE", error)) return false;
+
+    auto bindRow = [](sqlite3_stmt* s, int& i, const EntityDescription& e, const RowData& row) {
+        for (const auto& a : e.attributes())
+            bindValue(s, i++, row.attributes[a.index], a.type);
+        for (const auto& r : e.relationships()) {
+            if (r.toMany) continue;
+            if (row.refs[r.index])
+                sqlite3_bind_int64(s, i, row.refs[r.index]);
+            else
+                sqlite3_bind_null(s, i);
+            ++i;
+        }
+    };
+    auto run = [&]() -> bool {
+        for (const auto& w : changes.inserts) {
+            Use use(d.statements[w.entity->index()].insert);
+            int i = 1;
+            sqlite3_bind_int64(use.s, i++, w.pk);
+            bindRow(use.s, i, *w.entity, *w.row);
+            size_t order = w.firstOrder;
+            for (const auto& r : w.entity->relationships()) {
+                if (!hasOrderColumn(r)) continue;
+                const int64_t position = changes.orderValues[order++];
+                if (position >= 0)
+                    sqlite3_bind_int64(use.s, i, position);
+                else
+                    sqlite3_bind_null(use.s, i);
+                ++i;
+            }
+            if (sqlite3_step(use.s) != SQLITE_DONE)
+                return d.dbError(error, "insert into " + w.entity->name());
+        }
+        for (const auto& w : changes.updates) {
+            const auto& stmt = d.statements[w.entity->index()].update;
+            if (!stmt) continue;
+            Use use(stmt);
+            int i = 1;
+            bindRow(use.s, i, *w.entity, *w.row);
+            sqlite3_bind_int64(use.s, i, w.pk);
+            if (sqlite3_step(use.s) != SQLITE_DONE) return d.dbError(error, "update " + w.entity->name());
+        }
+        for (const auto& o : changes.orders) {
+            Use use(d.statements[o.toOne->entity->index()].order[o.toOne->index]);
+            sqlite3_bind_int64(use.s, 1, o.order);
+            sqlite3_bind_int64(use.s, 2, o.pk);
+            if (sqlite3_step(use.s) != SQLITE_DONE)
+                return d.dbError(error, "order " + o.toOne->entity->name());
+        }
+        for (const auto& [entity, pk] : changes.deletes) {
+            Use use(d.statements[entity->index()].remove);
+            sqlite3_bind_int64(use.s, 1, pk);
+            if (sqlite3_step(use.s) != SQLITE_DONE) return d.dbError(error, "delete from " + entity->name());
+        }
+        return true;
+    };
+    if (run() && d.exec("COMMIT", error)) return true;
+    d.exec("ROLLBACK", nullptr);
+    return false;
+}
+
+} // namespace store

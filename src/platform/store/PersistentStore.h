@@ -1,0 +1,67 @@
+#pragma once
+#include "store/FetchRequest.h"
+#include "store/Model.h"
+#include "store/Error.h"
+#include "store/detail/Row.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace store {
+
+// One SQLite file holding the objects of one model. The file is created readable by its
+// owner only and kept in WAL journal mode. Opening checks that the file belongs to the model
+// and adds what a newer model version brings (new entities, attributes, relationships) in one
+// transaction. A file that cannot be opened or migrated is reported and left as it was; the
+// next access tries again.
+//
+// Thread-safe: every call holds the store's lock. Contexts do all reading and writing; the
+// application only creates the store and hands it to a root context.
+class PersistentStore {
+public:
+    static std::shared_ptr<PersistentStore> create(std::string path, std::shared_ptr<const Model> model);
+    ~PersistentStore();
+    PersistentStore(const PersistentStore&) = delete;
+    PersistentStore& operator=(const PersistentStore&) = delete;
+
+    // Opens the file unless it is open already. False, with the reason, when it cannot be
+    // opened or migrated (the reason is kept in lastError() too).
+    bool open(core::Error* error = nullptr);
+    bool isOpen() const;
+    std::optional<core::Error> lastError() const;
+
+    const std::string& path() const;
+    const Model& model() const;
+    const std::shared_ptr<const Model>& sharedModel() const;
+    // The store's identity, part of every object-id text; empty until the store is open.
+    std::string uuid() const;
+
+    struct Impl;
+
+private:
+    friend class Context;
+    PersistentStore(std::string path, std::shared_ptr<const Model> model);
+
+    // Used by the root context. Each opens the file first when needed.
+    std::optional<int64_t> reservePrimaryKey(const EntityDescription& entity, core::Error* error);
+    // found is false when the row does not exist.
+    bool loadRow(const EntityDescription& entity, int64_t pk, detail::RowData& row, bool& found,
+                 core::Error* error);
+    // With rows, the members' values come along (in the same order as pks).
+    bool loadMembers(const RelationshipDescription& toMany, int64_t ownerPk, std::vector<int64_t>& pks,
+                     std::vector<detail::RowData>* rows, core::Error* error);
+    // The members of a to-many for many owners, ordered by owner, then as the list is.
+    bool loadMembersOf(const RelationshipDescription& toMany, const std::vector<int64_t>& owners,
+                       std::vector<std::pair<int64_t, detail::FetchedRow>>& members, core::Error* error);
+    bool fetchRows(const detail::FetchPlan& plan, std::vector<detail::FetchedRow>& rows, core::Error* error);
+    std::optional<int64_t> countRows(const detail::FetchPlan& plan, core::Error* error);
+    bool aggregateRows(const detail::FetchPlan& plan, Aggregate function,
+                       const AttributeDescription& attribute, core::Value& result, core::Error* error);
+    // All the changes in one transaction; on failure nothing is written.
+    bool commit(const detail::ChangeSet& changes, core::Error* error);
+
+    std::unique_ptr<Impl> _impl;
+};
+
+} // namespace store
