@@ -74,7 +74,7 @@ std::shared_ptr<ui::Image> imageNamed(const std::string& name) {
     return nullptr;
 }
 
-// The tall phone's own artwork: "name-568h@2x.png" in the package.
+// The tall phone's own artwork: the package image name + "-568h@2x".
 std::shared_ptr<ui::Image> tallPhoneImage(std::string name) {
     if (endsWith(name, ".png")) name.resize(name.size() - 4);
     size_t at2x = name.find("@2x");
