@@ -1,4 +1,5 @@
 #include "WidgetsTestSupport.h"
+#include "frameworks/widgets/History/ZVIconActionSheet.h"
 #include "frameworks/widgets/Styling/UI.h"
 #include "frameworks/widgets/ViewControllers/ViewControllerTimeframeSelector.h"
 #include "frameworks/widgets/Views/Buttons/GreenButton.h"
@@ -101,6 +102,49 @@ TEST_F(WidgetScreenTest, RendersEveryWidget) {
     // The hairline is one device pixel: the pixel row below it shows the panel again.
     EXPECT_TRUE(near(image->pixelAt(10, 121), 80 / 255.0, 80 / 255.0, 80 / 255.0, 1, 0.02));
     EXPECT_TRUE(near(image->pixelAt(10, 122), 37 / 255.0, 37 / 255.0, 41 / 255.0));
+}
+
+// The share sheet of the history screen over a light screen: on a phone sliding up over the
+// dimmed screen, on a tablet in a popover at its button.
+TEST_F(WidgetScreenTest, RendersTheShareSheet) {
+    window->setBackgroundColor(ui::Color::rgb255(213, 216, 220));
+    auto sheet = ZVIconActionSheet::sheetWithTitle(std::string());
+    for (const char* name : {"sharing_history_facebook", "sharing_history_twitter", "sharing_history_mail"})
+        sheet->addIconWithTitleImageBlockAtIndex(
+            "", ui::Image::named(name), [] {}, -1);
+    sheet->presentFrom(nullptr);
+    runFor(0.5);
+    auto png = outputDir() / "IconActionSheet.png";
+    ASSERT_TRUE(ui::Renderer::writePNG(*window, 2.0, png.string()));
+    auto image = ui::Image::fromFile(png.string());
+    ASSERT_TRUE(image);
+    using ui_test::near;
+    double dimmed = 0.7;
+    EXPECT_TRUE(near(image->pixelAt(10, 10), dimmed * 213 / 255.0, dimmed * 216 / 255.0, dimmed * 220 / 255.0,
+                     1, 0.02));
+    double sheetTop = 568 - sheet->height();
+    EXPECT_TRUE(near(image->pixelAt(4, int((sheetTop + 4) * 2)), 37 / 255.0, 37 / 255.0, 41 / 255.0));
+    EXPECT_TRUE(near(image->pixelAt(4, 568 * 2 - 4), 37 / 255.0, 37 / 255.0, 41 / 255.0));
+    sheet->dismiss();
+    runFor(0.5);
+
+    useDevice(device::DeviceProfile::tablet(1));
+    auto tablet = ui::Window::create({0, 0, 768, 1024});
+    tablet->setBackgroundColor(ui::Color::rgb255(213, 216, 220));
+    tablet->makeKeyAndVisible();
+    auto button = ui::View::create({700, 30, 44, 30});
+    button->setBackgroundColor(ui::Color::rgb255(255, 212, 0));
+    tablet->addSubview(button);
+    auto popoverSheet = ZVIconActionSheet::sheetWithTitle(std::string());
+    for (const char* name : {"sharing_history_facebook", "sharing_history_twitter", "sharing_history_mail"})
+        popoverSheet->addIconWithTitleImageBlockAtIndex(
+            "", ui::Image::named(name), [] {}, -1);
+    popoverSheet->presentFrom(button);
+    runFor(0.5);
+    auto tabletPng = outputDir() / "IconActionSheetTablet.png";
+    ASSERT_TRUE(ui::Renderer::writePNG(*tablet, 1.0, tabletPng.string()));
+    popoverSheet->dismiss();
+    tablet->setHidden(true);
 }
 
 } // namespace
