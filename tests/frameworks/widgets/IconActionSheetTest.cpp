@@ -166,9 +166,16 @@ TEST_F(IconActionSheetTest, TabletPopover) {
     // floor(360 / 85) = 4 columns of 96-point items: one row of 121 points.
     EXPECT_EQ(sheet->collectionView()->frame(), ui::Rect(8, 20, 344, 121)); // below the empty title
     runFor(0.3);
+    std::weak_ptr<ui::PopoverController> popover = sheet->popoverController();
     sheet->collectionViewDidSelectItemAtIndexPath(*sheet->collectionView(), {0, 2});
-    EXPECT_FALSE(sheet->popoverController()->isPopoverVisible());
+    EXPECT_TRUE(popover.expired() || !popover.lock()->isPopoverVisible());
     EXPECT_EQ(chosen, (std::vector<std::string>{"sharing_history_mail"}));
+    // Closed, the popover and the sheet go once nobody holds the sheet.
+    std::weak_ptr<ZVIconActionSheet> weakSheet = sheet;
+    sheet.reset();
+    runFor(1);
+    EXPECT_TRUE(popover.expired());
+    EXPECT_TRUE(weakSheet.expired());
 }
 
 TEST_F(IconActionSheetTest, ActionCellSizes) {

@@ -96,21 +96,22 @@ void ZVIconActionSheet::presentFrom(const std::shared_ptr<ui::Object>& sender) {
         showInViewAnimated(ui::Window::keyWindow(), true);
         return;
     }
-    if (_popoverController && _popoverController->isPopoverVisible())
-        _popoverController->dismissPopoverAnimated(false);
-    if (!_popoverController) {
+    auto popover = _popoverController.lock();
+    if (popover && popover->isPopoverVisible()) popover->dismissPopoverAnimated(false);
+    if (!popover) {
         auto content = ui::ViewController::create();
         content->setPreferredContentSize({360, 160});
         setFrame({0, 0, 360, 160});
         content->view()->addSubview(sharedAs<ui::View>());
-        _popoverController = ui::PopoverController::create(content);
+        popover = ui::PopoverController::create(content);
+        _popoverController = popover;
     }
-    showInViewAnimated(_popoverController->contentViewController()->view(), false);
+    showInViewAnimated(popover->contentViewController()->view(), false);
     if (auto item = std::dynamic_pointer_cast<ui::BarButtonItem>(sender)) {
-        _popoverController->presentPopoverFromBarButtonItem(item, ui::PopoverArrowDirection::Any, true);
+        popover->presentPopoverFromBarButtonItem(item, ui::PopoverArrowDirection::Any, true);
     } else if (auto view = std::dynamic_pointer_cast<ui::View>(sender)) {
-        _popoverController->presentPopoverFromRect(view->frame(), view->superview(),
-                                                   ui::PopoverArrowDirection::Any, true);
+        popover->presentPopoverFromRect(view->frame(), view->superview(), ui::PopoverArrowDirection::Any,
+                                        true);
     }
 }
 
@@ -196,7 +197,7 @@ void ZVIconActionSheet::showInViewAnimated(const std::shared_ptr<ui::View>& cont
 
 void ZVIconActionSheet::dismiss() {
     if (DeviceUtils::isIPad()) {
-        if (_popoverController) _popoverController->dismissPopoverAnimated(false);
+        if (auto popover = _popoverController.lock()) popover->dismissPopoverAnimated(false);
         return;
     }
     dismissView();

@@ -50,7 +50,9 @@ public:
     double height() const { return _height; }
     const std::shared_ptr<ui::View>& dimView() const { return _dimView; }
     const std::shared_ptr<ui::CollectionView>& collectionView() const { return _collectionView; }
-    const std::shared_ptr<ui::PopoverController>& popoverController() const { return _popoverController; }
+    // The tablet's popover while it lives: it keeps itself (and through its content, the
+    // sheet) alive while shown; the sheet does not keep it, which would hold both for ever.
+    std::shared_ptr<ui::PopoverController> popoverController() const { return _popoverController.lock(); }
 
     // The grid's data source and delegate.
     int collectionViewNumberOfItemsInSection(ui::CollectionView& view, int section) override;
@@ -63,5 +65,5 @@ private:
     double _height = 15;
     std::vector<Entry> _blocks;
     std::shared_ptr<ui::CollectionView> _collectionView;
-    std::shared_ptr<ui::PopoverController> _popoverController;
+    std::weak_ptr<ui::PopoverController> _popoverController;
 };
