@@ -1,0 +1,43 @@
+#include "frameworks/widgets/Styling/UI.h"
+
+#include "core/Locale.h"
+#include "frameworks/widgets/Utilities/DeviceUtils.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+std::string DefaultUIFontName = "ChaletComprime-CologneSixty";
+std::string AlternativeUIFontName = "Helvetica Neue";
+float LanguageScale = 1.0f;
+
+void UI::setupDefaultUIFont() {
+    DefaultUIFontName = "ChaletComprime-CologneSixty";
+    AlternativeUIFontName = "Helvetica Neue";
+    LanguageScale = 1.0f;
+    auto languages = core::Locale::preferredLanguages();
+    std::string language = languages.empty() ? std::string() : languages.front();
+    std::transform(language.begin(), language.end(), language.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (language == "ru") {
+        DefaultUIFontName = "Arial";
+        LanguageScale = 0.65f;
+    } else if (language == "ja") {
+        LanguageScale = 0.8f;
+    } else if (language == "cs") {
+        DefaultUIFontName = "Arial";
+        LanguageScale = 0.8f;
+    }
+}
+
+float UI::fontScale() {
+    return DeviceUtils::isIPad() ? LanguageScale * 1.6f : LanguageScale;
+}
+
+float UI::languageScale() {
+    return LanguageScale;
+}
+
+float UI::scaledFontSize(float size) {
+    return std::roundf(size * fontScale());
+}

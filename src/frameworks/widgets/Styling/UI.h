@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+// The application's fonts: the display face and a second face, and the scale of the user's
+// language (long words of some languages need smaller type). Set by the application shell on
+// the main thread; screens make their fonts from them.
+extern std::string DefaultUIFontName;
+extern std::string AlternativeUIFontName;
+extern float LanguageScale;
+
+struct UI {
+    // From the first of the user's preferred languages: "ru" takes "Arial" at 0.65, "ja" 0.8,
+    // "cs" "Arial" at 0.8; every other language the display face at 1.0.
+    static void setupDefaultUIFont();
+    // The language scale, times 1.6 on a tablet.
+    static float fontScale();
+    static float languageScale();
+    // size x fontScale, rounded to whole points.
+    static float scaledFontSize(float size);
+};

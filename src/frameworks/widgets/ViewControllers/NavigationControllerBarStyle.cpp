@@ -1,0 +1,5 @@
+#include "frameworks/widgets/ViewControllers/NavigationControllerBarStyle.h"
+
+ui::StatusBarStyle NavigationControllerBarStyle::preferredStatusBarStyle(const ui::NavigationController&) {
+    return ui::StatusBarStyle::LightContent;
+}
