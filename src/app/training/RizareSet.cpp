@@ -7,6 +7,7 @@
 #include "core/RunLoop.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace {
@@ -236,5 +237,8 @@ void RizareSet::sayPause() {
 }
 
 void RizareSet::post(const char* name) {
+    // Observers (the workout, the screens) rely on hearing of every change synchronously on
+    // the main thread.
+    assert(core::RunLoop::isMainThread());
     core::NotificationCenter::defaultCenter().post(name, this);
 }

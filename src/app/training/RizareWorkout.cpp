@@ -1,8 +1,10 @@
 #include "app/training/RizareWorkout.h"
 
 #include "app/training/RizareSet.h"
+#include "core/RunLoop.h"
 
 #include <algorithm>
+#include <cassert>
 
 int RizareWorkout::sportTypeForWorkoutType(int type) {
     switch (type) {
@@ -212,5 +214,8 @@ int RizareWorkout::totalWorkoutAndPauseCaloriesForWeight(float weightInKg) const
 }
 
 void RizareWorkout::post(const char* name) {
+    // Observers (the workout, the screens) rely on hearing of every change synchronously on
+    // the main thread.
+    assert(core::RunLoop::isMainThread());
     core::NotificationCenter::defaultCenter().post(name, this);
 }
