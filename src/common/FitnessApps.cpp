@@ -1,5 +1,7 @@
 #include "common/FitnessApps.h"
 
+#include "frameworks/me-area/libs/network/leaderboard/ZVNLeaderboardSlot.h"
+
 #include "core/Bundle.h"
 #include "core/Config.h"
 #include "core/Format.h"
@@ -33,6 +35,27 @@ const char* editionWord(bool pro) {
 // A base of the configuration; none (logged once) when it is not set.
 std::optional<std::string> base(const char* key) {
     return core::Config::shared().required(key, kLinksFeature);
+}
+
+constexpr int kRepetitionSampleScores[] = {36045, 34054, 30123, 28654, 25987, 22753,
+                                           20456, 19897, 19012, 18998, 17856, 17652};
+constexpr int kRecordSampleScores[] = {456, 450, 439, 438, 430, 425, 420, 413, 410, 404, 400, 399};
+
+// One sample board: entry i (from 1) gets the i-th name and score, rank, user id and entry
+// number i (the entry number too, so that the rows do not all read as entry 0).
+template <size_t N>
+std::vector<std::shared_ptr<ZVNLeaderboardSlot>> sampleSlots(const char* namesKey, const int (&scores)[N]) {
+    const auto bundle = core::Bundle::main();
+    const core::Value& names = bundle->objectForInfoDictionaryKey("ZVLeaderboardSampleNames")[namesKey];
+    std::vector<std::shared_ptr<ZVNLeaderboardSlot>> slots;
+    for (size_t i = 0; i < N; ++i) {
+        const int number = static_cast<int>(i) + 1;
+        auto slot = FitnessApps::leaderboardSlotWithNameRankScoreGlobalUserId(names[i].stringOr(""), number,
+                                                                              scores[i], number);
+        slot->setEntryNumber(number);
+        slots.push_back(std::move(slot));
+    }
+    return slots;
 }
 
 bool endsWithPro(const std::string& name) {
@@ -127,6 +150,27 @@ std::string FitnessApps::shopUrlForCampaignContent(const std::optional<std::stri
 
 std::string FitnessApps::shopUrlForCampaign(const std::optional<std::string>& campaign) {
     return shopUrlForCampaignContent(campaign, std::nullopt);
+}
+
+const std::vector<std::shared_ptr<ZVNLeaderboardSlot>>& FitnessApps::repetitionLeaderboardDummySlots() {
+    static const auto slots = sampleSlots("repetitions", kRepetitionSampleScores);
+    return slots;
+}
+
+const std::vector<std::shared_ptr<ZVNLeaderboardSlot>>& FitnessApps::recordLeaderboardDummySlots() {
+    static const auto slots = sampleSlots("records", kRecordSampleScores);
+    return slots;
+}
+
+std::shared_ptr<ZVNLeaderboardSlot>
+FitnessApps::leaderboardSlotWithNameRankScoreGlobalUserId(const std::string& name, int rank, int score,
+                                                          int64_t globalUserId) {
+    auto slot = std::make_shared<ZVNLeaderboardSlot>();
+    slot->setName(name);
+    slot->setRank(rank);
+    slot->setScore(static_cast<float>(score));
+    slot->setGlobalUserId(static_cast<uint64_t>(globalUserId));
+    return slot;
 }
 
 bool FitnessApps::isSessionMAvailable() {

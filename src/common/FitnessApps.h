@@ -1,6 +1,11 @@
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+class ZVNLeaderboardSlot;
 
 // Which member of the body-weight exercise family this build is (sit-ups, the pro edition),
 // its names and the links to the family's download, rating and shop pages. Class operations
@@ -47,6 +52,15 @@ public:
     static std::string shopUrlForCampaignContent(const std::optional<std::string>& campaign,
                                                  const std::optional<std::string>& content);
     static std::string shopUrlForCampaign(const std::optional<std::string>& campaign);
+
+    // The sample entries the leaderboards show to a user who is not logged in: 12 per board,
+    // entry i with entry number, rank and user id i, made once and kept. Names come from the
+    // information value "ZVLeaderboardSampleNames" ("repetitions", "records").
+    static const std::vector<std::shared_ptr<ZVNLeaderboardSlot>>& repetitionLeaderboardDummySlots();
+    static const std::vector<std::shared_ptr<ZVNLeaderboardSlot>>& recordLeaderboardDummySlots();
+    static std::shared_ptr<ZVNLeaderboardSlot>
+    leaderboardSlotWithNameRankScoreGlobalUserId(const std::string& name, int rank, int score,
+                                                 int64_t globalUserId);
 
     // The rewards service is offered only with the American English locale.
     static bool isSessionMAvailable();

@@ -1,5 +1,7 @@
 #include "common/FitnessApps.h"
 
+#include "frameworks/me-area/libs/network/leaderboard/ZVNLeaderboardSlot.h"
+
 #include "PackageFixture.h"
 
 #include "core/Config.h"
@@ -7,6 +9,8 @@
 #include "core/Log.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -103,6 +107,62 @@ TEST_F(FitnessAppsTest, RewardsOnlyWithAmericanEnglish) {
         core::Locale::setCurrentIdentifier(std::string(c.locale));
         EXPECT_EQ(FitnessApps::isSessionMAvailable(), c.offered) << c.locale;
     }
+}
+
+} // namespace
+
+namespace {
+
+// "First name, initial and full stop": "Lukas M."
+bool isPersonName(const std::string& name) {
+    const size_t space = name.find(' ');
+    return space != std::string::npos && space > 0 && name.size() == space + 3 && name[space + 1] != ' ' &&
+           name.back() == '.';
+}
+
+TEST_F(FitnessAppsTest, SampleLeaderboardsOfTwelveEntries) {
+    core::Bundle::setMainBundlePath(""); // the application's own package: it names the entrants
+    const auto& repetitions = FitnessApps::repetitionLeaderboardDummySlots();
+    const auto& records = FitnessApps::recordLeaderboardDummySlots();
+    ASSERT_EQ(repetitions.size(), 12u);
+    ASSERT_EQ(records.size(), 12u);
+    const float repetitionScores[] = {36045, 34054, 30123, 28654, 25987, 22753,
+                                      20456, 19897, 19012, 18998, 17856, 17652};
+    const float recordScores[] = {456, 450, 439, 438, 430, 425, 420, 413, 410, 404, 400, 399};
+    std::set<std::string> repetitionNames;
+    int reused = 0;
+    for (size_t i = 0; i < 12; ++i) {
+        const int number = static_cast<int>(i) + 1;
+        for (const auto& [slot, score] :
+             {std::pair{repetitions[i], repetitionScores[i]}, {records[i], recordScores[i]}}) {
+            EXPECT_EQ(slot->rank(), number);
+            EXPECT_EQ(slot->entryNumber(), number) << "rows show their entry number";
+            EXPECT_EQ(slot->globalUserId(), static_cast<uint64_t>(number));
+            EXPECT_FLOAT_EQ(slot->score(), score);
+            EXPECT_FALSE(slot->isMe());
+            // "First name, initial and full stop."
+            EXPECT_TRUE(isPersonName(slot->name())) << slot->name();
+        }
+        repetitionNames.insert(repetitions[i]->name());
+    }
+    for (size_t i = 0; i < 12; ++i) {
+        if (!repetitionNames.count(records[i]->name())) continue;
+        ++reused;
+        EXPECT_NE(records[i]->name(), repetitions[i]->name()) << "reused at another place";
+    }
+    EXPECT_EQ(repetitionNames.size(), 12u);
+    EXPECT_EQ(reused, 7);
+    EXPECT_EQ(repetitions[0]->name(), "Lukas M.");
+    EXPECT_EQ(records[0]->name(), "Emma T.");
+    // Made once and kept.
+    EXPECT_EQ(&FitnessApps::repetitionLeaderboardDummySlots(), &repetitions);
+    EXPECT_EQ(FitnessApps::repetitionLeaderboardDummySlots()[3], repetitions[3]);
+
+    auto slot = FitnessApps::leaderboardSlotWithNameRankScoreGlobalUserId("Ada L.", 3, 512, 0x100000002LL);
+    EXPECT_EQ(slot->name(), "Ada L.");
+    EXPECT_EQ(slot->rank(), 3);
+    EXPECT_FLOAT_EQ(slot->score(), 512.0f);
+    EXPECT_EQ(slot->globalUserId(), 0x100000002ULL);
 }
 
 } // namespace

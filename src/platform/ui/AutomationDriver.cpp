@@ -27,12 +27,32 @@ void collect(const std::shared_ptr<View>& v, const std::function<bool(const View
 }
 } // namespace
 
+std::vector<std::shared_ptr<Window>> AutomationDriver::windows() const {
+    // The driver's window first (even while hidden), then the other shown windows by level.
+    std::vector<std::shared_ptr<Window>> out{_window};
+    for (auto& w : Window::visibleWindows())
+        if (w != _window) out.push_back(w);
+    return out;
+}
+
 std::vector<std::shared_ptr<View>>
 AutomationDriver::findAll(const std::function<bool(const View&)>& pred) const {
     std::vector<std::shared_ptr<View>> out;
-    _window->layoutIfNeeded();
-    collect(_window, pred, out);
+    for (auto& w : windows()) {
+        w->layoutIfNeeded();
+        collect(w, pred, out);
+    }
     return out;
+}
+
+std::shared_ptr<Window> AutomationDriver::windowAt(Point p) const {
+    auto shown = Window::visibleWindows();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        (*it)->layoutIfNeeded();
+        Point local = p - (*it)->frame().origin;
+        if ((*it)->hitTest(local)) return *it;
+    }
+    return _window;
 }
 
 std::shared_ptr<View> AutomationDriver::findByAccessibilityLabel(const std::string& label) const {
@@ -56,7 +76,9 @@ std::shared_ptr<View> AutomationDriver::findByText(const std::string& text) cons
 
 Point AutomationDriver::centerOf(const View& view) const {
     Rect b = view.bounds();
-    return view.convertPointToView(b.center(), nullptr);
+    Point p = view.convertPointToView(b.center(), nullptr);
+    if (auto w = view.window()) p = p + w->frame().origin;
+    return p;
 }
 
 void AutomationDriver::settle() {
@@ -65,11 +87,13 @@ void AutomationDriver::settle() {
 
 bool AutomationDriver::tapAt(Point p) {
     settle();
-    _window->layoutIfNeeded();
-    if (!_window->hitTest(p)) return false;
-    _window->sendTouch(TouchPhase::Began, p);
+    auto w = windowAt(p);
+    w->layoutIfNeeded();
+    Point local = p - w->frame().origin;
+    if (!w->hitTest(local)) return false;
+    w->sendTouch(TouchPhase::Began, local);
     settle();
-    _window->sendTouch(TouchPhase::Ended, p);
+    w->sendTouch(TouchPhase::Ended, local);
     settle();
     return true;
 }
@@ -77,26 +101,36 @@ bool AutomationDriver::tapAt(Point p) {
 bool AutomationDriver::tap(const std::shared_ptr<View>& view) {
     if (!view) return false;
     settle();
-    _window->layoutIfNeeded();
+    auto w = view->window();
+    if (!w || w->isHidden()) return false;
+    w->layoutIfNeeded();
     Point p = centerOf(*view);
-    auto hit = _window->hitTest(p);
-    if (!hit || !hit->isDescendantOfView(view.get())) return false;
+    // The topmost window there takes the touch; another window above covers the view.
+    if (windowAt(p) != w) return false;
+    Point local = p - w->frame().origin;
+    auto hit = w->hitTest(local);
+    // A view that takes no touches itself (a label in a cell) is tapped through the view
+    // under it; anything else there covers it.
+    if (!hit || !(hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get()))) return false;
     return tapAt(p);
 }
 
 void AutomationDriver::drag(Point from, Point to, double duration, int steps) {
     settle();
-    _window->layoutIfNeeded();
+    auto w = windowAt(from);
+    w->layoutIfNeeded();
+    Point o = w->frame().origin;
     steps = std::max(1, steps);
-    _window->sendTouch(TouchPhase::Began, from);
+    w->sendTouch(TouchPhase::Began, from - o);
     settle();
     for (int i = 1; i <= steps; ++i) {
         core::RunLoop::main().runFor(duration / steps);
         double t = static_cast<double>(i) / steps;
-        _window->sendTouch(TouchPhase::Moved, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+        w->sendTouch(TouchPhase::Moved,
+                     Point{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t} - o);
         settle();
     }
-    _window->sendTouch(TouchPhase::Ended, to);
+    w->sendTouch(TouchPhase::Ended, to - o);
     settle();
 }
 
@@ -138,7 +172,7 @@ bool AutomationDriver::waitUntil(const std::function<bool()>& pred, double timeo
 }
 
 std::shared_ptr<Image> AutomationDriver::screenshot(double scale) const {
-    return Renderer::renderView(*_window, scale);
+    return Renderer::renderScreen(scale);
 }
 
 bool AutomationDriver::screenshot(const std::string& pngPath, double scale) const {

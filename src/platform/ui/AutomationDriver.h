@@ -14,8 +14,10 @@ class Window;
 
 // Drives a window the way a person would, for tests and demos: finds views, taps, drags,
 // swipes and types, lets time pass on the run loop (the manual clock in tests) and takes
-// screenshots. Input goes through the window's hit testing, so a covered or hidden view
-// cannot be tapped.
+// screenshots. Input goes through the windows' hit testing, so a covered or hidden view
+// cannot be tapped. Views are looked for in the driver's window and in every other shown
+// window (alerts, sheets); a touch goes to the topmost window there. Points are screen
+// points.
 class AutomationDriver {
 public:
     explicit AutomationDriver(std::shared_ptr<Window> window);
@@ -46,14 +48,18 @@ public:
     void wait(double seconds);
     bool waitUntil(const std::function<bool()>& pred, double timeout);
 
+    // Every shown window, composited.
     std::shared_ptr<Image> screenshot(double scale = 2.0) const;
     bool screenshot(const std::string& pngPath, double scale = 2.0) const;
     std::string dump() const;
 
-    // Window point at the centre of a view.
+    // Screen point at the centre of a view.
     Point centerOf(const View& view) const;
+    // The topmost shown window that takes a touch at the screen point (else the driver's).
+    std::shared_ptr<Window> windowAt(Point p) const;
 
 private:
+    std::vector<std::shared_ptr<Window>> windows() const;
     void settle();
     std::shared_ptr<Window> _window;
 };

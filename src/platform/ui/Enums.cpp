@@ -59,4 +59,85 @@ const EnumTable& barMetrics() {
     return t;
 }
 
+const EnumTable& barStyle() {
+    static const EnumTable t = {{"default", 0}, {"black", 1}};
+    return t;
+}
+
+const EnumTable& barButtonItemStyle() {
+    static const EnumTable t = {{"plain", 0}, {"bordered", 1}, {"done", 2}};
+    return t;
+}
+
+const EnumTable& modalPresentationStyle() {
+    static const EnumTable t = {{"fullScreen", 0}, {"pageSheet", 1}, {"formSheet", 2}, {"currentContext", 3}};
+    return t;
+}
+
+const EnumTable& modalTransitionStyle() {
+    static const EnumTable t = {{"coverVertical", 0}, {"flipHorizontal", 1}, {"crossDissolve", 2}};
+    return t;
+}
+
+const EnumTable& tableViewStyle() {
+    static const EnumTable t = {{"plain", 0}, {"grouped", 1}};
+    return t;
+}
+
+const EnumTable& tableViewCellStyle() {
+    static const EnumTable t = {{"default", 0}, {"value1", 1}, {"value2", 2}, {"subtitle", 3}};
+    return t;
+}
+
+const EnumTable& tableViewCellAccessoryType() {
+    static const EnumTable t = {
+        {"none", 0}, {"disclosureIndicator", 1}, {"detailDisclosureButton", 2}, {"checkmark", 3}};
+    return t;
+}
+
+const EnumTable& tableViewCellSelectionStyle() {
+    static const EnumTable t = {{"none", 0}, {"blue", 1}, {"gray", 2}, {"default", 3}};
+    return t;
+}
+
+const EnumTable& tableViewCellSeparatorStyle() {
+    static const EnumTable t = {{"none", 0}, {"singleLine", 1}, {"singleLineEtched", 2}};
+    return t;
+}
+
+const EnumTable& textBorderStyle() {
+    static const EnumTable t = {{"none", 0}, {"line", 1}, {"bezel", 2}, {"roundedRect", 3}};
+    return t;
+}
+
+const EnumTable& keyboardType() {
+    static const EnumTable t = {{"default", 0},      {"asciiCapable", 1}, {"numbersAndPunctuation", 2},
+                                {"URL", 3},          {"numberPad", 4},    {"phonePad", 5},
+                                {"namePhonePad", 6}, {"emailAddress", 7}, {"decimalPad", 8}};
+    return t;
+}
+
+const EnumTable& returnKeyType() {
+    static const EnumTable t = {{"default", 0}, {"go", 1},    {"google", 2},        {"join", 3},
+                                {"next", 4},    {"route", 5}, {"search", 6},        {"send", 7},
+                                {"yahoo", 8},   {"done", 9},  {"emergencyCall", 10}};
+    return t;
+}
+
+const EnumTable& textFieldViewMode() {
+    static const EnumTable t = {{"never", 0}, {"whileEditing", 1}, {"unlessEditing", 2}, {"always", 3}};
+    return t;
+}
+
+const EnumTable& datePickerMode() {
+    static const EnumTable t = {{"time", 0}, {"date", 1}, {"dateAndTime", 2}, {"countDownTimer", 3}};
+    return t;
+}
+
+const EnumTable& actionSheetStyle() {
+    static const EnumTable t = {
+        {"automatic", -1}, {"default", 0}, {"blackTranslucent", 1}, {"blackOpaque", 2}};
+    return t;
+}
+
 } // namespace ui::enums

@@ -14,5 +14,20 @@ const EnumTable& buttonType();
 const EnumTable& activityIndicatorStyle();
 const EnumTable& progressViewStyle();
 const EnumTable& barMetrics();
+const EnumTable& barStyle();
+const EnumTable& barButtonItemStyle();
+const EnumTable& modalPresentationStyle();
+const EnumTable& modalTransitionStyle();
+const EnumTable& tableViewStyle();
+const EnumTable& tableViewCellStyle();
+const EnumTable& tableViewCellAccessoryType();
+const EnumTable& tableViewCellSelectionStyle();
+const EnumTable& tableViewCellSeparatorStyle();
+const EnumTable& textBorderStyle();
+const EnumTable& keyboardType();
+const EnumTable& returnKeyType();
+const EnumTable& textFieldViewMode();
+const EnumTable& datePickerMode();
+const EnumTable& actionSheetStyle();
 
 } // namespace ui::enums

@@ -327,7 +327,7 @@ Size GraphicsContext::drawText(const std::string& text, Point at, const Font& fo
 }
 
 namespace {
-Size showLayout(cairo_t* cr, PangoLayout* layout, const Rect& r, int numberOfLines) {
+Size showLayout(cairo_t* cr, PangoLayout* layout, const Rect& r, int numberOfLines, TextAlignment alignment) {
     Size s = text_internal::layoutSize(layout, numberOfLines);
     cairo_save(cr);
     // Lines past the limit stay hidden even when they would fit the rectangle.
@@ -335,7 +335,13 @@ Size showLayout(cairo_t* cr, PangoLayout* layout, const Rect& r, int numberOfLin
     cairo_new_path(cr);
     cairo_rectangle(cr, r.x(), r.y(), r.width(), h);
     cairo_clip(cr);
-    cairo_move_to(cr, r.x(), r.y());
+    // A single clipped line has no layout width, so Pango does not align it: place it here.
+    double dx = 0;
+    if (pango_layout_get_width(layout) < 0) {
+        if (alignment == TextAlignment::Center) dx = (r.width() - s.width) / 2;
+        if (alignment == TextAlignment::Right) dx = r.width() - s.width;
+    }
+    cairo_move_to(cr, r.x() + dx, r.y());
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
     cairo_new_path(cr);
@@ -349,7 +355,7 @@ Size GraphicsContext::drawText(const std::string& text, const Rect& r, const Fon
     auto layout =
         text_internal::makeLayout(text, font, {r.width(), mode, numberOfLines, alignment, r.height()});
     applySource(fillColor());
-    return showLayout(_cr, layout.get(), r, numberOfLines);
+    return showLayout(_cr, layout.get(), r, numberOfLines, alignment);
 }
 
 Size GraphicsContext::drawText(const AttributedString& text, const Rect& r, const Font& baseFont,
@@ -358,7 +364,7 @@ Size GraphicsContext::drawText(const AttributedString& text, const Rect& r, cons
     auto layout = text_internal::makeLayout(text, baseFont, std::nullopt,
                                             {r.width(), mode, numberOfLines, alignment, r.height()});
     applySource(fillColor());
-    return showLayout(_cr, layout.get(), r, numberOfLines);
+    return showLayout(_cr, layout.get(), r, numberOfLines, alignment);
 }
 
 // ---- ImageContext ----

@@ -44,6 +44,15 @@ Image::Image(std::shared_ptr<Pixels> pixels, double scale)
     : _pixels(std::move(pixels))
     , _scale(scale > 0 ? scale : 1) {}
 
+const uint8_t* Image::data() const {
+    cairo_surface_flush(_pixels->surface);
+    return cairo_image_surface_get_data(_pixels->surface);
+}
+
+int Image::stride() const {
+    return cairo_image_surface_get_stride(_pixels->surface);
+}
+
 void Image::setPreferredScale(double scale) {
     gPreferredScale = scale;
     clearCache();

@@ -70,6 +70,10 @@ public:
     // Mean difference to another image of the same pixel size, 0..255 per channel (tests).
     double meanDifference(const Image& other) const;
 
+    // The pixel rows (premultiplied ARGB, 32 bits native-endian), for hosts that show images.
+    const uint8_t* data() const;
+    int stride() const;
+
     const std::shared_ptr<Pixels>& pixels() const { return _pixels; }
     Image(std::shared_ptr<Pixels> pixels, double scale);
 

@@ -126,6 +126,26 @@ Layer::~Layer() {
 
 // ---- change recording ----
 
+namespace {
+uint64_t gDisplayGeneration = 0;
+inline void shown() {
+    ++gDisplayGeneration;
+}
+} // namespace
+
+uint64_t Layer::displayGeneration() {
+    return gDisplayGeneration;
+}
+
+bool Layer::hasActiveAnimations(double now) const {
+    for (auto& r : _animations) {
+        if (r.ended) continue;
+        double end = r.animation->beginTime + r.animation->activeDuration();
+        if (now < end || !std::isfinite(end)) return true;
+    }
+    return false;
+}
+
 void Layer::willChange(const char* key, const Variant& from, const Variant& to) {
     if (from == to) return;
     if (_view) {
@@ -179,6 +199,7 @@ bool animationsCouldRun(const Layer& l) {
     } while (0)
 
 void Layer::setBounds(const Rect& b) {
+    shown();
     if (b == _model.bounds) return;
     UI_WILL_CHANGE("bounds", bounds, b);
     Size old = _model.bounds.size;
@@ -193,12 +214,14 @@ void Layer::boundsSizeChanged(Size oldSize) {
 }
 
 void Layer::setPosition(Point p) {
+    shown();
     if (p == _model.position) return;
     UI_WILL_CHANGE("position", position, p);
     _model.position = p;
 }
 
 void Layer::setAnchorPoint(Point p) {
+    shown();
     if (p == _model.anchorPoint) return;
     _model.anchorPoint = p;
 }
@@ -212,16 +235,19 @@ void Layer::setFrame(const Rect& f) {
 }
 
 void Layer::setTransform(const Transform& t) {
+    shown();
     if (t == _model.transform) return;
     UI_WILL_CHANGE("transform", transform, t);
     _model.transform = t;
 }
 
 void Layer::setZPosition(double z) {
+    shown();
     _model.zPosition = z;
 }
 
 void Layer::setOpacity(double o) {
+    shown();
     o = std::clamp(o, 0.0, 1.0);
     if (o == _model.opacity) return;
     UI_WILL_CHANGE("opacity", opacity, o);
@@ -229,54 +255,68 @@ void Layer::setOpacity(double o) {
 }
 
 void Layer::setHidden(bool h) {
+    shown();
     _hidden = h;
 }
 
 void Layer::setBackgroundColor(const Color& c) {
+    shown();
     if (c == _model.backgroundColor) return;
     UI_WILL_CHANGE("backgroundColor", backgroundColor, c);
     _model.backgroundColor = c;
 }
 
 void Layer::setMasksToBounds(bool m) {
+    shown();
     _masksToBounds = m;
 }
 
 void Layer::setCornerRadius(double r) {
+    shown();
     if (r == _model.cornerRadius) return;
     UI_WILL_CHANGE("cornerRadius", cornerRadius, r);
     _model.cornerRadius = r;
 }
 
 void Layer::setBorderWidth(double w) {
+    shown();
     _borderWidth = w;
 }
 void Layer::setBorderColor(const Color& c) {
+    shown();
     _borderColor = c;
 }
 void Layer::setShadowColor(const Color& c) {
+    shown();
     _shadowColor = c;
 }
 void Layer::setShadowOpacity(double o) {
+    shown();
     _shadowOpacity = std::clamp(o, 0.0, 1.0);
 }
 void Layer::setShadowOffset(Size s) {
+    shown();
     _shadowOffset = s;
 }
 void Layer::setShadowRadius(double r) {
+    shown();
     _shadowRadius = std::max(0.0, r);
 }
 void Layer::setShadowPath(std::optional<Path> p) {
+    shown();
     _shadowPath = std::move(p);
 }
 void Layer::setContents(std::shared_ptr<Image> image) {
+    shown();
     _contents = std::move(image);
 }
 void Layer::setContentsGravity(ContentMode m) {
+    shown();
     _contentsGravity = m;
 }
 
 void Layer::setMask(std::shared_ptr<Layer> m) {
+    shown();
     if (_mask) _mask->_superlayer = nullptr;
     _mask = std::move(m);
 }
@@ -284,6 +324,7 @@ void Layer::setMask(std::shared_ptr<Layer> m) {
 // ---- tree ----
 
 void Layer::detachFromSuperlayer() {
+    shown();
     if (!_superlayer) return;
     auto& subs = _superlayer->_sublayers;
     auto it = std::find_if(subs.begin(), subs.end(), [this](auto& s) { return s.get() == this; });
@@ -298,6 +339,7 @@ void Layer::addSublayer(std::shared_ptr<Layer> layer) {
 }
 
 void Layer::insertSublayerAtIndex(std::shared_ptr<Layer> layer, size_t index) {
+    shown();
     if (!layer || layer.get() == this) return;
     auto keep = layer; // detaching may drop the last other reference
     keep->detachFromSuperlayer();
@@ -334,6 +376,7 @@ void Layer::removeFromSuperlayer() {
 // ---- drawing and layout ----
 
 void Layer::setNeedsDisplay() {
+    shown();
     _needsDisplay = true;
     _drawsContent = true;
 }
@@ -375,6 +418,7 @@ void Layer::layoutSublayers() {
 // ---- animations ----
 
 void Layer::addAnimation(const std::shared_ptr<Animation>& animation, const std::string& key) {
+    shown();
     if (!animation) return;
     auto copy = animation->copy();
     double now = core::now();
@@ -393,6 +437,7 @@ void Layer::addAnimation(const std::shared_ptr<Animation>& animation, const std:
 }
 
 void Layer::animationEnded(uint64_t id) {
+    shown();
     auto it = std::find_if(_animations.begin(), _animations.end(), [id](auto& r) { return r.id == id; });
     if (it == _animations.end() || it->ended) return;
     it->ended = true;
@@ -416,6 +461,7 @@ std::vector<std::string> Layer::animationKeys() const {
 }
 
 void Layer::removeAnimationForKey(const std::string& key) {
+    shown();
     for (auto it = _animations.begin(); it != _animations.end(); ++it) {
         if (it->key != key) continue;
         Running r = std::move(*it);
@@ -428,6 +474,7 @@ void Layer::removeAnimationForKey(const std::string& key) {
 }
 
 void Layer::removeAllAnimations() {
+    shown();
     auto all = std::move(_animations);
     _animations.clear();
     for (auto& r : all) {

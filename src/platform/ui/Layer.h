@@ -153,6 +153,11 @@ public:
     void removeAnimationForKey(const std::string& key);
     void removeAllAnimations();
     bool hasAnimations() const { return !_animations.empty(); }
+    // True while an animation of this layer changes what it shows (one that ended but stays
+    // filled forwards does not count).
+    bool hasActiveAnimations(double now) const;
+    // Grows whenever a layer anywhere changes in a way that shows (hosts redraw when it moved).
+    static uint64_t displayGeneration();
     // True while an animation that blocks touches runs on this layer.
     bool isAnimatingWithoutInteraction() const;
     // The running transition and its progress (rendering).

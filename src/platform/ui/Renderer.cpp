@@ -4,7 +4,9 @@
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 #include "ui/Layer.h"
+#include "ui/Screen.h"
 #include "ui/View.h"
+#include "ui/Window.h"
 #include "ui/internal/Cairo.h"
 #include "ui/internal/ViewAnimation.h"
 
@@ -325,6 +327,27 @@ std::shared_ptr<Image> Renderer::renderLayer(const Layer& layer, double scale) {
 std::shared_ptr<Image> Renderer::renderView(const View& view, double scale, bool layout) {
     if (layout) const_cast<View&>(view).layoutIfNeeded();
     return renderLayer(*view.layer(), scale);
+}
+
+std::shared_ptr<Image> Renderer::renderScreen(double scale) {
+    Rect screen = Screen::bounds();
+    ImageContext ctx(screen.size, true, scale);
+    ctx.context().setFillColor(Color::blackColor());
+    ctx.context().fillRect(screen);
+    for (auto& w : Window::visibleWindows()) {
+        w->layoutIfNeeded();
+        ctx.context().save();
+        Rect f = w->frame();
+        ctx.context().translate(f.x(), f.y());
+        renderLayerInContext(*w->layer(), ctx.context());
+        ctx.context().restore();
+    }
+    return ctx.image();
+}
+
+bool Renderer::writeScreenPNG(double scale, const std::string& path) {
+    auto img = renderScreen(scale);
+    return img && img->writePNG(path);
 }
 
 bool Renderer::writePNG(const View& view, double scale, const std::string& path) {

@@ -16,6 +16,9 @@ struct Renderer {
     static std::shared_ptr<Image> renderView(const View& view, double scale, bool layout = true);
     static std::shared_ptr<Image> renderLayer(const Layer& layer, double scale);
     static bool writePNG(const View& view, double scale, const std::string& path);
+    // The screen: every shown window by level, each at its frame (lays them out first).
+    static std::shared_ptr<Image> renderScreen(double scale);
+    static bool writeScreenPNG(double scale, const std::string& path);
     // Draws a layer tree into a context whose user space is the layer's bounds space.
     static void renderLayerInContext(const Layer& layer, GraphicsContext& context);
     // Drops every cached drawing of the tree (tests; a change of the render scale does this

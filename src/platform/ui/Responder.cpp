@@ -13,6 +13,15 @@ void Responder::registerMembers(ClassBuilder<Responder>& c) {
 
 namespace {
 std::weak_ptr<Responder> gFirstResponder;
+bool gResignForced = false;
+} // namespace
+
+bool Responder::isResignForced() {
+    return gResignForced;
+}
+
+void Responder::setResignForced(bool forced) {
+    gResignForced = forced;
 }
 
 bool Responder::becomeFirstResponder() {

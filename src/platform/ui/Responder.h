@@ -58,6 +58,10 @@ public:
     virtual bool resignFirstResponder();
     bool isFirstResponder() const;
     static std::shared_ptr<Responder> firstResponder();
+    // True while View::endEditing(true) takes the first responder away: objections (a text
+    // field's delegate) do not count then.
+    static bool isResignForced();
+    static void setResignForced(bool forced);
 
     virtual void touchesBegan(const TouchList& touches, const Event& event);
     virtual void touchesMoved(const TouchList& touches, const Event& event);

@@ -2,6 +2,7 @@
 #include "ui/Control.h"
 #include "ui/Font.h"
 #include "ui/Image.h"
+#include "ui/Text.h"
 
 #include <map>
 #include <optional>
@@ -10,14 +11,6 @@
 #include <vector>
 
 namespace ui {
-
-// Look of segment titles per state.
-struct TextAttributes {
-    std::optional<Font> font;
-    std::optional<Color> textColor;
-    std::optional<Color> shadowColor;
-    std::optional<Size> shadowOffset;
-};
 
 // A row of segments, one selected (or none: -1). A tap selects a segment and sends
 // ValueChanged. Backgrounds and dividers per state and bar metrics; titles per state.

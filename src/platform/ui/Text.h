@@ -50,6 +50,15 @@ private:
     std::vector<Run> _runs;
 };
 
+// Look of a title (segments, bar titles, bar button items); unset parts keep the default.
+struct TextAttributes {
+    std::optional<Font> font;
+    std::optional<Color> textColor;
+    std::optional<Color> shadowColor;
+    std::optional<Size> shadowOffset;
+    bool operator==(const TextAttributes&) const = default;
+};
+
 inline constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 
 // Text measurement in points. numberOfLines 0 means as many as needed.

@@ -1,6 +1,7 @@
 #include "ui/View.h"
 
 #include "core/RunLoop.h"
+#include "ui/Appearance.h"
 #include "ui/Enums.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/GraphicsContext.h"
@@ -43,6 +44,7 @@ void View::registerMembers(ClassBuilder<View>& c) {
         .method("layoutIfNeeded", &View::layoutIfNeeded)
         .method("setNeedsDisplay", &View::setNeedsDisplay)
         .method("sizeToFit", &View::sizeToFit)
+        .method("endEditing:", &View::endEditing)
         .method("bringSubviewToFront:", &View::bringSubviewToFront)
         .method("sendSubviewToBack:", &View::sendSubviewToBack);
 }
@@ -105,8 +107,13 @@ void View::setContentMode(ContentMode m) {
 }
 
 Color View::tintColor() const {
-    for (const View* v = this; v; v = v->_superview.lock().get())
+    bool proxies = Appearance::hasProxies();
+    for (const View* v = this; v; v = v->_superview.lock().get()) {
         if (v->_tintColor) return *v->_tintColor;
+        if (proxies)
+            if (auto c = Appearance::find<View, Color>(*v, v, [](const View& p) { return p._tintColor; }))
+                return *c;
+    }
     return Color::rgb255(0, 122, 255);
 }
 
@@ -274,6 +281,16 @@ std::shared_ptr<Responder> View::nextResponder() const {
     return _superview.lock();
 }
 
+bool View::endEditing(bool force) {
+    auto editing = std::dynamic_pointer_cast<View>(Responder::firstResponder());
+    if (!editing || !editing->isDescendantOfView(this)) return true;
+    bool wasForced = Responder::isResignForced();
+    Responder::setResignForced(force || wasForced);
+    bool done = editing->resignFirstResponder();
+    Responder::setResignForced(wasForced);
+    return done && !editing->isFirstResponder();
+}
+
 // ---- drawing ----
 
 namespace {
@@ -318,6 +335,7 @@ void View::describe(ViewDescription& d) const {
         d.addColor("borderColor", _layer->borderColor());
     }
     if (_layer->shadowOpacity() > 0) d.addNumber("shadowOpacity", _layer->shadowOpacity());
+    if (auto c = _controller.lock()) d.add("vc", c->className());
 }
 
 } // namespace ui

@@ -156,6 +156,10 @@ public:
     Rect convertRectToView(const Rect& r, const View* view) const;
     Rect convertRectFromView(const Rect& r, const View* view) const;
 
+    // Takes the first responder status from the text field or text view inside this view
+    // (force: even when its delegate objects). True when nothing inside edits any more.
+    bool endEditing(bool force);
+
     // Hit testing (point in this view's coordinates).
     virtual std::shared_ptr<View> hitTest(Point p, const Event* event = nullptr);
     virtual bool pointInside(Point p, const Event* event = nullptr) const;

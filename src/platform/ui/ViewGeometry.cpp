@@ -1,5 +1,6 @@
 #include "core/RunLoop.h"
 #include "ui/View.h"
+#include "ui/ViewController.h"
 #include "ui/Window.h"
 
 #include <algorithm>
@@ -120,8 +121,12 @@ void View::layoutIfNeeded() {
 void View::layoutSubtreeIfNeeded() {
     if (_needsLayout) {
         _needsLayout = false;
+        auto keep = sharedAs<View>();
+        auto controller = std::dynamic_pointer_cast<ViewController>(_controller.lock());
+        if (controller) controller->viewWillLayoutSubviews();
         layoutSubviews();
         _layer->layoutIfNeeded();
+        if (controller) controller->viewDidLayoutSubviews();
     }
     for (auto& s : std::vector<std::shared_ptr<View>>(_subviews))
         s->layoutSubtreeIfNeeded();

@@ -1,10 +1,14 @@
 #include "ui/Window.h"
 
 #include "core/Clock.h"
+#include "core/NotificationCenter.h"
 #include "ui/Control.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Reflection.h"
+#include "ui/ScrollView.h"
+#include "ui/ViewController.h"
 #include "ui/ViewDump.h"
+#include "ui/internal/StatusBarView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +19,7 @@ UI_DEFINE_CLASS(Window, "Window")
 
 void Window::registerMembers(ClassBuilder<Window>& c) {
     c.property("windowLevel", &Window::windowLevel, &Window::setWindowLevel)
+        .property("rootViewController", &Window::rootViewController, &Window::setRootViewController)
         .method("makeKeyAndVisible", &Window::makeKeyAndVisible);
 }
 
@@ -24,6 +29,12 @@ std::vector<std::weak_ptr<Window>>& registry() {
     return list;
 }
 std::weak_ptr<Window> gKeyWindow;
+// Windows that were key before the current one, most recent last.
+std::vector<std::weak_ptr<Window>>& keyHistory() {
+    static std::vector<std::weak_ptr<Window>> list;
+    return list;
+}
+std::function<unsigned(const Window&)> gOrientationsHandler;
 } // namespace
 
 // ---- Touch ----
@@ -48,8 +59,13 @@ std::shared_ptr<Window> Window::create(const Rect& frame) {
     return makeView<Window>(frame);
 }
 
+std::shared_ptr<Window> Window::create() {
+    return makeView<Window>(Screen::bounds());
+}
+
 Window::Window() {
-    setHidden(true);
+    View::setHidden(true);
+    _orientation = Screen::interfaceOrientation();
 }
 
 Window::~Window() {
@@ -73,6 +89,15 @@ void Window::registerWindow() {
     auto& r = registry();
     r.erase(std::remove_if(r.begin(), r.end(), [](auto& w) { return w.expired(); }), r.end());
     r.push_back(std::static_pointer_cast<Window>(shared_from_this()));
+    updateStatusBarView();
+    // Turning the device turns the application's main window when its top controller agrees.
+    std::weak_ptr<Window> weak = std::static_pointer_cast<Window>(shared_from_this());
+    _deviceOrientation = core::NotificationCenter::defaultCenter().addObserver(
+        device::kOrientationDidChangeNotification, nullptr, [weak](const core::Notification&) {
+            auto self = weak.lock();
+            if (self && self == mainWindow())
+                self->rotateToInterfaceOrientation(device::Device::current().interfaceOrientation());
+        });
 }
 
 void Window::makeKeyAndVisible() {
@@ -81,7 +106,201 @@ void Window::makeKeyAndVisible() {
 }
 
 void Window::makeKeyWindow() {
-    gKeyWindow = std::static_pointer_cast<Window>(shared_from_this());
+    auto self = std::static_pointer_cast<Window>(shared_from_this());
+    auto old = gKeyWindow.lock();
+    if (old == self) return;
+    auto& h = keyHistory();
+    h.erase(std::remove_if(h.begin(), h.end(),
+                           [&](auto& w) { return w.expired() || w.lock() == self || w.lock() == old; }),
+            h.end());
+    if (old) h.push_back(old);
+    gKeyWindow = self;
+}
+
+void Window::setHidden(bool hidden) {
+    bool was = isHidden();
+    View::setHidden(hidden);
+    if (was == hidden) return;
+    if (hidden && isKeyWindow()) {
+        // The key goes back to the most recent earlier key window that is still shown.
+        gKeyWindow.reset();
+        auto& h = keyHistory();
+        while (!h.empty()) {
+            auto w = h.back().lock();
+            h.pop_back();
+            if (w && w.get() != this && !w->isHidden()) {
+                gKeyWindow = w;
+                break;
+            }
+        }
+    }
+    if (_root) rootAppearance(!hidden);
+    StatusBar::update();
+}
+
+void Window::setWindowLevel(double level) {
+    _level = level;
+    updateStatusBarView();
+}
+
+// ---- root controller ----
+
+void Window::rootAppearance(bool appearing) {
+    std::vector<std::shared_ptr<ViewController>> shown{_root};
+    for (auto c = _root->presentedViewController(); c; c = c->presentedViewController())
+        shown.push_back(c);
+    // Only the top of a presentation chain is on the screen.
+    auto& c = shown.back();
+    c->beginAppearanceTransition(appearing, false);
+    c->endAppearanceTransition();
+}
+
+void Window::setRootViewController(const std::shared_ptr<ViewController>& controller) {
+    if (controller == _root) return;
+    auto keep = std::static_pointer_cast<Window>(shared_from_this());
+    auto old = _root;
+    if (controller) controller->loadViewIfNeeded();
+    bool visible = !isHidden();
+    std::vector<std::shared_ptr<ViewController>> oldChain;
+    for (auto c = old; c; c = c->presentedViewController())
+        oldChain.push_back(c);
+    if (visible && old) oldChain.back()->beginAppearanceTransition(false, false);
+    if (visible && controller) controller->beginAppearanceTransition(true, false);
+    for (auto& c : oldChain)
+        if (c->viewIfLoaded() && c->viewIfLoaded()->superview().get() == this)
+            c->viewIfLoaded()->removeFromSuperview();
+    _root = controller;
+    if (controller) {
+        auto v = controller->view();
+        v->setFrame(bounds());
+        v->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+        insertSubviewAtIndex(v, 0);
+        ensureSupportedOrientation();
+    }
+    if (visible && old) oldChain.back()->endAppearanceTransition();
+    if (visible && controller) controller->endAppearanceTransition();
+    StatusBar::update();
+}
+
+std::shared_ptr<ViewController> Window::topViewController() const {
+    auto c = _root;
+    while (c && c->presentedViewController())
+        c = c->presentedViewController();
+    return c;
+}
+
+std::shared_ptr<Window> Window::mainWindow() {
+    auto key = keyWindow();
+    if (key && !key->isHidden() && key->windowLevel() < WindowLevel::StatusBar) return key;
+    for (auto& w : visibleWindows())
+        if (w->windowLevel() < WindowLevel::StatusBar && w->rootViewController()) return w;
+    for (auto& w : visibleWindows())
+        if (w->windowLevel() < WindowLevel::StatusBar) return w;
+    return nullptr;
+}
+
+// ---- orientation ----
+
+void Window::setSupportedOrientationsHandler(std::function<unsigned(const Window&)> handler) {
+    gOrientationsHandler = std::move(handler);
+}
+
+unsigned Window::supportedInterfaceOrientations() const {
+    unsigned mask = gOrientationsHandler ? gOrientationsHandler(*this) : OrientationMask::All;
+    if (auto top = topViewController()) {
+        unsigned own = top->supportedInterfaceOrientations();
+        if (mask & own) mask &= own;
+    }
+    return mask;
+}
+
+bool Window::rotateToInterfaceOrientation(int orientation, bool force) {
+    if (orientation < device::kOrientationPortrait || orientation > device::kOrientationLandscapeLeft)
+        return false;
+    if (orientation == _orientation) return true;
+    auto keep = std::static_pointer_cast<Window>(shared_from_this());
+    if (!(supportedInterfaceOrientations() & (1u << orientation))) return false;
+    auto top = topViewController();
+    if (!force && top && !top->shouldAutorotate()) return false;
+    int from = _orientation;
+    if (top) top->deliverWillRotate(orientation, 0);
+    _orientation = orientation;
+    if (windowLevel() < WindowLevel::StatusBar) Screen::setInterfaceOrientation(orientation);
+    Size s = Screen::portraitSize();
+    Rect f = frame();
+    setFrame(isLandscape(orientation) ? Rect{f.x(), f.y(), s.height, s.width}
+                                      : Rect{f.x(), f.y(), s.width, s.height});
+    if (top) top->deliverWillAnimateRotation(orientation, 0);
+    layoutIfNeeded();
+    if (top) top->deliverDidRotate(from);
+    return true;
+}
+
+void Window::ensureSupportedOrientation() {
+    unsigned mask = supportedInterfaceOrientations();
+    if (mask & (1u << _orientation)) return;
+    int target = 0;
+    if (auto top = topViewController()) target = top->preferredInterfaceOrientationForPresentation();
+    if (!(mask & (1u << target)))
+        for (int o = device::kOrientationPortrait; o <= device::kOrientationLandscapeLeft; ++o)
+            if (mask & (1u << o)) {
+                target = o;
+                break;
+            }
+    if (target) rotateToInterfaceOrientation(target, true);
+}
+
+void Window::layoutSubviews() {
+    View::layoutSubviews();
+    Rect b = bounds();
+    for (auto c = _root; c; c = c->presentedViewController()) {
+        auto v = c->viewIfLoaded();
+        if (v && v->superview().get() == this) v->setFrame(b);
+    }
+    if (_statusBarView) {
+        _statusBarView->setFrame({0, 0, b.width(), StatusBar::kHeight});
+        bringSubviewToFront(_statusBarView);
+    }
+}
+
+void Window::didAddSubview(View* subview) {
+    View::didAddSubview(subview);
+    if (_statusBarView && subview != _statusBarView.get()) bringSubviewToFront(_statusBarView);
+}
+
+void Window::updateStatusBarView() {
+    bool wanted = _level < WindowLevel::StatusBar;
+    if (wanted && !_statusBarView) {
+        _statusBarView = std::make_shared<StatusBarView>();
+        _statusBarView->initWithFrame({0, 0, bounds().width(), StatusBar::kHeight});
+        addSubview(_statusBarView);
+    } else if (!wanted && _statusBarView) {
+        _statusBarView->removeFromSuperview();
+        _statusBarView = nullptr;
+    }
+    if (_statusBarView) {
+        _statusBarView->setHidden(StatusBar::isHidden());
+        _statusBarView->setNeedsDisplay();
+    }
+}
+
+// ---- status bar taps ----
+
+namespace {
+void findScrollsToTop(const std::shared_ptr<View>& v, std::vector<std::shared_ptr<ScrollView>>& out) {
+    if (v->isHidden()) return;
+    if (auto s = std::dynamic_pointer_cast<ScrollView>(v); s && s->scrollsToTop()) out.push_back(s);
+    for (auto& sub : v->subviews())
+        findScrollsToTop(sub, out);
+}
+} // namespace
+
+bool Window::scrollToTop() {
+    std::vector<std::shared_ptr<ScrollView>> found;
+    findScrollsToTop(std::static_pointer_cast<View>(shared_from_this()), found);
+    // Only one scroll view may answer; with several nobody knows which one was meant.
+    if (found.size() != 1) return false;
+    return found.front()->scrollToTop();
 }
 
 bool Window::isKeyWindow() const {
@@ -111,6 +330,13 @@ void Window::describe(ViewDescription& d) const {
     View::describe(d);
     if (isKeyWindow()) d.addFlag("key");
     if (_level != 0) d.addNumber("level", _level);
+    if (_orientation != device::kOrientationPortrait) d.addNumber("orientation", _orientation);
+    if (_statusBarView) {
+        if (StatusBar::isHidden())
+            d.add("statusBar", "hidden");
+        else
+            d.add("statusBar", StatusBar::style() == StatusBarStyle::Default ? "default" : "light");
+    }
 }
 
 void Window::processRecognizers(Tracking& t, const Event& e) {

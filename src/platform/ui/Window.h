@@ -1,4 +1,6 @@
 #pragma once
+#include "core/NotificationCenter.h"
+#include "ui/Screen.h"
 #include "ui/View.h"
 
 #include <memory>
@@ -8,19 +10,39 @@
 namespace ui {
 
 class GestureRecognizer;
+class ViewController;
+
+// Window levels (the platform's values): higher levels show above lower ones.
+namespace WindowLevel {
+inline constexpr double Normal = 0;
+inline constexpr double StatusBar = 1000;
+inline constexpr double Alert = 2000;
+} // namespace WindowLevel
 
 // The root of a view tree on the screen. Hidden until made visible. Touches enter here (in
 // window coordinates): hit testing finds the view, gesture recognisers of that view and its
 // ancestors see each touch first, then the view.
+//
+// A window shows its root view controller's view, filling the window; the controller hears
+// of its appearance when the window shows or hides and when the root is replaced. Windows of
+// the normal level draw the status bar over their content.
 class Window : public View {
     UI_OBJECT(Window, View)
 
 public:
     static std::shared_ptr<Window> create(const Rect& frame);
+    // A window as large as the screen.
+    static std::shared_ptr<Window> create();
     Window();
     ~Window() override;
     void initWithFrame(const Rect& frame) override;
     void initWithCoder(LayoutCoder& coder) override;
+
+    // Replaces the root controller at once (inside View::transition for a cross-dissolve).
+    const std::shared_ptr<ViewController>& rootViewController() const { return _root; }
+    void setRootViewController(const std::shared_ptr<ViewController>& controller);
+    // The controller shown on top: the root, or the last one it presents.
+    std::shared_ptr<ViewController> topViewController() const;
 
     void makeKeyAndVisible();
     void makeKeyWindow();
@@ -30,13 +52,35 @@ public:
     static std::vector<std::shared_ptr<Window>> allWindows();
     // Visible windows, lowest level first.
     static std::vector<std::shared_ptr<Window>> visibleWindows();
+    // The visible window of the normal level that shows the application (the key window when
+    // it is of that level).
+    static std::shared_ptr<Window> mainWindow();
     double windowLevel() const { return _level; }
-    void setWindowLevel(double level) { _level = level; }
+    void setWindowLevel(double level);
+    // Hiding the key window hands the key back to the window that was key before it.
+    void setHidden(bool hidden) override;
 
     // One finger; location in window coordinates.
     void sendTouch(TouchPhase phase, Point location);
     bool isTracking() const { return _tracking.has_value(); }
 
+    // Interface orientation: the window turns (its frame swaps width and height) when the
+    // top controller allows it; controllers hear of it through their rotation callbacks.
+    int interfaceOrientation() const { return _orientation; }
+    // Turns to the orientation if the top controller supports it (and, unless forced, wants to
+    // turn). False when it stays.
+    bool rotateToInterfaceOrientation(int orientation, bool force = false);
+    // Turns to an orientation the top controller supports if the current one is not.
+    void ensureSupportedOrientation();
+    // The application's own limit on orientations (all by default).
+    static void setSupportedOrientationsHandler(std::function<unsigned(const Window&)> handler);
+    unsigned supportedInterfaceOrientations() const;
+
+    // A tap on the status bar: the one scroll view that scrolls to top does so.
+    bool scrollToTop();
+
+    void didAddSubview(View* subview) override;
+    void layoutSubviews() override;
     void describe(ViewDescription& d) const override;
 
 private:
@@ -46,13 +90,20 @@ private:
         std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
         bool viewCancelled = false;
     };
+    friend class StatusBar;
     void processRecognizers(Tracking& t, const Event& e);
     void registerWindow();
+    void updateStatusBarView();
+    void rootAppearance(bool appearing);
     double _level = 0;
     std::optional<Tracking> _tracking;
     double _lastTapTime = -1;
     Point _lastTapPoint;
     int _lastTapCount = 0;
+    std::shared_ptr<ViewController> _root;
+    std::shared_ptr<View> _statusBarView;
+    int _orientation = device::kOrientationPortrait;
+    core::Observation _deviceOrientation;
 };
 
 } // namespace ui

@@ -171,6 +171,7 @@ private:
 // The calls of each family (one file each).
 void addAccountCalls(FakeWebService& service);
 void addSyncCalls(FakeWebService& service);
+void addLeaderboardCalls(FakeWebService& service);
 class RecordCalls;
 std::shared_ptr<RecordCalls> addRecordCalls(FakeWebService& service); // RecordCalls.h
 
@@ -179,6 +180,7 @@ inline void addBuiltInCalls(FakeWebService& service) {
     addRecordCalls(service);
     addAccountCalls(service);
     addSyncCalls(service);
+    addLeaderboardCalls(service);
 }
 
 } // namespace fakews

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+class ZVDatabaseGamificationData;
 class ZVDatabaseUserGamificationAwareInfo;
 class ZVNetworkUser;
 
@@ -81,6 +82,19 @@ public:
     // Sets the time on the sync record, creating the record (tied to this user) when the
     // user has none yet.
     void setLastGamificationDataUpdatedAt(std::optional<core::Date> date);
+    // The sync record keeps no locale: reads none; setting it creates the record when missing
+    // and changes nothing else.
+    std::optional<std::string> lastGamificationDataUpdatedAtLocale();
+    void setLastGamificationDataUpdatedAtLocale(std::optional<std::string> locale);
+
+    // The user's gamification items.
+    // Makes the item this user's (its userId becomes this user's object id).
+    void addBadge(const std::shared_ptr<ZVDatabaseGamificationData>& badge);
+    void addRecord(const std::shared_ptr<ZVDatabaseGamificationData>& record);
+    // This user's badges (resource type 1) or records (2), in the store's order; empty for a
+    // user without a stored object.
+    std::vector<std::shared_ptr<ZVDatabaseGamificationData>> badges();
+    std::vector<std::shared_ptr<ZVDatabaseGamificationData>> records();
 
     // Copies the web-service user into this record, every field as it stands: names,
     // e-mail, password, birthday, height and weight (0 when the network user has none), token,

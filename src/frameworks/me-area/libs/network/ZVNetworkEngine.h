@@ -40,6 +40,10 @@ class ZVNSyncHeartRateMeasurementsSuccessResponse;
 class ZVNetworkFitnessEvent;
 class ZVNHeartRateMeasurementSocialMedia;
 class ZVNetworkHeartRateMeasurement;
+class ZVNLeaderboardRequest;
+class ZVNLeaderboardLandingPageRequest;
+class ZVNLeaderboardSuccessResponse;
+class ZVNLeaderboardLandingPageSuccessResponse;
 
 // Posted on the default centre when the user was reloaded after a login. Object: the request
 // operation that logged in; user info {"user": the loaded ZVNetworkUser}.
@@ -191,6 +195,16 @@ public:
     void syncHeartRateMeasurementsWithLastUpdatedAtMeasurementsServerIdsToBeDeletedSuccessError(
         std::optional<core::Date> lastUpdatedAt, const std::vector<int64_t>& measurementsServerIdsToBeDeleted,
         std::function<void(std::shared_ptr<ZVNSyncHeartRateMeasurementsSuccessResponse>)> success,
+        ZVNErrorBlock error);
+
+    // ---- Leaderboard calls (leaderboard/ZVNetworkEngineLeaderboardCalls.cpp) ----
+
+    void leaderboardForRequestSuccessError(
+        const ZVNLeaderboardRequest& request,
+        std::function<void(std::shared_ptr<ZVNLeaderboardSuccessResponse>)> success, ZVNErrorBlock error);
+    void leaderboardLandingPageForRequestSuccessError(
+        const ZVNLeaderboardLandingPageRequest& request,
+        std::function<void(std::shared_ptr<ZVNLeaderboardLandingPageSuccessResponse>)> success,
         ZVNErrorBlock error);
 
     // ---- Paged downloads ----

@@ -1,0 +1,16 @@
+#include "app/database/TrainingsDayEntity.h"
+
+#include "app/database/TrainingsPlanEntity.h"
+#include "app/database/TrainingsSetEntity.h"
+
+std::vector<TrainingsSetEntity> TrainingsDayEntity::sets() const {
+    return wrapAll<TrainingsSetEntity>(toMany("sets"));
+}
+
+void TrainingsDayEntity::addSet(const TrainingsSetEntity& set) {
+    addToMany("sets", set);
+}
+
+TrainingsPlanEntity TrainingsDayEntity::trainingsPlan() const {
+    return TrainingsPlanEntity(toOne("trainingsPlan"));
+}

@@ -1,0 +1,119 @@
+#include "common/BasicCoreDataApplication.h"
+
+#include "core/Bundle.h"
+#include "core/FileSystem.h"
+#include "core/Folders.h"
+#include "core/Log.h"
+#include "core/RunLoop.h"
+#include "store/Context.h"
+#include "store/PersistentStore.h"
+
+#include <cassert>
+
+BasicCoreDataApplication::BasicCoreDataApplication() = default;
+
+BasicCoreDataApplication::~BasicCoreDataApplication() = default;
+
+std::shared_ptr<store::Context> BasicCoreDataApplication::managedObjectContext() {
+    assert(core::RunLoop::isMainThread() && "the application store is used on the main thread only");
+    if (_managedObjectContext) return _managedObjectContext;
+    auto coordinator = persistentStoreCoordinator();
+    if (!coordinator) return nullptr;
+    _managedObjectContext = store::Context::createRoot(coordinator, store::Context::Concurrency::MainQueue);
+    return _managedObjectContext;
+}
+
+std::shared_ptr<const store::Model> BasicCoreDataApplication::managedObjectModel() {
+    if (!_managedObjectModel) {
+        if (auto name = dataModelName()) _managedObjectModel = compiledModelNamed(*name);
+    }
+    return _managedObjectModel;
+}
+
+std::shared_ptr<store::PersistentStore> BasicCoreDataApplication::persistentStoreCoordinator() {
+    if (_persistentStoreCoordinator) return _persistentStoreCoordinator;
+    auto model = managedObjectModel();
+    if (!model) return nullptr;
+    // Opening also brings a store of an older model version up to this one. A store that
+    // cannot be opened is left as it is; the next access tries again.
+    auto coordinator = store::PersistentStore::create(storePath(), model);
+    if (!coordinator->open()) return nullptr;
+    _persistentStoreCoordinator = std::move(coordinator);
+    return _persistentStoreCoordinator;
+}
+
+std::optional<std::string> BasicCoreDataApplication::dataModelName() const {
+    core::logError("", "abstract method: BasicCoreDataApplication.dataModelName");
+    return std::nullopt;
+}
+
+std::shared_ptr<const store::Model> BasicCoreDataApplication::compiledModelNamed(const std::string&) const {
+    return nullptr;
+}
+
+std::string BasicCoreDataApplication::storeName() const {
+    return dataModelName().value_or("") + ".sqlite";
+}
+
+std::string BasicCoreDataApplication::applicationDocumentsDirectory() {
+    return core::Folders::documentsDirectory();
+}
+
+std::string BasicCoreDataApplication::storePath() const {
+    return core::FileSystem::join(applicationDocumentsDirectory(), storeName());
+}
+
+std::string BasicCoreDataApplication::storeUrl() const {
+    return "file://" + storePath();
+}
+
+void BasicCoreDataApplication::setupInitialDatabaseIfNotExists() {
+    const std::string path = storePath();
+    if (core::FileSystem::exists(path)) return;
+    auto name = dataModelName();
+    if (!name) return;
+    // Without a packaged store (or when the copy fails) the store starts empty.
+    if (auto packaged = core::Bundle::main()->pathForResource(*name, "sqlite"))
+        core::FileSystem::copyItem(*packaged, path);
+}
+
+bool BasicCoreDataApplication::saveContext(core::Error* error) {
+    if (!_managedObjectContext || !_managedObjectContext->hasChanges()) return true;
+    core::Error failure;
+    if (_managedObjectContext->save(&failure)) return true;
+    core::logError("", "error in saveContext: %@", failure.description());
+    if (error) *error = std::move(failure);
+    return false;
+}
+
+bool BasicCoreDataApplication::deleteAllInstancesOfEntity(const std::string& entityName) {
+    auto model = managedObjectModel();
+    if (!model || !model->entity(entityName)) {
+        core::logError("", "could not find entity %@", entityName);
+        return false;
+    }
+    auto context = managedObjectContext();
+    if (!context) {
+        core::logError("", "store unavailable: rows of %@ not deleted", entityName);
+        return false;
+    }
+    store::FetchRequest request(entityName);
+    request.loadValues = false;
+    core::Error error;
+    auto rows = context->fetch(request, &error);
+    if (!error.domain.empty()) {
+        core::logError("", "%@", error.description());
+        return false;
+    }
+    for (const auto& row : rows)
+        context->deleteObject(row);
+    return saveContext();
+}
+
+void BasicCoreDataApplication::applicationWillTerminate() {
+    saveContext();
+}
+
+void BasicCoreDataApplication::setWindow(std::shared_ptr<ui::Window> window) {
+    _window = std::move(window);
+}

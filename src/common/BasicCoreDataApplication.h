@@ -1,0 +1,69 @@
+#pragma once
+#include "core/Error.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace store {
+class Context;
+class Model;
+class PersistentStore;
+} // namespace store
+namespace ui {
+class Window;
+}
+
+// The base of the application delegate: owns the application's object store (model, store
+// file, the one context) and the window. The store file lives in the documents folder and is
+// copied once from the application package on first launch.
+//
+// The stack is built on first use. When the store file cannot be opened the stack stays
+// unavailable: no context, fetches find nothing, and every later access tries again. Main
+// thread only.
+class BasicCoreDataApplication {
+public:
+    virtual ~BasicCoreDataApplication();
+
+    // The single context, bound to the store; none while the store is unavailable.
+    std::shared_ptr<store::Context> managedObjectContext();
+    // The model named by dataModelName(); none when no such model is compiled in.
+    std::shared_ptr<const store::Model> managedObjectModel();
+    // The opened store file; none when it cannot be opened (tried again on the next call).
+    std::shared_ptr<store::PersistentStore> persistentStoreCoordinator();
+
+    // The model's name, supplied by the application.
+    virtual std::optional<std::string> dataModelName() const;
+    // dataModelName() with ".sqlite" appended.
+    std::string storeName() const;
+    static std::string applicationDocumentsDirectory();
+    std::string storePath() const;
+    // storePath() as a "file://" URL.
+    std::string storeUrl() const;
+
+    // Copies the packaged store (resource named after the model, type "sqlite") to storePath()
+    // when no file is there yet. An existing file is never replaced.
+    void setupInitialDatabaseIfNotExists();
+    // Saves the context when it exists and has changes. False, with the reason logged and in
+    // *error, when the save failed; the changes then stay in the context.
+    bool saveContext(core::Error* error = nullptr);
+    // Deletes every row of the entity, then saves. False when the entity is unknown, the
+    // store is unavailable or the save failed.
+    bool deleteAllInstancesOfEntity(const std::string& entityName);
+    void applicationWillTerminate();
+
+    const std::shared_ptr<ui::Window>& window() const { return _window; }
+    void setWindow(std::shared_ptr<ui::Window> window);
+
+protected:
+    BasicCoreDataApplication();
+    // Models are built in code rather than loaded from a file: the application hands out the
+    // model of a name (the same object on every call), or none for a name it does not know.
+    virtual std::shared_ptr<const store::Model> compiledModelNamed(const std::string& name) const;
+
+private:
+    std::shared_ptr<ui::Window> _window;
+    std::shared_ptr<const store::Model> _managedObjectModel;
+    std::shared_ptr<store::PersistentStore> _persistentStoreCoordinator;
+    std::shared_ptr<store::Context> _managedObjectContext;
+};

@@ -1,0 +1,266 @@
+#include "host/WindowHost.h"
+
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "core/RunLoop.h"
+#include "device/Device.h"
+#include "ui/Image.h"
+#include "ui/Layer.h"
+#include "ui/Renderer.h"
+#include "ui/Responder.h"
+#include "ui/Screen.h"
+#include "ui/StatusBar.h"
+#include "ui/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace host {
+
+// ---- options ----
+
+bool HostOptions::parse(int argc, char** argv, HostOptions& out, std::string& error,
+                        std::vector<std::string>* rest) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            size_t n = std::char_traits<char>::length(name);
+            return a.compare(0, n, name) == 0 ? a.c_str() + n : nullptr;
+        };
+        if (a == "--headless") {
+            out.headless = true;
+        } else if (auto v = value("--device=")) {
+            if (!device::DeviceProfile::named(v, 2.0)) {
+                error = std::string("unknown device \"") + v + "\" (phone, tall-phone, tablet)";
+                return false;
+            }
+            out.device = v;
+        } else if (auto v = value("--scale=")) {
+            std::string s = v;
+            if (s != "1" && s != "2") {
+                error = "scale must be 1 or 2";
+                return false;
+            }
+            out.scale = s == "2" ? 2 : 1;
+        } else if (auto v = value("--screenshot=")) {
+            out.screenshot = v;
+        } else if (rest) {
+            rest->push_back(a);
+        }
+    }
+    return true;
+}
+
+void HostOptions::applyDeviceProfile() const {
+    auto profile = device::DeviceProfile::named(device, device == "tablet" ? 1.0 : 2.0);
+    if (profile) device::Device::current().setProfile(*profile);
+}
+
+// ---- SDL ----
+
+struct WindowHost::Sdl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0, textureHeight = 0;
+    bool videoStarted = false;
+    // The window that took the current touch.
+    std::weak_ptr<ui::Window> touchWindow;
+    ui::Point touchOrigin;
+    bool mouseDown = false;
+
+    ~Sdl() {
+        if (texture) SDL_DestroyTexture(texture);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+bool WindowHost::displayAvailable() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    if ((!x || !*x) && (!wl || !*wl)) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+WindowHost::WindowHost(HostOptions options)
+    : _options(std::move(options)) {}
+
+WindowHost::~WindowHost() {
+    if (_running) core::RunLoop::main().setIdleHook({});
+}
+
+bool WindowHost::open() {
+    if (_sdl) return true;
+    auto sdl = std::make_unique<Sdl>();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        _error = std::string("SDL video: ") + SDL_GetError();
+        return false;
+    }
+    sdl->videoStarted = true;
+    ui::Rect screen = ui::Screen::bounds();
+    int w = static_cast<int>(std::lround(screen.width() * _options.scale));
+    int h = static_cast<int>(std::lround(screen.height() * _options.scale));
+    sdl->window =
+        SDL_CreateWindow("Rizare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
+    if (!sdl->window) {
+        _error = std::string("SDL window: ") + SDL_GetError();
+        return false;
+    }
+    sdl->renderer = SDL_CreateRenderer(sdl->window, -1, 0);
+    if (!sdl->renderer) {
+        _error = std::string("SDL renderer: ") + SDL_GetError();
+        return false;
+    }
+    SDL_StartTextInput();
+    _sdl = std::move(sdl);
+    return true;
+}
+
+namespace {
+bool animating(const ui::Layer& layer, double now) {
+    if (layer.isHidden()) return false;
+    if (layer.hasActiveAnimations(now)) return true;
+    for (auto& s : layer.sublayers())
+        if (animating(*s, now)) return true;
+    return false;
+}
+
+bool anythingAnimating() {
+    double now = core::now();
+    for (auto& w : ui::Window::visibleWindows())
+        if (animating(*w->layer(), now)) return true;
+    return false;
+}
+
+std::shared_ptr<ui::Window> windowAt(ui::Point p) {
+    auto shown = ui::Window::visibleWindows();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        (*it)->layoutIfNeeded();
+        if ((*it)->hitTest(p - (*it)->frame().origin)) return *it;
+    }
+    return nullptr;
+}
+} // namespace
+
+bool WindowHost::renderIfNeeded() {
+    if (!_sdl) return false;
+    for (auto& w : ui::Window::visibleWindows())
+        w->layoutIfNeeded();
+    uint64_t generation = ui::Layer::displayGeneration();
+    if (generation == _renderedGeneration && !anythingAnimating()) return false;
+    ui::Rect screen = ui::Screen::bounds();
+    int w = static_cast<int>(std::lround(screen.width() * _options.scale));
+    int h = static_cast<int>(std::lround(screen.height() * _options.scale));
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(_sdl->window, &ww, &wh);
+    if (ww != w || wh != h) SDL_SetWindowSize(_sdl->window, w, h);
+    auto image = ui::Renderer::renderScreen(_options.scale);
+    _renderedGeneration = ui::Layer::displayGeneration();
+    if (!image) return false;
+    if (!_sdl->texture || _sdl->textureWidth != image->pixelWidth() ||
+        _sdl->textureHeight != image->pixelHeight()) {
+        if (_sdl->texture) SDL_DestroyTexture(_sdl->texture);
+        _sdl->texture =
+            SDL_CreateTexture(_sdl->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              image->pixelWidth(), image->pixelHeight());
+        _sdl->textureWidth = image->pixelWidth();
+        _sdl->textureHeight = image->pixelHeight();
+    }
+    SDL_UpdateTexture(_sdl->texture, nullptr, image->data(), image->stride());
+    SDL_RenderClear(_sdl->renderer);
+    SDL_RenderCopy(_sdl->renderer, _sdl->texture, nullptr, nullptr);
+    SDL_RenderPresent(_sdl->renderer);
+    ++_frames;
+    return true;
+}
+
+void WindowHost::handleEvents(double maxWait) {
+    // Short slices: blocks queued from other threads do not wake this wait.
+    double wait = std::min(maxWait, anythingAnimating() ? 1.0 / 60 : 0.01);
+    SDL_Event e;
+    int ms = static_cast<int>(std::max(0.0, wait) * 1000);
+    if (!SDL_WaitEventTimeout(&e, ms)) return;
+    do {
+        switch (e.type) {
+        case SDL_QUIT:
+            stop();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION: {
+            if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button != SDL_BUTTON_LEFT) break;
+            if (e.type == SDL_MOUSEBUTTONUP && e.button.button != SDL_BUTTON_LEFT) break;
+            int x = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
+            int y = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
+            ui::Point p{x / _options.scale, y / _options.scale};
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                auto main = ui::Window::mainWindow();
+                if (p.y < ui::StatusBar::height() && main && windowAt(p) == main) {
+                    main->scrollToTop();
+                    break;
+                }
+                auto w = windowAt(p);
+                if (!w) break;
+                _sdl->touchWindow = w;
+                _sdl->touchOrigin = w->frame().origin;
+                _sdl->mouseDown = true;
+                w->sendTouch(ui::TouchPhase::Began, p - _sdl->touchOrigin);
+            } else if (auto w = _sdl->touchWindow.lock(); w && _sdl->mouseDown) {
+                bool up = e.type == SDL_MOUSEBUTTONUP;
+                w->sendTouch(up ? ui::TouchPhase::Ended : ui::TouchPhase::Moved, p - _sdl->touchOrigin);
+                if (up) {
+                    _sdl->mouseDown = false;
+                    _sdl->touchWindow.reset();
+                }
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (auto input = std::dynamic_pointer_cast<ui::KeyInput>(ui::Responder::firstResponder()))
+                input->insertText(e.text.text);
+            break;
+        case SDL_KEYDOWN: {
+            auto input = std::dynamic_pointer_cast<ui::KeyInput>(ui::Responder::firstResponder());
+            if (!input) break;
+            if (e.key.keysym.sym == SDLK_BACKSPACE) input->deleteBackward();
+            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) input->insertText("\n");
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) _renderedGeneration = UINT64_MAX;
+            break;
+        default:
+            break;
+        }
+    } while (SDL_PollEvent(&e));
+}
+
+void WindowHost::run() {
+    if (!open()) {
+        core::logError("host", "%s", _error);
+        return;
+    }
+    auto& loop = core::RunLoop::main();
+    _running = true;
+    loop.setIdleHook([this](double maxWait) {
+        renderIfNeeded();
+        handleEvents(maxWait);
+        renderIfNeeded();
+    });
+    loop.run();
+    loop.setIdleHook({});
+    _running = false;
+}
+
+void WindowHost::stop() {
+    core::RunLoop::main().stop();
+}
+
+} // namespace host

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// How the application is shown: the device it pretends to be, pixels per point of the window,
+// and whether it runs without a window.
+struct HostOptions {
+    std::string device = "phone"; // phone, tall-phone, tablet
+    double scale = 1;             // 1 or 2
+    bool headless = false;        // --headless: never open a window
+    std::string screenshot;       // --screenshot=<path>: where a headless run puts its picture
+
+    // Reads --device=, --scale=, --headless, --screenshot= (others are left in `rest`).
+    // False with a message for a malformed option.
+    static bool parse(int argc, char** argv, HostOptions& out, std::string& error,
+                      std::vector<std::string>* rest = nullptr);
+    // Makes the current device the chosen one (screen size, idiom, scale).
+    void applyDeviceProfile() const;
+};
+
+// An SDL2 window that shows the application's windows, turns mouse presses and drags into
+// touches and typed keys into text input for the first responder, draws a frame whenever
+// something changed (or an animation runs), and turns the main run loop until the window is
+// closed. A click on the status bar scrolls to the top.
+class WindowHost {
+public:
+    // A display is named (DISPLAY or WAYLAND_DISPLAY) and SDL's video starts on it.
+    static bool displayAvailable();
+
+    explicit WindowHost(HostOptions options);
+    ~WindowHost();
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    // Opens the window; false (with the reason in error()) when it cannot.
+    bool open();
+    // Turns the main run loop until the window closes or stop() is called.
+    void run();
+    void stop();
+    // Draws a frame if anything changed since the last one; true when it drew.
+    bool renderIfNeeded();
+    size_t framesRendered() const { return _frames; }
+    const std::string& error() const { return _error; }
+
+private:
+    struct Sdl;
+    void handleEvents(double maxWait);
+    HostOptions _options;
+    std::unique_ptr<Sdl> _sdl;
+    std::string _error;
+    size_t _frames = 0;
+    uint64_t _renderedGeneration = UINT64_MAX;
+    bool _running = false;
+};
+
+} // namespace host

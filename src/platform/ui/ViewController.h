@@ -1,0 +1,242 @@
+#pragma once
+#include "ui/Responder.h"
+#include "ui/Screen.h"
+#include "ui/StatusBar.h"
+#include "ui/View.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class BarButtonItem;
+class NavigationController;
+class NavigationItem;
+class PopoverController;
+class TabBarController;
+class TabBarItem;
+
+// Edges of a controller's view that may reach under bars (the platform's bits).
+namespace RectEdge {
+inline constexpr unsigned None = 0;
+inline constexpr unsigned Top = 1;
+inline constexpr unsigned Left = 2;
+inline constexpr unsigned Bottom = 4;
+inline constexpr unsigned Right = 8;
+inline constexpr unsigned All = 15;
+} // namespace RectEdge
+
+// Where a presented controller's view goes: over the whole window, or over the view of the
+// controller that defines the presentation context (the platform's numbers; the others show
+// full screen).
+enum class ModalPresentationStyle : int { FullScreen = 0, PageSheet = 1, FormSheet = 2, CurrentContext = 3 };
+// How it arrives: sliding up from the bottom, or fading in.
+enum class ModalTransitionStyle : int { CoverVertical = 0, FlipHorizontal = 1, CrossDissolve = 2 };
+
+// Where a controller is in its appearance: its view's coming onto or going off the screen.
+enum class AppearanceState { Disappeared, Appearing, Appeared, Disappearing };
+
+// Manages one view (loaded on first use, from the layout resource named after the class when
+// there is one) and hears of its life: viewDidLoad, then viewWillAppear / viewDidAppear /
+// viewWillDisappear / viewDidDisappear as the view comes and goes, in order across containers
+// (a container's callback runs before its shown child's). Subclasses override the callbacks;
+// they need not call the base.
+//
+// Containers hold children strongly (child -> parent is weak); a presenting controller holds
+// the presented one.
+class ViewController : public Responder {
+    UI_OBJECT(ViewController, Responder)
+
+public:
+    static constexpr double kPresentationDuration = 0.4;
+
+    static std::shared_ptr<ViewController> create();
+    ViewController();
+    ~ViewController() override;
+    // From a layout: properties apply; a view child becomes the view, controller children
+    // become children (containers take them as their controllers).
+    void initWithCoder(LayoutCoder& coder) override;
+
+    // ---- the view ----
+    // Loads the view when needed (loadView, then viewDidLoad).
+    std::shared_ptr<View> view();
+    const std::shared_ptr<View>& viewIfLoaded() const { return _view; }
+    bool isViewLoaded() const { return _view != nullptr; }
+    void setView(const std::shared_ptr<View>& view);
+    void loadViewIfNeeded() { (void)view(); }
+    // The layout resource the view comes from: the class name unless set.
+    std::string nibName() const;
+    void setNibName(const std::string& name) { _nibName = name; }
+
+    // Makes the view: from the layout resource (which connects "owner.view") when it exists,
+    // else a plain view as large as the screen. Subclasses may build their own instead.
+    virtual void loadView();
+    virtual void viewDidLoad() {}
+    virtual void viewWillAppear(bool animated) { (void)animated; }
+    virtual void viewDidAppear(bool animated) { (void)animated; }
+    virtual void viewWillDisappear(bool animated) { (void)animated; }
+    virtual void viewDidDisappear(bool animated) { (void)animated; }
+    // Around the layout of the view's subviews.
+    virtual void viewWillLayoutSubviews() {}
+    virtual void viewDidLayoutSubviews() {}
+
+    // ---- appearance ----
+    // Tells the controller (and the children it forwards to) that its view is about to come
+    // or go; endAppearanceTransition finishes it. Calls that would repeat the current state
+    // are ignored.
+    void beginAppearanceTransition(bool isAppearing, bool animated);
+    void endAppearanceTransition();
+    AppearanceState appearanceState() const { return _appearance; }
+    bool isVisible() const { return _appearance == AppearanceState::Appeared; }
+    // Whether children whose views are inside this view hear of appearance with it.
+    virtual bool shouldAutomaticallyForwardAppearanceMethods() const { return true; }
+    bool isBeingPresented() const { return _beingPresented; }
+    bool isBeingDismissed() const { return _beingDismissed; }
+    bool isMovingToParentViewController() const { return _movingToParent; }
+    bool isMovingFromParentViewController() const { return _movingFromParent; }
+
+    // ---- title and bar items ----
+    const std::string& title() const { return _title; }
+    // Also the title of the navigation item and the tab bar item.
+    virtual void setTitle(const std::string& title);
+    std::shared_ptr<NavigationItem> navigationItem();
+    std::shared_ptr<TabBarItem> tabBarItem();
+    void setTabBarItem(const std::shared_ptr<TabBarItem>& item);
+    const std::vector<std::shared_ptr<BarButtonItem>>& toolbarItems() const { return _toolbarItems; }
+    void setToolbarItems(const std::vector<std::shared_ptr<BarButtonItem>>& items, bool animated = false);
+    bool hidesBottomBarWhenPushed() const { return _hidesBottomBarWhenPushed; }
+    void setHidesBottomBarWhenPushed(bool h) { _hidesBottomBarWhenPushed = h; }
+
+    // ---- layout under bars ----
+    unsigned edgesForExtendedLayout() const { return _edges; }
+    void setEdgesForExtendedLayout(unsigned edges);
+    bool extendedLayoutIncludesOpaqueBars() const { return _includesOpaqueBars; }
+    void setExtendedLayoutIncludesOpaqueBars(bool b);
+    bool automaticallyAdjustsScrollViewInsets() const { return _adjustsScrollInsets; }
+    void setAutomaticallyAdjustsScrollViewInsets(bool b) { _adjustsScrollInsets = b; }
+    // Size wanted inside a popover (zero: the popover's own).
+    Size preferredContentSize() const { return _preferredContentSize; }
+    void setPreferredContentSize(Size s) { _preferredContentSize = s; }
+
+    // ---- status bar ----
+    virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }
+    virtual bool prefersStatusBarHidden() const { return false; }
+    // A child whose wishes count instead (containers name their shown child).
+    virtual std::shared_ptr<ViewController> childViewControllerForStatusBarStyle() const { return nullptr; }
+    virtual std::shared_ptr<ViewController> childViewControllerForStatusBarHidden() const { return nullptr; }
+    void setNeedsStatusBarAppearanceUpdate();
+    // The status bar's height changed: the view lays out again (containers move their bars).
+    virtual void statusBarHeightDidChange();
+
+    // ---- orientation ----
+    virtual bool shouldAutorotate() const { return true; }
+    // All but upside down on phones, all on tablets.
+    virtual unsigned supportedInterfaceOrientations() const;
+    // The current orientation when supported, else the first supported one.
+    virtual int preferredInterfaceOrientationForPresentation() const;
+    int interfaceOrientation() const;
+    virtual void willRotateToInterfaceOrientation(int orientation, double duration);
+    virtual void willAnimateRotationToInterfaceOrientation(int orientation, double duration);
+    virtual void didRotateFromInterfaceOrientation(int fromOrientation);
+    // Turns the main window to the device's orientation if the top controller now allows it.
+    static void attemptRotationToDeviceOrientation();
+
+    // ---- containment ----
+    std::shared_ptr<ViewController> parentViewController() const { return _parent.lock(); }
+    const std::vector<std::shared_ptr<ViewController>>& childViewControllers() const { return _children; }
+    // Calls willMoveToParentViewController(this) on the child; the caller adds the child's view
+    // and calls didMoveToParentViewController(this).
+    void addChildViewController(const std::shared_ptr<ViewController>& child);
+    // Calls didMoveToParentViewController(null); the caller calls willMove... (null) first.
+    void removeFromParentViewController();
+    virtual void willMoveToParentViewController(ViewController* parent) { (void)parent; }
+    virtual void didMoveToParentViewController(ViewController* parent) { (void)parent; }
+    // The nearest navigation / tab bar controller above (or this one).
+    std::shared_ptr<NavigationController> navigationController() const;
+    std::shared_ptr<TabBarController> tabBarController() const;
+
+    // ---- presentation ----
+    // Shows the controller over this one's context (see ModalPresentationStyle). False (and a
+    // log line) when it cannot now: the context already presents something or is in a
+    // transition, or the controller is shown elsewhere. Widgets retry on top of this.
+    bool presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,
+                               std::function<void()> completion = {});
+    // Dismisses what this controller presents, or, when it presents nothing, this controller
+    // from its presenter. The completion runs after the views are gone.
+    void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});
+    std::shared_ptr<ViewController> presentedViewController() const { return _presented; }
+    std::shared_ptr<ViewController> presentingViewController() const;
+    ModalPresentationStyle modalPresentationStyle() const { return _presentationStyle; }
+    void setModalPresentationStyle(ModalPresentationStyle s) { _presentationStyle = s; }
+    ModalTransitionStyle modalTransitionStyle() const { return _transitionStyle; }
+    void setModalTransitionStyle(ModalTransitionStyle s) { _transitionStyle = s; }
+    bool definesPresentationContext() const { return _definesContext; }
+    void setDefinesPresentationContext(bool d) { _definesContext = d; }
+
+    // The popover that shows this controller, if any.
+    std::shared_ptr<PopoverController> popoverController() const { return _popover.lock(); }
+
+    // The view's superview (touches that nobody handled travel on).
+    std::shared_ptr<Responder> nextResponder() const override;
+
+protected:
+    // A child controller made from a layout.
+    virtual void decodedChildViewController(const std::shared_ptr<ViewController>& child);
+    // The children that appear and disappear with this controller. By default those whose
+    // views are inside this view (when forwarding automatically); containers name their shown
+    // child.
+    virtual std::vector<std::shared_ptr<ViewController>> childrenForAppearance() const;
+    // The children that hear of rotations (by default the same).
+    virtual std::vector<std::shared_ptr<ViewController>> childrenForRotation() const {
+        return childrenForAppearance();
+    }
+
+private:
+    friend class Window;
+    friend class NavigationController;
+    friend class TabBarController;
+    friend class PopoverController;
+    friend class StatusBar;
+    struct Presentation;
+    void finishPresentation();
+    void finishDismissal();
+    std::shared_ptr<ViewController> presentationContext(ModalPresentationStyle style);
+    void deliverWillRotate(int orientation, double duration);
+    void deliverWillAnimateRotation(int orientation, double duration);
+    void deliverDidRotate(int from);
+
+    std::shared_ptr<View> _view;
+    std::string _nibName;
+    bool _loadingView = false;
+    AppearanceState _appearance = AppearanceState::Disappeared;
+    bool _appearanceAnimated = false;
+    bool _beingPresented = false;
+    bool _beingDismissed = false;
+    bool _movingToParent = false;
+    bool _movingFromParent = false;
+
+    std::string _title;
+    std::shared_ptr<NavigationItem> _navigationItem;
+    std::shared_ptr<TabBarItem> _tabBarItem;
+    std::vector<std::shared_ptr<BarButtonItem>> _toolbarItems;
+    bool _hidesBottomBarWhenPushed = false;
+    unsigned _edges = RectEdge::All;
+    bool _includesOpaqueBars = false;
+    bool _adjustsScrollInsets = true;
+    Size _preferredContentSize;
+
+    std::weak_ptr<ViewController> _parent;
+    std::vector<std::shared_ptr<ViewController>> _children;
+
+    std::shared_ptr<ViewController> _presented;
+    std::weak_ptr<ViewController> _presenting;
+    std::unique_ptr<Presentation> _presentation; // held by the presenting side
+    ModalPresentationStyle _presentationStyle = ModalPresentationStyle::FullScreen;
+    ModalTransitionStyle _transitionStyle = ModalTransitionStyle::CoverVertical;
+    bool _definesContext = false;
+    std::weak_ptr<PopoverController> _popover;
+};
+
+} // namespace ui

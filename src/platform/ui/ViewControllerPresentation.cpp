@@ -1,0 +1,237 @@
+// Modal presentation: a controller shown over the window or over a context controller's view.
+#include "ui/ViewController.h"
+
+#include "core/Log.h"
+#include "ui/Window.h"
+#include "ui/internal/Presentation.h"
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+size_t indexInSuperview(const View& v) {
+    auto sup = v.superview();
+    if (!sup) return 0;
+    auto& subs = sup->subviews();
+    auto it = std::find_if(subs.begin(), subs.end(), [&](auto& s) { return s.get() == &v; });
+    return static_cast<size_t>(it - subs.begin());
+}
+
+std::shared_ptr<ViewController> topAncestor(std::shared_ptr<ViewController> c) {
+    while (auto p = c->parentViewController())
+        c = p;
+    return c;
+}
+} // namespace
+
+std::shared_ptr<ViewController> ViewController::presentationContext(ModalPresentationStyle style) {
+    auto self = sharedAs<ViewController>();
+    if (style == ModalPresentationStyle::CurrentContext)
+        for (auto c = self; c; c = c->parentViewController())
+            if (c->_definesContext) return c;
+    return topAncestor(self);
+}
+
+bool ViewController::presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,
+                                           std::function<void()> completion) {
+    auto self = sharedAs<ViewController>();
+    if (!controller || controller == self) return false;
+    if (controller->_presenting.lock() || controller->parentViewController() ||
+        (controller->_view && controller->_view->window())) {
+        core::logWarning("ui", "Attempt to present %s which is already shown", controller->className());
+        return false;
+    }
+    auto host = presentationContext(controller->_presentationStyle);
+    if (host->_presented) {
+        core::logWarning("ui", "Attempt to present %s on %s which is already presenting %s",
+                         controller->className(), host->className(), host->_presented->className());
+        return false;
+    }
+    if (host->_beingPresented || host->_beingDismissed) {
+        core::logWarning("ui", "Attempt to present %s on %s while a presentation is in progress",
+                         controller->className(), host->className());
+        return false;
+    }
+    auto hostView = host->_view;
+    auto window = hostView ? hostView->window() : nullptr;
+    if (!window) {
+        core::logWarning("ui", "Attempt to present %s on %s whose view is not in the window hierarchy",
+                         controller->className(), host->className());
+        return false;
+    }
+    bool context = controller->_presentationStyle == ModalPresentationStyle::CurrentContext &&
+                   host->_definesContext && hostView->superview();
+    std::shared_ptr<View> container =
+        context ? hostView->superview() : std::static_pointer_cast<View>(window);
+    Rect frame = context ? hostView->frame() : window->bounds();
+    if (!View::areAnimationsEnabled()) animated = false;
+
+    auto pr = std::make_unique<Presentation>();
+    pr->style = context ? ModalPresentationStyle::CurrentContext : ModalPresentationStyle::FullScreen;
+    pr->transition = controller->_transitionStyle;
+    pr->container = container;
+    pr->hostSuperview = hostView->superview();
+    pr->hostFrame = hostView->frame();
+    pr->hostIndex = indexInSuperview(*hostView);
+    pr->animated = animated;
+    pr->completion = std::move(completion);
+    host->_presentation = std::move(pr);
+    host->_presented = controller;
+    controller->_presenting = host;
+    controller->_beingPresented = true;
+
+    controller->loadViewIfNeeded();
+    host->beginAppearanceTransition(false, animated);
+    controller->beginAppearanceTransition(true, animated);
+    auto v = controller->_view;
+    v->setFrame(frame);
+    v->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+    if (context)
+        container->insertSubviewAbove(v, hostView);
+    else
+        window->addSubview(v);
+    if (!context) {
+        window->ensureSupportedOrientation();
+        frame = window->bounds();
+        v->setFrame(frame);
+    }
+    StatusBar::update();
+    if (!animated) {
+        host->finishPresentation();
+        return true;
+    }
+    uint64_t generation = host->_presentation->generation;
+    std::weak_ptr<ViewController> weakHost = host;
+    auto done = [weakHost, generation](bool) {
+        auto h = weakHost.lock();
+        if (h && h->_presentation && h->_presentation->generation == generation && h->_presented &&
+            h->_presented->_beingPresented)
+            h->finishPresentation();
+    };
+    if (controller->_transitionStyle == ModalTransitionStyle::CrossDissolve) {
+        v->setAlpha(0);
+        View::animate(
+            kPresentationDuration, [v] { v->setAlpha(1); }, done);
+    } else {
+        v->setFrame(frame.offsetBy(0, container->bounds().height()));
+        View::animate(
+            kPresentationDuration, 0, AnimationOption::CurveEaseOut, [v, frame] { v->setFrame(frame); },
+            done);
+    }
+    return true;
+}
+
+void ViewController::finishPresentation() {
+    auto keep = sharedAs<ViewController>();
+    auto controller = _presented;
+    if (!controller || !_presentation) return;
+    auto& pr = *_presentation;
+    ++pr.generation;
+    controller->_beingPresented = false;
+    // Covering the whole window, the presenting view leaves it until the dismissal.
+    if (pr.style == ModalPresentationStyle::FullScreen && _view && _view->superview()) {
+        pr.hostSuperview = _view->superview();
+        pr.hostFrame = _view->frame();
+        pr.hostIndex = indexInSuperview(*_view);
+        _view->removeFromSuperview();
+    }
+    endAppearanceTransition();
+    controller->endAppearanceTransition();
+    auto completion = std::move(pr.completion);
+    pr.completion = nullptr;
+    if (completion) completion();
+}
+
+void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion) {
+    auto self = sharedAs<ViewController>();
+    std::shared_ptr<ViewController> host;
+    for (auto c = self; c && !host; c = c->parentViewController()) {
+        if (c->_presented)
+            host = c;
+        else if (auto p = c->_presenting.lock())
+            host = p;
+    }
+    if (!host || !host->_presented || !host->_presentation) {
+        if (completion) completion();
+        return;
+    }
+    // A presentation still sliding in ends at once.
+    if (host->_presented->_beingPresented) host->finishPresentation();
+    std::vector<std::shared_ptr<ViewController>> chain;
+    for (auto c = host->_presented; c; c = c->_presented)
+        chain.push_back(c);
+    auto top = chain.back();
+    for (auto& c : chain)
+        if (c->_beingDismissed) {
+            core::logWarning("ui", "Attempt to dismiss %s while a dismissal is in progress", c->className());
+            return;
+        }
+    if (!View::areAnimationsEnabled()) animated = false;
+    auto& pr = *host->_presentation;
+    pr.completion = std::move(completion);
+    top->_beingDismissed = true;
+    top->beginAppearanceTransition(false, animated);
+    host->beginAppearanceTransition(true, animated);
+    auto hostView = host->_view;
+    if (hostView && !hostView->superview())
+        if (auto sup = pr.hostSuperview.lock()) {
+            hostView->setFrame(pr.hostFrame);
+            sup->insertSubviewAtIndex(hostView, std::min(pr.hostIndex, sup->subviews().size()));
+        }
+    for (size_t i = 0; i + 1 < chain.size(); ++i)
+        if (chain[i]->_view) chain[i]->_view->removeFromSuperview();
+    if (!animated || !top->_view || !top->_view->superview()) {
+        host->finishDismissal();
+        return;
+    }
+    auto v = top->_view;
+    uint64_t generation = ++pr.generation;
+    std::weak_ptr<ViewController> weakHost = host;
+    auto done = [weakHost, generation](bool) {
+        auto h = weakHost.lock();
+        if (h && h->_presentation && h->_presentation->generation == generation) h->finishDismissal();
+    };
+    if (pr.transition == ModalTransitionStyle::CrossDissolve) {
+        View::animate(
+            kPresentationDuration, [v] { v->setAlpha(0); }, done);
+    } else {
+        Rect end = v->frame().offsetBy(0, v->superview()->bounds().height());
+        View::animate(
+            kPresentationDuration, 0, AnimationOption::CurveEaseIn, [v, end] { v->setFrame(end); }, done);
+    }
+}
+
+void ViewController::finishDismissal() {
+    auto keep = sharedAs<ViewController>();
+    if (!_presented || !_presentation) return;
+    std::vector<std::shared_ptr<ViewController>> chain;
+    for (auto c = _presented; c; c = c->_presented)
+        chain.push_back(c);
+    auto top = chain.back();
+    if (top->_view) {
+        top->_view->removeFromSuperview();
+        top->_view->setAlpha(1);
+    }
+    auto completion = std::move(_presentation->completion);
+    for (auto& c : chain) {
+        c->_presenting.reset();
+        c->_presented = nullptr;
+        c->_presentation.reset();
+    }
+    _presented = nullptr;
+    _presentation.reset();
+    top->_beingDismissed = false;
+    if (_view)
+        if (auto w = _view->window()) {
+            w->ensureSupportedOrientation();
+            // Uncovered, the interface follows the device again where it may.
+            w->rotateToInterfaceOrientation(device::Device::current().interfaceOrientation());
+        }
+    top->endAppearanceTransition();
+    endAppearanceTransition();
+    StatusBar::update();
+    if (completion) completion();
+}
+
+} // namespace ui

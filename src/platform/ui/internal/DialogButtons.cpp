@@ -1,0 +1,29 @@
+#include "ui/internal/DialogButtons.h"
+
+#include "ui/Label.h"
+#include "ui/Screen.h"
+
+namespace ui {
+
+std::shared_ptr<Window> makeDialogWindow(double dimAlpha) {
+    auto w = Window::create(Screen::bounds());
+    w->setWindowLevel(WindowLevel::Alert);
+    w->setBackgroundColor(Color::white(0, dimAlpha));
+    return w;
+}
+
+std::shared_ptr<Button> makeDialogButton(const std::string& title, DialogButtons::Kind kind, bool dark) {
+    auto b = Button::create(ButtonType::System);
+    b->setTitle(title, ControlState::Normal);
+    Color normal = kind == DialogButtons::Kind::Destructive ? Color::rgb255(255, 59, 48)
+                   : dark                                   ? Color::whiteColor()
+                                                            : Color::rgb255(0, 122, 255);
+    b->setTitleColor(normal, ControlState::Normal);
+    b->setTitleColor(normal.withAlpha(0.4), ControlState::Highlighted);
+    b->titleLabel()->setFont(kind == DialogButtons::Kind::Cancel ? Font::boldSystemFont(17)
+                                                                 : Font::systemFont(17));
+    b->setAccessibilityLabel(title);
+    return b;
+}
+
+} // namespace ui

@@ -1,0 +1,142 @@
+#include "ControllerTestSupport.h"
+#include "ui/ActionSheet.h"
+#include "ui/AlertView.h"
+#include "ui/AutomationDriver.h"
+#include "ui/Button.h"
+#include "ui/PopoverController.h"
+
+using namespace ui;
+
+namespace {
+
+class AlertRecorder : public AlertViewDelegate, public ActionSheetDelegate {
+public:
+    std::vector<std::string> log;
+    void alertViewClickedButtonAtIndex(AlertView&, int i) override {
+        log.push_back("clicked " + std::to_string(i));
+    }
+    void willPresentAlertView(AlertView&) override { log.push_back("willPresent"); }
+    void didPresentAlertView(AlertView&) override { log.push_back("didPresent"); }
+    void alertViewWillDismissWithButtonIndex(AlertView&, int i) override {
+        log.push_back("willDismiss " + std::to_string(i));
+    }
+    void alertViewDidDismissWithButtonIndex(AlertView&, int i) override {
+        log.push_back("didDismiss " + std::to_string(i));
+    }
+    void actionSheetClickedButtonAtIndex(ActionSheet&, int i) override {
+        log.push_back("sheet clicked " + std::to_string(i));
+    }
+    void actionSheetDidDismissWithButtonIndex(ActionSheet&, int i) override {
+        log.push_back("sheet didDismiss " + std::to_string(i));
+    }
+};
+
+class AlertTest : public ui_test::ControllerTest {
+protected:
+    void SetUp() override {
+        ControllerTest::SetUp();
+        root = make("Root");
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        recorder = std::make_shared<AlertRecorder>();
+    }
+    std::shared_ptr<ui_test::RecordingController> root;
+    std::shared_ptr<AlertRecorder> recorder;
+};
+
+TEST_F(AlertTest, AnsweredByButtonIndex) {
+    std::weak_ptr<AlertView> weakAlert;
+    {
+        auto alert = AlertView::create("Update available", "A new version is ready.", recorder,
+                                       "Update Later", {"Update Now"});
+        EXPECT_EQ(alert->cancelButtonIndex(), 0);
+        EXPECT_EQ(alert->firstOtherButtonIndex(), 1);
+        EXPECT_EQ(alert->numberOfButtons(), 2);
+        alert->show();
+        weakAlert = alert;
+    }
+    // Shown, the alert keeps itself alive and takes the key.
+    auto alert = weakAlert.lock();
+    ASSERT_TRUE(alert);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_FALSE(window->isKeyWindow());
+    runFor(AlertView::kAnimationDuration + 0.05);
+    EXPECT_EQ(recorder->log, (std::vector<std::string>{"willPresent", "didPresent"}));
+    recorder->log.clear();
+    AutomationDriver driver(window);
+    // The alert window covers the screen: the root's view cannot be tapped.
+    EXPECT_FALSE(driver.tap(root->view()));
+    ASSERT_TRUE(driver.tap(driver.findByText("Update Now")));
+    EXPECT_EQ(recorder->log, (std::vector<std::string>{"clicked 1", "willDismiss 1"}));
+    runFor(AlertView::kAnimationDuration + 0.05);
+    EXPECT_EQ(recorder->log, (std::vector<std::string>{"clicked 1", "willDismiss 1", "didDismiss 1"}));
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_TRUE(window->isKeyWindow());
+    alert = nullptr;
+    EXPECT_TRUE(weakAlert.expired());
+}
+
+TEST_F(AlertTest, BlocksDestructiveButtonAndQueue) {
+    std::vector<std::string> ran;
+    auto first = AlertView::create("Delete workout?", "It cannot be undone.");
+    int cancel = first->setCancelButtonWithTitle("Keep", [&] { ran.push_back("keep"); });
+    int destroy = first->setDestructiveButtonWithTitle("Delete", [&] { ran.push_back("delete"); });
+    EXPECT_EQ(cancel, 0);
+    EXPECT_EQ(destroy, 1);
+    EXPECT_EQ(first->destructiveButtonIndex(), 1);
+    auto second = AlertView::create("Second", "", recorder, "OK");
+    first->show();
+    second->show();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(second->isVisible()); // waits its turn
+    runFor(0.3);
+    AutomationDriver driver(window);
+    ASSERT_TRUE(driver.tap(first->buttonAtIndex(destroy)));
+    EXPECT_EQ(ran, (std::vector<std::string>{"delete"}));
+    runFor(0.3);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(AlertView::visibleAlert(), second);
+    runFor(0.3);
+    // Taken down in code: no click is reported.
+    second->dismissWithClickedButtonIndex(0, false);
+    EXPECT_EQ(recorder->log,
+              (std::vector<std::string>{"willPresent", "didPresent", "willDismiss 0", "didDismiss 0"}));
+    EXPECT_FALSE(AlertView::visibleAlert());
+}
+
+TEST_F(AlertTest, ActionSheetIndicesOnPhones) {
+    auto sheet = ActionSheet::create("Share", recorder, "Cancel", "Delete", {"Mail", "Message"});
+    EXPECT_EQ(sheet->destructiveButtonIndex(), 0);
+    EXPECT_EQ(sheet->firstOtherButtonIndex(), 1);
+    EXPECT_EQ(sheet->cancelButtonIndex(), 3);
+    sheet->showFromRect({0, 0, 10, 10}, root->view(), true);
+    EXPECT_FALSE(sheet->popoverController()); // phones slide the sheet up
+    runFor(ActionSheet::kAnimationDuration + 0.05);
+    AutomationDriver driver(window);
+    ASSERT_TRUE(driver.tap(driver.findByText("Message")));
+    runFor(ActionSheet::kAnimationDuration + 0.05);
+    EXPECT_EQ(recorder->log, (std::vector<std::string>{"sheet clicked 2", "sheet didDismiss 2"}));
+    EXPECT_TRUE(window->isKeyWindow());
+}
+
+TEST_F(AlertTest, ActionSheetInAPopoverOnTablets) {
+    device::Device::current().setProfile(device::DeviceProfile::tablet());
+    auto big = Window::create();
+    auto host = make("Host");
+    big->setRootViewController(host);
+    big->makeKeyAndVisible();
+    auto sheet = ActionSheet::create("Icon", recorder, "Cancel", {}, {"Camera", "Library"});
+    sheet->showFromRect({300, 300, 40, 40}, host->view(), false);
+    auto popover = sheet->popoverController();
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(popover->isPopoverVisible());
+    AutomationDriver driver(big);
+    EXPECT_FALSE(driver.findByText("Cancel")); // no cancel button in a popover
+    // A tap outside cancels.
+    EXPECT_TRUE(driver.tapAt({700, 900}));
+    EXPECT_EQ(recorder->log, (std::vector<std::string>{"sheet clicked 2", "sheet didDismiss 2"}));
+    EXPECT_FALSE(popover->isPopoverVisible());
+    big->setHidden(true);
+}
+
+} // namespace
