@@ -1,4 +1,5 @@
 #pragma once
+#include "app/database/LoggableWorkout.h"
 #include "core/Date.h"
 
 #include <memory>
@@ -25,7 +26,7 @@ inline constexpr int RECORD_COUNTDOWN_THRESHOLD = 20;
 // three timers on the main run loop (a 7 s timeout for free training, the planned pause, and
 // a 1 s tick that measures the pause taken). Every change of state is announced as a set
 // notification, to which the workout and the workout screen react. Main thread only.
-class RizareSet : public std::enable_shared_from_this<RizareSet> {
+class RizareSet : public LoggableSet, public std::enable_shared_from_this<RizareSet> {
 public:
     // A set of the workout with every field at 0, NO or empty. The workout does not take
     // the set until it is added (RizareWorkout::addSet).
@@ -38,29 +39,29 @@ public:
     setForWorkoutWithRepetitionsAndPause(const std::shared_ptr<RizareWorkout>& workout, int repetitions,
                                          int pauseSeconds);
 
-    ~RizareSet();
+    ~RizareSet() override;
     RizareSet(const RizareSet&) = delete;
     RizareSet& operator=(const RizareSet&) = delete;
 
     std::shared_ptr<RizareWorkout> workout() const { return _workout.lock(); }
     int previousPersonalRecord() const { return _previousPersonalRecord; }
-    int repetitions() const { return _repetitions; }
+    int repetitions() const override { return _repetitions; }
     void setRepetitions(int repetitions) { _repetitions = repetitions; }
-    int actualRepetitions() const { return _actualRepetitions; }
+    int actualRepetitions() const override { return _actualRepetitions; }
     // Seconds since 2001-01-01 of the first and last counted repetition; 0 before.
     double firstCountTimestamp() const { return _firstCountTimestamp; }
     double lastCountTimestamp() const { return _lastCountTimestamp; }
     bool autoStop() const { return _autoStop; }
     void setAutoStop(bool autoStop) { _autoStop = autoStop; }
     std::optional<core::Date> pauseStartDate() const { return _pauseStartDate; }
-    int pauseSeconds() const { return _pauseSeconds; }
+    int pauseSeconds() const override { return _pauseSeconds; }
     void setPauseSeconds(int pauseSeconds) { _pauseSeconds = pauseSeconds; }
-    int actualPauseSeconds() const { return _actualPauseSeconds; }
+    int actualPauseSeconds() const override { return _actualPauseSeconds; }
     bool completed() const { return _completed; }
-    bool failed() const { return _failed; }
+    bool failed() const override { return _failed; }
 
     // Seconds from the first to the last counted repetition.
-    double duration() const { return _lastCountTimestamp - _firstCountTimestamp; }
+    double duration() const override { return _lastCountTimestamp - _firstCountTimestamp; }
     // Seconds of pause left; without a planned pause the seconds taken (counting up).
     int pauseCountdown() const;
     bool isFreeTrainingSet() const { return _repetitions == 0; }

@@ -213,6 +213,10 @@ int RizareWorkout::totalWorkoutAndPauseCaloriesForWeight(float weightInKg) const
     return static_cast<int>(repetitionPart + pausePart);
 }
 
+std::vector<std::shared_ptr<const LoggableSet>> RizareWorkout::loggableSets() const {
+    return {_sets.begin(), _sets.end()};
+}
+
 void RizareWorkout::post(const char* name) {
     // Observers (the workout, the screens) rely on hearing of every change synchronously on
     // the main thread.

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/database/LoggableWorkout.h"
 #include "core/Date.h"
 #include "core/NotificationCenter.h"
 
@@ -21,10 +22,10 @@ inline constexpr char RizareWorkoutDidFinishNotification[] = "RizareWorkoutDidFi
 // moves from set to set, turns the set notifications of its current set into workout
 // notifications, and gives the totals and calories that are stored afterwards. Main thread
 // only.
-class RizareWorkout : public std::enable_shared_from_this<RizareWorkout> {
+class RizareWorkout : public LoggableWorkout, public std::enable_shared_from_this<RizareWorkout> {
 public:
     // Workout types: 1 pull-ups, 2 push-ups, 3 sit-ups, 4 squats.
-    static int defaultWorkoutType() { return 3; }
+    static int defaultWorkoutType() { return kRizareDefaultWorkoutType; }
     // The web service's sport type of a workout type (5 for an unknown one).
     static int sportTypeForWorkoutType(int type);
 
@@ -33,13 +34,13 @@ public:
     // Set timeout on and one free-training set.
     static std::shared_ptr<RizareWorkout> freeTrainingWorkoutOfType(int type);
 
-    ~RizareWorkout();
+    ~RizareWorkout() override;
     RizareWorkout(const RizareWorkout&) = delete;
     RizareWorkout& operator=(const RizareWorkout&) = delete;
 
-    int type() const { return _type; }
+    int type() const override { return _type; }
     // The first counted repetition of the workout; empty before.
-    std::optional<core::Date> startDate() const { return _startDate; }
+    std::optional<core::Date> startDate() const override { return _startDate; }
     const std::vector<std::shared_ptr<RizareSet>>& sets() const { return _sets; }
     // Stays the same set when sets are appended; empty until the first set is selected.
     std::shared_ptr<RizareSet> currentSet() const;
@@ -62,15 +63,17 @@ public:
 
     int sportType() const { return sportTypeForWorkoutType(_type); }
     bool isFreeTraining() const;
-    int totalRepetitions() const;
-    double totalDuration() const;
-    double totalPause() const;
+    int totalRepetitions() const override;
+    double totalDuration() const override;
+    double totalPause() const override;
     double totalDurationIncludingPause() const { return totalDuration() + totalPause(); }
     int maximumRepetions() const;
-    bool failed() const;
+    bool failed() const override;
     // The repetitions of every set that has some, as "12 - 15 - 10".
     std::string setsAsString() const;
-    int totalWorkoutAndPauseCaloriesForWeight(float weightInKg) const;
+    int totalWorkoutAndPauseCaloriesForWeight(float weightInKg) const override;
+    // The sets as the store keeps them.
+    std::vector<std::shared_ptr<const LoggableSet>> loggableSets() const override;
 
     // A workout trains at most this many sets; selecting one more stops it.
     static constexpr size_t kMaximumNumberOfSets = 10;
