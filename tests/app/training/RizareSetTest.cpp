@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 namespace {
 
@@ -231,7 +231,10 @@ TEST_F(RizareSetTest, SpokenProgressNearTheRecord) {
         {30, 25, 25, {"0: 25 sitUps toGo0", "5: 20 sitUps toGo0", "15: 10 sitUps toGo0"}},
         {20, 0, 25, {"1: 20 sitUps toBeatRecord", "11: 10 sitUps toBeatRecord", "16: push"}},
     };
-    const std::regex push("say push[0-9]");
+    // A push phrase is one of ten at random: "say push0" to "say push9".
+    auto isPush = [](const std::string& e) {
+        return e.size() == 9 && e.rfind("say push", 0) == 0 && std::isdigit(static_cast<unsigned char>(e[8]));
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.record << "/" << c.target);
         workout = RizareWorkout::create(3);
@@ -243,7 +246,7 @@ TEST_F(RizareSetTest, SpokenProgressNearTheRecord) {
             for (const auto& e : log.entries) {
                 if (e.rfind("say ", 0) != 0) continue;
                 said.push_back(std::to_string(counted) + ": " +
-                               (std::regex_match(e, push) ? std::string("push") : e.substr(4)));
+                               (isPush(e) ? std::string("push") : e.substr(4)));
             }
             log.entries.clear();
         };
