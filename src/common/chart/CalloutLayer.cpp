@@ -48,9 +48,9 @@ std::shared_ptr<CalloutLayer> CalloutLayer::create(const std::string& label) {
     return c;
 }
 
-std::shared_ptr<CalloutLayer> CalloutLayer::calloutLayerWithLabelArrowBaseAtPointInLayer(const std::string& label,
-                                                                                      ui::Point point,
-                                                                                      ui::Layer& layer) {
+std::shared_ptr<CalloutLayer>
+CalloutLayer::calloutLayerWithLabelArrowBaseAtPointInLayer(const std::string& label, ui::Point point,
+                                                           ui::Layer& layer) {
     ui::Transaction::begin();
     ui::Transaction::setDisableActions(true);
     auto c = create(label);

@@ -16,9 +16,8 @@ class CalloutLayer : public ui::Layer {
 
 public:
     // A callout with its arrow tip at the point, added to the layer and marked for drawing.
-    static std::shared_ptr<CalloutLayer> calloutLayerWithLabelArrowBaseAtPointInLayer(const std::string& label,
-                                                                                      ui::Point point,
-                                                                                      ui::Layer& layer);
+    static std::shared_ptr<CalloutLayer>
+    calloutLayerWithLabelArrowBaseAtPointInLayer(const std::string& label, ui::Point point, ui::Layer& layer);
     // A callout sized to the text.
     static std::shared_ptr<CalloutLayer> create(const std::string& label);
     CalloutLayer();

@@ -43,9 +43,10 @@ void PageLayer::init() {
     // part kept elsewhere never keeps a page's managers alive.
     _partsLayer = ui::Layer::create();
     _partsLayer->setName("parts");
-    _partsLayer->setLayoutCallback([weak = std::weak_ptr<PartsLayoutManager>(_partsLayoutManager)](ui::Layer& l) {
-        if (auto manager = weak.lock()) manager->layoutSublayersOfLayer(l);
-    });
+    _partsLayer->setLayoutCallback(
+        [weak = std::weak_ptr<PartsLayoutManager>(_partsLayoutManager)](ui::Layer& l) {
+            if (auto manager = weak.lock()) manager->layoutSublayersOfLayer(l);
+        });
     auto stackLayout = [weak = std::weak_ptr<StackLayoutManager>(_stackLayoutManager)](ui::Layer& l) {
         if (auto manager = weak.lock()) manager->layoutSublayersOfLayer(l);
     };

@@ -41,7 +41,8 @@ void StackLayoutManager::layoutSublayersOfLayer(ui::Layer& part) {
     for (auto& bar : bars) {
         bar->setChanged(false);
         double h = 0;
-        if (extent != 0 && page->range() > 0) h = std::round((H - _margin) * std::fabs(bar->total()) / extent);
+        if (extent != 0 && page->range() > 0)
+            h = std::round((H - _margin) * std::fabs(bar->total()) / extent);
         if (h == 0) h = 2;
         const ui::Rect from = bar->bounds();
         const ui::Rect to{from.x(), from.y(), barWidth, h};

@@ -20,10 +20,12 @@ UI_DEFINE_CLASS(StackedBarChartView, "StackedBarChartView")
 void StackedBarChartView::registerMembers(ui::ClassBuilder<StackedBarChartView>& c) {
     c.property("legendYOffset", &StackedBarChartView::legendYOffset, &StackedBarChartView::setLegendYOffset)
         .readonly("pageIndex", &StackedBarChartView::pageIndex)
-        .property("annotateXAxis", &StackedBarChartView::annotateXAxis, &StackedBarChartView::setAnnotateXAxis)
+        .property("annotateXAxis", &StackedBarChartView::annotateXAxis,
+                  &StackedBarChartView::setAnnotateXAxis)
         .property("xAxisLabelFont", &StackedBarChartView::xAxisLabelFont,
                   &StackedBarChartView::setXAxisLabelFont)
-        .property("animateLayout", &StackedBarChartView::animateLayout, &StackedBarChartView::setAnimateLayout)
+        .property("animateLayout", &StackedBarChartView::animateLayout,
+                  &StackedBarChartView::setAnimateLayout)
         .property("dimmed", &StackedBarChartView::dimmed, &StackedBarChartView::setDimmed)
         .property("disableInteraction", &StackedBarChartView::disableInteraction,
                   &StackedBarChartView::setDisableInteraction)
