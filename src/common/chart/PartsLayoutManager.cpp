@@ -1,5 +1,6 @@
 #include "common/chart/PartsLayoutManager.h"
 
+#include "common/chart/FlippedLayer.h"
 #include "common/chart/PageLayer.h"
 #include "ui/Animation.h"
 
@@ -20,7 +21,10 @@ void PartsLayoutManager::layoutSublayersOfLayer(ui::Layer& partsLayer) {
         page->positivePart()->setFrame({0, a + b * f, W, b * (1 - f)});
         page->negativePart()->setFrame({0, a, W, b * f});
     }
-    if (strip) strip->setFrame({0, 0, W, a});
+    if (strip) {
+        strip->setFrame({0, 0, W, a});
+        strip->updateMirror();
+    }
     page->positivePart()->setNeedsLayout();
     page->negativePart()->setNeedsLayout();
     if (strip) strip->setNeedsLayout();
