@@ -67,8 +67,9 @@ TEST_F(ChartRenderTest, AYearOfWorkoutsAsAPersonSeesIt) {
     const int x = static_cast<int>(2 * tallest->position().x);
     const double h = tallest->bounds().height();
     EXPECT_TRUE(isAmber(image->pixelAt(x, 2 * (216 - 30 - 3)))); // just above the axis strip
-    if (tallest->segments()[1] * h / tallest->total() > 4)
+    if (tallest->segments()[1] * h / tallest->total() > 4) {
         EXPECT_TRUE(isOrange(image->pixelAt(x, static_cast<int>(2 * (216 - 30 - h + 2)))));
+    }
 }
 
 } // namespace
