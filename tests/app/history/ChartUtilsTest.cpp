@@ -44,7 +44,7 @@ TEST_F(ChartUtilsTest, CaptionsPerLocale) {
         {"en_US", "en", "LEVEL 3", "MARCH 2013", "JAN 2013", "JAN 2013 - MAR 2013"},
         {"de_DE", "de", "LEVEL 3", "MÄRZ 2013", "JAN. 2013", "JAN. 2013 - MÄRZ 2013"},
         {"fr_FR", "fr", "NIVEAU 3", "MARS 2013", "JANV. 2013", "JANV. 2013 - MARS 2013"},
-        {"es_ES", "es", "NIVEL 3", "MARZO DE 2013", "ENE 2013", "ENE 2013 - MAR 2013"},
+        {"es_ES", "es", "NIVEL 3", "MARZO 2013", "ENE 2013", "ENE 2013 - MAR 2013"},
     };
     for (const Case& c : cases) {
         core::Locale::setCurrentIdentifier(std::string(c.locale));
