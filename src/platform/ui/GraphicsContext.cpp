@@ -335,17 +335,7 @@ Size showLayout(cairo_t* cr, PangoLayout* layout, const Rect& r, int numberOfLin
     cairo_new_path(cr);
     cairo_rectangle(cr, r.x(), r.y(), r.width(), h);
     cairo_clip(cr);
-    // A layout without a width (one clipped line) aligns only within itself: place it in the
-    // rectangle here.
-    double x = r.x();
-    if (pango_layout_get_width(layout) < 0 && std::isfinite(r.width()) && r.width() > 0) {
-        PangoAlignment a = pango_layout_get_alignment(layout);
-        if (a == PANGO_ALIGN_CENTER)
-            x += (r.width() - s.width) / 2;
-        else if (a == PANGO_ALIGN_RIGHT)
-            x += r.width() - s.width;
-    }
-    cairo_move_to(cr, x, r.y());
+    cairo_move_to(cr, r.x(), r.y());
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
     cairo_new_path(cr);
