@@ -22,7 +22,10 @@ TEST_F(LayerBorderTest, LayerWithoutAreaShowsNoBorder) {
             ASSERT_LT(img->pixelAt(x, y).alpha(), 0.01) << x << "," << y;
 
     // With an area the border shows.
-    flat->setFrame({0, 10, 40, 20});
+    auto box = Layer::create();
+    box->setFrame({0, 10, 40, 20});
+    box->setBorderWidth(1);
+    root->addSublayer(box);
     img = Renderer::renderLayer(*root, 1.0);
     EXPECT_GT(img->pixelAt(20, 10).alpha(), 0.9);
 }
