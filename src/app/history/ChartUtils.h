@@ -12,12 +12,10 @@ class Image;
 class PeriodStatistics;
 
 // Chart modes: the statistics types of the history periods.
-enum ChartMode : int {
-    kChartModeLevel = 0,
-    kChartModeMonth = 1,
-    kChartModeYear = 2,
-    kChartModeOverall = 3,
-};
+inline constexpr int kChartModeLevel = 0;
+inline constexpr int kChartModeMonth = 1;
+inline constexpr int kChartModeYear = 2;
+inline constexpr int kChartModeOverall = 3;
 
 // The history chart's link to its periods: the chart mode of a statistics type, the caption
 // of a period and the chart image that goes with a shared period.

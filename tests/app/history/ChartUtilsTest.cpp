@@ -76,7 +76,10 @@ TEST_F(ChartUtilsTest, OneRecordIsAOnePageChart) {
 }
 
 TEST_F(ChartUtilsTest, ShareImageOfAYear) {
-    auto stats = history_test::yearStats(history_test::generatedYear(2013), 2013);
+    const auto workouts = history_test::generatedYear(2013);
+    ChartUtils::chartImageForSize(history_test::monthStats(workouts, 2013, 10), {400, 300})
+        ->writePNG((outputDir() / "share-month.png").string());
+    auto stats = history_test::yearStats(workouts, 2013);
     auto image = ChartUtils::chartImageForSize(stats, {400, 300});
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->pixelWidth(), 400);
