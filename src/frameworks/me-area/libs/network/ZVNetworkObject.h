@@ -1,0 +1,7 @@
+#pragma once
+
+// The common base of the web service's records.
+class ZVNetworkObject {
+public:
+    virtual ~ZVNetworkObject() = default;
+};

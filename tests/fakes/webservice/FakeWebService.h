@@ -1,0 +1,184 @@
+#pragma once
+// A fake of the maker's web service on 127.0.0.1, for the request and sync tests (over real
+// HTTP) and for trying the application by hand (the fake-webservice executable). It answers
+// the calls of the client from a table (method, path pattern, whether a login is needed, a
+// handler), checks every request's authentication and device headers, inflates deflated
+// bodies, records what it received, and can be told to misbehave: any status (401, 402, 460,
+// 503, 204...), a 401 challenge, slow answers, cut connections.
+//
+// Calls of a family live in one file each (AccountCalls.cpp, SyncCalls.cpp); a new family
+// adds its file and one line to addBuiltInCalls().
+#include <nlohmann/json.hpp>
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fakews {
+
+using Json = nlohmann::json;
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// Case-insensitive lookup, first match.
+const std::string* findHeader(const Headers& headers, const std::string& name);
+// SHA-1 of the bytes as 40 lower-case hex digits (the service's own computation).
+std::string sha1Hex(const std::string& bytes);
+
+struct Account {
+    uint64_t globalId = 0;
+    std::string email;
+    std::string password;
+    std::string facebookAccessToken; // accepted by /auth/loginFb
+    std::string facebookUserId;      // known to /auth/checkUserExist
+    Json userData = Json::object();  // the profile that GET /users/<id> answers
+};
+
+struct ReceivedRequest {
+    std::string method;
+    std::string path;  // as requested, with the base path
+    std::string call;  // below the base path ("/auth/login")
+    std::string query; // without '?'
+    Headers headers;
+    std::string body;                        // inflated when it came deflated
+    size_t bodyBytesOnWire = 0;              // Content-Length as sent
+    Json json;                               // the body as JSON (null when it is none)
+    std::vector<std::string> pathParameters; // the "*" segments of the call's pattern
+    std::vector<std::string> problems;       // failed header checks (answered 400)
+    int answeredStatus = 0;                  // 0 for a cut connection
+
+    const std::string* header(const std::string& name) const { return findHeader(headers, name); }
+};
+
+struct Answer {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+    Headers headers;
+
+    static Answer json(int status, const Json& body);
+    static Answer empty(int status);
+};
+
+struct Fault {
+    enum class Kind { Status, Challenge, Slow, Cut };
+    Kind kind = Kind::Status;
+    int status = 0;
+    double seconds = 0;
+    // Only requests to this call ("/auth/login"); empty: any call.
+    std::string call;
+
+    // Answers the status with an empty JSON object (204: no body).
+    static Fault withStatus(int status, std::string call = {});
+    // 401 with "WWW-Authenticate": the service's way to ask for a login.
+    static Fault challenge(std::string call = {});
+    // Waits, then answers as usual.
+    static Fault slow(double seconds, std::string call = {});
+    // Closes the connection after the head, before the announced body.
+    static Fault cut(std::string call = {});
+};
+
+struct Options {
+    // The application's key and secret; an empty one skips its checks (for trying by hand).
+    std::string appKey = "com.example.rizare.tests";
+    std::string appSecret = "0123456789abcdefABCDEF0123456789abcdefABCDEF0123456789abcdefABCD";
+    std::string basePath = "/webapps/services";
+    bool checkHeaders = true;
+    int port = 0; // 0: any free port
+};
+
+class FakeWebService {
+public:
+    using Handler = std::function<Answer(FakeWebService&, const ReceivedRequest&)>;
+
+    explicit FakeWebService(Options options = {});
+    ~FakeWebService();
+    FakeWebService(const FakeWebService&) = delete;
+    FakeWebService& operator=(const FakeWebService&) = delete;
+
+    // Listens on 127.0.0.1; throws when it cannot.
+    void start();
+    // Ends slow answers and stops; also done by the destructor.
+    void stop();
+    int port() const;
+    // "http://127.0.0.1:<port>/webapps/services": the engine's server domain.
+    std::string serverDomain() const;
+    const Options& options() const { return _options; }
+
+    // A call: method, path below the base path ("/users/*": a "*" segment takes any segment
+    // and passes it on in pathParameters), whether it needs a login (without one the service
+    // answers with a 401 challenge) and the handler. A later call of the same method and
+    // pattern replaces it.
+    void addCall(const std::string& method, const std::string& pattern, bool needsLogin, Handler handler);
+
+    // ---- Accounts and the login session (one client at a time) ----
+    void addAccount(Account account);
+    void updateAccount(const Account& account);
+    std::optional<Account> accountWithGlobalId(uint64_t globalId) const;
+    std::optional<Account> accountWithEmail(const std::string& email) const;
+    std::optional<Account> accountWithFacebookAccessToken(const std::string& token) const;
+    std::optional<Account> accountWithFacebookUserId(const std::string& id) const;
+    uint64_t nextGlobalId();
+    void logIn(uint64_t globalId);
+    // The next call that needs a login is challenged.
+    void expireSession();
+    std::optional<uint64_t> loggedInUser() const;
+
+    // ---- Faults: used in the order added, each for `times` matching requests that pass
+    // the header and login checks ----
+    void addFault(Fault fault, int times = 1);
+    void clearFaults();
+
+    // ---- What was received ----
+    std::vector<ReceivedRequest> requests() const;
+    std::vector<ReceivedRequest> requestsTo(const std::string& call) const;
+    size_t requestCount() const;
+    // Waits (wall clock) until at least `count` requests were received.
+    bool waitForRequests(size_t count, double seconds = 10.0) const;
+
+    // ---- Sessions for the paged sync call ----
+    void setSyncSessions(std::vector<Json> sessions, int64_t now);
+    std::vector<Json> syncSessions() const;
+    int64_t syncNow() const;
+
+    struct Impl;
+
+private:
+    std::optional<Fault> takeFault(const std::string& call);
+    // Sleeps up to `seconds`; false when stopping.
+    bool pause(double seconds);
+
+    Options _options;
+    std::unique_ptr<Impl> _impl;
+
+    mutable std::mutex _mutex;
+    mutable std::condition_variable _changed;
+    bool _stopping = false;
+    std::vector<Account> _accounts;
+    uint64_t _nextGlobalId = 1000;
+    std::optional<uint64_t> _session;
+    std::vector<std::pair<Fault, int>> _faults;
+    std::vector<ReceivedRequest> _requests;
+    std::vector<Json> _syncSessions;
+    int64_t _syncNow = 0;
+};
+
+// The calls of each family (one file each).
+void addAccountCalls(FakeWebService& service);
+void addSyncCalls(FakeWebService& service);
+class RecordCalls;
+std::shared_ptr<RecordCalls> addRecordCalls(FakeWebService& service); // RecordCalls.h
+
+inline void addBuiltInCalls(FakeWebService& service) {
+    // First: its "/users/me" must come before the accounts' "/users/*".
+    addRecordCalls(service);
+    addAccountCalls(service);
+    addSyncCalls(service);
+}
+
+} // namespace fakews
