@@ -214,7 +214,8 @@ void drawContent(cairo_t* cr, Layer& layer, const LayerState& s, double scale, d
     for (auto& sub : subs)
         drawTree(cr, *sub, scale, now, true);
     cairo_restore(cr);
-    if (layer.borderWidth() > 0 && !layer.borderColor().isClear()) {
+    // The border lies inside the bounds: a layer without an area shows none.
+    if (layer.borderWidth() > 0 && !layer.borderColor().isClear() && !b.isEmpty()) {
         double bw = layer.borderWidth();
         cairo_new_path(cr);
         cairo_util::roundedRect(cr, b.insetBy(bw / 2, bw / 2), std::max(0.0, s.cornerRadius - bw / 2));
