@@ -226,17 +226,9 @@ void NavigationBar::setBackgroundImage(const std::shared_ptr<Image>& image, BarM
 
 std::shared_ptr<Image> NavigationBar::backgroundImageForBarMetrics(BarMetrics metrics) const {
     int m = static_cast<int>(metrics);
-    auto own =
-        [m](const std::map<int, std::shared_ptr<Image>>& map) -> std::optional<std::shared_ptr<Image>> {
-        for (int key : {m, 0}) {
-            auto it = map.find(key);
-            if (it != map.end()) return it->second;
-        }
-        return std::nullopt;
-    };
-    if (auto i = own(_backgrounds)) return *i;
+    if (auto i = backgroundForMetrics(_backgrounds, m)) return *i;
     return Appearance::find<NavigationBar, std::shared_ptr<Image>>(
-               *this, this, [&](const NavigationBar& p) { return own(p._backgrounds); })
+               *this, this, [m](const NavigationBar& p) { return backgroundForMetrics(p._backgrounds, m); })
         .value_or(nullptr);
 }
 

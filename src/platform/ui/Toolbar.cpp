@@ -163,17 +163,9 @@ void Toolbar::setBackgroundImage(const std::shared_ptr<Image>& image, BarMetrics
 }
 std::shared_ptr<Image> Toolbar::backgroundImageForBarMetrics(BarMetrics metrics) const {
     int m = static_cast<int>(metrics);
-    auto own =
-        [m](const std::map<int, std::shared_ptr<Image>>& map) -> std::optional<std::shared_ptr<Image>> {
-        for (int key : {m, 0}) {
-            auto it = map.find(key);
-            if (it != map.end()) return it->second;
-        }
-        return std::nullopt;
-    };
-    if (auto i = own(_backgrounds)) return *i;
+    if (auto i = backgroundForMetrics(_backgrounds, m)) return *i;
     return Appearance::find<Toolbar, std::shared_ptr<Image>>(
-               *this, this, [&](const Toolbar& p) { return own(p._backgrounds); })
+               *this, this, [m](const Toolbar& p) { return backgroundForMetrics(p._backgrounds, m); })
         .value_or(nullptr);
 }
 

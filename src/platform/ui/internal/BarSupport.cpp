@@ -272,4 +272,13 @@ std::shared_ptr<View> viewForBarItem(const std::shared_ptr<BarButtonItem>& item,
     return BarButton::create(item, isBack);
 }
 
+std::optional<std::shared_ptr<Image>>
+backgroundForMetrics(const std::map<int, std::shared_ptr<Image>>& images, int metrics) {
+    for (int key : {metrics, 0}) {
+        auto it = images.find(key);
+        if (it != images.end()) return it->second;
+    }
+    return std::nullopt;
+}
+
 } // namespace ui

@@ -4,7 +4,9 @@
 #include "ui/Button.h"
 #include "ui/View.h"
 
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace ui {
 
@@ -13,6 +15,11 @@ std::shared_ptr<Image> tintedImage(const Image& image, const Color& color);
 // The picture of a system item that has no title (Add, Action, Refresh, ...); null for titled
 // items and spaces. A template: tint it.
 std::shared_ptr<Image> systemItemImage(BarButtonSystemItem item);
+
+// A bar's own background image for the metrics, falling back to the default metrics (key 0);
+// none when the bar set neither.
+std::optional<std::shared_ptr<Image>>
+backgroundForMetrics(const std::map<int, std::shared_ptr<Image>>& images, int metrics);
 
 // The background of a bar: an image (stretched) or a colour, and a hairline on one edge.
 class BarBackgroundView : public View {
