@@ -5,6 +5,7 @@
 #include "common/BasicCoreDataApplication.h"
 #include "core/NotificationCenter.h"
 #include "device/Application.h"
+#include "frameworks/me-area/me/ZVMeModule.h"
 #include "ui/Object.h"
 #include "ui/TabBarController.h"
 
@@ -42,6 +43,8 @@ inline constexpr char kNextTrainingReminderKey[] = "NextTrainingReminder";
 class RizareAppDelegate : public BasicCoreDataApplication,
                           public device::ApplicationDelegate,
                           public ui::TabBarControllerDelegate,
+                          public ZVMeModuleUIDelegate,
+                          public ZVMeModuleUserDelegate,
                           public std::enable_shared_from_this<RizareAppDelegate> {
 public:
     // The delegate of the running application (the last one created), or null before launch.
@@ -63,9 +66,20 @@ public:
     void showMainView();
     void switchToViewController(const std::shared_ptr<ui::ViewController>& controller);
     void tabBarControllerDidSelectViewController(ui::TabBarController&, ui::ViewController&) override {}
+    // Creates the start-up screen and makes it the window's root.
+    void showStartUpView();
+
+    // --- Me module ---
+    // The login flow comes with its own module; until it exists nothing is shown for it.
+    void
+    meModuleDisplayLoginModuleViewController(ZVMeModule& module,
+                                             const std::shared_ptr<ZVLoginModuleViewController>&) override;
+    void meModuleWillDisplaySettingsViewController(ZVMeModule&) override {}
+    void meModuleSettingsButtonPressed(ZVMeModule&) override {}
 
     const std::shared_ptr<RizareDatabase>& database() const { return _database; }
     const std::shared_ptr<RizareServer>& server() const { return _server; }
+    const std::shared_ptr<ZVMeModule>& meModule() const { return _meModule; }
     const std::shared_ptr<ui::TabBarController>& tabBarController() const { return _tabBarController; }
     const std::shared_ptr<StartUpViewController>& startUpViewController() const {
         return _startUpViewController;
@@ -94,7 +108,6 @@ public:
     // --- Testing ---
     // How many times the workout sync was started (to check the delay after logging).
     int syncSessionsCount() const { return _syncSessionsCount; }
-    int ratingEventCount() const { return _ratingEventCount; }
 
 protected:
     RizareAppDelegate();
@@ -103,16 +116,18 @@ protected:
 
 private:
     void setupTabBarIconsAndLabels();
+    // Loads the main window layout: the window and the tab screen.
+    void loadMainWindow();
 
     std::shared_ptr<ui::TabBarController> _tabBarController;
     std::shared_ptr<StartUpViewController> _startUpViewController;
     std::shared_ptr<RizareDatabase> _database;
     std::shared_ptr<RizareServer> _server;
+    std::shared_ptr<ZVMeModule> _meModule;
     std::shared_ptr<ui::ViewController> _mainController;
     std::vector<core::Observation> _observers;
     bool _didSetupTabBar = false;
     int _syncSessionsCount = 0;
-    int _ratingEventCount = 0;
 };
 
 // Every object reaches the application delegate through this (null before launch).
