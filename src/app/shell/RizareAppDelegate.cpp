@@ -7,6 +7,7 @@
 #include "app/shell/StartUpViewController.h"
 #include "app/voice/RizareVoiceFeedback.h"
 #include "common/DateUtils.h"
+#include "common/FitnessApps.h"
 #include "common/SystemTools.h"
 #include "common/ZVLocalization.h"
 #include "frameworks/me-area/leaderboard/ZVLeaderboardModule.h"
@@ -44,6 +45,7 @@
 #include "core/FileSystem.h"
 #include "core/Folders.h"
 #include "core/Log.h"
+#include "sdk/RewardsService.h"
 #include "ui/Appearance.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -299,11 +301,9 @@ void RizareAppDelegate::performLaunchSetup() {
     // social library, not built yet.
 
     // 10. Style sheet.
-    if (bundle) {
-        std::optional<std::string> path = bundle->pathForResource("VorarStylesheet", "yaml");
-        ZVStyleSheet::setGlobalStyleSheet(
-            std::make_shared<ZVDefaultStyleSheet>(path.value_or(std::string())));
-    }
+    std::optional<std::string> styleSheetPath = ZVStyleSheetTools::getFullFilePath("VorarStylesheet");
+    ZVStyleSheet::setGlobalStyleSheet(
+        std::make_shared<ZVDefaultStyleSheet>(styleSheetPath.value_or(std::string())));
 
     // 11. Me module.
     _meModule = ZVMeModule::create();
@@ -324,7 +324,16 @@ void RizareAppDelegate::performLaunchSetup() {
     });
     std::shared_ptr<RizareSettings> settings = manager->settings();
 
-    // 14. Rewards service, 15. notices of the web service: services of their own, not built yet.
+    // 14. Rewards service; its news of the user refreshes the rewards badges of the screens.
+    if (FitnessApps::isSessionMAvailable() && settings->enableSessionM()) {
+        sdk::RewardsService& rewards = sdk::RewardsService::shared();
+        rewards.start(core::Config::shared().required("rewards.appKey", "The rewards service").value_or(""));
+        rewards.setUserUpdatedHandler([](const sdk::RewardsService::User&) {
+            core::NotificationCenter::defaultCenter().post(UpdateSessionMBadgeNotification);
+        });
+    }
+
+    // 15. Notices of the web service: a service of its own, not built yet.
 
     // 16. Current user: the anonymous local user, silently.
     manager->setup();
@@ -462,8 +471,8 @@ void RizareAppDelegate::switchToViewController(const std::shared_ptr<ui::ViewCon
 
 void RizareAppDelegate::logWorkoutForTrainingsDay(const std::shared_ptr<const LoggableWorkout>& workout,
                                                   const TrainingsDayEntity& trainingsDay) {
-    // The analytics event "SportSession.Finished" and the rewards action "session_saved" come
-    // with those services, not built yet.
+    // The analytics event "SportSession.Finished" comes with the analytics service, not built yet.
+    sdk::RewardsService::shared().logAction("session_saved");
     if (_database)
         _database->logWorkoutForUserAndTrainingsDay(
             workout, FrameworkManager::sharedFrameworkManager()->currentUserEntity(), trainingsDay);
