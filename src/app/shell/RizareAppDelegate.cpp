@@ -20,6 +20,7 @@
 #include "frameworks/stylesheet/ZVDefaultStyleSheet.h"
 #include "frameworks/stylesheet/ZVStyleSheetTools.h"
 #include "frameworks/widgets/Styling/UI.h"
+#include "frameworks/widgets/ViewControllers/NavigationControllerBarStyle.h"
 
 #if __has_include("app/server/RizareServer.h")
 #include "app/server/RizareServer.h"
@@ -128,10 +129,28 @@ std::string storeFileLocation(const std::string& fileName) {
 }
 
 // A tab whose screen comes with a later part of the application: its name on a dark page.
+// The tabs' navigation stacks: every navigation stack of the application has the light
+// status bar over its dark bar.
+class TabNavigationController : public ui::NavigationController {
+public:
+    static std::shared_ptr<ui::NavigationController> create(const std::shared_ptr<ui::ViewController>& root) {
+        auto controller = std::make_shared<TabNavigationController>();
+        controller->pushViewController(root, false);
+        return controller;
+    }
+    ui::StatusBarStyle preferredStatusBarStyle() const override {
+        return NavigationControllerBarStyle::preferredStatusBarStyle(*this);
+    }
+};
+
 std::shared_ptr<ui::ViewController> placeholderScreen(const std::string& title) {
+#ifdef RIZARE_HAS_BASE_SCREEN
+    auto controller = std::make_shared<RizareViewController>();
+#else
     auto controller = ui::ViewController::create();
-    auto view = ui::View::create(ui::Screen::bounds());
-    view->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+#endif
+    // The view loads first, so the base screen's bar set-up runs as for every screen.
+    std::shared_ptr<ui::View> view = controller->view();
     view->setBackgroundColor(ui::Color::rgb255(37, 37, 41));
     auto label = ui::Label::create(
         ui::Rect{{20, view->bounds().size.height / 2 - 20}, {view->bounds().size.width - 40, 40}});
@@ -142,8 +161,6 @@ std::shared_ptr<ui::ViewController> placeholderScreen(const std::string& title) 
     label->setTextAlignment(ui::TextAlignment::Center);
     label->setFont(ui::Font::systemFont(17));
     view->addSubview(label);
-    controller->setView(view);
-    controller->setTitle(title);
     return controller;
 }
 
@@ -425,10 +442,10 @@ void RizareAppDelegate::showMainView() {
             placeholderScreen(localized("Leaderboard", "Leaderboard"));
         // The Me screens come with their own module; until then the tab shows its name.
         std::shared_ptr<ui::NavigationController> me =
-            ui::NavigationController::create(placeholderScreen("Me"));
-        _tabBarController->setViewControllers({ui::NavigationController::create(history),
-                                               ui::NavigationController::create(_mainController),
-                                               ui::NavigationController::create(leaderboard), me});
+            TabNavigationController::create(placeholderScreen("Me"));
+        _tabBarController->setViewControllers({TabNavigationController::create(history),
+                                               TabNavigationController::create(_mainController),
+                                               TabNavigationController::create(leaderboard), me});
         if (auto item = me->navigationBar()->topItem())
             item->setTitleView(ui::ImageView::create(ui::Image::named("navbar_logo")));
         setupTabBarIconsAndLabels();
