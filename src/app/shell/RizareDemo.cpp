@@ -188,13 +188,16 @@ bool RizareDemo::chooseLevel() {
         note("  a level is chosen already");
         return true;
     }
-    _driver->waitUntil([this] { return findText({"Level 1", "LEVEL 1"}) != nullptr; }, 3);
-    if (!findText({"Level 1", "LEVEL 1"})) {
+    // The Workout home opens the level chooser by itself for a user without a level.
+    _driver->waitUntil([this] { return findClass("LevelViewController") != nullptr; }, 3);
+    std::shared_ptr<ui::View> first = _driver->findByAccessibilityLabel("level");
+    if (!first) first = findText({"01", "Level 1", "LEVEL 1"});
+    if (!first) {
         note("  no level chooser on the screen");
         return false;
     }
     shot("level-chooser");
-    tapText({"Level 1", "LEVEL 1"});
+    _driver->tap(first);
     _driver->wait(1.0);
     shot("level-chosen");
     if (!_delegate->currentLevelProgres()) {
