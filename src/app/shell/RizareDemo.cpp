@@ -102,9 +102,13 @@ void RizareDemo::note(const std::string& line) {
     std::fflush(stdout);
 }
 
+// A shown view of that class, or the view of a shown controller of that class.
 std::shared_ptr<ui::View> RizareDemo::findClass(const std::string& namePart) const {
-    auto all = _driver->findAll(
-        [&](const ui::View& view) { return view.className().find(namePart) != std::string::npos; });
+    auto all = _driver->findAll([&](const ui::View& view) {
+        if (view.className().find(namePart) != std::string::npos) return true;
+        auto controller = std::dynamic_pointer_cast<ui::Object>(view.viewController());
+        return controller && controller->className().find(namePart) != std::string::npos;
+    });
     return all.empty() ? nullptr : all.front();
 }
 
