@@ -25,6 +25,10 @@
 #include "app/server/RizareServer.h"
 #define RIZARE_HAS_SERVER 1
 #endif
+#if __has_include("app/workout/TutorialViewController.h")
+#include "app/workout/TutorialViewController.h"
+#define RIZARE_HAS_TUTORIAL 1
+#endif
 #if __has_include("app/base/RizareViewController.h")
 #include "app/base/RizareViewController.h"
 #define RIZARE_HAS_BASE_SCREEN 1
@@ -67,7 +71,7 @@ constexpr int kBuiltInVoiceCount = 5;
 constexpr int kDefaultReminderHour = 18;
 
 std::weak_ptr<RizareAppDelegate> gSharedAppDelegate;
-std::string gExerciseSingular, gExercisePlural, gTutorialTitle, gTutorialDescription;
+std::string gExerciseSingular, gExercisePlural;
 
 std::string localized(const std::string& key, const std::string& comment) {
     return ZVLocalization::sharedLocalization()->localizedStringWithKeyComment(key, comment);
@@ -79,11 +83,13 @@ void initializeClass() {
     std::call_once(once, [] {
         gExerciseSingular = localized("Sit-Up", "Sit-Up (singular)");
         gExercisePlural = localized("Sit-Ups", "Sit-Ups (plural)");
-        gTutorialTitle = localized("How to do sit-ups", "tutorial screen title");
-        gTutorialDescription =
-            localized("Place your device flat against your chest in landscape mode and hold "
-                      "it there with your hands.",
+#ifdef RIZARE_HAS_TUTORIAL
+        LocalizedTutorialTitle = localized("How to do sit-ups", "tutorial screen title");
+        LocalizedTutorialDescription =
+            localized("Place your device flat against your chest in landscape mode and "
+                      "hold it there with your hands.",
                       "instructions how to to sit-ups");
+#endif
         UI::setupDefaultUIFont();
     });
 }
@@ -126,12 +132,6 @@ const std::string& LocalizedExerciseSingular() {
 }
 const std::string& LocalizedExercisePlural() {
     return gExercisePlural;
-}
-const std::string& LocalizedTutorialTitle() {
-    return gTutorialTitle;
-}
-const std::string& LocalizedTutorialDescription() {
-    return gTutorialDescription;
 }
 
 std::shared_ptr<RizareAppDelegate> RizareAppDelegate::sharedAppDelegate() {

@@ -23,12 +23,12 @@ class ViewController;
 class Window;
 } // namespace ui
 
-// The localized exercise names and the tutorial texts, set once when the application delegate
-// class is first used (before that they are empty) and read by the screens and the reminder.
+// The localized exercise names, set once when the application delegate class is first used
+// (before that they are empty) and read by the screens and the reminder. The tutorial's two
+// texts (LocalizedTutorialTitle, LocalizedTutorialDescription) live with the tutorial and are
+// set at the same moment.
 const std::string& LocalizedExerciseSingular();
 const std::string& LocalizedExercisePlural();
-const std::string& LocalizedTutorialTitle();
-const std::string& LocalizedTutorialDescription();
 
 inline constexpr char StartUpViewDidFinishNotification[] = "StartUpViewDidFinishNotification";
 inline constexpr char UpdateSessionMBadgeNotification[] = "UpdateSessionMBadgeNotification";
