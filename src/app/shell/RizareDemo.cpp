@@ -10,6 +10,7 @@
 #include "device/Application.h"
 #include "device/MotionSource.h"
 #include "ui/AutomationDriver.h"
+#include "ui/Button.h"
 #include "ui/Object.h"
 #include "ui/View.h"
 #include "ui/Window.h"
@@ -26,10 +27,11 @@ constexpr double kSampleInterval = 0.02;
 constexpr double kAmplitudeDegrees = 60;
 // Lying still after the count-down and after each pause before the next repetitions, so that
 // a set's first repetition never falls into the count-down or the pause.
-constexpr double kSetStartMargin = 1.0;
+constexpr double kSetStartMargin = 1.5;
 constexpr double kAfterPauseMargin = 1.5;
 constexpr double kStillEnd = 8.0;
-constexpr double kCountdownSeconds = 5.0;
+// The workout screen starts the sensors, begins its five-second count-down a second later.
+constexpr double kCountdownSeconds = 6.0;
 
 } // namespace
 
@@ -192,8 +194,13 @@ bool RizareDemo::chooseLevel() {
         note("  a level is chosen already");
         return true;
     }
-    // The Workout home opens the level chooser by itself for a user without a level.
+    // START TRAINING without a level opens the level chooser.
+    if (!tapText({"START TRAINING"})) {
+        note("  no START TRAINING button on the screen");
+        return false;
+    }
     _driver->waitUntil([this] { return findClass("LevelViewController") != nullptr; }, 3);
+    _driver->wait(0.5);
     std::shared_ptr<ui::View> first = _driver->findByAccessibilityLabel("level");
     if (!first) first = findText({"01", "Level 1", "LEVEL 1"});
     if (!first) {
@@ -240,9 +247,12 @@ bool RizareDemo::startTraining() {
         return false;
     }
     _driver->wait(1.0);
-    if (auto tutorial = findClass("Tutorial")) {
+    if (findClass("TutorialViewController")) {
         shot("tutorial");
-        _driver->tap(tutorial);
+        if (!tapText({"OK", "Ok"})) {
+            note("  the tutorial has no OK button");
+            return false;
+        }
         _driver->wait(1.0);
     }
     if (!findClass("WorkoutViewController")) {
@@ -272,8 +282,8 @@ bool RizareDemo::train() {
 }
 
 bool RizareDemo::stopAndSave() {
-    auto slider = findClass("UnlockSlider");
-    if (!slider) slider = findClass("Slider");
+    auto slider = findClass("UnlockSliderView");
+    if (!slider) slider = findClass("UnlockSlider");
     if (!slider) {
         note("  no Stop & Save slider on the screen");
         return false;
@@ -292,7 +302,21 @@ bool RizareDemo::summary() {
         note("  no summary came");
         return false;
     }
-    if (!tapText({"Done", "DONE", "OK", "Continue", "CONTINUE", "Close", "CLOSE"})) {
+    // The close button is the one in the summary's top right corner.
+    auto summaryView = findClass("SessionSummary");
+    std::shared_ptr<ui::View> close;
+    double best = -1e9;
+    for (const auto& view :
+         _driver->findAll([](const ui::View& v) { return dynamic_cast<const ui::Button*>(&v); })) {
+        bool inSummary = false;
+        for (auto up = view; up && !inSummary; up = up->superview())
+            inSummary = up == summaryView;
+        if (!inSummary) continue;
+        ui::Rect r = view->convertRectToView(view->bounds(), nullptr);
+        double score = r.origin.x + r.size.width - r.origin.y;
+        if (score > best) best = score, close = view;
+    }
+    if (!close || !_driver->tap(close)) {
         note("  no button to close the summary");
         return false;
     }
