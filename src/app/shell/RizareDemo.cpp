@@ -201,6 +201,7 @@ bool RizareDemo::chooseLevel() {
     }
     _driver->waitUntil([this] { return findClass("LevelViewController") != nullptr; }, 3);
     _driver->wait(0.5);
+    { std::ofstream dbg(_output + "/dump.txt"); dbg << _driver->dump(); }
     std::shared_ptr<ui::View> first = _driver->findByAccessibilityLabel("level");
     if (!first) first = findText({"01", "Level 1", "LEVEL 1"});
     if (!first) {
