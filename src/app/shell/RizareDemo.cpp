@@ -201,7 +201,6 @@ bool RizareDemo::chooseLevel() {
     }
     _driver->waitUntil([this] { return findClass("LevelViewController") != nullptr; }, 3);
     _driver->wait(0.5);
-    { std::ofstream dbg(_output + "/dump.txt"); dbg << _driver->dump(); }
     std::shared_ptr<ui::View> first = _driver->findByAccessibilityLabel("level");
     if (!first) first = findText({"01", "Level 1", "LEVEL 1"});
     if (!first) {
@@ -210,7 +209,12 @@ bool RizareDemo::chooseLevel() {
     }
     shot("level-chooser");
     _driver->tap(first);
-    _driver->wait(1.0);
+    // The home screen dismisses the chooser with a cross-dissolve.
+    if (!_driver->waitUntil([this] { return findClass("LevelViewController") == nullptr; }, 5)) {
+        note("  the level chooser stayed on the screen");
+        return false;
+    }
+    _driver->wait(0.5);
     shot("level-chosen");
     if (!_delegate->currentLevelProgres()) {
         note("  choosing level 1 did not give the user a level");
