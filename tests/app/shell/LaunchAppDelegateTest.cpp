@@ -3,6 +3,7 @@
 
 #include "app/database/RizareDatabase.h"
 #include "app/shell/StartUpViewController.h"
+#include "frameworks/module-framework/Voice.h"
 #include "frameworks/stylesheet/ZVStyleSheet.h"
 
 #include "ui/NavigationController.h"
@@ -67,6 +68,33 @@ TEST_F(AppDelegateTest, firstLaunchShowsTheStartUpScreenThenTheTabsWithWorkoutSe
 
     // The start-up animation ran once, and only one start-up notification came.
     EXPECT_TRUE(startUp->animationFinished());
+}
+
+} // namespace
+
+namespace {
+
+// The voices table holds the five built-in voices after every launch: other counts are
+// rebuilt, exactly five are left alone.
+TEST_F(AppDelegateTest, aVoiceTableOfOtherThanFiveIsRebuiltAtLaunch) {
+    launch();
+    auto voices = delegate->database()->allVoices();
+    ASSERT_EQ(voices.size(), 5u);
+    for (size_t keep : {4u, 6u}) {
+        std::vector<std::shared_ptr<Voice>> changed(voices.begin(),
+                                                    voices.begin() + std::min<size_t>(keep, 5));
+        if (keep == 6) changed.push_back(std::make_shared<Voice>(*voices.front()));
+        ASSERT_TRUE(delegate->deleteAllInstancesOfEntity("VoiceEntity"));
+        delegate->database()->insertVoices(changed);
+        ASSERT_EQ(delegate->database()->allVoices().size(), keep);
+
+        // The next launch over the same store.
+        device::Application::shared().resetForTesting();
+        delegate = RizareAppDelegate::create();
+        device::Application::shared().setDelegate(delegate);
+        launch();
+        EXPECT_EQ(delegate->database()->allVoices().size(), 5u) << keep;
+    }
 }
 
 } // namespace
