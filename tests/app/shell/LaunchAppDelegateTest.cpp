@@ -3,6 +3,8 @@
 
 #include "app/database/RizareDatabase.h"
 #include "app/shell/StartUpViewController.h"
+#include "core/UserDefaults.h"
+#include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
 #include "frameworks/module-framework/Voice.h"
 #include "frameworks/stylesheet/ZVStyleSheet.h"
 
@@ -95,6 +97,36 @@ TEST_F(AppDelegateTest, aVoiceTableOfOtherThanFiveIsRebuiltAtLaunch) {
         launch();
         EXPECT_EQ(delegate->database()->allVoices().size(), 5u) << keep;
     }
+}
+
+} // namespace
+
+namespace {
+
+// An account logged in at an earlier run: its local user becomes current and the workout sync
+// starts as soon as the start-up screen has finished.
+TEST_F(AppDelegateTest, aLoggedInAccountGetsItsLocalUserAndTheSyncAtOnce) {
+    auto account = ZVDatabaseUser::createEntity();
+    account->setGlobalId(4711);
+    account->setEmail(std::string("anna@example.com"));
+    account->setFirstname(std::string("Anna"));
+    account->setImageURLString(std::string("https://img/anna.png"));
+    account->save();
+    core::UserDefaults::standard().setObjectForKey(core::Value(account->objectId()),
+                                                   ZVMeModule::kCurrentUserDefaultsKey);
+
+    ASSERT_TRUE(device::Application::shared().finishLaunching());
+    ASSERT_TRUE(delegate->meModule());
+    EXPECT_FALSE(delegate->meModule()->shouldPresentLoginViewController());
+    EXPECT_EQ(delegate->syncSessionsCount(), 0);
+    runFor(1.5);
+    const UserEntity& user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
+    ASSERT_TRUE(user);
+    EXPECT_FALSE(user.isAnonymousUser());
+    EXPECT_EQ(user.globalId(), 4711);
+    EXPECT_EQ(delegate->syncSessionsCount(), 1);
+    EXPECT_EQ(delegate->window()->rootViewController(), delegate->tabBarController());
+    core::UserDefaults::standard().removeObjectForKey(ZVMeModule::kCurrentUserDefaultsKey);
 }
 
 } // namespace
