@@ -43,7 +43,9 @@
 #include "core/Log.h"
 #include "sdk/RewardsService.h"
 #include "ui/Appearance.h"
+#include "ui/BarButtonItem.h"
 #include "ui/Color.h"
+#include "ui/Control.h"
 #include "ui/Font.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
@@ -52,6 +54,7 @@
 #include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
+#include "ui/PopoverController.h"
 #include "ui/Screen.h"
 #include "ui/SegmentedControl.h"
 #include "ui/TabBar.h"
@@ -226,12 +229,28 @@ void RizareAppDelegate::customizeAppearance() {
         navigationBar.setTitleTextAttributes(title);
         ui::Appearance::of<ui::SegmentedControl>().setTintColor(accentColor());
     } else {
-        auto& navigationBar = ui::Appearance::of<ui::NavigationBar>();
-        navigationBar.setBackgroundImage(
-            ui::Image::named("navbar_slice")
-                ? ui::Image::named("navbar_slice")->resizableWithCapInsets({4, 4, 4, 4})
-                : nullptr,
-            ui::BarMetrics::Default);
+        auto capped = [](const char* name, ui::EdgeInsets insets) -> std::shared_ptr<ui::Image> {
+            auto image = ui::Image::named(name);
+            return image ? image->resizableWithCapInsets(insets) : nullptr;
+        };
+        const unsigned normal = ui::ControlState::Normal;
+        const unsigned highlighted = ui::ControlState::Highlighted;
+        ui::Appearance::of<ui::NavigationBar>().setBackgroundImage(capped("navbar_slice", {4, 4, 4, 4}),
+                                                                   ui::BarMetrics::Default);
+        auto& barButton = ui::Appearance::of<ui::BarButtonItem>();
+        barButton.setBackgroundImage(capped("navbar_button", {5, 5, 5, 5}), normal, ui::BarMetrics::Default);
+        barButton.setTintColor(ui::Color(0.2, 0.2, 0.2, 1.0));
+        barButton.setBackButtonBackgroundImage(capped("button_back", {16, 16, 16, 12}), normal,
+                                               ui::BarMetrics::Default);
+        barButton.setBackButtonBackgroundImage(capped("button_back_pressed", {16, 16, 16, 12}), highlighted,
+                                               ui::BarMetrics::Default);
+        // Inside popovers the bars keep the platform's own look.
+        const std::vector<const ui::ClassInfo*> popover = {&ui::PopoverController::staticClassInfo()};
+        ui::Appearance::whenContainedIn<ui::NavigationBar>(popover).setBackgroundImage(
+            nullptr, ui::BarMetrics::Default);
+        auto& popoverButton = ui::Appearance::whenContainedIn<ui::BarButtonItem>(popover);
+        popoverButton.setBackgroundImage(nullptr, normal, ui::BarMetrics::Default);
+        popoverButton.setTintColor(std::nullopt);
     }
 }
 

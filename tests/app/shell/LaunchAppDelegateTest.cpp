@@ -4,9 +4,12 @@
 #include "app/database/RizareDatabase.h"
 #include "app/shell/StartUpViewController.h"
 #include "core/UserDefaults.h"
+#include "device/Device.h"
 #include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
 #include "frameworks/module-framework/Voice.h"
 #include "frameworks/stylesheet/ZVStyleSheet.h"
+#include "ui/Appearance.h"
+#include "ui/NavigationBar.h"
 
 #include "ui/NavigationController.h"
 #include "ui/TabBarController.h"
@@ -127,6 +130,35 @@ TEST_F(AppDelegateTest, aLoggedInAccountGetsItsLocalUserAndTheSyncAtOnce) {
     EXPECT_EQ(delegate->syncSessionsCount(), 1);
     EXPECT_EQ(delegate->window()->rootViewController(), delegate->tabBarController());
     core::UserDefaults::standard().removeObjectForKey(ZVMeModule::kCurrentUserDefaultsKey);
+}
+
+} // namespace
+
+namespace {
+
+// The bars' look by platform version: tinted bars from version 7 on, stretched images before.
+TEST_F(AppDelegateTest, barsAreTintedFromVersionSevenAndUseStretchedImagesBefore) {
+    device::Device& device = device::Device::current();
+    const device::DeviceProfile original = device.profile();
+    struct Case {
+        const char* version;
+        bool tinted;
+    };
+    for (Case c : {Case{"7.1", true}, Case{"6.1", false}}) {
+        ui::Appearance::reset();
+        device::DeviceProfile profile = original;
+        profile.systemVersion = c.version;
+        device.setProfile(profile);
+        delegate->customizeAppearance();
+        auto bar = ui::NavigationController::create(ui::ViewController::create())->navigationBar();
+        EXPECT_EQ(bar->barTintColor().has_value(), c.tinted) << c.version;
+        auto background = bar->backgroundImageForBarMetrics(ui::BarMetrics::Default);
+        ASSERT_TRUE(background) << c.version;
+        // navbar_slice_64 for the tall bar from version 7 on, navbar_slice before.
+        EXPECT_EQ(background->size().height, c.tinted ? 64 : 44) << c.version;
+    }
+    device.setProfile(original);
+    ui::Appearance::reset();
 }
 
 } // namespace
