@@ -6,6 +6,7 @@
 #include "app/framework/FrameworkManager.h"
 #include "app/shell/RizareAppDelegate.h"
 
+#include "core/DateFormat.h"
 #include "core/Format.h"
 #include "device/Application.h"
 #include "device/MotionSource.h"
@@ -260,7 +261,7 @@ bool RizareDemo::startTraining() {
         }
         _driver->wait(1.0);
     }
-    if (!findClass("WorkoutViewController")) {
+    if (!_driver->waitUntil([this] { return findClass("WorkoutViewController") != nullptr; }, 3)) {
         note("  no workout screen came");
         return false;
     }
@@ -302,6 +303,8 @@ bool RizareDemo::stopAndSave() {
 
 bool RizareDemo::summary() {
     _driver->waitUntil([this] { return findClass("SessionSummary") != nullptr; }, 3);
+    // Past the summary's entry animation.
+    _driver->wait(2.0);
     shot("summary");
     if (!findClass("SessionSummary")) {
         note("  no summary came");
@@ -331,6 +334,12 @@ bool RizareDemo::summary() {
 
 bool RizareDemo::outcome() {
     shot("outcome");
+    // After the first passed day of a level the home screen offers a training reminder.
+    if (_driver->waitUntil([this] { return findText({"Yes"}) != nullptr; }, 2)) {
+        shot("reminder-question");
+        tapText({"Yes"});
+        _driver->wait(1.0);
+    }
     // A failed day steps back after three seconds; the screen shows it then.
     _driver->wait(4.0);
     shot("outcome-later");
@@ -360,6 +369,12 @@ void RizareDemo::writeReport() {
     if (auto progress = _delegate ? _delegate->currentLevelProgres() : std::nullopt)
         note(core::format("  plan now: level %u, last completed day %d of %d", progress->level(),
                           progress->trainingsDay(), progress->trainingsDaysTotal()));
+    for (const device::LocalNotification& reminder :
+         device::Application::shared().scheduledLocalNotifications())
+        if (reminder.userInfo.count(kNextTrainingReminderKey) && reminder.fireDate)
+            note(
+                "  training reminder scheduled for " +
+                core::DateFormatter::withPattern("EEE d MMM yyyy HH:mm", "en_US").string(*reminder.fireDate));
     std::string skipped;
     for (const std::string& s : _skipped)
         skipped += (skipped.empty() ? "" : ", ") + s;
