@@ -19,6 +19,9 @@
 namespace {
 
 TEST_F(AppDelegateTest, firstLaunchShowsTheStartUpScreenThenTheTabsWithWorkoutSelected) {
+    int finished = 0;
+    core::Observation observation = core::NotificationCenter::defaultCenter().addObserver(
+        StartUpViewDidFinishNotification, nullptr, [&](const core::Notification&) { ++finished; });
     ASSERT_TRUE(device::Application::shared().finishLaunching());
     EXPECT_EQ(RizareAppDelegate::sharedAppDelegate(), delegate);
     EXPECT_EQ(app(), delegate);
@@ -71,8 +74,11 @@ TEST_F(AppDelegateTest, firstLaunchShowsTheStartUpScreenThenTheTabsWithWorkoutSe
     EXPECT_EQ(tabs->viewControllers(), controllers);
     EXPECT_EQ(tabs->selectedIndex(), 0);
 
-    // The start-up animation ran once, and only one start-up notification came.
-    EXPECT_TRUE(startUp->animationFinished());
+    // The start-up animation runs once, even when the screen shows again.
+    startUp->viewWillAppear(false);
+    startUp->viewDidAppear(false);
+    runFor(1.5);
+    EXPECT_EQ(finished, 1);
 }
 
 } // namespace
