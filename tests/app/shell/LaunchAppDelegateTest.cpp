@@ -2,12 +2,15 @@
 #include "AppDelegateFixture.h"
 
 #include "app/database/RizareDatabase.h"
+#include "app/settings/RizareSettings.h"
 #include "app/shell/StartUpViewController.h"
+#include "core/Locale.h"
 #include "core/UserDefaults.h"
 #include "device/Device.h"
 #include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
 #include "frameworks/module-framework/Voice.h"
 #include "frameworks/stylesheet/ZVStyleSheet.h"
+#include "sdk/RewardsService.h"
 #include "ui/Appearance.h"
 #include "ui/NavigationBar.h"
 
@@ -165,6 +168,33 @@ TEST_F(AppDelegateTest, barsAreTintedFromVersionSevenAndUseStretchedImagesBefore
     }
     device.setProfile(original);
     ui::Appearance::reset();
+}
+
+} // namespace
+
+namespace {
+
+// With the rewards switch on (where the service exists), its news of the user refreshes the
+// screens' rewards badge.
+TEST_F(AppDelegateTest, theRewardsServiceStartsWhereAvailableAndItsNewsReachTheScreens) {
+    core::Locale::setCurrentIdentifier(std::string("en_US"));
+    core::Config::shared().setValue("rewards.appKey",
+                                    core::Value("0123456789abcdef0123456789abcdef01234567"));
+    sdk::RewardsService::shared().reset();
+    auto settings = FrameworkManager::sharedFrameworkManager()->settings();
+    settings->setEnableSessionM(true);
+    int badgeUpdates = 0;
+    core::Observation observation = core::NotificationCenter::defaultCenter().addObserver(
+        UpdateSessionMBadgeNotification, nullptr, [&](const core::Notification&) { ++badgeUpdates; });
+
+    launch();
+    EXPECT_TRUE(sdk::RewardsService::shared().isStarted());
+    sdk::RewardsService::shared().setUnclaimedAchievementCount(3);
+    EXPECT_EQ(badgeUpdates, 1);
+
+    settings->setEnableSessionM(false);
+    sdk::RewardsService::shared().reset();
+    core::Locale::setCurrentIdentifier(std::nullopt);
 }
 
 } // namespace
