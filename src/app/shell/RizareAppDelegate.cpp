@@ -153,10 +153,9 @@ std::shared_ptr<RizareAppDelegate> RizareAppDelegate::create() {
 
 RizareAppDelegate::RizareAppDelegate() = default;
 
-RizareAppDelegate::~RizareAppDelegate() {
-    // The framework manager outlives the delegate; it must not reach a store facade that is gone.
-    if (_database) FrameworkManager::sharedFrameworkManager()->setDatabaseProvider(nullptr);
-}
+// The framework manager outlives the delegate; its way to the store facade holds the delegate
+// weakly, so it finds no store once the delegate is gone.
+RizareAppDelegate::~RizareAppDelegate() = default;
 
 std::optional<std::string> RizareAppDelegate::dataModelName() const {
     return std::string(RizareModel::kName);
