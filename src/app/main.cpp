@@ -82,11 +82,19 @@ bool parse(int argc, char** argv, Options& options, std::string& error) {
 }
 
 std::string freshFolder(const char* prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
     return ::mkdtemp(pattern.data()) ? pattern : std::string();
 }
 
+// Scheduled reminders survive a restart in the data folder.
+void keepLocalNotifications() {
+    device::Application::shared().setLocalNotificationsFile(core::Folders::applicationSupportDirectory() +
+                                                            "/LocalNotifications.json");
+}
+
 int runWindow(const Options& options) {
+    keepLocalNotifications();
     auto delegate = RizareAppDelegate::create();
     device::Application& application = device::Application::shared();
     application.setDelegate(delegate);
@@ -112,6 +120,7 @@ int runDemo(const Options& options) {
     }
     // The demonstration starts as a first launch unless a data folder is given.
     if (options.dataDir.empty()) core::Folders::setDataRoot(output + "/data");
+    keepLocalNotifications();
     std::printf("rizare: demonstration on the manual clock; pictures and report go to %s\n", output.c_str());
     RizareDemo demo(output, options.host.scale < 2 ? 2.0 : options.host.scale);
     bool ok = demo.run();
