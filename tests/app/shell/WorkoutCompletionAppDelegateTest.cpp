@@ -139,3 +139,21 @@ TEST_F(WorkoutCompletionTest, clearingFindsTheReminderByItsKeyWhateverTheLanguag
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WorkoutCompletionTest, levelProgressIsTheCurrentUsersOnceHeHasALevel) {
+    EXPECT_FALSE(delegate->currentLevelProgres());
+    UserEntity current = user();
+    current.setTrainingsPlanLevel(2);
+    current.setLastCompletedTrainingsPlanDay(3);
+    std::optional<LevelProgress> progress = delegate->currentLevelProgres();
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->level(), 2u);
+    EXPECT_EQ(progress->trainingsDay(), 3);
+    EXPECT_GT(progress->trainingsDaysTotal(), 3);
+    EXPECT_EQ(progress->trainingsDaysTotal(),
+              static_cast<int>(delegate->database()->trainingsPlanForLevel(2).days().size()));
+}
+
+} // namespace
