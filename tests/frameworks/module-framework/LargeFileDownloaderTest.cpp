@@ -73,7 +73,7 @@ TEST_F(LargeFileDownloaderTest, StreamsTheBodyIntoTheFileWithProgress) {
         body[i] = static_cast<char>('a' + i % 26);
     fakehttp::Reply reply = fakehttp::Reply::text(200, body, "application/zip");
     reply.chunkSize = 400;
-    reply.delayBetweenChunks = 0.05;
+    reply.delayBetweenChunks = 0.15; // each piece arrives on its own
     server.route("GET", "/voices/de2.zip", reply);
 
     auto downloader = makeDownloader("/voices/de2.zip", target());

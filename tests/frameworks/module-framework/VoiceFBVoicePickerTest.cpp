@@ -266,7 +266,7 @@ TEST_F(VoicePickerTest, DownloadingAPackUnpacksItAndChoosesTheVoice) {
     ASSERT_EQ(archive.size(), 1000u);
     fakehttp::Reply reply = fakehttp::Reply::text(200, archive, "application/zip");
     reply.chunkSize = 400;
-    reply.delayBetweenChunks = 0.05;
+    reply.delayBetweenChunks = 0.15; // each piece arrives on its own
     server.route("GET", "/voices/ios/de2/de2_v3.zip", reply);
     show(voicesWith({germanPack(), makeVoice(9, "xx1", 7, false, false, 3)}));
 
