@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 
@@ -311,9 +312,10 @@ TEST_F(VoicePickerTest, DownloadingAPackUnpacksItAndChoosesTheVoice) {
 // voice's name followed by " ... " and the failure word, and stays until Cancel.
 TEST_F(VoicePickerTest, AFailedDownloadStaysOnThePanelUntilCancel) {
     std::string archive = packArchive(dataRoot.path(), {{"5.mp3", "five"}});
-    int status = 404;
+    std::atomic<int> status{404}; // read by the server's thread
     server.route("GET", "/voices/ios/de2/de2_v3.zip", [&](const fakehttp::RecordedRequest&) {
-        return fakehttp::Reply::text(status, status == 200 ? archive : "missing", "application/zip");
+        int answer = status;
+        return fakehttp::Reply::text(answer, answer == 200 ? archive : "missing", "application/zip");
     });
     show(voicesWith({germanPack()}));
     struct Case {
