@@ -1,0 +1,1 @@
+#include "app/workout/StopButton.h"

@@ -1,0 +1,1 @@
+#include "app/workout/WorkoutSetsCountView.h"
