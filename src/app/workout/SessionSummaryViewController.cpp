@@ -107,12 +107,14 @@ void SessionSummaryViewController::viewWillAppear(bool animated) {
         _sessionSummaryLabel->setText(
             WorkoutScreenTexts::upper(WorkoutScreenTexts::localized("New Record!", "New Record!")));
         _numberOfExercisesLabel->setText(std::to_string(_session->maximumRepetions()));
-        _sessionDetailsLine1Label->setText(WorkoutScreenTexts::localized("Previous Record", "Previous Record"));
+        _sessionDetailsLine1Label->setText(
+            WorkoutScreenTexts::localized("Previous Record", "Previous Record"));
     } else {
         _sessionSummaryLabel->setText(
             WorkoutScreenTexts::upper(WorkoutScreenTexts::localized("Session Summary", "Session Summary")));
         _numberOfExercisesLabel->setText(std::to_string(_session->totalRepetitions()));
-        _sessionDetailsLine1Label->setText(WorkoutScreenTexts::localized("Personal Record", "Personal Record"));
+        _sessionDetailsLine1Label->setText(
+            WorkoutScreenTexts::localized("Personal Record", "Personal Record"));
     }
     _sessionDetailsLine1ValueLabel->setText(std::to_string(_previousRecord));
     _sessionDetailsLine2ValueLabel->setText(_session->setsAsString());
@@ -154,7 +156,9 @@ void SessionSummaryViewController::runEntryAnimation() {
             ui::View::animate(
                 0.15, 0, ui::AnimationOption::CurveEaseOut,
                 [number] { number->setTransform(ui::Transform::scale(1.0, 0.9)); },
-                [number](bool) { ui::View::animate(0.15, [number] { number->setTransform(ui::Transform()); }); });
+                [number](bool) {
+                    ui::View::animate(0.15, [number] { number->setTransform(ui::Transform()); });
+                });
             ui::View::animate(0.5, 0.6, ui::AnimationOption::CurveEaseOut, [share] {
                 ui::Rect f = share->frame();
                 share->setFrame({f.x(), f.y() - f.height(), f.width(), f.height()});

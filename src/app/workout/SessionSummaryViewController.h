@@ -52,9 +52,15 @@ public:
     const std::shared_ptr<ui::Label>& sessionSummaryLabel() const { return _sessionSummaryLabel; }
     const std::shared_ptr<ui::Label>& numberOfExercisesLabel() const { return _numberOfExercisesLabel; }
     const std::shared_ptr<ui::Label>& sessionDetailsLine1Label() const { return _sessionDetailsLine1Label; }
-    const std::shared_ptr<ui::Label>& sessionDetailsLine1ValueLabel() const { return _sessionDetailsLine1ValueLabel; }
-    const std::shared_ptr<ui::Label>& sessionDetailsLine2ValueLabel() const { return _sessionDetailsLine2ValueLabel; }
-    const std::shared_ptr<ui::Label>& sessionDetailsLine3ValueLabel() const { return _sessionDetailsLine3ValueLabel; }
+    const std::shared_ptr<ui::Label>& sessionDetailsLine1ValueLabel() const {
+        return _sessionDetailsLine1ValueLabel;
+    }
+    const std::shared_ptr<ui::Label>& sessionDetailsLine2ValueLabel() const {
+        return _sessionDetailsLine2ValueLabel;
+    }
+    const std::shared_ptr<ui::Label>& sessionDetailsLine3ValueLabel() const {
+        return _sessionDetailsLine3ValueLabel;
+    }
     const std::shared_ptr<ui::View>& shareButtonsView() const { return _shareButtonsView; }
     const std::shared_ptr<ui::View>& sessionDetailsView() const { return _sessionDetailsView; }
 

@@ -23,8 +23,8 @@ std::shared_ptr<RizareWorkout> TrainingViewController::setupWorkout() {
     auto workout = RizareWorkout::create(workoutType());
     for (const auto& planned : trainingsDay().sets()) {
         if (planned.repetitions() == 0) continue;
-        workout->addSet(
-            RizareSet::setForWorkoutWithRepetitionsAndPause(workout, planned.repetitions(), planned.pauseSeconds()));
+        workout->addSet(RizareSet::setForWorkoutWithRepetitionsAndPause(workout, planned.repetitions(),
+                                                                        planned.pauseSeconds()));
     }
     // The last set counts on past its target instead of ending there.
     if (!workout->sets().empty()) workout->sets().back()->setAutoStop(false);

@@ -10,7 +10,8 @@ struct WorkoutScreenTexts {
         return ZVLocalization::sharedLocalization()->localizedStringWithKeyComment(key, comment);
     }
     template <class... Args>
-    static std::string localizedFormat(const std::string& key, const std::string& comment, const Args&... args) {
+    static std::string localizedFormat(const std::string& key, const std::string& comment,
+                                       const Args&... args) {
         return ZVLocalization::sharedLocalization()->localizedFormatWithKeyComment(key, comment, args...);
     }
     // Upper case by the rules of the current locale.

@@ -116,7 +116,8 @@ void WorkoutViewController::viewDidLoad() {
     if (_cracksView) _cracksView->setAlpha(0.8);
     if (_unlockSliderView) {
         _sliderTapRecognizer = std::make_shared<ui::TapGestureRecognizer>();
-        _sliderTapRecognizer->addTarget(sharedAs<WorkoutViewController>(), &WorkoutViewController::sliderTapped);
+        _sliderTapRecognizer->addTarget(sharedAs<WorkoutViewController>(),
+                                        &WorkoutViewController::sliderTapped);
         _unlockSliderView->addGestureRecognizer(_sliderTapRecognizer);
     }
     _sliderTapCount = 0;
@@ -168,6 +169,9 @@ void WorkoutViewController::viewDidLoad() {
 void WorkoutViewController::viewWillAppear(bool animated) {
     RizareViewController::viewWillAppear(animated);
     device::Application::shared().setIdleTimerDisabled(true);
+    // The window may have turned to landscape while presenting the screen, before it could
+    // hear of the rotation.
+    updateStatusBarForOrientation();
     if (_workout) return;
     reset();
     _numberOfRizaresView->setValueWithMode(kCountdownSeconds, 1);
@@ -221,9 +225,10 @@ void WorkoutViewController::registerNotifications() {
     auto& center = core::NotificationCenter::defaultCenter();
     std::weak_ptr<WorkoutViewController> weak = weakAs<WorkoutViewController>();
     auto observe = [&](const char* name, void (WorkoutViewController::*handler)(const core::Notification&)) {
-        _observations.push_back(center.addObserver(name, nullptr, [weak, handler](const core::Notification& n) {
-            if (auto self = weak.lock()) (self.get()->*handler)(n);
-        }));
+        _observations.push_back(
+            center.addObserver(name, nullptr, [weak, handler](const core::Notification& n) {
+                if (auto self = weak.lock()) (self.get()->*handler)(n);
+            }));
     };
     for (const char* name : {RizareWorkoutDidChangeNotification, RizareWorkoutDidFinishNotification,
                              RizareSetDidTimeoutNotification, RizareSetPauseDidStartNotification})
@@ -261,7 +266,8 @@ void WorkoutViewController::countdownToNextSet() {
     if (current && (current->isActive() || _workout->totalRepetitions() == 0)) return;
 
     _numberOfRizaresSubtitle1Label->setHidden(true);
-    _numberOfRizaresSubtitle2Label->setText(WorkoutScreenTexts::localized("GET READY", "get ready (for workout)"));
+    _numberOfRizaresSubtitle2Label->setText(
+        WorkoutScreenTexts::localized("GET READY", "get ready (for workout)"));
     _numberOfRizaresSubtitle2Label->setHidden(false);
     _pauseCounterView->setHidden(true);
     _skipPauseLabel->setHidden(true);
@@ -354,7 +360,8 @@ bool WorkoutViewController::updateActive(RizareSet& set) {
 
     if (!set.isActive() && !_setWasPausing && _workout->totalRepetitions() == 0) {
         auto first = _workout->firstSet();
-        _numberOfRizaresView->setValueWithMode(set.isFreeTrainingSet() || !first ? 0 : first->repetitions(), 1);
+        _numberOfRizaresView->setValueWithMode(set.isFreeTrainingSet() || !first ? 0 : first->repetitions(),
+                                               1);
         switchToPersonalRecordDisplay(true);
         return false;
     }
@@ -516,6 +523,17 @@ void WorkoutViewController::didRotateFromInterfaceOrientation(int fromOrientatio
     RizareViewController::didRotateFromInterfaceOrientation(fromOrientation);
     const int orientation = interfaceOrientation();
     ZVRizareModule::sharedZVRizareModule()->setInterfaceOrientation(orientation);
-    if (!DeviceUtils::isIPad()) ui::StatusBar::setHidden(orientation == 3 || orientation == 4);
+    updateStatusBarForOrientation();
     layout();
+}
+
+bool WorkoutViewController::prefersStatusBarHidden() const {
+    const int orientation = interfaceOrientation();
+    return !DeviceUtils::isIPad() && (orientation == 3 || orientation == 4);
+}
+
+void WorkoutViewController::updateStatusBarForOrientation() {
+    // Applied both ways: as the application's own setting and through the screen's wish.
+    if (!DeviceUtils::isIPad()) ui::StatusBar::setHidden(prefersStatusBarHidden());
+    setNeedsStatusBarAppearanceUpdate();
 }

@@ -1,8 +1,8 @@
 #pragma once
+#include "app/base/RizareViewController.h"
 #include "app/database/TrainingsDayEntity.h"
 #include "core/NotificationCenter.h"
 #include "ui/Geometry.h"
-#include "app/base/RizareViewController.h"
 
 #include <functional>
 #include <memory>
@@ -84,7 +84,9 @@ public:
     const std::shared_ptr<ui::View>& counterBackgroundView() const { return _counterBackgroundView; }
     const std::shared_ptr<UnlockSliderView>& unlockSliderView() const { return _unlockSliderView; }
     const std::shared_ptr<ui::ImageView>& cracksView() const { return _cracksView; }
-    const std::shared_ptr<FixedWidthDigitsCounterView>& numberOfRizaresView() const { return _numberOfRizaresView; }
+    const std::shared_ptr<FixedWidthDigitsCounterView>& numberOfRizaresView() const {
+        return _numberOfRizaresView;
+    }
     const std::shared_ptr<FixedWidthDigitsCounterView>& pauseCounterView() const { return _pauseCounterView; }
     const std::shared_ptr<ui::Label>& pauseLabel() const { return _pauseLabel; }
     const std::shared_ptr<ui::Label>& skipPauseLabel() const { return _skipPauseLabel; }
@@ -100,6 +102,8 @@ public:
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void didRotateFromInterfaceOrientation(int fromOrientation) override;
+    // On phones the status bar makes room in landscape.
+    bool prefersStatusBarHidden() const override;
     bool shouldAutorotate() const override;
     unsigned supportedInterfaceOrientations() const override;
     int preferredInterfaceOrientationForPresentation() const override;
@@ -128,6 +132,7 @@ private:
     void countdownTick();
     void stopCountdownTimer();
     void setSoundButton(bool soundOn);
+    void updateStatusBarForOrientation();
     void updatePause(RizareSet& set);
     bool updateActive(RizareSet& set);
     void updateRecordCountdown(RizareSet& set);
@@ -148,7 +153,8 @@ private:
     int _countdown = 5;
     std::shared_ptr<core::Timer> _countdownTimer;
     int _state = 0;
-    int _preferredInterfaceOrientation = 1;
+    // 0 until the view is loaded: the type decides until then.
+    int _preferredInterfaceOrientation = 0;
     std::function<void()> _didDismissBlock;
     int _sliderTapCount = 0;
 

@@ -158,6 +158,11 @@ void WorkoutViewController::layout() {
     const double captionY = centerHeight - (tablet ? 50 : 15);
     _personalRecordLabelVisiblePosition = {_personalRecordLabel->center().x, captionY};
     _recordCountDownLabelVisiblePosition = {_recordCountdownLabel->center().x, captionY};
+    // The record number stands beside the captions on their baseline, on every device.
+    auto baselineBelowCenter = [](const ui::Font& f) { return f.ascender() - f.lineHeight() / 2; };
+    _personalRecordValueLabel->setCenter(
+        {_personalRecordValueLabel->center().x, captionY + baselineBelowCenter(_personalRecordLabel->font()) -
+                                                    baselineBelowCenter(_personalRecordValueLabel->font())});
 
     auto moveTo = [](const std::shared_ptr<ui::View>& v, double y) {
         ui::Rect f = v->frame();

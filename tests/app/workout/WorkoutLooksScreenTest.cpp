@@ -53,7 +53,7 @@ TEST_P(WorkoutLooksTest, CountDownActivePauseAndSummary) {
     core::NotificationCenter::defaultCenter().post(UnlockSliderDidUnlockNotification,
                                                    screen->unlockSliderView().get());
     runFor(3.0);
-    auto summary = std::dynamic_pointer_cast<SessionSummaryViewController>(screen->presentedViewController());
+    auto summary = std::dynamic_pointer_cast<SessionSummaryViewController>(window->topViewController());
     ASSERT_TRUE(summary);
     const std::string name = std::string("Summary-") + GetParam().name;
     writePNG(name);

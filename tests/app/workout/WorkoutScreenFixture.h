@@ -18,10 +18,16 @@
 #include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
 #include "frameworks/module-framework/VoiceFeedbackNotifications.h"
 #include "frameworks/widgets/Styling/UI.h"
+#include "ui/Appearance.h"
 #include "ui/AutomationDriver.h"
+#include "ui/BarButtonItem.h"
 #include "ui/Image.h"
+#include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
 #include "ui/Renderer.h"
+#include "ui/Screen.h"
+#include "ui/StatusBar.h"
 #include "ui/View.h"
 #include "ui/ViewDump.h"
 #include "ui/Window.h"
@@ -48,6 +54,13 @@ protected:
         _profile = device::Device::current().profile();
         useDevice(device::DeviceProfile::phone(2));
         ui::View::setAnimationsEnabled(true);
+        // The bars as the application dresses them at launch.
+        ui::Appearance::of<ui::NavigationBar>().setBarTintColor(ui::Color(0.145, 0.145, 0.161, 1.0));
+        ui::Appearance::of<ui::NavigationBar>().setTintColor(ui::Color(1.0, 212 / 255.0, 0.0, 1.0));
+        ui::TextAttributes title;
+        title.textColor = ui::Color::whiteColor();
+        title.font = ui::Font::named(DefaultUIFontName, 28);
+        ui::Appearance::of<ui::NavigationBar>().setTitleTextAttributes(title);
 
         static bool created = false;
         if (!created) {
@@ -68,7 +81,8 @@ protected:
         _phrases = core::NotificationCenter::defaultCenter().addObserver(
             kNotifyVoiceFeedbackTextWithObject, nullptr, [this](const core::Notification& n) {
                 auto it = n.userInfo.find(core::kUserObjectKey);
-                if (it != n.userInfo.end() && it->second.asString()) phrases.push_back(*it->second.asString());
+                if (it != n.userInfo.end() && it->second.asString())
+                    phrases.push_back(*it->second.asString());
             });
         lieStill();
     }
@@ -91,9 +105,12 @@ protected:
         manager->setDatabaseProvider(nullptr);
         device::Device::current().setProfile(_profile);
         ui::Image::clearCache();
+        ui::Appearance::reset();
+        ui::StatusBar::reset();
         DatabaseTest::TearDown();
     }
 
+    static void runFor(double seconds) { loop().runFor(seconds); }
     static void useDevice(const device::DeviceProfile& profile) {
         device::Device::current().setProfile(profile);
         ui::Image::setPreferredScale(profile.scale >= 2 ? 2 : 1);
@@ -115,6 +132,10 @@ protected:
     // Presents the screen as the Workout home does, in the window of the current device.
     void present(std::shared_ptr<WorkoutViewController> workoutScreen) {
         screen = std::move(workoutScreen);
+        // Every window starts upright, whatever the one before turned to.
+        ui::Screen::setInterfaceOrientation(1);
+        device::Device::current().setInterfaceOrientation(1);
+        ui::StatusBar::reset();
         ui::Size size = ui::Screen::portraitSize();
         window = ui::Window::create({0, 0, size.width, size.height});
         home = ui::ViewController::create();

@@ -38,7 +38,7 @@ protected:
                                                        screen->unlockSliderView().get());
     }
     std::shared_ptr<SessionSummaryViewController> summary() const {
-        return std::dynamic_pointer_cast<SessionSummaryViewController>(screen->presentedViewController());
+        return std::dynamic_pointer_cast<SessionSummaryViewController>(window->topViewController());
     }
 };
 
@@ -117,9 +117,9 @@ TEST_F(WorkoutFlowTest, PlanDayIsCountedSetBySetAndEndsInTheSummary) {
     lieStill();
     watch.reset();
     const std::map<int, RecordRow> expected{
-        {1, {true, "20", "workout_bg_crack_1"}},  {5, {true, "16", "workout_bg_crack_1"}},
-        {6, {true, "15", "workout_bg_crack_2"}},  {11, {true, "10", "workout_bg_crack_3"}},
-        {16, {true, "5", "workout_bg_crack_4"}},  {20, {true, "1", "workout_bg_crack_4"}},
+        {1, {true, "20", "workout_bg_crack_1"}},   {5, {true, "16", "workout_bg_crack_1"}},
+        {6, {true, "15", "workout_bg_crack_2"}},   {11, {true, "10", "workout_bg_crack_3"}},
+        {16, {true, "5", "workout_bg_crack_4"}},   {20, {true, "1", "workout_bg_crack_4"}},
         {21, {false, "21", "workout_bg_crack_5"}}, {22, {false, "22", "workout_bg_crack_5"}},
     };
     for (const auto& [done, row] : expected) {
@@ -156,8 +156,9 @@ TEST_F(WorkoutFlowTest, PlanDayIsCountedSetBySetAndEndsInTheSummary) {
     EXPECT_EQ(shown->sessionDetailsLine1Label()->text(), "Previous Record");
     EXPECT_EQ(shown->sessionDetailsLine1ValueLabel()->text(), "20");
     EXPECT_EQ(shown->sessionDetailsLine2ValueLabel()->text(), "6 - 22");
-    // Six and twenty-two sit-ups 2.5 s apart, and the nine seconds of the pause.
-    EXPECT_NEAR(duration, 5 * 2.5 + 21 * 2.5 + 9, 1.5);
+    // Six and twenty-two sit-ups 2.5 s apart, and the four seconds of pause before the
+    // count-down took over.
+    EXPECT_NEAR(duration, 5 * 2.5 + 21 * 2.5 + 4, 0.5);
     EXPECT_EQ(shown->sessionDetailsLine3ValueLabel()->text(), DateUtils::formatDurationAsHhMmSs(duration));
     EXPECT_EQ(timesPlayed("summary.mp3"), 1);
     EXPECT_EQ(window->interfaceOrientation(), 1);
