@@ -78,6 +78,13 @@ void SessionSummaryViewController::viewDidLoad() {
     _exerciseLabel->setFont(font(36));
     RizareGrayLabelAppearance(_exerciseLabel);
 
+    // The detail lines grow with the type of the device like the rest of the screen.
+    for (const auto& label :
+         {_sessionDetailsLine1Label, _sessionDetailsLine2Label, _sessionDetailsLine3Label})
+        label->setFont(ui::Font::named(AlternativeUIFontName, UI::scaledFontSize(17)));
+    for (const auto& label :
+         {_sessionDetailsLine1ValueLabel, _sessionDetailsLine2ValueLabel, _sessionDetailsLine3ValueLabel})
+        label->setFont(font(24));
     _sessionDetailsLine2Label->setText(WorkoutScreenTexts::localized("Sets", "sets in training day"));
     _sessionDetailsLine3Label->setText(WorkoutScreenTexts::localized("Duration", "Duration"));
     RizareOrangeLabelOnGrayAppearance(_sessionDetailsLine1ValueLabel);

@@ -112,6 +112,9 @@ TEST_F(WorkoutFlowTest, PlanDayIsCountedSetBySetAndEndsInTheSummary) {
     device::AudioOutput::clearPlayedClips();
     phrases.clear();
     trace = sitUps(22);
+    ASSERT_TRUE(runUntil([&] { return set(1)->actualRepetitions() == 12; }, trace + 1));
+    runFor(0.5);
+    writePNG("Workout-phone-record");
     ASSERT_TRUE(runUntil([&] { return set(1)->actualRepetitions() == 22; }, trace + 1));
     runFor(1.0);
     lieStill();
