@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+class RizareSet;
 class RizareWorkout;
 
 // The strip of set numbers: one cell per set of the workout and an arrow for the pause after
@@ -33,6 +34,12 @@ public:
     void notifiedRizareSetPauseDidStart(const core::Notification& notification);
     void notifiedRizareSetPauseDidChange(const core::Notification& notification);
     void notifiedRizareSetPauseDidElapse(const core::Notification& notification);
+
+    // What the cell of a set shows: the number (to go while active, done once finished or past
+    // the target), its colour, and its font size before the tablet's scale.
+    static int numberForSet(const RizareSet& set);
+    static ui::Color colorForSet(const RizareSet& set);
+    static double fontSizeForSet(const RizareSet& set);
 
     // Class-wide sizes (doubled on a tablet).
     static double cellWidth();
