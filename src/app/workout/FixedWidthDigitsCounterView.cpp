@@ -2,6 +2,7 @@
 
 #include "ui/Reflection.h"
 #include "ui/Text.h"
+#include "ui/ViewDump.h"
 
 #include <algorithm>
 #include <string>
@@ -155,4 +156,10 @@ void FixedWidthDigitsCounterView::setShadowOffset(ui::Size offset) {
     _digitShadowOffset = offset;
     for (const auto& child : subviews())
         if (auto label = std::dynamic_pointer_cast<ui::Label>(child)) label->setShadowOffset(offset);
+}
+
+void FixedWidthDigitsCounterView::describe(ui::ViewDescription& d) const {
+    ui::Label::describe(d);
+    d.addNumber("mode", _mode);
+    d.addNumber("value", _secondsOrCount);
 }

@@ -9,8 +9,10 @@
 #include "ui/Image.h"
 #include "ui/Reflection.h"
 #include "ui/Text.h"
+#include "ui/ViewDump.h"
 
 #include <cstdio>
+#include <string>
 
 UI_DEFINE_CLASS(SetCountView, "SetCountView")
 
@@ -192,4 +194,19 @@ void SetCountView::drawRect(ui::GraphicsContext& context, const ui::Rect& rect) 
         context.drawText(text, cell, font, ui::LineBreakMode::Clip, ui::TextAlignment::Center, 1);
         context.restore();
     }
+}
+
+void SetCountView::describe(ui::ViewDescription& d) const {
+    ui::View::describe(d);
+    if (!_workout) return;
+    const auto current = _workout->currentSet();
+    std::string cells;
+    for (const auto& set : _workout->sets()) {
+        std::string number = std::to_string(numberForSet(*set));
+        if (set->failed()) number += "!";
+        if (set == current && !set->isPausing()) number = "[" + number + "]";
+        cells += number;
+        if (hasArrow(*_workout, *set)) cells += set->isPausing() ? " >> " : " > ";
+    }
+    d.addText("sets", cells);
 }

@@ -26,6 +26,9 @@ public:
     ui::Size preferredSize() const;
     void layout();
     void drawRect(ui::GraphicsContext& context, const ui::Rect& rect) override;
+    // The cells as a person reads them: "[15] > 15 > 10" (running set in brackets, a failed
+    // one with "!", ">>" for a running pause).
+    void describe(ui::ViewDescription& d) const override;
 
     void notifiedRizareWorkoutDidStart(const core::Notification& notification);
     void notifiedRizareWorkoutDidChange(const core::Notification& notification);

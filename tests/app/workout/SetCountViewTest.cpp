@@ -3,6 +3,7 @@
 #include "app/workout/WorkoutSetsCountView.h"
 #include "core/NotificationCenter.h"
 #include "ui/Label.h"
+#include "ui/ViewDump.h"
 
 #include <functional>
 
@@ -22,6 +23,12 @@ protected:
         view->setWorkout(workout);
         view->layout();
         return view;
+    }
+    static std::string cells(const SetCountView& strip) {
+        std::string dump = ui::ViewDump::dump(strip);
+        auto start = dump.find("sets=\"");
+        return start == std::string::npos ? ""
+                                          : dump.substr(start + 6, dump.find('"', start + 6) - start - 6);
     }
     static void postChange(const std::shared_ptr<RizareWorkout>& workout) {
         core::NotificationCenter::defaultCenter().post(RizareWorkoutDidChangeNotification, workout.get());
@@ -47,7 +54,9 @@ TEST_F(SetCountViewTest, PlannedWorkoutShowsOneCellPerSetAndArrowsBetween) {
     EXPECT_EQ(view->leftCaptionLabel()->frame().x(), 6);
     EXPECT_DOUBLE_EQ(view->leftCaptionLabel()->frame().midY(), 22);
 
+    EXPECT_EQ(cells(*strip), "20 > 15 > 10");
     workout->aim();
+    EXPECT_EQ(cells(*strip), "[20] > 15 > 10");
     auto image = snapshot(*view, "set_strip_countdown");
     const double x0 = strip->frame().x();
     // The running set stands on a lighter field; the others on the band's colour.
@@ -57,6 +66,7 @@ TEST_F(SetCountViewTest, PlannedWorkoutShowsOneCellPerSetAndArrowsBetween) {
     EXPECT_FALSE(hasAccent(*image, {x0, 0, 110, 44}));
 
     count(workout, 5);
+    EXPECT_EQ(cells(*strip), "[15] > 15 > 10");
     snapshot(*view, "set_strip_active");
     const auto& sets = workout->sets();
     EXPECT_EQ(SetCountView::numberForSet(*sets[0]), 15);
@@ -137,6 +147,7 @@ TEST_F(SetCountViewTest, PauseOfFreeTrainingWidensTheStripAndSlidesItIn) {
     EXPECT_DOUBLE_EQ(strip->presentationFrame().x(), 480 - grown - 6);
     EXPECT_EQ(view->leftCaptionLabel()->frame().x(), 6);
 
+    EXPECT_EQ(cells(*strip), "3 >> 0");
     auto image = snapshot(*view, "set_strip_pause");
     const double x0 = strip->frame().x();
     EXPECT_TRUE(hasAccent(*image, {x0 + 28, 0, 13, 44}));
