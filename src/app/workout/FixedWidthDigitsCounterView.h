@@ -41,6 +41,8 @@ public:
     ui::Size shadowOffset() const { return _digitShadowOffset; }
     void setShadowOffset(ui::Size offset);
 
+    void describe(ui::ViewDescription& d) const override;
+
     // Index 0 is the rightmost digit.
     const std::vector<std::shared_ptr<ui::Label>>& digits() const { return _digits; }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+class RizareSet;
 class RizareWorkout;
 
 // The strip of set numbers: one cell per set of the workout and an arrow for the pause after
@@ -25,6 +26,9 @@ public:
     ui::Size preferredSize() const;
     void layout();
     void drawRect(ui::GraphicsContext& context, const ui::Rect& rect) override;
+    // The cells as a person reads them: "[15] > 15 > 10" (running set in brackets, a failed
+    // one with "!", ">>" for a running pause).
+    void describe(ui::ViewDescription& d) const override;
 
     void notifiedRizareWorkoutDidStart(const core::Notification& notification);
     void notifiedRizareWorkoutDidChange(const core::Notification& notification);
@@ -33,6 +37,12 @@ public:
     void notifiedRizareSetPauseDidStart(const core::Notification& notification);
     void notifiedRizareSetPauseDidChange(const core::Notification& notification);
     void notifiedRizareSetPauseDidElapse(const core::Notification& notification);
+
+    // What the cell of a set shows: the number (to go while active, done once finished or past
+    // the target), its colour, and its font size before the tablet's scale.
+    static int numberForSet(const RizareSet& set);
+    static ui::Color colorForSet(const RizareSet& set);
+    static double fontSizeForSet(const RizareSet& set);
 
     // Class-wide sizes (doubled on a tablet).
     static double cellWidth();

@@ -15,6 +15,18 @@ public:
     void initWithFrame(const ui::Rect& frame) override;
 
     ui::Rect trackRectForBounds(const ui::Rect& bounds) const override;
+    bool beginTrackingWithTouch(const ui::Touch& touch, const ui::Event& event) override;
     void endTrackingWithTouch(const ui::Touch* touch, const ui::Event* event) override;
     void checkUnlocked();
+
+private:
+    void springBack();
+    void cancelTimers();
+
+    // The return to 0 after an unlock, and the steps of the spring-back; cancelled when the
+    // slider goes away or is grabbed again.
+    std::shared_ptr<core::Timer> _resetTimer;
+    std::shared_ptr<core::Timer> _springTimer;
+    double _springStart = 0;
+    float _springFrom = 0;
 };
