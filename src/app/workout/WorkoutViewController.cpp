@@ -84,6 +84,9 @@ WorkoutViewController::~WorkoutViewController() {
     // Timers do not keep the screen alive; nothing of it may fire after it is gone.
     if (_countdownTimer) _countdownTimer->invalidate();
     if (_firstCountdownCall) _firstCountdownCall->invalidate();
+    // A screen that goes away without Stop & Save ends the detection it began.
+    if (!_observations.empty())
+        ZVRizareModule::sharedZVRizareModule()->endGeneratingMotionDetectionNotifications(motionType());
 }
 
 int WorkoutViewController::workoutType() const {

@@ -148,7 +148,9 @@ TEST_F(WorkoutFlowTest, PlanDayIsCountedSetBySetAndEndsInTheSummary) {
 
     // Stop & Save: the summary shows the new record, the sets and the time of the workout.
     const double duration = workout->totalDuration() + workout->totalPause();
-    stopAndSave();
+    ui::AutomationDriver driver(window);
+    ui::Point middle = driver.centerOf(*screen->unlockSliderView());
+    driver.drag({middle.x - 150, middle.y}, {middle.x + 150, middle.y});
     EXPECT_FALSE(ZVRizareModule::sharedZVRizareModule()->motionDetector());
     runFor(2.0);
     auto shown = summary();
@@ -168,7 +170,6 @@ TEST_F(WorkoutFlowTest, PlanDayIsCountedSetBySetAndEndsInTheSummary) {
     EXPECT_EQ(dismissals, 0);
 
     // Closing the summary closes the workout screen and hands back to the caller once.
-    ui::AutomationDriver driver(window);
     ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("close")));
     runFor(1.0);
     EXPECT_EQ(dismissals, 1);
@@ -252,6 +253,31 @@ TEST_F(WorkoutFlowTest, PauseHandsOverToTheNextSetsCountDown) {
         screen.reset();
         runFor(1.0);
     }
+}
+
+TEST_F(WorkoutFlowTest, ThirdTapOnStopAndSaveExplainsTheSwipe) {
+    present(WorkoutViewController::loadFromNib());
+    ui::AutomationDriver driver(window);
+    for (int tap = 1; tap <= 4; ++tap) {
+        ASSERT_TRUE(driver.tap(screen->unlockSliderView()));
+        runFor(0.5);
+        EXPECT_EQ(driver.findByText("Slide to save session") != nullptr, tap == 3) << tap;
+        if (auto ok = driver.findByText("OK")) driver.tap(ok);
+        runFor(0.5);
+    }
+    EXPECT_EQ(dismissals, 0);
+}
+
+TEST_F(WorkoutFlowTest, ScreenGoneWithoutStopAndSaveLeavesNothingRunning) {
+    present(WorkoutViewController::loadFromNib());
+    runFor(3.0);
+    ASSERT_TRUE(screen->isCountingDown());
+    home->dismissViewControllerAnimated(false);
+    screen.reset();
+    EXPECT_FALSE(ZVRizareModule::sharedZVRizareModule()->motionDetector());
+    phrases.clear();
+    runFor(10);
+    EXPECT_TRUE(phrases.empty());
 }
 
 TEST_F(WorkoutFlowTest, SoundButtonSwitchesVoiceFeedback) {
