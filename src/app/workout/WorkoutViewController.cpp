@@ -150,8 +150,8 @@ void WorkoutViewController::viewDidLoad() {
     _pauseCounterView->setHidden(true);
 
     // Every caption of the counting area in the display face takes the dark-on-orange look;
-    // the skip hint is drawn on the dark pause look only.
-    // The digit counters colour their own digits, so they take the colour directly.
+    // the skip hint is drawn on the dark pause look only. The digit counters colour their own
+    // digits, so they take the colour directly.
     auto skip = _skipPauseLabel;
     Appearance::applyAppearanceBlockToSubviewsOfViewOfClassPredicate(
         RizareGrayLabelOnOrangeAppearance, _centerContentView, &ui::Label::staticClassInfo(),
