@@ -15,6 +15,7 @@
 #include "app/workout/WorkoutSetsCountView.h"
 #include "common/BundleUtils.h"
 #include "common/FitnessApps.h"
+#include "core/Format.h"
 #include "core/RunLoop.h"
 #include "device/Application.h"
 #include "device/AudioPlayer.h"
@@ -416,9 +417,9 @@ void WorkoutViewController::updateRecordCountdown(RizareSet& set) {
         const int toBeat = std::max(record + 1 - done, 0);
         _personalRecordValueLabel->setText(std::to_string(toBeat));
         if (toBeat == threshold || step != _crackStep) {
-            _cracksView->setImage(ui::Image::named("workout_bg_crack_" + std::to_string(step + 1)));
+            _cracksView->setImage(ui::Image::named(core::format("workout_bg_crack_%d", step + 1)));
             _cracksView->setHidden(false);
-            if (voiceFeedbackEnabled()) playSound(_crackPlayer, "crack" + std::to_string(step + 1) + ".mp3");
+            if (voiceFeedbackEnabled()) playSound(_crackPlayer, core::format("crack%d.mp3", step + 1));
         }
     }
     _crackStep = step;

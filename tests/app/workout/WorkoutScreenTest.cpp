@@ -212,6 +212,7 @@ TEST_F(WorkoutFlowTest, FreeTrainingPausesAfterTheLastRepetitionUntilTapped) {
     EXPECT_FALSE(shows(screen->numberOfRizaresView()));
     EXPECT_EQ(screen->pauseCounterView()->secondsOrCount(), 30);
     EXPECT_FALSE(screen->isCountingDown());
+    writePNG("Workout-phone-freepause");
     screen->count(nullptr);
     EXPECT_TRUE(screen->isCountingDown());
     ASSERT_TRUE(runUntil([&] { return screen->state() == 2; }, 6));
