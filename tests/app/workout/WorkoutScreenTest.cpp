@@ -8,6 +8,7 @@
 #include "app/workout/TrainingViewController.h"
 #include "app/workout/UnlockSliderView.h"
 #include "common/DateUtils.h"
+#include "device/Application.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 
@@ -279,6 +280,25 @@ TEST_F(WorkoutFlowTest, ScreenGoneWithoutStopAndSaveLeavesNothingRunning) {
     phrases.clear();
     runFor(10);
     EXPECT_TRUE(phrases.empty());
+}
+
+TEST_F(WorkoutFlowTest, TurnsBetweenTheLandscapesAndKeepsTheDeviceAwake) {
+    present(WorkoutViewController::loadFromNib());
+    EXPECT_TRUE(device::Application::shared().isIdleTimerDisabled());
+    EXPECT_TRUE(ui::StatusBar::isHidden());
+    const int from = window->interfaceOrientation();
+    const int other = from == 3 ? 4 : 3;
+    ASSERT_TRUE(window->rotateToInterfaceOrientation(other));
+    EXPECT_EQ(ZVRizareModule::sharedZVRizareModule()->interfaceOrientation(), other);
+    EXPECT_FALSE(window->rotateToInterfaceOrientation(1));
+    EXPECT_DOUBLE_EQ(screen->centerContentView()->frame().width(), 480);
+
+    core::NotificationCenter::defaultCenter().post(UnlockSliderDidUnlockNotification,
+                                                   screen->unlockSliderView().get());
+    runFor(1.0);
+    EXPECT_FALSE(device::Application::shared().isIdleTimerDisabled());
+    EXPECT_FALSE(ui::StatusBar::isHidden());
+    EXPECT_EQ(window->interfaceOrientation(), 1);
 }
 
 TEST_F(WorkoutFlowTest, SoundButtonSwitchesVoiceFeedback) {
