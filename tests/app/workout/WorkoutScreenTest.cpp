@@ -9,11 +9,14 @@
 #include "app/workout/UnlockSliderView.h"
 #include "common/DateUtils.h"
 #include "device/Application.h"
+#include "frameworks/module-framework/VoiceFeedbackModule.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -299,6 +302,32 @@ TEST_F(WorkoutFlowTest, TurnsBetweenTheLandscapesAndKeepsTheDeviceAwake) {
     EXPECT_FALSE(device::Application::shared().isIdleTimerDisabled());
     EXPECT_FALSE(ui::StatusBar::isHidden());
     EXPECT_EQ(window->interfaceOrientation(), 1);
+}
+
+// The count-down is heard: its phrases reach the speaker as clips of the current voice.
+TEST_F(WorkoutFlowTest, CountDownIsSpokenInTheCurrentVoice) {
+    db->initializeVoices();
+    // A voice-feedback module that sees the voices of this store.
+    VoiceFeedbackModule::resetSharedInstance();
+    auto speech = VoiceFeedbackModule::sharedVoiceFeedbackModule();
+    speech->setSettings(manager->settings());
+    present(WorkoutViewController::loadFromNib());
+    ASSERT_TRUE(runUntil([&] { return screen->state() == 2; }, 7));
+    // Clips end on the test's clock but each next one is started by the speech worker, so
+    // time moves on in small steps until the queue is empty.
+    auto queue = speech->sayOperationQueue();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (queue->operationCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        runFor(0.02);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    std::vector<std::string> words;
+    for (const auto& clip : device::AudioOutput::playedClips()) {
+        std::filesystem::path path(clip.path);
+        if (path.parent_path().filename() == "en1") words.push_back(path.stem().string());
+    }
+    EXPECT_EQ(words, (std::vector<std::string>{"getReady", "3", "2", "1", "go"}));
+    VoiceFeedbackModule::resetSharedInstance();
 }
 
 TEST_F(WorkoutFlowTest, SoundButtonSwitchesVoiceFeedback) {
