@@ -63,7 +63,9 @@ device::Trace RizareDemo::makeDayTrace(const std::vector<PlannedSet>& sets, doub
 
     device::Trace trace;
     trace.header.interval = kSampleInterval;
-    trace.header.orientation = 4;
+    // The phone is upright until the sensors start; then the user turns it to landscape and
+    // lays it on the chest, and at the end takes it upright again.
+    trace.header.orientation = device::kOrientationPortrait;
     trace.expectedCount = expected;
     trace.comments = {"SYNTHETIC sit-up trace of one plan day, generated (not recorded on a device)",
                       core::format("%zu sets, period %g s, rest %g s, count-down %g s", sets.size(),
@@ -71,6 +73,8 @@ device::Trace RizareDemo::makeDayTrace(const std::vector<PlannedSet>& sets, doub
     const double amplitude = kAmplitudeDegrees * std::numbers::pi / 180.0;
     const double w = 2.0 * std::numbers::pi / kRepetitionPeriod;
     const long samples = std::lround(std::floor(total / kSampleInterval));
+    trace.events.push_back(
+        device::TraceEvent::orientationAt(kSampleInterval, device::kOrientationLandscapeLeft));
     for (long k = 1; k <= samples; ++k) {
         double at = std::round(k * kSampleInterval * 1e5) / 1e5;
         double theta = 0;
@@ -84,6 +88,7 @@ device::Trace RizareDemo::makeDayTrace(const std::vector<PlannedSet>& sets, doub
             device::TraceEvent::accelerationAt(at, {std::sin(theta), 0.0, -std::cos(theta)}));
         trace.events.push_back(device::TraceEvent::deviceMotionAt(at, {-theta, 0.0, 0.0}));
     }
+    trace.events.push_back(device::TraceEvent::orientationAt(trace.duration(), device::kOrientationPortrait));
     return trace;
 }
 

@@ -27,6 +27,11 @@ TEST(DemoShellTest, theDayTraceGivesEveryPlannedRepetitionAfterTheCountdown) {
     device::MotionSource::useTrace(trace);
 
     auto module = ZVRizareModule::sharedZVRizareModule();
+    // As the workout screen does, the counter follows the turns of the phone.
+    core::Observation rotations = core::NotificationCenter::defaultCenter().addObserver(
+        device::kOrientationDidChangeNotification, nullptr, [&](const core::Notification&) {
+            module->setInterfaceOrientation(device::Device::current().interfaceOrientation());
+        });
     module->setInterfaceOrientation(device::Device::current().interfaceOrientation());
     std::vector<double> counted;
     const double started = clock->timeIntervalSince1970();
@@ -41,6 +46,8 @@ TEST(DemoShellTest, theDayTraceGivesEveryPlannedRepetitionAfterTheCountdown) {
     device::MotionSource::useNone();
     core::setClock(previous);
 
+    // Upright at the end, as before the sensors started.
+    EXPECT_EQ(device::Device::current().interfaceOrientation(), device::kOrientationPortrait);
     ASSERT_EQ(counted.size(), 15u);
     EXPECT_GT(counted.front(), countdown);
     // The first set's five repetitions come well before its 45 s pause ends; the second set's
