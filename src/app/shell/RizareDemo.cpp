@@ -266,7 +266,10 @@ bool RizareDemo::startTraining() {
         }
         _driver->wait(1.0);
     }
-    if (!_driver->waitUntil([this] { return findClass("WorkoutViewController") != nullptr; }, 3)) {
+    // A plan day trains on the training screen, a free training on the workout screen.
+    if (!_driver->waitUntil(
+            [this] { return findClass("TrainingViewController") || findClass("WorkoutViewController"); },
+            3)) {
         note("  no workout screen came");
         return false;
     }
