@@ -312,7 +312,7 @@ bool RizareDemo::stopAndSave() {
 bool RizareDemo::summary() {
     _driver->waitUntil([this] { return findClass("SessionSummary") != nullptr; }, 3);
     // Past the summary's entry animation.
-    _driver->wait(2.0);
+    _driver->wait(4.0);
     shot("summary");
     if (!findClass("SessionSummary")) {
         note("  no summary came");
@@ -351,6 +351,10 @@ bool RizareDemo::outcome() {
     // A failed day steps back after three seconds; the screen shows it then.
     _driver->wait(4.0);
     shot("outcome-later");
+    if (tapText({"OK"})) {
+        _driver->wait(1.0);
+        shot("home");
+    }
     return true;
 }
 
