@@ -264,6 +264,13 @@ void HistoryViewController::localizeUI() {
 void HistoryViewController::viewDidLayoutSubviews() {
     RizareViewController::viewDidLayoutSubviews();
     layoutBlocks();
+    // Pages are drawn for the chart's size at its reload: a chart that got another size since
+    // (the first layout in the window) is reloaded to fit, keeping the period on show.
+    if (_chartView && _chartView->pageIndex() >= 0 && _chartView->bounds().size != _chartSizeAtReload) {
+        _chartSizeAtReload = _chartView->bounds().size;
+        _chartView->reloadData();
+        if (_page >= 0 && _page != _chartView->pageIndex()) _chartView->scrollToPage(_page);
+    }
     const double w = view()->bounds().width();
     const double k = UI::scaledFontSize(1);
     const double quarter = std::round(w / 4);
@@ -312,7 +319,10 @@ void HistoryViewController::layoutBlocks() {
         for (size_t i = 0; i < buttons.size(); ++i) {
             const double x0 = std::round(b.width() * static_cast<double>(i) / 4);
             const double x1 = std::round(b.width() * static_cast<double>(i + 1) / 4);
-            if (buttons[i]) buttons[i]->setFrame({x0, 0, x1 - x0, rowHeight});
+            if (!buttons[i]) continue;
+            buttons[i]->setFrame({x0, 0, x1 - x0, rowHeight});
+            // The caption fills the key whatever size the key gets.
+            buttons[i]->label()->setFrame(buttons[i]->bounds());
             if (i > 0 && separators[i - 1]) separators[i - 1]->setFrame({x0, 0, 1, rowHeight});
         }
     }

@@ -134,6 +134,7 @@ private:
     std::shared_ptr<ZVHairlineView> _button1Separator, _button2Separator, _button3Separator;
     std::shared_ptr<ZVHairlineView> _horizontalSeparator;
     std::weak_ptr<ui::View> _chartContainerView;
+    ui::Size _chartSizeAtReload;
 
     std::function<std::shared_ptr<RizareDatabase>()> _databaseProvider;
     std::function<UserEntity()> _currentUserProvider;

@@ -72,7 +72,10 @@ void HistoryViewController::updateUI() {
             _globalMaximumNumberOfExercises =
                 std::max(_globalMaximumNumberOfExercises, record->exerciseMaximum());
 
-    if (_chartView) _chartView->reloadData();
+    if (_chartView) {
+        _chartSizeAtReload = _chartView->bounds().size;
+        _chartView->reloadData();
+    }
     if (_previousButton) _previousButton->setHidden(count < 2);
     if (_nextButton) _nextButton->setHidden(count < 2);
 }

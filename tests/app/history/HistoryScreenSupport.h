@@ -64,6 +64,12 @@ struct FakeSharing : PeriodStatsSharing {
 
 class HistoryScreenTest : public DatabaseTest {
 protected:
+    // A workout that burns a third of a calorie per repetition.
+    struct Workout : FakeWorkout {
+        int calories = 0;
+        int totalWorkoutAndPauseCaloriesForWeight(float) const override { return calories; }
+    };
+
     void SetUp() override {
         DatabaseTest::SetUp();
         // The store is made; texts come from the application's own package again.
@@ -98,7 +104,15 @@ protected:
             if (part > 0) sets.push_back({part, part});
             rest -= part;
         }
-        auto workout = FakeWorkout::make(start, sets);
+        auto workout = std::make_shared<Workout>();
+        workout->start = start;
+        for (auto [target, done] : sets) {
+            auto set = std::make_shared<FakeSet>();
+            set->targetRepetitions = target;
+            set->done = done;
+            workout->sets.push_back(set);
+        }
+        workout->calories = repetitions / 3;
         workout->exerciseSeconds = duration;
         workout->pauseSeconds = 60;
         TrainingsDayEntity day = level ? db->trainingsDayInLevel(planDay, level) : TrainingsDayEntity();
@@ -108,7 +122,7 @@ protected:
     // The generated year of training, stored; the user ends on its last plan level.
     void storeGeneratedYear(int year) {
         int lastLevel = 1;
-        for (const Workout& w : generatedYear(year)) {
+        for (const history_test::Workout& w : generatedYear(year)) {
             logWorkout(w.start, w.repetitions, w.freeTraining ? 0 : w.level, w.planDay, w.duration, w.best);
             if (!w.freeTraining) lastLevel = w.level;
         }
@@ -125,22 +139,23 @@ protected:
         screen->setSharing(sharing);
         screen->setAnalyticsEventHandler([this](const std::string& name) { events.push_back(name); });
         screen->setAnalyticsPageViewHandler([this] { ++pageViews; });
-        screen->setTabBarItem(ui::TabBarItem::create("History", ui::Image::named("tabbar_history")));
-        auto historyTab = ui::NavigationController::create(screen);
-        std::vector<std::shared_ptr<ui::ViewController>> tabs = {historyTab};
+        std::vector<std::shared_ptr<ui::ViewController>> tabs;
         for (auto [title, image] :
-             {std::pair{"Workout", "tabbar_workout"}, std::pair{"Leaderboard", "tabbar_leaderboard"},
-              std::pair{"Me", "tabbar_me"}}) {
-            auto other = ui::ViewController::create();
-            other->setTabBarItem(ui::TabBarItem::create(title, ui::Image::named(image)));
-            tabs.push_back(ui::NavigationController::create(other));
-        }
-        for (auto& tab : tabs) {
-            auto nav = std::static_pointer_cast<ui::NavigationController>(tab);
+             {std::pair{"History", "tabbar_history"}, std::pair{"Workout", "tabbar_workout"},
+              std::pair{"Leaderboard", "tabbar_leaderboard"}, std::pair{"Me", "tabbar_me"}}) {
+            auto nav = ui::NavigationController::create(tabs.empty() ? screen : ui::ViewController::create());
+            auto item = ui::TabBarItem::create(title);
+            item->setFinishedSelectedImage(ui::Image::named(std::string(image) + "_highlighted"),
+                                           ui::Image::named(image));
+            nav->setTabBarItem(item);
             nav->navigationBar()->setBarTintColor(ui::Color::rgb255(37, 37, 41));
             nav->navigationBar()->setTranslucent(false);
+            tabs.push_back(nav);
         }
         tabBar = ui::TabBarController::create();
+        tabBar->tabBar()->setBarTintColor(ui::Color::rgb255(37, 37, 41));
+        tabBar->tabBar()->setTranslucent(false);
+        tabBar->tabBar()->setSelectedImageTintColor(ui::Color::rgb255(255, 212, 0));
         tabBar->setViewControllers(tabs);
         tabBar->setSelectedIndex(0);
         const auto screenSize = device::Device::current().profile().screen;
