@@ -3,6 +3,7 @@
 #include "HistoryScreenSupport.h"
 #include "app/history/ChartUtils.h"
 #include "frameworks/widgets/History/ZVIconActionSheet.h"
+#include "frameworks/widgets/Styling/UI.h"
 #include "ui/Image.h"
 #include "ui/NavigationItem.h"
 #include "ui/Renderer.h"
@@ -75,6 +76,11 @@ TEST_P(HistoryPicturesTest, EveryTimeFrameOfAYear) {
     driver->tap(pagingButton("previous"));
     loop().runFor(4.0);
     EXPECT_EQ(text("history.caption"), "OCTOBER 2013");
+    // A touch on the third day's bar shows its total.
+    auto container = screen->chartContainerView();
+    const ui::Rect r = container->convertRectToView(container->bounds(), nullptr);
+    EXPECT_TRUE(driver->tapAt({r.x() + r.width() * 2.5 / 31, r.maxY() - 40 * UI::scaledFontSize(1)}));
+    loop().runFor(0.5);
     ASSERT_NE(driver->screenshot(file("october"), GetParam().profile.scale), false);
 
     // The share sheet over the screen and the image that goes with the post.
