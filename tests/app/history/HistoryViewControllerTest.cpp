@@ -8,6 +8,7 @@
 #include "ui/ImageView.h"
 #include "ui/KeyValue.h"
 #include "ui/NavigationItem.h"
+#include "ui/PopoverController.h"
 #include "ui/SegmentedControl.h"
 
 namespace {
@@ -400,6 +401,32 @@ TEST_F(HistoryScreenTest, WithoutSharingTheIconsStopAtTheirEvent) {
     EXPECT_EQ(events, (std::vector<std::string>{"Share.MonthlyStats.Facebook.Openend",
                                                 "Share.MonthlyStats.Twitter.Openend",
                                                 "Share.MonthlyStats.Mail.Openend"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HistoryScreenTest, OnATabletAnOpenSheetClosesBeforeTheNextOpens) {
+    device::Device::current().setProfile(device::DeviceProfile::tablet(1.0));
+    logWorkout(at(2013, 12, 5), 30);
+    show();
+    auto share = screen->navigationItem()->rightBarButtonItem();
+    screen->shareButtonPressed(share);
+    loop().runFor(1);
+    auto first = screen->sharePanel();
+    ASSERT_TRUE(first);
+    auto popover = first->popoverController();
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(popover->isPopoverVisible());
+
+    screen->shareButtonPressed(share);
+    loop().runFor(1);
+    EXPECT_FALSE(popover->isPopoverVisible());
+    ASSERT_NE(screen->sharePanel(), first);
+    ASSERT_TRUE(screen->sharePanel()->popoverController());
+    EXPECT_TRUE(screen->sharePanel()->popoverController()->isPopoverVisible());
+    screen->sharePanel()->dismiss();
 }
 
 } // namespace
