@@ -29,10 +29,13 @@ protected:
         std::filesystem::create_directories(dir);
         return (dir / (std::string("screen-") + GetParam().name + "-" + what + ".png")).string();
     }
-    // Share of the chart area's pixels in the bar colours (amber or orange).
-    double barShare(const ui::Image& image) const {
+    // Share of the chart area's pixels in the bar colours (amber or orange); with `belowLegend`
+    // only a band just under the legend strip, which no bar reaches (the largest bar stands a
+    // margin lower).
+    double barShare(const ui::Image& image, bool belowLegend = false) const {
         auto container = screen->chartContainerView();
-        const ui::Rect r = container->convertRectToView(container->bounds(), nullptr);
+        ui::Rect r = container->convertRectToView(container->bounds(), nullptr);
+        if (belowLegend) r = {r.x(), r.y() + UI::scaledFontSize(26) + 22, r.width(), 8};
         const double s = image.scale();
         int bars = 0, all = 0;
         for (int y = static_cast<int>(r.y() * s); y < static_cast<int>(r.maxY() * s); y += 2)
@@ -54,6 +57,7 @@ TEST_P(HistoryPicturesTest, EveryTimeFrameOfAYear) {
     ASSERT_TRUE(first);
     first->writePNG(file("first"));
     EXPECT_GT(barShare(*first), 0.01);
+    EXPECT_EQ(barShare(*first, true), 0);
     const std::pair<const char*, const char*> frames[] = {{"month", "DECEMBER 2013"},
                                                           {"level", "LEVEL 7"},
                                                           {"year", "2013"},
@@ -67,6 +71,7 @@ TEST_P(HistoryPicturesTest, EveryTimeFrameOfAYear) {
         ASSERT_TRUE(image);
         image->writePNG(file(key));
         EXPECT_GT(barShare(*image), 0.02) << key;
+        EXPECT_EQ(barShare(*image, true), 0) << key;
     }
 
     // An earlier month, after the legend has gone.
