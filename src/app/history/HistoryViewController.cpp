@@ -319,11 +319,11 @@ void HistoryViewController::layoutBlocks() {
         for (size_t i = 0; i < buttons.size(); ++i) {
             const double x0 = std::round(b.width() * static_cast<double>(i) / 4);
             const double x1 = std::round(b.width() * static_cast<double>(i + 1) / 4);
+            if (i > 0 && separators[i - 1]) separators[i - 1]->setFrame({x0, 0, 1, rowHeight});
             if (!buttons[i]) continue;
             buttons[i]->setFrame({x0, 0, x1 - x0, rowHeight});
             // The caption fills the key whatever size the key gets.
             buttons[i]->label()->setFrame(buttons[i]->bounds());
-            if (i > 0 && separators[i - 1]) separators[i - 1]->setFrame({x0, 0, 1, rowHeight});
         }
     }
     if (_statsContainerView)
