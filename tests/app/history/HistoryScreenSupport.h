@@ -7,6 +7,7 @@
 #include "common/chart/StackedBarChartView.h"
 #include "core/Format.h"
 #include "device/Device.h"
+#include "frameworks/widgets/History/ZVIconActionSheet.h"
 #include "frameworks/widgets/Views/Buttons/ModeButton.h"
 #include "sdk/RewardsService.h"
 #include "ui/AutomationDriver.h"
@@ -84,6 +85,8 @@ protected:
         setNow(at(2013, 12, 20));
     }
     void TearDown() override {
+        // A shown popover keeps itself alive until it closes.
+        if (screen && screen->sharePanel()) screen->sharePanel()->dismiss();
         window.reset();
         screen.reset();
         // Legend fades and scroll animations of the screen run out on the test's clock.

@@ -7,6 +7,7 @@
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/KeyValue.h"
+#include "ui/Layout.h"
 #include "ui/NavigationItem.h"
 #include "ui/PopoverController.h"
 #include "ui/SegmentedControl.h"
@@ -221,8 +222,17 @@ TEST_F(HistoryScreenTest, ASegmentedSelectorWithoutSelectionKeepsTheTimeFrame) {
     logWorkout(at(2013, 12, 5), 30, 1, 1);
     user.setTrainingsPlanLevel(1);
     show();
-    auto selector = ui::SegmentedControl::create({"Level", "Month", "Year", "Overall"}, {0, 0, 320, 38});
-    ASSERT_TRUE(ui::setValueForKeyPath(*screen, "modeSwitcher", ui::Variant(selector)));
+    // A layout that chooses the time frame with a segmented control instead of keys.
+    auto made = ui::Layout::parse("SegmentedControl #selector frame=0,0,320,38\n"
+                                  "  insertSegmentWithTitle:atIndex:animated: \"Level\", 0, no\n"
+                                  "  insertSegmentWithTitle:atIndex:animated: \"Month\", 1, no\n"
+                                  "  insertSegmentWithTitle:atIndex:animated: \"Year\", 2, no\n"
+                                  "  insertSegmentWithTitle:atIndex:animated: \"Overall\", 3, no\n"
+                                  "outlet owner.modeSwitcher = selector\n",
+                                  screen, "selector");
+    ASSERT_TRUE(made.error.empty()) << made.error;
+    auto selector = std::dynamic_pointer_cast<ui::SegmentedControl>(made.topLevelObjects.at(0));
+    ASSERT_TRUE(selector);
 
     selector->setSelectedSegmentIndex(2);
     screen->modeDidChange(selector);
