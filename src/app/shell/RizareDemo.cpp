@@ -355,6 +355,12 @@ bool RizareDemo::outcome() {
         _driver->wait(1.0);
         shot("home");
     }
+    // The day in the history.
+    if (auto tabs = _delegate->tabBarController()) {
+        tabs->setSelectedIndex(0);
+        _driver->wait(1.5);
+        shot("history");
+    }
     return true;
 }
 
