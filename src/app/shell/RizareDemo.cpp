@@ -13,6 +13,7 @@
 #include "ui/AutomationDriver.h"
 #include "ui/Button.h"
 #include "ui/Object.h"
+#include "ui/TabBar.h"
 #include "ui/View.h"
 #include "ui/Window.h"
 
@@ -356,8 +357,9 @@ bool RizareDemo::outcome() {
         shot("home");
     }
     // The day in the history.
-    if (auto tabs = _delegate->tabBarController()) {
-        tabs->setSelectedIndex(0);
+    if (auto bar = _driver->findByClass<ui::TabBar>()) {
+        ui::Rect frame = bar->convertRectToView(bar->bounds(), nullptr);
+        _driver->tapAt({frame.origin.x + frame.size.width / 8, frame.origin.y + frame.size.height / 2});
         _driver->wait(1.5);
         shot("history");
     }
