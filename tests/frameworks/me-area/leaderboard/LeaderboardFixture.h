@@ -23,9 +23,9 @@ namespace leaderboard_test {
 // 2021-01-03 12:00 UTC, a Sunday: calendar year 2021, but in ISO weeks still week 53 of 2020.
 inline constexpr double kSundayAfterNewYear2021 = 1609675200.0;
 
-// Turns the main run loop until `done` holds; false after 10 s of real time.
+// Turns the main run loop until `done` holds; false after a minute of real time (a bound for loaded machines, not a timing).
 inline bool waitUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
         core::RunLoop::main().runPending();
         if (done()) return true;
