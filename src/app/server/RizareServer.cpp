@@ -34,7 +34,8 @@ DownloadedSession downloadedSessionFromNetworkSession(const ZVNetworkSession& s)
     d.totalPause = s.totalPause();
     d.kCal = s.kCal();
     for (size_t i = 0; i < s.numberOfSets(); ++i) {
-        d.sets.push_back({s.repetitionsOfSetAtIndex(i), s.repetitionsGoalOfSetAtIndex(i), s.durationOfSetAtIndex(i)});
+        d.sets.push_back(
+            {s.repetitionsOfSetAtIndex(i), s.repetitionsGoalOfSetAtIndex(i), s.durationOfSetAtIndex(i)});
     }
     d.trainingPlanLevel = s.trainingPlanLevel();
     d.trainingPlanDay = s.trainingPlanDay();
@@ -46,7 +47,8 @@ DownloadedSession downloadedSessionFromNetworkSession(const ZVNetworkSession& s)
 // that the server is never left waiting for an answer that cannot come.
 class Ticket {
 public:
-    explicit Ticket(std::function<void()> onDroppedUnanswered) : _onDropped(std::move(onDroppedUnanswered)) {}
+    explicit Ticket(std::function<void()> onDroppedUnanswered)
+        : _onDropped(std::move(onDroppedUnanswered)) {}
     ~Ticket() {
         if (!_answered && _onDropped) core::RunLoop::main().async(std::move(_onDropped));
     }
@@ -139,7 +141,8 @@ void RizareServer::uploadNextWorkoutForUser(const RizareWorkoutEntity& workout, 
     auto session = std::make_shared<RizareWorkoutEntityToZVNetworkSession>(workout);
     std::optional<core::Date> lastGamificationUpdatedAt;
     if (auto meModule = _meModule.lock()) {
-        if (auto current = meModule->currentUser()) lastGamificationUpdatedAt = current->lastGamificationDataUpdatedAt();
+        if (auto current = meModule->currentUser())
+            lastGamificationUpdatedAt = current->lastGamificationDataUpdatedAt();
     }
 
     std::weak_ptr<RizareServer> weakSelf = weak_from_this();
@@ -165,9 +168,9 @@ void RizareServer::uploadNextWorkoutForUser(const RizareWorkoutEntity& workout, 
         });
 }
 
-void RizareServer::sessionUploadDidFinishForUser(const RizareWorkoutEntity& workout,
-                                                 const std::shared_ptr<ZVNUploadSessionSuccessResponse>& response,
-                                                 const UserEntity& user) {
+void RizareServer::sessionUploadDidFinishForUser(
+    const RizareWorkoutEntity& workout, const std::shared_ptr<ZVNUploadSessionSuccessResponse>& response,
+    const UserEntity& user) {
     device::Application::shared().setNetworkActivityIndicatorVisible(false);
     ZVEventLog::sharedLog()->logEvent("SportSession.Uploaded");
     if (auto handler = ZVAdXHandler::defaultHandler()) handler->sendEvent("SportSession.Uploaded");

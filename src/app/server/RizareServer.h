@@ -80,7 +80,8 @@ private:
     void sessionUploadDidFinishForUser(const RizareWorkoutEntity& workout,
                                        const std::shared_ptr<ZVNUploadSessionSuccessResponse>& response,
                                        const UserEntity& user);
-    void sessionUploadDidFailWithErrorForUser(const std::shared_ptr<ZVNErrorResponse>& error, const UserEntity& user);
+    void sessionUploadDidFailWithErrorForUser(const std::shared_ptr<ZVNErrorResponse>& error,
+                                              const UserEntity& user);
     // Clears the current upload and goes on with the first queued workout, or the download
     // when none is queued.
     void continueWithNextWorkoutForUser(const UserEntity& user);

@@ -18,11 +18,16 @@ std::string text(int64_t value) {
 // The plan key of a workout type with the plan's goal; none for a type without a plan family.
 std::optional<std::string> trainingPlanKey(int workoutType, int goalRepetitions) {
     switch (workoutType) {
-    case 1: return core::format("pullups_%d", goalRepetitions);
-    case 2: return core::format("rizares_%d", goalRepetitions);
-    case 3: return core::format("situps_%d", goalRepetitions);
-    case 4: return core::format("squats_%d", goalRepetitions);
-    default: return std::nullopt;
+    case 1:
+        return core::format("pullups_%d", goalRepetitions);
+    case 2:
+        return core::format("rizares_%d", goalRepetitions);
+    case 3:
+        return core::format("situps_%d", goalRepetitions);
+    case 4:
+        return core::format("squats_%d", goalRepetitions);
+    default:
+        return std::nullopt;
     }
 }
 
@@ -30,15 +35,21 @@ std::optional<std::string> trainingPlanKey(int workoutType, int goalRepetitions)
 
 int32_t RizareWorkoutEntityToZVNetworkSession::sportTypeForWorkoutType(int workoutType) {
     switch (workoutType) {
-    case 1: return 65;
-    case 2: return 63;
-    case 3: return 64;
-    case 4: return 66;
-    default: return 0;
+    case 1:
+        return 65;
+    case 2:
+        return 63;
+    case 3:
+        return 64;
+    case 4:
+        return 66;
+    default:
+        return 0;
     }
 }
 
-core::Dictionary RizareWorkoutEntityToZVNetworkSession::extendedDataForWorkout(const RizareWorkoutEntity& workout) {
+core::Dictionary
+RizareWorkoutEntityToZVNetworkSession::extendedDataForWorkout(const RizareWorkoutEntity& workout) {
     core::Array sets;
     // The last set with a goal tells how far the user went beyond the plan.
     int additionalRepetitionsInLastSet = 0;
@@ -52,11 +63,12 @@ core::Dictionary RizareWorkoutEntityToZVNetworkSession::extendedDataForWorkout(c
             additionalRepetitionsInLastSet = std::max(set.actualRepetitions() - set.repetitions(), 0);
     }
     core::Dictionary extended{
-        {"fitness", core::Dictionary{
-                        {"sets", std::move(sets)},
-                        {"maxRepetitions", text(workout.maximumActualRepetitions())},
-                        {"additionalRepetitionsInLastSet", text(additionalRepetitionsInLastSet)},
-                    }},
+        {"fitness",
+         core::Dictionary{
+             {"sets", std::move(sets)},
+             {"maxRepetitions", text(workout.maximumActualRepetitions())},
+             {"additionalRepetitionsInLastSet", text(additionalRepetitionsInLastSet)},
+         }},
     };
     if (TrainingsDayEntity day = workout.trainingsDay()) {
         TrainingsPlanEntity plan = day.trainingsPlan();
@@ -69,7 +81,8 @@ core::Dictionary RizareWorkoutEntityToZVNetworkSession::extendedDataForWorkout(c
     return extended;
 }
 
-RizareWorkoutEntityToZVNetworkSession::RizareWorkoutEntityToZVNetworkSession(const RizareWorkoutEntity& workout)
+RizareWorkoutEntityToZVNetworkSession::RizareWorkoutEntityToZVNetworkSession(
+    const RizareWorkoutEntity& workout)
     : _workout(workout) {
     setGlobalSessionId(static_cast<uint64_t>(workout.globalSessionId()));
     setManuallyEntered(true);

@@ -28,9 +28,11 @@ void ZVNetworkEngine::syncSessionsWithLastSyncTimestampOptionsResultsPerPageSync
     PagedDownload download;
     download.resultsPerPage = resultsPerPage;
     download.requestForPage = [lastSyncTimestamp, options, resultsPerPage](int page) {
-        return std::make_shared<ZVServerRequestSyncSessions>(lastSyncTimestamp, options, page, resultsPerPage);
+        return std::make_shared<ZVServerRequestSyncSessions>(lastSyncTimestamp, options, page,
+                                                             resultsPerPage);
     };
-    download.handlePage = [syncPageSuccess = std::move(syncPageSuccess)](std::shared_ptr<ZVNSuccessResponse> response) {
+    download.handlePage = [syncPageSuccess =
+                               std::move(syncPageSuccess)](std::shared_ptr<ZVNSuccessResponse> response) {
         auto page = std::dynamic_pointer_cast<ZVNSyncSessionSuccessResponse>(response);
         if (!page) return std::pair<size_t, bool>{0, false};
         if (syncPageSuccess) syncPageSuccess(page);

@@ -17,11 +17,16 @@ const core::Dictionary* entry(const core::Array* sets, size_t index) {
 
 int ZVNetworkSession::workoutType() const {
     switch (_sportType) {
-    case 63: return 2;
-    case 64: return 3;
-    case 65: return 1;
-    case 66: return 4;
-    default: return 0;
+    case 63:
+        return 2;
+    case 64:
+        return 3;
+    case 65:
+        return 1;
+    case 66:
+        return 4;
+    default:
+        return 0;
     }
 }
 

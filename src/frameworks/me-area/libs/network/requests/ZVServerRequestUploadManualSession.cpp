@@ -8,7 +8,8 @@
 
 ZVServerRequestUploadManualSession::ZVServerRequestUploadManualSession(
     const ZVNetworkSession& session, std::optional<core::Date> lastGamificationUpdatedAt)
-    : ZVServerOperation("/runsessions/uploadManual", "POST", bodyForSession(session, lastGamificationUpdatedAt)) {}
+    : ZVServerOperation("/runsessions/uploadManual", "POST",
+                        bodyForSession(session, lastGamificationUpdatedAt)) {}
 
 core::Dictionary ZVServerRequestUploadManualSession::additionalInfoDataForSession(const ZVNetworkSession& s) {
     core::Dictionary info;

@@ -49,9 +49,10 @@ core::Array zones(const std::vector<int32_t>& bounds, const std::vector<ZVZoneSt
         entry["duration"] = static_cast<int64_t>(z.durationInZone());
     };
     for (size_t i = 0; i < zoneCount; ++i) {
-        core::Dictionary entry{{"name", core::format("zone%d", static_cast<int>(i + 1))},
-                               {"min", static_cast<int64_t>(bounds[i])},
-                               {"max", static_cast<int64_t>(i + 1 == zoneCount ? bounds[i + 1] : bounds[i + 1] - 1)}};
+        core::Dictionary entry{
+            {"name", core::format("zone%d", static_cast<int>(i + 1))},
+            {"min", static_cast<int64_t>(bounds[i])},
+            {"max", static_cast<int64_t>(i + 1 == zoneCount ? bounds[i + 1] : bounds[i + 1] - 1)}};
         figures(i, entry);
         entries.emplace_back(std::move(entry));
     }
@@ -68,7 +69,8 @@ ZVServerRequestUploadSession::ZVServerRequestUploadSession(const std::shared_ptr
     setAlwaysPerformLoginFirst(true);
 }
 
-core::Dictionary ZVServerRequestUploadSession::bodyForSession(const std::shared_ptr<ZVNetworkSession>& session) {
+core::Dictionary
+ZVServerRequestUploadSession::bodyForSession(const std::shared_ptr<ZVNetworkSession>& session) {
     core::Dictionary body;
     if (!session) return body;
     const ZVNetworkSession& s = *session;
@@ -134,8 +136,8 @@ core::Dictionary ZVServerRequestUploadSession::bodyForSession(const std::shared_
         cadence["version"] = "1";
         cadence["count"] = count(samples.size());
         cadence["totalCrankRevolutions"] = core::format("%d", s.totalCrankRevolutions());
-        cadence["zones"] = zones({s.cadenceZoneBegin(), s.cadenceZone12(), s.cadenceZone23(), s.cadenceZone34(),
-                                  s.cadenceZoneEnd()},
+        cadence["zones"] = zones({s.cadenceZoneBegin(), s.cadenceZone12(), s.cadenceZone23(),
+                                  s.cadenceZone34(), s.cadenceZoneEnd()},
                                  statistic.statisticForCadence());
     }
     addSensor(cadence, s.cadenceSensorHardwareInfo());
@@ -164,7 +166,8 @@ core::Dictionary ZVServerRequestUploadSession::bodyForSession(const std::shared_
     return body;
 }
 
-std::shared_ptr<ZVNSuccessResponse> ZVServerRequestUploadSession::successResponseForHTTPStatusCodeResponseDictionary(
+std::shared_ptr<ZVNSuccessResponse>
+ZVServerRequestUploadSession::successResponseForHTTPStatusCodeResponseDictionary(
     int httpStatusCode, const std::optional<core::Dictionary>& dictionary) {
     return std::make_shared<ZVNUploadSessionSuccessResponse>(httpStatusCode, dictionary);
 }

@@ -9,7 +9,8 @@ using namespace zvnetwork_detail;
 ZVNSyncSessionSuccessResponse::ZVNSyncSessionSuccessResponse(
     int httpStatusCode, std::optional<core::Dictionary> responseDictionary,
     std::shared_ptr<ZVServerRequestSyncSessions> request)
-    : ZVNSuccessResponse(httpStatusCode, std::move(responseDictionary)), _request(std::move(request)) {
+    : ZVNSuccessResponse(httpStatusCode, std::move(responseDictionary))
+    , _request(std::move(request)) {
     const core::Dictionary* d = answer(this->responseDictionary());
     readLongLong(d, "now", _now);
     readInt(d, "page", _page);
