@@ -171,6 +171,7 @@ private:
 // The calls of each family (one file each).
 void addAccountCalls(FakeWebService& service);
 void addSyncCalls(FakeWebService& service);
+void addSessionUploadCalls(FakeWebService& service);
 void addLeaderboardCalls(FakeWebService& service);
 class RecordCalls;
 std::shared_ptr<RecordCalls> addRecordCalls(FakeWebService& service); // RecordCalls.h
@@ -180,6 +181,7 @@ inline void addBuiltInCalls(FakeWebService& service) {
     addRecordCalls(service);
     addAccountCalls(service);
     addSyncCalls(service);
+    addSessionUploadCalls(service);
     addLeaderboardCalls(service);
 }
 
