@@ -145,6 +145,8 @@ public:
     void setSyncSessions(std::vector<Json> sessions, int64_t now);
     std::vector<Json> syncSessions() const;
     int64_t syncNow() const;
+    // Replaces the session with the same "id", or adds it at the end (SessionUploadCalls.cpp).
+    void putSyncSession(Json session);
 
     struct Impl;
 

@@ -24,6 +24,18 @@ int64_t integerText(const Json& body, const char* key) {
 
 } // namespace
 
+void FakeWebService::putSyncSession(Json session) {
+    std::lock_guard lock(_mutex);
+    const Json id = session.value("id", Json());
+    for (Json& existing : _syncSessions) {
+        if (existing.value("id", Json()) == id) {
+            existing = std::move(session);
+            return;
+        }
+    }
+    _syncSessions.push_back(std::move(session));
+}
+
 void addSessionUploadCalls(FakeWebService& service) {
     auto nextSessionId = std::make_shared<std::atomic<int64_t>>(500000);
     service.addCall(
@@ -44,16 +56,7 @@ void addSessionUploadCalls(FakeWebService& service) {
                          {"calories", integerText(r.json, "calories")},
                          {"updatedAt", s.syncNow()}};
             if (r.json.contains("extendedData")) session["extData"] = r.json["extendedData"];
-            std::vector<Json> all = s.syncSessions();
-            bool replaced = false;
-            for (Json& existing : all) {
-                if (existing.value("id", int64_t(-1)) == id) {
-                    existing = session;
-                    replaced = true;
-                }
-            }
-            if (!replaced) all.push_back(session);
-            s.setSyncSessions(std::move(all), s.syncNow());
+            s.putSyncSession(std::move(session));
             return Answer::json(200, Json{{"runSessionId", id}});
         });
 }
