@@ -2,7 +2,9 @@
 // of the web service.
 #include "app/server/ServerFixture.h"
 
+#include "frameworks/me-area/libs/network/ZVNErrorResponse.h"
 #include "frameworks/me-area/libs/network/requests/ZVServerRequestUploadManualSession.h"
+#include "frameworks/me-area/libs/network/responses/ZVNCheckUserCredentialsSuccessResponse.h"
 
 #include "core/Format.h"
 
@@ -53,6 +55,17 @@ protected:
                        {{"sets",
                          {{{"repetitions", "10"}, {"repetitionsGoal", "12"}, {"duration", "40000"}},
                           {{"repetitions", 14}, {"repetitionsGoal", 12}, {"duration", 50000}}}}}}}}};
+    }
+
+    // After a failure the engine gives up on its other requests just after the failure was
+    // delivered; one call answered (either way) shows that this is over.
+    void settleEngine() {
+        bool answered = false;
+        engine->checkIfEmailExistsSuccessError(
+            "anna@example.com",
+            [&](std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse>) { answered = true; },
+            [&](std::shared_ptr<ZVNErrorResponse>) { answered = true; });
+        ASSERT_TRUE(waitFor([&] { return answered; }));
     }
 
     std::vector<std::string> syncField(const char* key) const {
@@ -242,6 +255,7 @@ TEST_F(RizareServerTest, aFailedUploadLeavesItsWorkoutUnsentAndTheNextSyncSendsI
         core::RunLoop::main().runPending();
         onUploadFinished = [] {};
         fake.clearFaults();
+        settleEngine();
 
         EXPECT_NE(workouts[0].globalSessionId(), 0);
         EXPECT_EQ(workouts[1].globalSessionId(), 0);
