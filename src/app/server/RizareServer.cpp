@@ -145,26 +145,34 @@ void RizareServer::uploadNextWorkoutForUser(const RizareWorkoutEntity& workout, 
             lastGamificationUpdatedAt = current->lastGamificationDataUpdatedAt();
     }
 
+    // The callbacks may be dropped on the engine's thread: they hold no store object, the
+    // workout and the user stay here.
+    _uploadUser = user;
     std::weak_ptr<RizareServer> weakSelf = weak_from_this();
-    auto ticket = std::make_shared<Ticket>([weakSelf, user] {
+    auto ticket = std::make_shared<Ticket>([weakSelf] {
         auto self = weakSelf.lock();
         if (!self) return;
         self->endBackgroundTask();
-        self->sessionUploadDidFailWithErrorForUser(nullptr, user);
+        self->sessionUploadDidFailWithErrorForUser(nullptr, self->_uploadUser);
     });
     engine()->uploadSessionAndLastGamificationUpdatedAtSuccessError(
         session, lastGamificationUpdatedAt,
-        [weakSelf, ticket, workout, user](std::shared_ptr<ZVNUploadSessionSuccessResponse> response) {
+        [weakSelf, ticket](std::shared_ptr<ZVNUploadSessionSuccessResponse> response) {
             auto self = weakSelf.lock();
             if (!self || !ticket->answer()) return;
             self->endBackgroundTask();
-            self->sessionUploadDidFinishForUser(workout, response, user);
+            RizareWorkoutEntity workout;
+            {
+                std::lock_guard lock(self->_lock);
+                workout = self->_currentlyUploadingWorkout;
+            }
+            self->sessionUploadDidFinishForUser(workout, response, self->_uploadUser);
         },
-        [weakSelf, ticket, user](std::shared_ptr<ZVNErrorResponse> error) {
+        [weakSelf, ticket](std::shared_ptr<ZVNErrorResponse> error) {
             auto self = weakSelf.lock();
             if (!self || !ticket->answer()) return;
             self->endBackgroundTask();
-            self->sessionUploadDidFailWithErrorForUser(error, user);
+            self->sessionUploadDidFailWithErrorForUser(error, self->_uploadUser);
         });
 }
 
@@ -236,36 +244,38 @@ void RizareServer::downloadWorksoutsForUser(const UserEntity& user) {
         *timestamp = stored.intOr(0);
 
     beginBackgroundTask();
+    // As for uploads, the callbacks hold no store object.
+    _downloadUser = user;
     std::weak_ptr<RizareServer> weakSelf = weak_from_this();
-    auto ticket = std::make_shared<Ticket>([weakSelf, user] {
+    auto ticket = std::make_shared<Ticket>([weakSelf] {
         auto self = weakSelf.lock();
         if (!self) return;
         self->endBackgroundTask();
-        self->finishSyncWithErrorForUser(nullptr, user);
+        self->finishSyncWithErrorForUser(nullptr, self->_downloadUser);
     });
     engine()->syncSessionsWithLastSyncTimestampOptionsResultsPerPageSyncPageSuccessSyncFinishedError(
         *timestamp, 0, kSessionsPerPage,
-        [weakSelf, timestamp, user](std::shared_ptr<ZVNSyncSessionSuccessResponse> page) {
+        [weakSelf, timestamp](std::shared_ptr<ZVNSyncSessionSuccessResponse> page) {
             auto self = weakSelf.lock();
             if (!self) {
                 page->setCancelSync(true);
                 return;
             }
-            self->storeSessionsOfPage(*page, user);
+            self->storeSessionsOfPage(*page, self->_downloadUser);
             if (page->now() != 0) *timestamp = page->now();
             core::NotificationCenter::defaultCenter().post(WorkoutSyncDidProgressNotification);
         },
-        [weakSelf, ticket, timestamp, user] {
+        [weakSelf, ticket, timestamp] {
             auto self = weakSelf.lock();
             if (!self || !ticket->answer()) return;
             self->endBackgroundTask();
-            self->finishSyncWithTimestampForUser(*timestamp, user);
+            self->finishSyncWithTimestampForUser(*timestamp, self->_downloadUser);
         },
-        [weakSelf, ticket, user](std::shared_ptr<ZVNErrorResponse> error) {
+        [weakSelf, ticket](std::shared_ptr<ZVNErrorResponse> error) {
             auto self = weakSelf.lock();
             if (!self || !ticket->answer()) return;
             self->endBackgroundTask();
-            self->finishSyncWithErrorForUser(error, user);
+            self->finishSyncWithErrorForUser(error, self->_downloadUser);
         });
 }
 

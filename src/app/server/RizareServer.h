@@ -100,6 +100,9 @@ private:
     RizareWorkoutEntity _currentlyUploadingWorkout;
     std::deque<RizareWorkoutEntity> _uploadQueue;
 
+    // The users of the running upload and download.
+    UserEntity _uploadUser;
+    UserEntity _downloadUser;
     std::vector<int> _uploadedLocalSessionIds;
     device::BackgroundTaskIdentifier _bgTask = device::kInvalidBackgroundTask;
     bool _downloadActive = false;

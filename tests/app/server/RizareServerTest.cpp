@@ -6,7 +6,13 @@
 #include "frameworks/me-area/libs/network/requests/ZVServerRequestUploadManualSession.h"
 #include "frameworks/me-area/libs/network/responses/ZVNCheckUserCredentialsSuccessResponse.h"
 
+#include "common/ZVAdXHandler.h"
+#include "sdk/AttributionTracker.h"
+#include "support/net/FakeHttpServer.h"
+
+#include "core/Config.h"
 #include "core/Format.h"
+#include "core/Json.h"
 
 using namespace server_test;
 using fakews::Json;
@@ -314,4 +320,25 @@ TEST_F(RizareServerTest, anUploadCancelledWithoutAnswerFreesTheQueue) {
     syncToTheEnd();
     EXPECT_NE(workout.globalSessionId(), 0);
     EXPECT_EQ(uploadedObjects.size(), 1u);
+}
+
+TEST_F(RizareServerTest, eachUploadIsReportedToInstallAttribution) {
+    fakehttp::FakeHttpServer collector;
+    collector.route("POST", "/collect", fakehttp::Reply::json(200, "{}"));
+    core::Config::shared().setValue(sdk::AttributionTracker::kCollectorConfigKey, collector.url("/collect"));
+    ZVAdXHandler::enableTracking(true);
+    auto handler = ZVAdXHandler::defaultHandler();
+    core::Config::shared().setValue(sdk::AttributionTracker::kCollectorConfigKey, core::Value());
+    ASSERT_TRUE(handler);
+
+    logWorkout(1793000000, 0, {{0, 10, 20}});
+    logWorkout(1793000100, 0, {{0, 11, 20}});
+    syncToTheEnd();
+    ZVAdXHandler::enableTracking(false);
+    handler->tracker()->flush();
+
+    std::vector<std::string> events;
+    for (const auto& r : collector.requests())
+        events.push_back((*core::Json::parse(r.body))["event"].stringOr("?"));
+    EXPECT_EQ(events, (std::vector<std::string>{"SportSession.Uploaded", "SportSession.Uploaded"}));
 }
