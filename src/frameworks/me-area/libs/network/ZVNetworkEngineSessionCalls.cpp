@@ -1,5 +1,6 @@
 // The engine's session calls: upload of one session, paged download of the changed ones.
 #include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
+#include "frameworks/me-area/libs/network/records/RecordReading.h"
 #include "frameworks/me-area/libs/network/records/ZVNetworkSession.h"
 #include "frameworks/me-area/libs/network/requests/ZVServerRequestSyncSessions.h"
 #include "frameworks/me-area/libs/network/requests/ZVServerRequestUploadManualSession.h"
@@ -36,7 +37,11 @@ void ZVNetworkEngine::syncSessionsWithLastSyncTimestampOptionsResultsPerPageSync
         auto page = std::dynamic_pointer_cast<ZVNSyncSessionSuccessResponse>(response);
         if (!page) return std::pair<size_t, bool>{0, false};
         if (syncPageSuccess) syncPageSuccess(page);
-        return std::pair<size_t, bool>{page->sessions().size(), page->cancelSync()};
+        // Elements that are no session still fill the page: a page is full by what the
+        // service sent, or the pages after it would be lost.
+        const core::Array* elements =
+            zvnetwork_detail::list(zvnetwork_detail::answer(page->responseDictionary()), "sessions");
+        return std::pair<size_t, bool>{elements ? elements->size() : 0, page->cancelSync()};
     };
     download.finished = std::move(syncFinished);
     download.error = std::move(error);

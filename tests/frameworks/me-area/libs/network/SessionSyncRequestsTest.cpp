@@ -247,3 +247,24 @@ TEST_F(SessionSyncRequestsTest, aDownloadedSessionReadsAsAWorkout) {
     EXPECT_EQ(session->repetitionsOfSetAtIndex(1), 0);
     EXPECT_EQ(session->trainingPlan(), std::optional<std::string>("situps_50"));
 }
+
+TEST_F(SessionSyncRequestsTest, aPageIsFullByWhatTheServiceSentNotByWhatReadAsSessions) {
+    loggedIn();
+    std::vector<Json> served;
+    for (int i = 0; i < 25; ++i)
+        served.push_back(i == 3 ? Json("not a session") : Json{{"id", 100 + i}});
+    fake.setSyncSessions(served, 1767225600000);
+    std::vector<size_t> pages;
+    int finished = 0;
+    auto errors = Outcome::make();
+    engine->syncSessionsWithLastSyncTimestampOptionsResultsPerPageSyncPageSuccessSyncFinishedError(
+        0, 0, 20,
+        [&](std::shared_ptr<ZVNSyncSessionSuccessResponse> page) {
+            pages.push_back(page->sessions().size());
+            EXPECT_EQ(page->now(), 1767225600000);
+        },
+        [&] { ++finished; }, errors->error());
+    ASSERT_TRUE(waitFor([&] { return finished + errors->count() > 0; }));
+    EXPECT_EQ(pages, (std::vector<size_t>{19, 5}));
+    EXPECT_EQ(finished, 1);
+}
