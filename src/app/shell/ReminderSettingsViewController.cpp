@@ -2,6 +2,7 @@
 
 #include "app/framework/FrameworkManager.h"
 #include "app/settings/RizareSettings.h"
+#include "app/shell/RizareAppDelegate.h"
 #include "app/shell/SettingsCellWithIcon.h"
 #include "common/DateUtils.h"
 #include "common/ZVLocalization.h"
@@ -177,6 +178,10 @@ void ReminderSettingsViewController::tableViewDidSelectRowAtIndexPath(ui::TableV
 
 // ---- the reminder notification ----
 
-void ReminderSettingsViewController::scheduleReminder() {}
+void ReminderSettingsViewController::scheduleReminder() {
+    if (auto delegate = app()) delegate->setNextTrainingReminder();
+}
 
-void ReminderSettingsViewController::removeReminder() {}
+void ReminderSettingsViewController::removeReminder() {
+    if (auto delegate = app()) delegate->clearNextTrainingReminder();
+}

@@ -4,6 +4,7 @@
 #include "app/database/TrainingsDayEntity.h"
 #include "app/database/TrainingsSetEntity.h"
 #include "app/framework/FrameworkManager.h"
+#include "app/shell/RizareAppDelegate.h"
 #include "app/shell/TrainingsPlanCell.h"
 #include "app/shell/TrainingsPlanSectionHeaderView.h"
 #include "common/DateUtils.h"
@@ -113,7 +114,8 @@ void TrainingsPlanTableViewController::viewWillAppear() {
 }
 
 std::shared_ptr<RizareDatabase> TrainingsPlanTableViewController::database() const {
-    return _database;
+    auto delegate = app();
+    return delegate ? delegate->database() : nullptr;
 }
 
 int TrainingsPlanTableViewController::numberOfDaysInLevel(int level) const {

@@ -55,11 +55,8 @@ public:
                                                                       const ui::IndexPath& ip) override;
     void tableViewDidSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override;
 
-    // The store the levels come from and the chosen day goes to; the application's when not
-    // set.
-    void setDatabase(std::shared_ptr<RizareDatabase> database) { _database = std::move(database); }
-
 private:
+    // The application's store facade.
     std::shared_ptr<RizareDatabase> database() const;
     int numberOfDaysInLevel(int level) const;
     // The row the user's next day stands in, when the table has it.
@@ -76,5 +73,4 @@ private:
     std::shared_ptr<ui::Label> _titleLabel;
     std::shared_ptr<ui::View> _tableHeaderView;
     std::shared_ptr<ui::TableView> _tableView;
-    std::shared_ptr<RizareDatabase> _database;
 };
