@@ -9,6 +9,7 @@
 #include "frameworks/widgets/Styling/Appearance.h"
 #include "frameworks/widgets/Styling/RizareTableViewCellAppearance.h"
 #include "frameworks/widgets/Styling/UI.h"
+#include "frameworks/widgets/Utilities/DeviceUtils.h"
 #include "ui/DatePicker.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
@@ -69,6 +70,11 @@ void ReminderSettingsViewController::viewDidLoad() {
                 DateUtils::year(now), DateUtils::month(now), DateUtils::day(now), 18, 0, 0));
         }
     }
+    if (DeviceUtils::isIPad() && _titleView) {
+        // Room for the tablet's larger title.
+        ui::Rect f = _titleView->frame();
+        _titleView->setFrame({f.x(), f.y(), f.width(), 80});
+    }
     if (_tableView) {
         _tableView->setBackgroundColor(ui::Color::clearColor());
         _tableView->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
@@ -98,6 +104,15 @@ void ReminderSettingsViewController::viewWillAppear(bool animated) {
         if (s && s->trainingReminderTime()) _timePicker->setDate(*s->trainingReminderTime());
     }
     if (_tableView) _tableView->reloadData();
+}
+
+void ReminderSettingsViewController::viewDidLayoutSubviews() {
+    RizareViewController::viewDidLayoutSubviews();
+    // On a tablet the title stands over the centred column of the row.
+    if (DeviceUtils::isIPad() && _titleLabel && _titleView) {
+        ui::Rect header = _titleView->bounds();
+        _titleLabel->setFrame({118, 10, 532, header.height() - 10});
+    }
 }
 
 ui::Rect ReminderSettingsViewController::pickerFrame(bool reminderOn) const {

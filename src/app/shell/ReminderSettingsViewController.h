@@ -25,6 +25,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
 
     void enableReminderValueDidChange(const std::shared_ptr<ui::Object>& sender);
     void reminderTimeDidChange(const std::shared_ptr<ui::Object>& sender);

@@ -2,6 +2,7 @@
 
 #include "app/shell/SettingsColumn.h"
 #include "common/BundleUtils.h"
+#include "frameworks/widgets/Utilities/DeviceUtils.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Reflection.h"
@@ -28,7 +29,7 @@ void SettingsCellWithIcon::setExtendedWidth(float width) {
 }
 
 void SettingsCellWithIcon::setFrame(const ui::Rect& frame) {
-    ui::TableViewCell::setFrame(settings_column::frameInColumn(frame));
+    ui::TableViewCell::setFrame(_awake ? settings_column::frameInColumn(frame) : frame);
 }
 
 void SettingsCellWithIcon::setHighlighted(bool highlighted, bool animated) {
@@ -40,4 +41,13 @@ void SettingsCellWithIcon::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     ui::Rect f = contentView()->frame();
     contentView()->setFrame({f.x(), f.y(), f.width() + _extendedWidth, f.height()});
+}
+
+void SettingsCellWithIcon::awakeFromNib() {
+    ui::TableViewCell::awakeFromNib();
+    _awake = true;
+    // The tablet's taller rows take the larger type of the shared row look.
+    if (DeviceUtils::isIPad())
+        for (const auto& label : {_leftLabel, _rightLabel})
+            if (label) label->setFont(ui::Font::systemFont(16));
 }

@@ -29,6 +29,7 @@ public:
     void setExtendedWidth(float width);
 
     void setFrame(const ui::Rect& frame) override;
+    void awakeFromNib() override;
     void setHighlighted(bool highlighted, bool animated) override;
     using ui::TableViewCell::setHighlighted;
     void layoutSubviews() override;
@@ -37,4 +38,6 @@ private:
     std::shared_ptr<ui::ImageView> _iconView;
     std::shared_ptr<ui::Label> _leftLabel, _rightLabel;
     float _extendedWidth = 0;
+    // The column applies once the layout is made, so that the views inside follow it.
+    bool _awake = false;
 };

@@ -101,6 +101,10 @@ void TrainingSettingsViewController::layoutForTablet() {
         y += 71 + 16;
     }
     if (_trainingsPlanTable) _trainingsPlanTable->setFrame({0, y, bounds.width(), bounds.height() - y});
+    if (_trainingsPlanTitleLabel && _trainingsPlanTableHeaderView) {
+        ui::Rect header = _trainingsPlanTableHeaderView->bounds();
+        _trainingsPlanTitleLabel->setFrame({x, 10, width, header.height() - 10});
+    }
 }
 
 void TrainingSettingsViewController::viewWillAppear(bool animated) {

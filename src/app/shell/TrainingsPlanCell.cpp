@@ -31,7 +31,7 @@ void TrainingsPlanCell::setIsCurrentTrainingsDay(bool current) {
 }
 
 void TrainingsPlanCell::setFrame(const ui::Rect& frame) {
-    ui::TableViewCell::setFrame(settings_column::frameInColumn(frame));
+    ui::TableViewCell::setFrame(_awake ? settings_column::frameInColumn(frame) : frame);
     ui::Color background = ui::Color::rgb255(213, 216, 220);
     setBackgroundColor(background);
     contentView()->setBackgroundColor(background);
@@ -43,4 +43,9 @@ void TrainingsPlanCell::setFrame(const ui::Rect& frame) {
 void TrainingsPlanCell::setHighlighted(bool highlighted, bool animated) {
     settings_column::highlightLabels({_dayLabel, _setLabel}, highlighted);
     ui::TableViewCell::setHighlighted(highlighted, animated);
+}
+
+void TrainingsPlanCell::awakeFromNib() {
+    ui::TableViewCell::awakeFromNib();
+    _awake = true;
 }

@@ -29,6 +29,7 @@ public:
     void setTrainingsDay(const TrainingsDayEntity&) {}
 
     void setFrame(const ui::Rect& frame) override;
+    void awakeFromNib() override;
     void setHighlighted(bool highlighted, bool animated) override;
     using ui::TableViewCell::setHighlighted;
 
@@ -36,4 +37,6 @@ private:
     std::shared_ptr<ui::Label> _dayLabel, _setLabel;
     std::shared_ptr<ui::ImageView> _dayMarkerView;
     bool _isCurrentTrainingsDay = false;
+    // The column applies once the layout is made, so that the views inside follow it.
+    bool _awake = false;
 };

@@ -22,7 +22,12 @@ TrainingsPlanSectionHeaderView::loadFromNibWithOwner(const std::shared_ptr<ui::O
 }
 
 void TrainingsPlanSectionHeaderView::setFrame(const ui::Rect& frame) {
-    ui::View::setFrame(settings_column::frameInColumn(frame));
+    ui::View::setFrame(_awake ? settings_column::frameInColumn(frame) : frame);
     if (_leftLabel) _leftLabel->setFont(ui::Font::named(AlternativeUIFontName, UI::scaledFontSize(14)));
     if (_rightLabel) _rightLabel->setFont(ui::Font::named(AlternativeUIFontName, UI::scaledFontSize(12)));
+}
+
+void TrainingsPlanSectionHeaderView::awakeFromNib() {
+    ui::View::awakeFromNib();
+    _awake = true;
 }

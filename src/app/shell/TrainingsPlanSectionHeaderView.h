@@ -22,8 +22,11 @@ public:
     const std::shared_ptr<ui::Label>& rightLabel() const { return _rightLabel; }
 
     void setFrame(const ui::Rect& frame) override;
+    void awakeFromNib() override;
 
 private:
     std::shared_ptr<ui::ImageView> _starImage;
     std::shared_ptr<ui::Label> _leftLabel, _rightLabel;
+    // The column applies once the layout is made, so that the views inside follow it.
+    bool _awake = false;
 };

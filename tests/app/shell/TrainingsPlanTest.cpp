@@ -91,6 +91,7 @@ TEST_F(TrainingsPlanTest, userLevelShowsDoneDaysDimmedAndLaterDaysWithTheirDates
     ASSERT_TRUE(header);
     EXPECT_EQ(header->leftLabel()->text(), "Level 2");
     EXPECT_EQ(header->rightLabel()->text(), "5 Days");
+    ASSERT_TRUE(header->starImage()->image());
     EXPECT_EQ(header->starImage()->image(), ui::Image::named("level_2"));
     EXPECT_EQ(header->leftLabel()->textColor(), ui::Color::rgb255(250, 250, 250));
     EXPECT_EQ(controller->tableViewHeightForHeaderInSection(*table, 0), 34);
@@ -125,6 +126,7 @@ TEST_F(TrainingsPlanTest, userLevelShowsDoneDaysDimmedAndLaterDaysWithTheirDates
     EXPECT_EQ(markedRows(), std::vector<ui::IndexPath>{ui::IndexPath(0, 2)});
     auto visible = std::dynamic_pointer_cast<TrainingsPlanCell>(table->cellForRowAtIndexPath({0, 2}));
     ASSERT_TRUE(visible);
+    ASSERT_TRUE(ui::Image::named("ribbon_black"));
     EXPECT_EQ(visible->dayMarkerView()->image(), ui::Image::named("ribbon_black"));
     EXPECT_FALSE(std::dynamic_pointer_cast<TrainingsPlanCell>(table->cellForRowAtIndexPath({0, 1}))
                      ->dayMarkerView()
@@ -217,6 +219,7 @@ TEST_F(TrainingsPlanTest, theRibbonMovesToTheChosenDayThenTheDayIsStored) {
     EXPECT_FALSE(oldCell->dayMarkerView()->image());
     auto ribbon = movingRibbon();
     ASSERT_TRUE(ribbon);
+    ASSERT_TRUE(ribbon->image());
     EXPECT_EQ(ribbon->presentationFrame().maxX(), from.maxX());
     EXPECT_EQ(ribbon->presentationFrame().midY(), from.midY());
     EXPECT_EQ(ribbon->frame().maxX(), to.maxX());
