@@ -131,6 +131,14 @@ TEST_F(TrainingsPlanTest, userLevelShowsDoneDaysDimmedAndLaterDaysWithTheirDates
     EXPECT_FALSE(std::dynamic_pointer_cast<TrainingsPlanCell>(table->cellForRowAtIndexPath({0, 1}))
                      ->dayMarkerView()
                      ->image());
+
+    // A touched row shows both labels in white.
+    visible->setHighlighted(true, false);
+    EXPECT_TRUE(visible->dayLabel()->isHighlighted());
+    EXPECT_TRUE(visible->setLabel()->isHighlighted());
+    EXPECT_EQ(visible->setLabel()->highlightedTextColor(), ui::Color::whiteColor());
+    visible->setHighlighted(false, false);
+    EXPECT_FALSE(visible->dayLabel()->isHighlighted());
 }
 
 TEST_F(TrainingsPlanTest, appearingScrollsTheNextDayToTheMiddle) {
@@ -274,6 +282,11 @@ TEST_F(TrainingsPlanTest, trainingSettingsShowTheReminderAboveThePlanAndCloseWit
     EXPECT_EQ(reminderRow()->iconView()->image(), ui::Image::named("alarm_clock_icon"));
     EXPECT_EQ(reminderRow()->accessoryType(), ui::TableViewCellAccessoryType::DisclosureIndicator);
     EXPECT_EQ(reminderRow()->extendedWidth(), 15);
+    // The value may reach under the chevron by the extended width.
+    double extended = reminderRow()->contentView()->frame().width();
+    reminderRow()->setExtendedWidth(0);
+    reminderRow()->layoutIfNeeded();
+    EXPECT_EQ(reminderRow()->contentView()->frame().width(), extended - 15);
 
     // The reminder's screen is pushed from the row; coming back shows the time set there.
     ASSERT_TRUE(driver->tap(reminderRow()));
