@@ -247,12 +247,12 @@ void TrainingsPlanTableViewController::chooseDay(int section, int row) {
     _user.setNextTraining(core::Date::now());
     int chosenLevel = _trainingsPlans[static_cast<size_t>(section)].level();
 
-    auto commit = [weak = weakAs<TrainingsPlanTableViewController>(), chosenLevel, row] {
-        auto self = weak.lock();
-        if (!self || !self->_user) return;
-        self->_user.setTrainingsPlanLevel(chosenLevel);
-        self->_user.setLastCompletedTrainingsPlanDay(row);
-        if (auto db = self->database()) db->save();
+    // The choice is stored even when the screen goes away before the ribbon arrives.
+    auto commit = [chosen = _user, chosenLevel, row] {
+        UserEntity user = chosen;
+        user.setTrainingsPlanLevel(chosenLevel);
+        user.setLastCompletedTrainingsPlanDay(row);
+        if (auto delegate = app(); delegate && delegate->database()) delegate->database()->save();
     };
 
     int level = _user.trainingsPlanLevel();

@@ -252,6 +252,25 @@ TEST_F(TrainingsPlanTest, theRibbonMovesToTheChosenDayThenTheDayIsStored) {
     EXPECT_EQ(row(0, 2)->dayLabel()->text(), "Day 3 (3/13)");
 }
 
+TEST_F(TrainingsPlanTest, aScreenClosedWhileTheRibbonMovesStillStoresTheChoice) {
+    launchOn(device::DeviceProfile::phone());
+    addPlan();
+    placeUser(1, 5, today(18));
+    showPlan();
+    ASSERT_TRUE(tapRow(0, 1));
+    std::weak_ptr<TrainingsPlanTableViewController> gone = controller;
+    delegate->switchToViewController(ui::ViewController::create());
+    nav.reset();
+    screen.reset();
+    controller.reset();
+    table.reset();
+    runFor(0.5);
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(user().trainingsPlanLevel(), 1);
+    EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 1);
+    EXPECT_FALSE(delegate->managedObjectContext()->hasChanges());
+}
+
 TEST_F(TrainingsPlanTest, trainingSettingsShowTheReminderAboveThePlanAndCloseWithDone) {
     launchOn(device::DeviceProfile::phone());
     addPlan();
