@@ -272,6 +272,9 @@ void TrainingsPlanTableViewController::chooseDay(int section, int row) {
         table.reloadData();
         return;
     }
+    // Framed as the table frames its rows, so that the cells have their shown width.
+    if (markerCell) markerCell->setFrame(table.rectForRowAtIndexPath(markerPath));
+    chosenCell->setFrame(table.rectForRowAtIndexPath(chosenPath));
     if (markerCell) {
         _isAnimatingMarker = true;
         table.reloadRowsAtIndexPaths({markerPath}, ui::TableViewRowAnimation::None);

@@ -10,6 +10,7 @@
 #include "app/shell/TrainingsPlanTableViewController.h"
 #include "app/shell/TrainingsPlanViewController.h"
 #include "ui/DatePicker.h"
+#include "ui/ImageView.h"
 #include "ui/TableView.h"
 
 namespace {
@@ -39,6 +40,21 @@ TEST_P(ScreenPicturesTest, rendersEachScreen) {
     EXPECT_EQ(cell->frame().x(), tablet ? 118 : 0);
     EXPECT_EQ(cell->frame().width(), tablet ? 532 : 320);
     EXPECT_EQ(cell->frame().height(), tablet ? 71 : 44);
+
+    // The moving ribbon keeps to the right edge of the rows.
+    auto fourth = plan->tableView()->cellForRowAtIndexPath({0, 3});
+    ASSERT_TRUE(fourth);
+    ASSERT_TRUE(driver->tap(fourth));
+    std::shared_ptr<ui::View> ribbon;
+    for (const auto& v : plan->tableView()->subviews())
+        if (auto image = std::dynamic_pointer_cast<ui::ImageView>(v);
+            image && image->image() == ui::Image::named("ribbon_black"))
+            ribbon = image;
+    ASSERT_TRUE(ribbon);
+    EXPECT_EQ(ribbon->frame().maxX(), tablet ? 650 : 320);
+    EXPECT_EQ(ribbon->frame().midY(), plan->tableView()->rectForRowAtIndexPath({0, 3}).midY());
+    runFor(0.5);
+    EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 3);
 
     auto home = ui::ViewController::create();
     show(home);
