@@ -181,7 +181,7 @@ ReminderSettingsViewController::tableViewCellForRowAtIndexPath(ui::TableView& ta
     if (cell->iconView()) cell->iconView()->setImage(ui::Image::named("alarm_clock_icon"));
     if (cell->leftLabel()) cell->leftLabel()->setText(localized("Reminder", "Reminder"));
     if (cell->rightLabel()) cell->rightLabel()->setHidden(true);
-    _enableReminderSwitch->setOn(reminderEnabled());
+    if (_enableReminderSwitch) _enableReminderSwitch->setOn(reminderEnabled());
     cell->setAccessoryView(_enableReminderSwitch);
     return cell;
 }
