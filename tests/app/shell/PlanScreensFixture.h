@@ -61,6 +61,9 @@ protected:
         driver = std::make_unique<ui::AutomationDriver>(delegate->window());
     }
 
+    // A plan of the test's own, apart from the levels the package brings.
+    static constexpr char kPlanName[] = "TestPlan";
+
     // One plan day: its rest days and its set targets.
     struct DaySpec {
         int rest = 1;
@@ -69,7 +72,7 @@ protected:
     void addLevel(int level, const std::vector<DaySpec>& days) {
         auto c = delegate->managedObjectContext();
         TrainingsPlanEntity plan(c->insert(TrainingsPlanEntity::kEntityName));
-        plan.setName(std::string(RizareDatabase::kDefaultTrainingsPlanName));
+        plan.setName(std::string(kPlanName));
         plan.setLevel(level);
         int number = 0;
         for (const auto& spec : days) {
@@ -101,9 +104,10 @@ protected:
         return FrameworkManager::sharedFrameworkManager()->settings();
     }
 
-    // The user's level, days done and next training, saved.
+    // The user's level, days done and next training in the test's plan, saved.
     void placeUser(int level, int done, std::optional<core::Date> next) {
         UserEntity u = user();
+        u.setTrainingsPlan(std::string(kPlanName));
         u.setTrainingsPlanLevel(level);
         u.setLastCompletedTrainingsPlanDay(done);
         u.setNextTraining(next);
