@@ -1,0 +1,545 @@
+#include "app/shell/RizareAppDelegate.h"
+
+#include "app/database/RizareDatabase.h"
+#include "app/database/RizareModel.h"
+#include "app/framework/FrameworkManager.h"
+#include "app/settings/RizareSettings.h"
+#include "app/shell/StartUpViewController.h"
+#include "app/voice/RizareVoiceFeedback.h"
+#include "common/DateUtils.h"
+#include "common/FitnessApps.h"
+#include "common/SystemTools.h"
+#include "common/ZVLocalization.h"
+#include "frameworks/me-area/leaderboard/ZVLeaderboardModule.h"
+#include "frameworks/me-area/libs/database/ZVDatabase.h"
+#include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
+#include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
+#include "frameworks/module-framework/Voice.h"
+#include "frameworks/module-framework/VoiceFeedbackModule.h"
+#include "frameworks/module-framework/VoiceManager.h"
+#include "frameworks/stylesheet/ZVDefaultStyleSheet.h"
+#include "frameworks/stylesheet/ZVStyleSheetTools.h"
+#include "frameworks/widgets/Styling/UI.h"
+
+#if __has_include("app/server/RizareServer.h")
+#include "app/server/RizareServer.h"
+#define RIZARE_HAS_SERVER 1
+#endif
+#if __has_include("app/shell/MainViewController.h")
+#include "app/shell/MainViewController.h"
+#define RIZARE_HAS_WORKOUT_HOME 1
+#endif
+#if __has_include("app/history/HistoryViewController.h")
+#include "app/history/HistoryViewController.h"
+#define RIZARE_HAS_HISTORY 1
+#endif
+#if __has_include("app/base/RizareViewController.h")
+#include "app/base/RizareViewController.h"
+#define RIZARE_HAS_BASE_SCREEN 1
+#endif
+
+#include "core/Bundle.h"
+#include "core/Calendar.h"
+#include "core/Config.h"
+#include "core/DispatchQueue.h"
+#include "core/FileSystem.h"
+#include "core/Folders.h"
+#include "core/Log.h"
+#include "sdk/RewardsService.h"
+#include "ui/Appearance.h"
+#include "ui/Color.h"
+#include "ui/Font.h"
+#include "ui/Image.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/Layout.h"
+#include "ui/NavigationBar.h"
+#include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
+#include "ui/Screen.h"
+#include "ui/SegmentedControl.h"
+#include "ui/TabBar.h"
+#include "ui/TabBarItem.h"
+#include "ui/Toolbar.h"
+#include "ui/Window.h"
+
+#include <filesystem>
+#include <mutex>
+
+namespace {
+
+constexpr char kLog[] = "app";
+constexpr char kServicePath[] = "/webapps/services";
+constexpr double kSyncDelayAfterLogging = 5.0;
+constexpr int kBuiltInVoiceCount = 5;
+constexpr int kWorkoutTabIndex = 1;
+constexpr int kDefaultReminderHour = 18;
+
+std::weak_ptr<RizareAppDelegate> gSharedAppDelegate;
+std::string gExerciseSingular, gExercisePlural, gTutorialTitle, gTutorialDescription;
+
+std::string localized(const std::string& key, const std::string& comment) {
+    return ZVLocalization::sharedLocalization()->localizedStringWithKeyComment(key, comment);
+}
+
+// Runs once, before the first delegate exists: the texts every screen shares.
+void initializeClass() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        gExerciseSingular = localized("Sit-Up", "Sit-Up (singular)");
+        gExercisePlural = localized("Sit-Ups", "Sit-Ups (plural)");
+        gTutorialTitle = localized("How to do sit-ups", "tutorial screen title");
+        gTutorialDescription =
+            localized("Place your device flat against your chest in landscape mode and hold "
+                      "it there with your hands.",
+                      "instructions how to to sit-ups");
+        UI::setupDefaultUIFont();
+    });
+}
+
+ui::Color barColor() {
+    return ui::Color(0.145, 0.145, 0.161, 1.0);
+}
+ui::Color accentColor() {
+    return ui::Color(1.0, 212.0 / 255.0, 0.0, 1.0);
+}
+
+// The web service's base: the whole base when configured, else HTTPS to the configured host;
+// empty (the web service off, logged by the configuration) when neither is there.
+std::string webServiceBaseUrl() {
+    const core::Config& config = core::Config::shared();
+    std::string base = config.string("webservice.baseURL");
+    if (!base.empty()) {
+        while (!base.empty() && base.back() == '/')
+            base.pop_back();
+        return base;
+    }
+    std::optional<std::string> host = config.required("webservice.host", "The web service");
+    return host ? "https://" + *host + kServicePath : std::string();
+}
+
+// Where the object-store helpers keep a store file of that name: the documents folder when
+// the file is there, else the application-support folder.
+std::string storeFileLocation(const std::string& fileName) {
+    std::string inDocuments = core::Folders::documentsDirectory() + "/" + fileName;
+    std::error_code ec;
+    if (std::filesystem::exists(inDocuments, ec)) return inDocuments;
+    return core::Folders::applicationSupportDirectory() + "/" + fileName;
+}
+
+// A tab whose screen comes with a later part of the application: its name on a dark page.
+std::shared_ptr<ui::ViewController> placeholderScreen(const std::string& title) {
+    auto controller = ui::ViewController::create();
+    auto view = ui::View::create(ui::Screen::bounds());
+    view->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    view->setBackgroundColor(ui::Color::rgb255(37, 37, 41));
+    auto label = ui::Label::create(
+        ui::Rect{{20, view->bounds().size.height / 2 - 20}, {view->bounds().size.width - 40, 40}});
+    label->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleTopMargin |
+                               ui::Autoresizing::FlexibleBottomMargin);
+    label->setText(title);
+    label->setTextColor(ui::Color::rgb255(250, 250, 250));
+    label->setTextAlignment(ui::TextAlignment::Center);
+    label->setFont(ui::Font::systemFont(17));
+    view->addSubview(label);
+    controller->setView(view);
+    controller->setTitle(title);
+    return controller;
+}
+
+} // namespace
+
+const std::string& LocalizedExerciseSingular() {
+    return gExerciseSingular;
+}
+const std::string& LocalizedExercisePlural() {
+    return gExercisePlural;
+}
+const std::string& LocalizedTutorialTitle() {
+    return gTutorialTitle;
+}
+const std::string& LocalizedTutorialDescription() {
+    return gTutorialDescription;
+}
+
+std::shared_ptr<RizareAppDelegate> RizareAppDelegate::sharedAppDelegate() {
+    return gSharedAppDelegate.lock();
+}
+std::shared_ptr<RizareAppDelegate> app() {
+    return RizareAppDelegate::sharedAppDelegate();
+}
+
+std::shared_ptr<RizareAppDelegate> RizareAppDelegate::create() {
+    initializeClass();
+    std::shared_ptr<RizareAppDelegate> delegate(new RizareAppDelegate());
+    gSharedAppDelegate = delegate;
+    return delegate;
+}
+
+RizareAppDelegate::RizareAppDelegate() = default;
+
+RizareAppDelegate::~RizareAppDelegate() {
+    // The framework manager outlives the delegate; it must not reach a store facade that is gone.
+    if (_database) FrameworkManager::sharedFrameworkManager()->setDatabaseProvider(nullptr);
+}
+
+std::optional<std::string> RizareAppDelegate::dataModelName() const {
+    return std::string(RizareModel::kName);
+}
+
+std::shared_ptr<const store::Model> RizareAppDelegate::compiledModelNamed(const std::string& name) const {
+    return name == RizareModel::kName ? RizareModel::model() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Launch
+
+bool RizareAppDelegate::applicationDidFinishLaunchingWithOptions(device::Application&,
+                                                                 const device::LaunchOptions&) {
+    setupEventTracking();
+    customizeAppearance();
+    performLaunchSetup();
+    loadMainWindow();
+    window()->makeKeyAndVisible();
+    showStartUpView();
+    return true;
+}
+
+void RizareAppDelegate::loadMainWindow() {
+    if (window()) return;
+    ui::Layout::Result result = ui::Layout::load("MainWindow");
+    if (!result) core::logError(kLog, "%s", result.error);
+    std::shared_ptr<ui::Window> mainWindow;
+    for (const auto& object : result.topLevelObjects) {
+        if (auto w = std::dynamic_pointer_cast<ui::Window>(object); w && !mainWindow) mainWindow = w;
+        if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(object); tabs && !_tabBarController)
+            _tabBarController = tabs;
+    }
+    if (!mainWindow) mainWindow = ui::Window::create();
+    if (!_tabBarController) _tabBarController = ui::TabBarController::create();
+    // The window fills the screen of the device the application runs on.
+    mainWindow->setFrame(ui::Screen::bounds());
+    _tabBarController->setDelegate(
+        std::static_pointer_cast<ui::TabBarControllerDelegate>(shared_from_this()));
+    setWindow(mainWindow);
+}
+
+void RizareAppDelegate::setupEventTracking() {
+    // The analytics service ("App.Started") and the install attribution's app-open report come
+    // with their own services; they are not part of this build yet.
+}
+
+void RizareAppDelegate::customizeAppearance() {
+    if (SystemTools::isiOS7OrHigher()) {
+        auto& navigationBar = ui::Appearance::of<ui::NavigationBar>();
+        navigationBar.setBarStyle(ui::BarStyle::Default);
+        navigationBar.setBarTintColor(barColor());
+        navigationBar.setTintColor(accentColor());
+        navigationBar.setBackgroundImage(ui::Image::named("navbar_slice_64"), ui::BarMetrics::Default);
+#ifdef RIZARE_HAS_BASE_SCREEN
+        ui::Appearance::whenContainedIn<ui::NavigationBar>({&RizareViewController::staticClassInfo()})
+            .setBackgroundImage(nullptr, ui::BarMetrics::Default);
+#endif
+        auto& toolbar = ui::Appearance::of<ui::Toolbar>();
+        toolbar.setBarTintColor(barColor());
+        toolbar.setTintColor(accentColor());
+        auto& tabBar = ui::Appearance::of<ui::TabBar>();
+        tabBar.setBarTintColor(barColor());
+        tabBar.setTintColor(accentColor());
+        ui::TextAttributes title;
+        title.textColor = ui::Color::whiteColor();
+        title.shadowColor = ui::Color::clearColor();
+        title.shadowOffset = ui::Size{0, 0};
+        title.font = ui::Font::named(DefaultUIFontName, 28);
+        navigationBar.setTitleTextAttributes(title);
+        ui::Appearance::of<ui::SegmentedControl>().setTintColor(accentColor());
+    } else {
+        auto& navigationBar = ui::Appearance::of<ui::NavigationBar>();
+        navigationBar.setBackgroundImage(
+            ui::Image::named("navbar_slice")
+                ? ui::Image::named("navbar_slice")->resizableWithCapInsets({4, 4, 4, 4})
+                : nullptr,
+            ui::BarMetrics::Default);
+    }
+}
+
+void RizareAppDelegate::performLaunchSetup() {
+    // 1. Crash reporter: a service of its own, not part of this build yet.
+    // 2. Install report to the social network: comes with the social library, not built yet.
+
+    // 3. Store file, 4. store facade.
+    setupInitialDatabaseIfNotExists();
+    auto self = shared_from_this();
+    _database = RizareDatabase::create(std::static_pointer_cast<BasicCoreDataApplication>(self));
+    std::weak_ptr<RizareAppDelegate> weakSelf = self;
+    // 5. Voices: anything but the five built-in voices is rebuilt.
+    if (_database->allVoices().size() != kBuiltInVoiceCount) {
+        deleteAllInstancesOfEntity("VoiceEntity");
+        _database->initializeVoices();
+    }
+
+    // 6. Legacy store, migrated once into the per-class stores.
+    std::string legacy = storeFileLocation(ZVDatabase::kLegacyStoreFileName);
+    std::error_code ec;
+    if (std::filesystem::exists(legacy, ec) && !ZVDatabase::isRizareDatabaseMigrationCompleted())
+        ZVDatabase::migrateRizaReDatabaseStackWithManagedObjectModelsInBundleWithNameSqliteFilePath(
+            ZVDatabase::kLegacyModelBundleName, "file://" + legacy);
+
+    // 7. Web-service client. Without a configured host or secret the web service stays off
+    // (the configuration logs which value is missing).
+    std::shared_ptr<ZVNetworkEngine> engine = ZVNetworkEngine::defaultEngine();
+    std::shared_ptr<const core::Bundle> bundle = core::Bundle::main();
+    engine->setDeflateCompressionEnabled(true);
+    engine->setServerDomain(webServiceBaseUrl());
+    engine->setAppKey(bundle ? bundle->bundleIdentifier() : std::string());
+    engine->setAppSecret(
+        core::Config::shared().required("webservice.appSecret", "The web service").value_or(""));
+    engine->setAppVersion(bundle ? bundle->infoString("CFBundleShortVersionString").value_or("")
+                                 : std::string());
+
+    // 8. Social-network login defaults, 9. social-network posting defaults: come with the
+    // social library, not built yet.
+
+    // 10. Style sheet.
+    std::optional<std::string> styleSheetPath = ZVStyleSheetTools::getFullFilePath("VorarStylesheet");
+    ZVStyleSheet::setGlobalStyleSheet(
+        std::make_shared<ZVDefaultStyleSheet>(styleSheetPath.value_or(std::string())));
+
+    // 11. Me module.
+    _meModule = ZVMeModule::create();
+    _meModule->setUiDelegate(std::static_pointer_cast<ZVMeModuleUIDelegate>(self));
+    _meModule->addUserDelegate(std::static_pointer_cast<ZVMeModuleUserDelegate>(self));
+    _meModule->enableGamificationModule();
+    // The rejected-login handler for a logged-in account comes with the account hand-over.
+
+    // 12. Leaderboards.
+    ZVLeaderboardModule::sharedZVLeaderboardModule()->setNetworkEngine(engine);
+
+    // 13. Settings: the framework manager comes into being here; it reaches the voices through
+    // the store facade made above.
+    std::shared_ptr<FrameworkManager> manager = FrameworkManager::sharedFrameworkManager();
+    manager->setDatabaseProvider([weakSelf]() -> std::shared_ptr<RizareDatabase> {
+        auto delegate = weakSelf.lock();
+        return delegate ? delegate->database() : nullptr;
+    });
+    std::shared_ptr<RizareSettings> settings = manager->settings();
+
+    // 14. Rewards service; its news of the user refreshes the rewards badges of the screens.
+    if (FitnessApps::isSessionMAvailable() && settings->enableSessionM()) {
+        sdk::RewardsService& rewards = sdk::RewardsService::shared();
+        rewards.start(core::Config::shared().required("rewards.appKey", "The rewards service").value_or(""));
+        rewards.setUserUpdatedHandler([](const sdk::RewardsService::User&) {
+            core::NotificationCenter::defaultCenter().post(UpdateSessionMBadgeNotification);
+        });
+    }
+
+    // 15. Notices of the web service: a service of its own, not built yet.
+
+    // 16. Current user: the anonymous local user, silently.
+    manager->setup();
+
+    // 17.
+    registerNotifications();
+
+    // 18. Uploader.
+#ifdef RIZARE_HAS_SERVER
+    _server = RizareServer::create();
+    _server->setDatabase(_database);
+#endif
+
+    // 19. Voice feedback.
+    RizareVoiceFeedback::setEnabled(settings->vfbEnabled());
+    if (auto voiceManager = VoiceFeedbackModule::sharedVoiceFeedbackModule()->voiceManager())
+        if (auto voice = voiceManager->currentVoice()) RizareVoiceFeedback::setLanguage(voice->language());
+
+    // 20. Rating prompt.
+    setupAppirater();
+
+    // 21. Partner link of the fitness diary: comes with the partner services, not built yet.
+}
+
+void RizareAppDelegate::registerNotifications() {
+    std::weak_ptr<RizareAppDelegate> weakSelf = shared_from_this();
+    auto& center = core::NotificationCenter::defaultCenter();
+    _observers.push_back(center.addObserver(StartUpViewDidFinishNotification, nullptr,
+                                            [weakSelf](const core::Notification& n) {
+                                                if (auto self = weakSelf.lock())
+                                                    self->notifiedStartUpViewDidFinish(n);
+                                            }));
+    // The reactions to settings and voice changes belong to the application's activity
+    // handling, which comes with a later part.
+}
+
+void RizareAppDelegate::showStartUpView() {
+    _startUpViewController = StartUpViewController::loadFromNib();
+    switchToViewController(_startUpViewController);
+}
+
+void RizareAppDelegate::notifiedStartUpViewDidFinish(const core::Notification&) {
+    std::shared_ptr<FrameworkManager> manager = FrameworkManager::sharedFrameworkManager();
+    if (_meModule && _meModule->shouldPresentLoginViewController()) {
+        if (auto login = _meModule->loginViewController()) {
+            // The login flow continues with the account hand-over; it is not part of this build.
+            core::logInfo(kLog, "start-up: the login flow is not available");
+        }
+        // Until the login flow exists the start-up ends as for a user who chose to log in
+        // later: the anonymous user stays current and the tabs are shown.
+        showMainView();
+        return;
+    }
+    if (_meModule && _meModule->currentUser() && _database) {
+        UserEntity user = _database->createOrUpdateUserFromLoginModel(*_meModule->currentUser());
+        if (user) {
+            manager->setCurrentUserEntity(user);
+            if (!user.isAnonymousUser()) syncSessions();
+        }
+    }
+    showMainView();
+    // The notices fetch comes with the notices service, not built yet.
+}
+
+void RizareAppDelegate::meModuleDisplayLoginModuleViewController(
+    ZVMeModule&, const std::shared_ptr<ZVLoginModuleViewController>&) {
+    core::logInfo(kLog, "the login flow is not available");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Main screen
+
+void RizareAppDelegate::showMainView() {
+    _startUpViewController.reset();
+    if (!_tabBarController) loadMainWindow();
+    if (!_didSetupTabBar) {
+#ifdef RIZARE_HAS_HISTORY
+        std::shared_ptr<ui::ViewController> history = HistoryViewController::loadFromNib();
+#else
+        std::shared_ptr<ui::ViewController> history =
+            placeholderScreen(localized("History", "History (Tab bar button)"));
+#endif
+#ifdef RIZARE_HAS_WORKOUT_HOME
+        _mainController = MainViewController::loadFromNib();
+#else
+        _mainController = placeholderScreen(localized("Workout", "Workout"));
+#endif
+        std::shared_ptr<ui::ViewController> leaderboard =
+            placeholderScreen(localized("Leaderboard", "Leaderboard"));
+        // The Me screens come with their own module; until then the tab shows its name.
+        std::shared_ptr<ui::NavigationController> me =
+            ui::NavigationController::create(placeholderScreen("Me"));
+        _tabBarController->setViewControllers({ui::NavigationController::create(history),
+                                               ui::NavigationController::create(_mainController),
+                                               ui::NavigationController::create(leaderboard), me});
+        if (auto item = me->navigationBar()->topItem())
+            item->setTitleView(ui::ImageView::create(ui::Image::named("navbar_logo")));
+        setupTabBarIconsAndLabels();
+        _tabBarController->setSelectedIndex(kWorkoutTabIndex);
+        _didSetupTabBar = true;
+    }
+    switchToViewController(_tabBarController);
+}
+
+void RizareAppDelegate::setupTabBarIconsAndLabels() {
+    struct Tab {
+        const char* selected;
+        const char* unselected;
+        std::string title;
+    };
+    const Tab tabs[] = {
+        {"tabbar_history_highlighted", "tabbar_history", localized("History", "History (Tab bar button)")},
+        {"tabbar_workout_highlighted", "tabbar_workout", localized("Workout", "Workout")},
+        {"tabbar_leaderboard_highlighted", "tabbar_leaderboard", localized("Leaderboard", "Leaderboard")},
+        {"tabbar_me_highlighted", "tabbar_me", "Me"},
+    };
+    const auto& controllers = _tabBarController->viewControllers();
+    for (size_t i = 0; i < controllers.size() && i < std::size(tabs); ++i) {
+        auto item = controllers[i]->tabBarItem();
+        item->setFinishedSelectedImage(ui::Image::named(tabs[i].selected),
+                                       ui::Image::named(tabs[i].unselected));
+        item->setTitle(tabs[i].title);
+    }
+    _tabBarController->childTabBarItemsDidChange();
+}
+
+void RizareAppDelegate::switchToViewController(const std::shared_ptr<ui::ViewController>& controller) {
+    // Only the login flow fades in; it is not part of this build, so every root is replaced
+    // at once.
+    if (window()) window()->setRootViewController(controller);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Workout completion
+
+void RizareAppDelegate::logWorkoutForTrainingsDay(const std::shared_ptr<const LoggableWorkout>& workout,
+                                                  const TrainingsDayEntity& trainingsDay) {
+    // The analytics event "SportSession.Finished" comes with the analytics service, not built yet.
+    sdk::RewardsService::shared().logAction("session_saved");
+    if (_database)
+        _database->logWorkoutForUserAndTrainingsDay(
+            workout, FrameworkManager::sharedFrameworkManager()->currentUserEntity(), trainingsDay);
+    std::weak_ptr<RizareAppDelegate> weakSelf = shared_from_this();
+    core::DispatchQueue::main()->after(kSyncDelayAfterLogging, [weakSelf] {
+        if (auto self = weakSelf.lock()) self->syncSessions();
+    });
+}
+
+void RizareAppDelegate::setNextTrainingReminder() {
+    clearNextTrainingReminder();
+    std::shared_ptr<FrameworkManager> manager = FrameworkManager::sharedFrameworkManager();
+    const UserEntity& user = manager->currentUserEntity();
+    std::optional<core::Date> next = user ? user.nextTraining() : std::nullopt;
+    if (!next) return;
+
+    std::shared_ptr<RizareSettings> settings = manager->settings();
+    std::optional<core::Date> time = settings->trainingReminderTime();
+    if (!time) {
+        time = DateUtils::dateWithYearMonthDayHourMinuteSecond(
+            DateUtils::year(next), DateUtils::month(next), DateUtils::day(next), kDefaultReminderHour, 0, 0);
+        settings->setTrainingReminderTime(time);
+    }
+    settings->setEnableTrainingReminder(true);
+    manager->saveSettings();
+
+    device::LocalNotification reminder;
+    reminder.fireDate = DateUtils::dateWithYearMonthDayHourMinuteSecond(
+        DateUtils::year(next), DateUtils::month(next), DateUtils::day(next), DateUtils::hour(time),
+        DateUtils::minute(time), 0);
+    reminder.timeZone = core::Calendar::defaultTimeZoneId();
+    reminder.alertBody = localized("Your next training is due!", "Your next training is due!");
+    reminder.alertAction = localized("Open", "Open");
+    reminder.soundName = device::kDefaultNotificationSoundName;
+    reminder.userInfo[kNextTrainingReminderKey] = core::Value(LocalizedExercisePlural());
+    device::Application::shared().scheduleLocalNotification(reminder);
+}
+
+void RizareAppDelegate::clearNextTrainingReminder() {
+    // The reminder is recognised by its key alone: the value is the exercise name in the
+    // language of the day it was scheduled, which no longer matches after a language change.
+    device::Application& application = device::Application::shared();
+    for (const device::LocalNotification& notification : application.scheduledLocalNotifications())
+        if (notification.userInfo.count(kNextTrainingReminderKey))
+            application.cancelLocalNotification(notification);
+}
+
+void RizareAppDelegate::setupAppirater() {
+    // The rating prompt comes with the partner services, not built yet.
+}
+
+void RizareAppDelegate::triggerAppRating() {
+    if (!FrameworkManager::sharedFrameworkManager()->settings()->showRateDialog()) return;
+    // Counting the rating event belongs to the rating prompt, not built yet.
+}
+
+std::optional<LevelProgress> RizareAppDelegate::currentLevelProgres() {
+    if (!_database) return std::nullopt;
+    return LevelProgress::levelProgressForUser(
+        FrameworkManager::sharedFrameworkManager()->currentUserEntity(), *_database);
+}
+
+void RizareAppDelegate::syncSessions() {
+    ++_syncSessionsCount;
+    const UserEntity& user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
+    if (!user || user.isAnonymousUser()) return;
+#ifdef RIZARE_HAS_SERVER
+    if (_server) _server->syncWorkoutsForUser(user);
+#endif
+}

@@ -1,0 +1,134 @@
+#pragma once
+#include "app/database/Entities.h"
+#include "app/database/LoggableWorkout.h"
+#include "app/training/LevelProgress.h"
+#include "common/BasicCoreDataApplication.h"
+#include "core/NotificationCenter.h"
+#include "device/Application.h"
+#include "frameworks/me-area/me/ZVMeModule.h"
+#include "ui/Object.h"
+#include "ui/TabBarController.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class RizareDatabase;
+class StartUpViewController;
+class RizareServer;
+
+namespace ui {
+class ViewController;
+class Window;
+} // namespace ui
+
+// The localized exercise names and the tutorial texts, set once when the application delegate
+// class is first used (before that they are empty) and read by the screens and the reminder.
+const std::string& LocalizedExerciseSingular();
+const std::string& LocalizedExercisePlural();
+const std::string& LocalizedTutorialTitle();
+const std::string& LocalizedTutorialDescription();
+
+inline constexpr char StartUpViewDidFinishNotification[] = "StartUpViewDidFinishNotification";
+inline constexpr char UpdateSessionMBadgeNotification[] = "UpdateSessionMBadgeNotification";
+// The user-info key that marks the training reminder among the scheduled local notifications.
+inline constexpr char kNextTrainingReminderKey[] = "NextTrainingReminder";
+
+// The root of the application: owns the object store, the store facade, the workout uploader
+// and the window for the whole run. Launching brings the long-lived services into being in a
+// fixed order, shows the start-up screen and then the tab screen (History, Workout,
+// Leaderboard, Me). After a workout it logs it, schedules the training reminder and counts the
+// rating event. Main thread only.
+class RizareAppDelegate : public BasicCoreDataApplication,
+                          public device::ApplicationDelegate,
+                          public ui::TabBarControllerDelegate,
+                          public ZVMeModuleUIDelegate,
+                          public ZVMeModuleUserDelegate,
+                          public std::enable_shared_from_this<RizareAppDelegate> {
+public:
+    // The delegate of the running application (the last one created), or null before launch.
+    static std::shared_ptr<RizareAppDelegate> sharedAppDelegate();
+    static std::shared_ptr<RizareAppDelegate> create();
+    ~RizareAppDelegate() override;
+
+    // --- Launch ---
+    bool applicationDidFinishLaunchingWithOptions(device::Application& application,
+                                                  const device::LaunchOptions& options) override;
+    void performLaunchSetup();
+    void customizeAppearance();
+    void setupEventTracking();
+    void registerNotifications();
+    void notifiedStartUpViewDidFinish(const core::Notification& notification);
+
+    // --- Main screen ---
+    // Builds the tabs once and makes the tab screen the window's root.
+    void showMainView();
+    void switchToViewController(const std::shared_ptr<ui::ViewController>& controller);
+    void tabBarControllerDidSelectViewController(ui::TabBarController&, ui::ViewController&) override {}
+    // Creates the start-up screen and makes it the window's root.
+    void showStartUpView();
+
+    // --- Me module ---
+    // The login flow comes with its own module; until it exists nothing is shown for it.
+    void
+    meModuleDisplayLoginModuleViewController(ZVMeModule& module,
+                                             const std::shared_ptr<ZVLoginModuleViewController>&) override;
+    void meModuleWillDisplaySettingsViewController(ZVMeModule&) override {}
+    void meModuleSettingsButtonPressed(ZVMeModule&) override {}
+
+    const std::shared_ptr<RizareDatabase>& database() const { return _database; }
+    const std::shared_ptr<RizareServer>& server() const { return _server; }
+    const std::shared_ptr<ZVMeModule>& meModule() const { return _meModule; }
+    const std::shared_ptr<ui::TabBarController>& tabBarController() const { return _tabBarController; }
+    const std::shared_ptr<StartUpViewController>& startUpViewController() const {
+        return _startUpViewController;
+    }
+    // The Workout home screen once the tabs are built.
+    const std::shared_ptr<ui::ViewController>& mainController() const { return _mainController; }
+    bool didSetupTabBar() const { return _didSetupTabBar; }
+
+    // --- Workout completion ---
+    // Logs a finished workout for the current user (no day: free training) and starts the
+    // workout sync five seconds later.
+    void logWorkoutForTrainingsDay(const std::shared_ptr<const LoggableWorkout>& workout,
+                                   const TrainingsDayEntity& trainingsDay);
+    // (Re)schedules the one training reminder for the current user's next training.
+    void setNextTrainingReminder();
+    // Cancels every scheduled training reminder (marked by kNextTrainingReminderKey).
+    void clearNextTrainingReminder();
+    void setupAppirater();
+    // Counts one rating event when the server switch allows it.
+    void triggerAppRating();
+    // The current user's level-progress record, or none.
+    std::optional<LevelProgress> currentLevelProgres();
+    // Uploads and downloads workouts when a user is logged in and the uploader exists.
+    void syncSessions();
+
+    // --- Testing ---
+    // How many times the workout sync was started (to check the delay after logging).
+    int syncSessionsCount() const { return _syncSessionsCount; }
+
+protected:
+    RizareAppDelegate();
+    std::optional<std::string> dataModelName() const override;
+    std::shared_ptr<const store::Model> compiledModelNamed(const std::string& name) const override;
+
+private:
+    void setupTabBarIconsAndLabels();
+    // Loads the main window layout: the window and the tab screen.
+    void loadMainWindow();
+
+    std::shared_ptr<ui::TabBarController> _tabBarController;
+    std::shared_ptr<StartUpViewController> _startUpViewController;
+    std::shared_ptr<RizareDatabase> _database;
+    std::shared_ptr<RizareServer> _server;
+    std::shared_ptr<ZVMeModule> _meModule;
+    std::shared_ptr<ui::ViewController> _mainController;
+    std::vector<core::Observation> _observers;
+    bool _didSetupTabBar = false;
+    int _syncSessionsCount = 0;
+};
+
+// Every object reaches the application delegate through this (null before launch).
+std::shared_ptr<RizareAppDelegate> app();

@@ -1,0 +1,61 @@
+#pragma once
+// A launched application on the manual clock over a fresh data root: the delegate, its store
+// and its window, as the process entry sets them up.
+#include "app/framework/FrameworkManager.h"
+#include "app/shell/RizareAppDelegate.h"
+#include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
+#include "platform/core/TempDataRoot.h"
+
+#include "core/Clock.h"
+#include "core/Config.h"
+#include "core/DispatchQueue.h"
+#include "core/RunLoop.h"
+#include "device/Application.h"
+#include "ui/View.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _previousClock = core::sharedClock();
+        clock = std::make_shared<core::ManualClock>();
+        core::setClock(clock);
+        ui::View::setAnimationsEnabled(true);
+        core::Config::shared().setValues({});
+        static bool engineSetUp = false;
+        if (!engineSetUp) {
+            engineSetUp = true;
+            // Requests to the unconfigured web service are refused off the main loop.
+            ZVNetworkEngine::defaultEngine()->setCallback_queue(
+                core::DispatchQueue::createSerial("test.shell"));
+        }
+        device::Application::shared().resetForTesting();
+        delegate = RizareAppDelegate::create();
+        device::Application::shared().setDelegate(delegate);
+    }
+
+    void TearDown() override {
+        core::RunLoop::main().runFor(30);
+        device::Application::shared().resetForTesting();
+        delegate.reset();
+        core::setClock(_previousClock);
+    }
+
+    // Launches and lets the start-up animation run to its end.
+    void launch() {
+        ASSERT_TRUE(device::Application::shared().finishLaunching());
+        runFor(1.5);
+    }
+
+    static void runFor(double seconds) { core::RunLoop::main().runFor(seconds); }
+
+    TempDataRoot dataRoot;
+    std::shared_ptr<core::ManualClock> clock;
+    std::shared_ptr<RizareAppDelegate> delegate;
+
+private:
+    std::shared_ptr<core::Clock> _previousClock;
+};
