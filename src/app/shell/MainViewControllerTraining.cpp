@@ -1,0 +1,145 @@
+// Starting a training from the home screen: the day's plan training or a free
+// training, the question before a completed level is repeated, and the one-time
+// tutorial.
+#include "app/shell/MainViewController.h"
+
+#include "app/database/RizareDatabase.h"
+#include "app/framework/FrameworkManager.h"
+#include "app/shell/RizareAppDelegate.h"
+// The workout screens join the build separately; until they do, nothing opens a workout.
+#if __has_include("app/workout/WorkoutViewController.h")
+#include "app/workout/TrainingViewController.h"
+#include "app/workout/TutorialViewController.h"
+#include "app/workout/WorkoutViewController.h"
+#define RIZARE_HAS_WORKOUT_SCREEN 1
+#endif
+#include "common/ZVLocalization.h"
+#include "core/Clock.h"
+#include "frameworks/widgets/Utilities/DeviceUtils.h"
+#include "frameworks/widgets/Views/Buttons/OrangeButton.h"
+#include "ui/ActionSheet.h"
+#include "ui/NavigationController.h"
+#include "ui/ProgressView.h"
+#include "ui/Window.h"
+
+namespace {
+
+std::string localized(const std::string& key, const std::string& comment) {
+    return ZVLocalization::sharedLocalization()->localizedStringWithKeyComment(key, comment);
+}
+
+} // namespace
+
+int MainViewController::preferredInterfaceOrientation() const {
+#ifdef RIZARE_HAS_WORKOUT_SCREEN
+    if (_workoutController) return _workoutController->preferredInterfaceOrientationForPresentation();
+#endif
+    return 1;
+}
+
+void MainViewController::startTraining(const std::shared_ptr<ui::Object>&) {
+    auto user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
+    auto delegate = app();
+    if (!user || !delegate || !delegate->database()) return;
+    if (user.trainingsPlanLevel() == 0) {
+        showLevelChooser();
+        return;
+    }
+    auto& database = *delegate->database();
+    auto plan = database.trainingsPlanForLevel(user.trainingsPlanLevel());
+    const bool levelDone =
+        plan && user.lastCompletedTrainingsPlanDay() == static_cast<int>(plan.numberOfDays());
+    // A level whose last day is done but that the store does not record as
+    // completed (a day set by hand, or a sync) has no next day either: offer the
+    // restart as well, rather than a button that does nothing.
+    if (!levelDone) {
+        startNextTrainingsDay();
+        return;
+    }
+
+    auto sheet =
+        ui::ActionSheet::create(localized("You have already completed this level. Do you want to restart?",
+                                          "You have already completed this level. Do you want to restart?"));
+    sheet->setActionSheetStyle(ui::ActionSheetStyle::BlackTranslucent);
+    auto weak = weakAs<MainViewController>();
+    sheet->setDestructiveButtonWithTitle(localized("Start again", "Start (this training plan) again"),
+                                         [weak] {
+                                             if (auto self = weak.lock()) self->restartLevel();
+                                         });
+    sheet->addButtonWithTitle(localized("Cancel", "Cancel"));
+    if (DeviceUtils::isIPad() && _startTrainingButton && _startTrainingButton->superview()) {
+        sheet->showFromRect(_startTrainingButton->frame(), _startTrainingButton->superview(), true);
+    } else if (auto window = delegate->window()) {
+        sheet->showInView(window);
+    }
+}
+
+void MainViewController::startNextTrainingsDay() {
+    const auto& user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
+    auto delegate = app();
+    if (!user || !delegate || !delegate->database()) return;
+    auto day = delegate->database()->trainingsDayInLevel(user.lastCompletedTrainingsPlanDay() + 1,
+                                                         user.trainingsPlanLevel());
+    if (!day) return;
+#ifdef RIZARE_HAS_WORKOUT_SCREEN
+    auto screen = TrainingViewController::loadFromNib();
+    screen->setTrainingsDay(day);
+    showWorkoutScreen(screen);
+#endif
+}
+
+void MainViewController::restartLevel() {
+    auto user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
+    auto delegate = app();
+    if (!user || !delegate) return;
+    user.setLastCompletedTrainingsPlanDay(0);
+    user.setNextTraining(core::Date::now());
+    delegate->saveContext();
+    if (_trainingProgressView) _trainingProgressView->setProgress(0, false);
+    startNextTrainingsDay();
+}
+
+void MainViewController::startWorkout(const std::shared_ptr<ui::Object>&) {
+#ifdef RIZARE_HAS_WORKOUT_SCREEN
+    showWorkoutScreen(WorkoutViewController::loadFromNib());
+#endif
+}
+
+void MainViewController::showWorkoutScreen(const std::shared_ptr<WorkoutViewController>& screen) {
+#ifdef RIZARE_HAS_WORKOUT_SCREEN
+    if (!screen) return;
+    auto user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
+    auto delegate = app();
+    auto weak = weakAs<MainViewController>();
+    if (user && !user.tutorialShown()) {
+        _tutorialController = TutorialViewController::loadFromNib();
+        _tutorialController->setOkButtonBlock([weak, screen] {
+            auto self = weak.lock();
+            if (!self) return;
+            auto current = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
+            current.setTutorialShown(true);
+            if (auto d = app()) d->saveContext();
+            self->showWorkoutScreen(screen);
+        });
+        std::shared_ptr<ui::View> host;
+        if (delegate && delegate->window() && delegate->window()->rootViewController())
+            host = delegate->window()->rootViewController()->view();
+        _tutorialController->showInView(host ? host : view());
+        return;
+    }
+
+    // The analytics event "SportSession.Started" (sport type, "Workout" or
+    // "TrainingsPlan", voice feedback) and its install-attribution twin are sent
+    // here once those services are part of the application.
+
+    _workoutController = screen;
+    screen->setDidDismissBlock([weak] {
+        if (auto self = weak.lock()) self->didDismissWorkoutScreen();
+    });
+    auto navigation = ui::NavigationController::create(screen);
+    navigation->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+    presentViewController(navigation, true);
+#else
+    (void)screen;
+#endif
+}
