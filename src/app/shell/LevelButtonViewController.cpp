@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "frameworks/widgets/Styling/Appearance.h"
 #include "frameworks/widgets/Styling/UI.h"
+#include "frameworks/widgets/Utilities/DeviceUtils.h"
 #include "frameworks/widgets/Utilities/ImageUtils.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
@@ -29,7 +30,9 @@ void LevelButtonViewController::registerMembers(ui::ClassBuilder<LevelButtonView
 }
 
 std::shared_ptr<LevelButtonViewController> LevelButtonViewController::loadFromNib() {
-    return std::make_shared<LevelButtonViewController>();
+    auto button = std::make_shared<LevelButtonViewController>();
+    if (DeviceUtils::isIPad()) button->setNibName("LevelButtonViewController~ipad");
+    return button;
 }
 
 void LevelButtonViewController::viewDidLoad() {

@@ -89,7 +89,11 @@ double nearest(double value) {
 std::shared_ptr<MainViewController> MainViewController::loadFromNib() {
     // The formatter is made once for the class, before any screen refreshes.
     (void)nextTrainingDateFormatter();
-    return std::make_shared<MainViewController>();
+    auto screen = std::make_shared<MainViewController>();
+    // The tablet has a layout of its own: the share panel slides in from the side there
+    // instead of lying above the content.
+    if (DeviceUtils::isIPad()) screen->setNibName("MainViewController~ipad");
+    return screen;
 }
 
 MainViewController::MainViewController() = default;
@@ -115,7 +119,6 @@ void MainViewController::viewDidLoad() {
           std::static_pointer_cast<ui::View>(_startWorkoutButton), _nextTrainingAndButtonsContainer})
         if (v) v->setBackgroundColor(ui::Color::clearColor());
 
-    if (DeviceUtils::isIPad()) arrangeForTablet();
     layoutPersonalRecord();
 
     // The share panel's own set-up goes here once it is built.
@@ -166,23 +169,6 @@ void MainViewController::viewDidLoad() {
     // The share panel's gesture and grab handle go here once it is built.
 }
 
-void MainViewController::arrangeForTablet() {
-    // One layout serves every device; on the tablet the blocks keep the phone's
-    // arrangement in a wider, taller frame: the level panel grows and the next
-    // training with its buttons takes a centred column at the bottom (its height
-    // is set on every appearance).
-    auto bounds = view()->bounds();
-    if (_trainingProgressBackground) {
-        auto f = _trainingProgressBackground->frame();
-        _trainingProgressBackground->setFrame({f.x(), 80, f.width(), 260});
-    }
-    if (_nextTrainingAndButtonsContainer) {
-        const double width = 560;
-        _nextTrainingAndButtonsContainer->setFrame(
-            {std::round((bounds.width() - width) / 2), bounds.height() - 440 - 24, width, 440});
-    }
-}
-
 void MainViewController::layoutPersonalRecord() {
     if (!_personalRecordLabel || !_personalRecordValueLabel) return;
     _personalRecordLabel->setFont(defaultFont(19));
@@ -192,8 +178,12 @@ void MainViewController::layoutPersonalRecord() {
     auto labelFrame = _personalRecordLabel->frame();
     labelFrame.size.height += 4;
     _personalRecordValueLabel->setFont(defaultFont(26));
+    // Sized for a three-digit record; the layout's text stays until the first refresh, so that a
+    // user without a level is not shown a record of 200.
+    const std::string shown = _personalRecordValueLabel->text();
     _personalRecordValueLabel->setText("200");
     _personalRecordValueLabel->sizeToFit();
+    _personalRecordValueLabel->setText(shown);
     auto valueFrame = _personalRecordValueLabel->frame();
 
     const bool tablet = DeviceUtils::isIPad();
@@ -236,7 +226,7 @@ void MainViewController::viewWillAppear(bool animated) {
 
     if (_nextTrainingAndButtonsContainer) {
         auto f = _nextTrainingAndButtonsContainer->frame();
-        f.size.height = DeviceUtils::isIPad() ? 440 : (DeviceUtils::isIPhone5() ? 275 : 225);
+        f.size.height = containerHeight();
         _nextTrainingAndButtonsContainer->setFrame(f);
     }
 
@@ -247,6 +237,23 @@ void MainViewController::viewWillAppear(bool animated) {
 
     // The share panel's first-appearance hint goes here once the panel is built.
     _firstAppearance = false;
+}
+
+double MainViewController::containerHeight() {
+    return DeviceUtils::isIPad() ? 440 : (DeviceUtils::isIPhone5() ? 275 : 225);
+}
+
+void MainViewController::viewDidLayoutSubviews() {
+    RizareViewController::viewDidLayoutSubviews();
+    // The screen may get its final size after it was told it appears; the next training and
+    // the buttons keep their height and stay at the bottom of the content.
+    if (!_nextTrainingAndButtonsContainer) return;
+    auto content = _nextTrainingAndButtonsContainer->superview();
+    if (!content) return;
+    auto f = _nextTrainingAndButtonsContainer->frame();
+    f.size.height = containerHeight();
+    f.origin.y = content->bounds().height() - f.height() - (DeviceUtils::isIPad() ? 24 : 0);
+    _nextTrainingAndButtonsContainer->setFrame(f);
 }
 
 void MainViewController::updateTrainingStats(bool animated) {
@@ -399,8 +406,14 @@ void MainViewController::notifiedLevelScreenDidSelectLevel(const core::Notificat
         }
     }
     if (delegate) delegate->saveContext();
-    if (auto chooser = presentedViewController()) {
+    // The chooser is presented over the whole window, so its presenter may be a container of
+    // this screen.
+    for (std::shared_ptr<ui::ViewController> c = sharedAs<ui::ViewController>(); c;
+         c = c->parentViewController()) {
+        auto chooser = c->presentedViewController();
+        if (!chooser) continue;
         chooser->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
-        dismissViewControllerAnimated(true);
+        c->dismissViewControllerAnimated(true);
+        break;
     }
 }

@@ -98,12 +98,14 @@ public:
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidLayoutSubviews() override;
 
 private:
     void registerNotifications();
     void layoutPersonalRecord();
     void setupLabelColors();
-    void arrangeForTablet();
+    // The height of the next training with the buttons on this device.
+    static double containerHeight();
     // The praise after a passed day or a free training; the rating trigger follows.
     void showPraiseMessage(bool newRecord);
     // The confirmation after the reminder question.

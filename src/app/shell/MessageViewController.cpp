@@ -13,7 +13,9 @@ void MessageViewController::registerMembers(ui::ClassBuilder<MessageViewControll
 }
 
 std::shared_ptr<MessageViewController> MessageViewController::loadFromNib() {
-    return std::make_shared<MessageViewController>();
+    auto panel = std::make_shared<MessageViewController>();
+    if (DeviceUtils::isIPad()) panel->setNibName("MessageViewController~ipad");
+    return panel;
 }
 
 void MessageViewController::viewDidLoad() {

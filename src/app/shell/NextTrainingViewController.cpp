@@ -2,6 +2,7 @@
 
 #include "app/shell/MainViewController.h"
 #include "common/ZVLocalization.h"
+#include "frameworks/widgets/Utilities/DeviceUtils.h"
 #include "frameworks/widgets/Views/ZVHairlineView.h"
 #include "ui/Label.h"
 #include "ui/Reflection.h"
@@ -36,7 +37,9 @@ void NextTrainingViewController::registerMembers(ui::ClassBuilder<NextTrainingVi
 }
 
 std::shared_ptr<NextTrainingViewController> NextTrainingViewController::loadFromNib() {
-    return std::make_shared<NextTrainingViewController>();
+    auto panel = std::make_shared<NextTrainingViewController>();
+    if (DeviceUtils::isIPad()) panel->setNibName("NextTrainingViewController~ipad");
+    return panel;
 }
 
 void NextTrainingViewController::viewDidLoad() {
