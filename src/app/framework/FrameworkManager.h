@@ -35,6 +35,8 @@ public:
     // replaced store is followed. The voice storage adapter reaches the voices table through it.
     void setDatabaseProvider(std::function<std::shared_ptr<RizareDatabase>()> provider);
 
+    // The store facade from the provider; none without one.
+    std::shared_ptr<RizareDatabase> database() const;
     const std::shared_ptr<RizareSettings>& settings() const { return _settings; }
     const std::shared_ptr<StorageAdapter>& storage() const { return _storage; }
     // Empty before setup().
@@ -70,7 +72,6 @@ private:
     void init();
     void configureFramework();
     void fetchServerSettings();
-    std::shared_ptr<RizareDatabase> database() const;
     void makeAnonymousUserCurrent();
 
     std::shared_ptr<RizareSettings> _settings;

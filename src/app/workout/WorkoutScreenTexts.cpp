@@ -1,0 +1,13 @@
+#include "app/workout/WorkoutScreenTexts.h"
+
+#include "core/Locale.h"
+#include "core/TextCase.h"
+
+std::string WorkoutScreenTexts::upper(const std::string& text) {
+    return core::TextCase::upper(text, core::Locale::current().identifier());
+}
+
+std::string WorkoutScreenTexts::exercisePlural() {
+    // The same lookup the application makes once at start for its shared exercise names.
+    return localized("Sit-Ups", "Sit-Ups (plural)");
+}
