@@ -25,14 +25,6 @@
 #include "app/server/RizareServer.h"
 #define RIZARE_HAS_SERVER 1
 #endif
-#if __has_include("app/shell/MainViewController.h")
-#include "app/shell/MainViewController.h"
-#define RIZARE_HAS_WORKOUT_HOME 1
-#endif
-#if __has_include("app/history/HistoryViewController.h")
-#include "app/history/HistoryViewController.h"
-#define RIZARE_HAS_HISTORY 1
-#endif
 #if __has_include("app/base/RizareViewController.h")
 #include "app/base/RizareViewController.h"
 #define RIZARE_HAS_BASE_SCREEN 1
@@ -72,7 +64,6 @@ constexpr char kLog[] = "app";
 constexpr char kServicePath[] = "/webapps/services";
 constexpr double kSyncDelayAfterLogging = 5.0;
 constexpr int kBuiltInVoiceCount = 5;
-constexpr int kWorkoutTabIndex = 1;
 constexpr int kDefaultReminderHour = 18;
 
 std::weak_ptr<RizareAppDelegate> gSharedAppDelegate;
@@ -128,25 +119,6 @@ std::string storeFileLocation(const std::string& fileName) {
 }
 
 // A tab whose screen comes with a later part of the application: its name on a dark page.
-std::shared_ptr<ui::ViewController> placeholderScreen(const std::string& title) {
-    auto controller = ui::ViewController::create();
-    auto view = ui::View::create(ui::Screen::bounds());
-    view->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    view->setBackgroundColor(ui::Color::rgb255(37, 37, 41));
-    auto label = ui::Label::create(
-        ui::Rect{{20, view->bounds().size.height / 2 - 20}, {view->bounds().size.width - 40, 40}});
-    label->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleTopMargin |
-                               ui::Autoresizing::FlexibleBottomMargin);
-    label->setText(title);
-    label->setTextColor(ui::Color::rgb255(250, 250, 250));
-    label->setTextAlignment(ui::TextAlignment::Center);
-    label->setFont(ui::Font::systemFont(17));
-    view->addSubview(label);
-    controller->setView(view);
-    controller->setTitle(title);
-    return controller;
-}
-
 } // namespace
 
 const std::string& LocalizedExerciseSingular() {
@@ -405,60 +377,6 @@ void RizareAppDelegate::meModuleDisplayLoginModuleViewController(
 
 // ---------------------------------------------------------------------------------------------
 // Main screen
-
-void RizareAppDelegate::showMainView() {
-    _startUpViewController.reset();
-    if (!_tabBarController) loadMainWindow();
-    if (!_didSetupTabBar) {
-#ifdef RIZARE_HAS_HISTORY
-        std::shared_ptr<ui::ViewController> history = HistoryViewController::loadFromNib();
-#else
-        std::shared_ptr<ui::ViewController> history =
-            placeholderScreen(localized("History", "History (Tab bar button)"));
-#endif
-#ifdef RIZARE_HAS_WORKOUT_HOME
-        _mainController = MainViewController::loadFromNib();
-#else
-        _mainController = placeholderScreen(localized("Workout", "Workout"));
-#endif
-        std::shared_ptr<ui::ViewController> leaderboard =
-            placeholderScreen(localized("Leaderboard", "Leaderboard"));
-        // The Me screens come with their own module; until then the tab shows its name.
-        std::shared_ptr<ui::NavigationController> me =
-            ui::NavigationController::create(placeholderScreen("Me"));
-        _tabBarController->setViewControllers({ui::NavigationController::create(history),
-                                               ui::NavigationController::create(_mainController),
-                                               ui::NavigationController::create(leaderboard), me});
-        if (auto item = me->navigationBar()->topItem())
-            item->setTitleView(ui::ImageView::create(ui::Image::named("navbar_logo")));
-        setupTabBarIconsAndLabels();
-        _tabBarController->setSelectedIndex(kWorkoutTabIndex);
-        _didSetupTabBar = true;
-    }
-    switchToViewController(_tabBarController);
-}
-
-void RizareAppDelegate::setupTabBarIconsAndLabels() {
-    struct Tab {
-        const char* selected;
-        const char* unselected;
-        std::string title;
-    };
-    const Tab tabs[] = {
-        {"tabbar_history_highlighted", "tabbar_history", localized("History", "History (Tab bar button)")},
-        {"tabbar_workout_highlighted", "tabbar_workout", localized("Workout", "Workout")},
-        {"tabbar_leaderboard_highlighted", "tabbar_leaderboard", localized("Leaderboard", "Leaderboard")},
-        {"tabbar_me_highlighted", "tabbar_me", "Me"},
-    };
-    const auto& controllers = _tabBarController->viewControllers();
-    for (size_t i = 0; i < controllers.size() && i < std::size(tabs); ++i) {
-        auto item = controllers[i]->tabBarItem();
-        item->setFinishedSelectedImage(ui::Image::named(tabs[i].selected),
-                                       ui::Image::named(tabs[i].unselected));
-        item->setTitle(tabs[i].title);
-    }
-    _tabBarController->childTabBarItemsDidChange();
-}
 
 void RizareAppDelegate::switchToViewController(const std::shared_ptr<ui::ViewController>& controller) {
     // Only the login flow fades in; it is not part of this build, so every root is replaced
