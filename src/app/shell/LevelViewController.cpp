@@ -115,9 +115,10 @@ void LevelViewController::viewWillAppear(bool animated) {
     RizareViewController::viewWillAppear(animated);
     if (_didLayoutButtons || _levelButtons.empty()) return;
     _didLayoutButtons = true;
-    // Shown over the whole screen: the view has that size, even before its presentation lays
-    // it out.
-    view()->setFrame(ui::Screen::bounds());
+    // Shown upright over the whole screen: the view has that size, even before its
+    // presentation lays it out and while the window still turns back from a landscape workout.
+    const auto portrait = ui::Screen::portraitSize();
+    view()->setFrame({0, 0, portrait.width, portrait.height});
     fitButtonWidths();
     const auto n = static_cast<double>(_levelButtons.size());
     const double w = _levelButtons.front()->view()->frame().width();

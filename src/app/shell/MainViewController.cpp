@@ -6,6 +6,10 @@
 #include "app/shell/MessageViewController.h"
 #include "app/shell/NextTrainingViewController.h"
 #include "app/shell/RizareAppDelegate.h"
+// The training settings screen joins the build separately.
+#if __has_include("app/shell/TrainingSettingsViewController.h")
+#include "app/shell/TrainingSettingsViewController.h"
+#endif
 #include "common/StringUtils.h"
 #include "common/ZVLocalization.h"
 #include "core/Clock.h"
@@ -347,8 +351,10 @@ void MainViewController::showLevelChooser() {
 
 void MainViewController::showTrainingSettings(const std::shared_ptr<ui::Object>& sender) {
     (void)sender;
-    // The training settings screen (plan table and reminder) is presented here in
-    // a navigation controller, animated, once it is part of the application.
+#if __has_include("app/shell/TrainingSettingsViewController.h")
+    auto navigation = ui::NavigationController::create(TrainingSettingsViewController::loadFromNib());
+    presentViewController(navigation, true);
+#endif
 }
 
 void MainViewController::settingsButtonPressed(const std::shared_ptr<ui::Object>& sender) {

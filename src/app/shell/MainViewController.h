@@ -114,6 +114,8 @@ private:
     void restartLevel();
     // Opens the day after the user's last completed one, when the level has it.
     void startNextTrainingsDay();
+    // The one-time tutorial over the window's root screen; `confirmed` runs after its "OK".
+    void showTutorialThen(std::function<void()> confirmed);
 
     std::shared_ptr<WorkoutViewController> _workoutController;
     std::shared_ptr<NextTrainingViewController> _nextTrainingController;

@@ -9,7 +9,6 @@
 // The workout screens join the build separately; until they do, nothing opens a workout.
 #if __has_include("app/workout/WorkoutViewController.h")
 #include "app/workout/TrainingViewController.h"
-#include "app/workout/TutorialViewController.h"
 #include "app/workout/WorkoutViewController.h"
 #define RIZARE_HAS_WORKOUT_SCREEN 1
 #endif
@@ -109,11 +108,9 @@ void MainViewController::showWorkoutScreen(const std::shared_ptr<WorkoutViewCont
 #ifdef RIZARE_HAS_WORKOUT_SCREEN
     if (!screen) return;
     auto user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
-    auto delegate = app();
     auto weak = weakAs<MainViewController>();
     if (user && !user.tutorialShown()) {
-        _tutorialController = TutorialViewController::loadFromNib();
-        _tutorialController->setOkButtonBlock([weak, screen] {
+        showTutorialThen([weak, screen] {
             auto self = weak.lock();
             if (!self) return;
             auto current = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
@@ -121,10 +118,6 @@ void MainViewController::showWorkoutScreen(const std::shared_ptr<WorkoutViewCont
             if (auto d = app()) d->saveContext();
             self->showWorkoutScreen(screen);
         });
-        std::shared_ptr<ui::View> host;
-        if (delegate && delegate->window() && delegate->window()->rootViewController())
-            host = delegate->window()->rootViewController()->view();
-        _tutorialController->showInView(host ? host : view());
         return;
     }
 

@@ -2,6 +2,8 @@
 // their refresh at the ends of a level, the message panel and the restart question.
 #include "HomeFixture.h"
 
+#include "app/workout/UnlockSliderView.h"
+#include "app/workout/WorkoutViewController.h"
 #include "common/StringUtils.h"
 #include "core/Format.h"
 #include "core/NotificationCenter.h"
@@ -113,6 +115,8 @@ TEST_F(HomeTest, aFinishedSyncWithoutALevelBringsTheChooser) {
 // After the last day of a level, START TRAINING asks whether to restart, whether or not the
 // store records the level as completed (a day set by hand leaves no record).
 TEST_F(HomeTest, startTrainingAfterTheLastDayOffersTheRestart) {
+    auto seen = user();
+    seen.setTutorialShown(true);
     for (bool recorded : {false, true}) {
         SCOPED_TRACE(recorded);
         if (recorded)
@@ -136,18 +140,33 @@ TEST_F(HomeTest, startTrainingAfterTheLastDayOffersTheRestart) {
         // The completed level stays recorded for the chooser.
         EXPECT_EQ(database().hasTrainingsPlanBeenCompletedByUser(database().trainingsPlanForLevel(1), user()),
                   recorded);
-        // What opened (day 1 of the level) is the workout tests' business; close it here.
-        if (auto shown = presented()) delegate->tabBarController()->dismissViewControllerAnimated(false);
+        // Day 1 opened; ending it before anything is counted changes nothing.
+        ASSERT_TRUE(home->workoutController());
+        EXPECT_EQ(home->workoutController()->trainingsDay().day(), 1);
+        core::NotificationCenter::defaultCenter().post(UnlockSliderDidUnlockNotification,
+                                                       home->workoutController()->unlockSliderView().get());
         runFor(1);
+        EXPECT_FALSE(home->isWorkoutActive());
+        EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 0);
     }
 }
 
-TEST_F(HomeTest, midLevelStartTrainingAsksNothing) {
+TEST_F(HomeTest, midLevelStartTrainingOpensTheNextDayAtOnce) {
+    auto seen = user();
+    seen.setTutorialShown(true);
     placeUser(1, 3);
     tapStartTraining();
     EXPECT_FALSE(driver->findByText("Start again"));
+    ASSERT_TRUE(home->workoutController());
+    EXPECT_EQ(home->workoutController()->trainingsDay().day(), 4);
+    EXPECT_TRUE(home->isWorkoutActive());
+    EXPECT_EQ(home->preferredInterfaceOrientation(),
+              home->workoutController()->preferredInterfaceOrientationForPresentation());
+    core::NotificationCenter::defaultCenter().post(UnlockSliderDidUnlockNotification,
+                                                   home->workoutController()->unlockSliderView().get());
+    runFor(1);
+    EXPECT_FALSE(home->isWorkoutActive());
     EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 3);
-    if (presented()) delegate->tabBarController()->dismissViewControllerAnimated(false);
 }
 
 class TallPhoneHomeTest : public HomeTest {
