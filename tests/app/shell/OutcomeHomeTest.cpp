@@ -48,12 +48,21 @@ protected:
             day.setTotal(total);
             plan.addDay(day);
         }
+        // The window's orientations as the application answers them: landscape only while
+        // the home screen shows a workout that prefers it.
+        std::weak_ptr<MainViewController> weakHome = home;
+        ui::Window::setSupportedOrientationsHandler([weakHome](const ui::Window&) -> unsigned {
+            auto h = weakHome.lock();
+            const int preferred = h ? h->preferredInterfaceOrientation() : 1;
+            return preferred == 3 || preferred == 4 ? 24u : 6u;
+        });
         settings()->setEnableCrossPromoScreen(false);
         settings()->setVfbEnabled(true);
         lieStill();
         device::AudioOutput::clearPlayedClips();
     }
     void TearDown() override {
+        ui::Window::setSupportedOrientationsHandler(nullptr);
         device::MotionSource::useNone();
         ZVRizareModule::sharedZVRizareModule()->suppressMotionDetection(false);
         core::UserDefaults::standard().removeObjectForKey("FacebookInviteNag");
@@ -142,6 +151,7 @@ TEST_F(OutcomeHomeTest, thePassedFirstDayMovesOnAndOffersTheReminderTheFailedDay
     doSitUps(4);
     stopAndSave();
     EXPECT_FALSE(home->isWorkoutActive());
+    EXPECT_EQ(delegate->window()->interfaceOrientation(), 1);
     EXPECT_EQ(workoutsStored(), 1u);
     EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 1);
     EXPECT_EQ(home->trainingDayLabel()->text(), "1");
