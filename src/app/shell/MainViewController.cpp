@@ -6,10 +6,7 @@
 #include "app/shell/MessageViewController.h"
 #include "app/shell/NextTrainingViewController.h"
 #include "app/shell/RizareAppDelegate.h"
-// The training settings screen joins the build separately.
-#if __has_include("app/shell/TrainingSettingsViewController.h")
 #include "app/shell/TrainingSettingsViewController.h"
-#endif
 #include "common/StringUtils.h"
 #include "common/ZVLocalization.h"
 #include "core/Clock.h"
@@ -351,10 +348,8 @@ void MainViewController::showLevelChooser() {
 
 void MainViewController::showTrainingSettings(const std::shared_ptr<ui::Object>& sender) {
     (void)sender;
-#if __has_include("app/shell/TrainingSettingsViewController.h")
     auto navigation = ui::NavigationController::create(TrainingSettingsViewController::loadFromNib());
     presentViewController(navigation, true);
-#endif
 }
 
 void MainViewController::settingsButtonPressed(const std::shared_ptr<ui::Object>& sender) {

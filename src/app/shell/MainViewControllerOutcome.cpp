@@ -9,10 +9,7 @@
 #include "app/shell/RizareAppDelegate.h"
 #include "app/training/RizareWorkout.h"
 #include "app/voice/RizareVoiceFeedback.h"
-#if __has_include("app/workout/WorkoutViewController.h")
 #include "app/workout/WorkoutViewController.h"
-#define RIZARE_HAS_WORKOUT_SCREEN 1
-#endif
 #include "common/BundleUtils.h"
 #include "common/ZVLocalization.h"
 #include "core/RunLoop.h"
@@ -30,7 +27,7 @@ std::string localized(const std::string& key, const std::string& comment) {
 }
 
 // After the 2nd, 7th, 12th ... stored workout of the user.
-[[maybe_unused]] bool crossPromotionDue(bool enabled, size_t storedWorkouts) {
+bool crossPromotionDue(bool enabled, size_t storedWorkouts) {
     if (!enabled) return false;
     return storedWorkouts == 2 || (storedWorkouts >= 3 && (storedWorkouts - 2) % 5 == 0);
 }
@@ -38,7 +35,6 @@ std::string localized(const std::string& key, const std::string& comment) {
 } // namespace
 
 void MainViewController::didDismissWorkoutScreen() {
-#ifdef RIZARE_HAS_WORKOUT_SCREEN
     auto screen = _workoutController;
     _workoutController.reset();
     auto delegate = app();
@@ -119,9 +115,6 @@ void MainViewController::didDismissWorkoutScreen() {
     }
     if (reminderOn) delegate->setNextTrainingReminder();
     closingStep();
-#else
-    _workoutController.reset();
-#endif
 }
 
 void MainViewController::showPraiseMessage(bool newRecord) {

@@ -6,14 +6,11 @@
 #include "app/database/RizareDatabase.h"
 #include "app/framework/FrameworkManager.h"
 #include "app/shell/RizareAppDelegate.h"
-// The workout screens join the build separately; until they do, nothing opens a workout.
-#if __has_include("app/workout/WorkoutViewController.h")
 #include "app/workout/TrainingViewController.h"
 #include "app/workout/WorkoutViewController.h"
-#define RIZARE_HAS_WORKOUT_SCREEN 1
-#endif
 #include "common/ZVLocalization.h"
 #include "core/Clock.h"
+#include "core/RunLoop.h"
 #include "frameworks/widgets/Utilities/DeviceUtils.h"
 #include "frameworks/widgets/Views/Buttons/OrangeButton.h"
 #include "ui/ActionSheet.h"
@@ -30,9 +27,7 @@ std::string localized(const std::string& key, const std::string& comment) {
 } // namespace
 
 int MainViewController::preferredInterfaceOrientation() const {
-#ifdef RIZARE_HAS_WORKOUT_SCREEN
     if (_workoutController) return _workoutController->preferredInterfaceOrientationForPresentation();
-#endif
     return 1;
 }
 
@@ -80,11 +75,9 @@ void MainViewController::startNextTrainingsDay() {
     auto day = delegate->database()->trainingsDayInLevel(user.lastCompletedTrainingsPlanDay() + 1,
                                                          user.trainingsPlanLevel());
     if (!day) return;
-#ifdef RIZARE_HAS_WORKOUT_SCREEN
     auto screen = TrainingViewController::loadFromNib();
     screen->setTrainingsDay(day);
     showWorkoutScreen(screen);
-#endif
 }
 
 void MainViewController::restartLevel() {
@@ -99,13 +92,10 @@ void MainViewController::restartLevel() {
 }
 
 void MainViewController::startWorkout(const std::shared_ptr<ui::Object>&) {
-#ifdef RIZARE_HAS_WORKOUT_SCREEN
     showWorkoutScreen(WorkoutViewController::loadFromNib());
-#endif
 }
 
 void MainViewController::showWorkoutScreen(const std::shared_ptr<WorkoutViewController>& screen) {
-#ifdef RIZARE_HAS_WORKOUT_SCREEN
     if (!screen) return;
     auto user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
     auto weak = weakAs<MainViewController>();
@@ -121,9 +111,15 @@ void MainViewController::showWorkoutScreen(const std::shared_ptr<WorkoutViewCont
         return;
     }
 
-    // The analytics event "SportSession.Started" (sport type, "Workout" or
-    // "TrainingsPlan", voice feedback) and its install-attribution twin are sent
-    // here once those services are part of the application.
+    // The analytics event "SportSession.Started" (sport type, "Workout" or "TrainingsPlan",
+    // voice feedback) and its install-attribution twin are sent here once those services are
+    // part of the application.
+
+    // A confirmed tutorial has done its part; it goes once its own block has returned.
+    if (_tutorialController)
+        core::RunLoop::main().async([weak] {
+            if (auto self = weak.lock()) self->_tutorialController.reset();
+        });
 
     _workoutController = screen;
     screen->setDidDismissBlock([weak] {
@@ -132,7 +128,4 @@ void MainViewController::showWorkoutScreen(const std::shared_ptr<WorkoutViewCont
     auto navigation = ui::NavigationController::create(screen);
     navigation->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
     presentViewController(navigation, true);
-#else
-    (void)screen;
-#endif
 }

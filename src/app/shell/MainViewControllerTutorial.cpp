@@ -2,7 +2,6 @@
 // it needs only the overlay and the window, not the application delegate.
 #include "app/shell/MainViewController.h"
 
-#if __has_include("app/workout/TutorialViewController.h")
 #include "app/workout/TutorialViewController.h"
 #include "ui/Window.h"
 
@@ -14,8 +13,3 @@ void MainViewController::showTutorialThen(std::function<void()> confirmed) {
         host = window->rootViewController()->view();
     _tutorialController->showInView(host ? host : view());
 }
-#else
-void MainViewController::showTutorialThen(std::function<void()> confirmed) {
-    if (confirmed) confirmed();
-}
-#endif

@@ -64,5 +64,5 @@ void NextTrainingViewController::viewDidLoad() {
 }
 
 void NextTrainingViewController::showTrainingSettings(const std::shared_ptr<ui::Object>& sender) {
-    if (_mainScreen) _mainScreen->showTrainingSettings(sender);
+    if (auto screen = _mainScreen.lock()) screen->showTrainingSettings(sender);
 }

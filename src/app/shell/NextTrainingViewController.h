@@ -18,9 +18,10 @@ class NextTrainingViewController : public ui::ViewController {
 public:
     static std::shared_ptr<NextTrainingViewController> loadFromNib();
 
-    // Held strongly: the panel lives inside the home screen's view and no longer than the screen.
-    const std::shared_ptr<MainViewController>& mainScreen() const { return _mainScreen; }
-    void setMainScreen(std::shared_ptr<MainViewController> screen) { _mainScreen = std::move(screen); }
+    // Held weakly: the home screen owns the panel, and a strong link back would keep both
+    // alive for ever.
+    std::shared_ptr<MainViewController> mainScreen() const { return _mainScreen.lock(); }
+    void setMainScreen(const std::shared_ptr<MainViewController>& screen) { _mainScreen = screen; }
 
     void showTrainingSettings(const std::shared_ptr<ui::Object>& sender);
 
@@ -47,7 +48,7 @@ protected:
     void viewDidLoad() override;
 
 private:
-    std::shared_ptr<MainViewController> _mainScreen;
+    std::weak_ptr<MainViewController> _mainScreen;
     std::weak_ptr<ui::Label> _nextTrainingLabel;
     std::weak_ptr<ui::Label> _nextTrainingValueLabel;
     std::weak_ptr<ui::Label> _setsLabel;

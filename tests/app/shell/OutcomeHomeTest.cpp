@@ -144,6 +144,7 @@ TEST_F(OutcomeHomeTest, thePassedFirstDayMovesOnAndOffersTheReminderTheFailedDay
     ASSERT_TRUE(driver->tap(driver->findByText("OK")));
     runFor(1);
     EXPECT_TRUE(user().tutorialShown());
+    EXPECT_FALSE(home->tutorialController());
     ASSERT_TRUE(home->workoutController());
     EXPECT_EQ(home->workoutController()->trainingsDay().day(), 1);
 
