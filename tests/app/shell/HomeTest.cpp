@@ -2,6 +2,7 @@
 // their refresh at the ends of a level, the message panel and the restart question.
 #include "HomeFixture.h"
 
+#include "app/shell/TrainingSettingsViewController.h"
 #include "app/workout/UnlockSliderView.h"
 #include "app/workout/WorkoutViewController.h"
 #include "common/StringUtils.h"
@@ -11,6 +12,7 @@
 #include "ui/ActionSheet.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
+#include "ui/NavigationController.h"
 #include "ui/ProgressView.h"
 
 #include <cmath>
@@ -98,6 +100,16 @@ TEST_F(HomeTest, theMessageTakesTheNextTrainingsPlaceForThreeSeconds) {
     runFor(0.6);
     EXPECT_FALSE(messageShown());
     EXPECT_FALSE(home->nextTrainingController()->view()->isHidden());
+}
+
+TEST_F(HomeTest, theNextTrainingPanelOpensTheTrainingSettings) {
+    placeUser(1, 2);
+    ASSERT_TRUE(driver->tap(driver->findByAccessibilityLabel("training settings")));
+    runFor(1);
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(presented());
+    ASSERT_TRUE(navigation);
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<TrainingSettingsViewController>(navigation->viewControllers().front()));
 }
 
 TEST_F(HomeTest, aFinishedSyncWithoutALevelBringsTheChooser) {
