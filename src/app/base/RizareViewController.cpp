@@ -140,6 +140,9 @@ void RizareViewController::showSessionMView(const std::shared_ptr<ui::Object>&) 
 }
 
 void RizareViewController::notifiedSettingsChanged(const core::Notification&) {
+    // A screen that never shows the rewards button keeps whatever left button it set itself;
+    // a settings save elsewhere must not take it away.
+    if (!showsSessionMButtonIfEnabled()) return;
     const auto& settings = FrameworkManager::sharedFrameworkManager()->settings();
     bool enabled = settings && settings->enableSessionM();
     bool hasLeft = navigationItem()->leftBarButtonItem() != nullptr;

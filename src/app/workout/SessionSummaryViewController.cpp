@@ -16,6 +16,7 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Reflection.h"
+#include "ui/Screen.h"
 
 UI_DEFINE_CLASS(SessionSummaryViewController, "SessionSummaryViewController")
 
@@ -96,6 +97,10 @@ void SessionSummaryViewController::viewDidLoad() {
     _shareLabel->setText(WorkoutScreenTexts::localized("SHARE", "share"));
 
     _audioPlayer = BundleUtils::audioPlayerForDelegate("summary.mp3", {});
+    // The summary fills the (portrait) screen: its views take their places for that size
+    // before the tall-phone correction.
+    ui::Size screen = ui::Screen::portraitSize();
+    view()->setFrame({0, 0, screen.width, screen.height});
     styleUI();
 }
 

@@ -80,6 +80,9 @@ void SetCountView::initWithFrame(const ui::Rect& frame) {
     ui::View::initWithFrame(frame);
     setOpaque(true);
     setBackgroundColor(ui::Color::rgb255(196, 203, 210));
+    // The cells are right-aligned: a wider strip is drawn anew, never stretched.
+    setContentMode(ui::ContentMode::Redraw);
+    layer()->setNeedsDisplayOnBoundsChange(true);
 }
 
 void SetCountView::setWorkout(const std::shared_ptr<RizareWorkout>& workout) {

@@ -15,6 +15,7 @@
 #include "app/workout/WorkoutSetsCountView.h"
 #include "common/BundleUtils.h"
 #include "common/FitnessApps.h"
+#include "core/Format.h"
 #include "core/RunLoop.h"
 #include "device/Application.h"
 #include "device/AudioPlayer.h"
@@ -84,6 +85,9 @@ WorkoutViewController::~WorkoutViewController() {
     // Timers do not keep the screen alive; nothing of it may fire after it is gone.
     if (_countdownTimer) _countdownTimer->invalidate();
     if (_firstCountdownCall) _firstCountdownCall->invalidate();
+    // A screen that goes away without Stop & Save ends the detection it began.
+    if (!_observations.empty())
+        ZVRizareModule::sharedZVRizareModule()->endGeneratingMotionDetectionNotifications(motionType());
 }
 
 int WorkoutViewController::workoutType() const {
@@ -147,8 +151,8 @@ void WorkoutViewController::viewDidLoad() {
     _pauseCounterView->setHidden(true);
 
     // Every caption of the counting area in the display face takes the dark-on-orange look;
-    // the skip hint is drawn on the dark pause look only.
-    // The digit counters colour their own digits, so they take the colour directly.
+    // the skip hint is drawn on the dark pause look only. The digit counters colour their own
+    // digits, so they take the colour directly.
     auto skip = _skipPauseLabel;
     Appearance::applyAppearanceBlockToSubviewsOfViewOfClassPredicate(
         RizareGrayLabelOnOrangeAppearance, _centerContentView, &ui::Label::staticClassInfo(),
@@ -413,9 +417,9 @@ void WorkoutViewController::updateRecordCountdown(RizareSet& set) {
         const int toBeat = std::max(record + 1 - done, 0);
         _personalRecordValueLabel->setText(std::to_string(toBeat));
         if (toBeat == threshold || step != _crackStep) {
-            _cracksView->setImage(ui::Image::named("workout_bg_crack_" + std::to_string(step + 1)));
+            _cracksView->setImage(ui::Image::named(core::format("workout_bg_crack_%d", step + 1)));
             _cracksView->setHidden(false);
-            if (voiceFeedbackEnabled()) playSound(_crackPlayer, "crack" + std::to_string(step + 1) + ".mp3");
+            if (voiceFeedbackEnabled()) playSound(_crackPlayer, core::format("crack%d.mp3", step + 1));
         }
     }
     _crackStep = step;

@@ -117,7 +117,11 @@ void StackedBarChartView::reloadData() {
 
     const int n = dataSource ? std::max(0, dataSource->numberOfPages()) : 0;
     auto existing = pages();
-    if (static_cast<int>(_scrollLayer->sublayers().size()) != n) {
+    const ui::Rect b = bounds();
+    // Pages are kept only while their count and the view's size stay: pages placed for another
+    // size (a view resized after its first reload) would stand apart from where it scrolls.
+    const bool resized = !existing.empty() && _scrollLayer->sublayerFrame(*existing.front()).size != b.size;
+    if (static_cast<int>(_scrollLayer->sublayers().size()) != n || resized) {
         for (auto& s : std::vector<std::shared_ptr<ui::Layer>>(_scrollLayer->sublayers()))
             s->removeFromSuperlayer();
         existing.clear();
@@ -125,7 +129,6 @@ void StackedBarChartView::reloadData() {
     // Pages are placed and scrolled to by the scroll layer's size of this moment.
     layoutChartLayers();
 
-    const ui::Rect b = bounds();
     for (int i = 0; i < n; ++i) {
         std::shared_ptr<PageLayer> page;
         if (i < static_cast<int>(existing.size())) {

@@ -100,6 +100,12 @@ TEST_F(BaseScreenTest, rewardsButtonOnlyWhereWanted) {
     plain->loadViewIfNeeded();
     EXPECT_FALSE(plain->navigationItem()->leftBarButtonItem());
     EXPECT_FALSE(plain->sessionMBadge());
+    // Its own left button, set after loading, survives settings saves either way.
+    plain->navigationItem()->setLeftBarButtonItem(ui::BarButtonItem::create("Sound"));
+    setRewardsSetting(false);
+    setRewardsSetting(true);
+    ASSERT_TRUE(plain->navigationItem()->leftBarButtonItem());
+    EXPECT_EQ(plain->navigationItem()->leftBarButtonItem()->title(), "Sound");
 
     // Outside the American English locale never.
     core::Locale::setCurrentIdentifier("de_DE");

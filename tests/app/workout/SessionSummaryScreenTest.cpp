@@ -26,7 +26,8 @@ protected:
     }
 
     std::shared_ptr<SessionSummaryViewController> show(const std::shared_ptr<RizareWorkout>& workout) {
-        window = ui::Window::create({0, 0, 320, 480});
+        ui::Size size = ui::Screen::portraitSize();
+        window = ui::Window::create({0, 0, size.width, size.height});
         home = ui::ViewController::create();
         window->setRootViewController(home);
         window->makeKeyAndVisible();
@@ -111,6 +112,16 @@ TEST_F(SessionSummaryTest, SoundOnlyWithVoiceFeedbackAndCloseRunsTheBlockAfterDi
     window->setHidden(true);
     show(finished({3}));
     EXPECT_EQ(timesPlayed("summary.mp3"), 1);
+}
+
+TEST_F(SessionSummaryTest, OnATallPhoneTheDetailsRestOnTheSharePanel) {
+    useDevice(device::DeviceProfile::tallPhone(2));
+    auto summary = show(finished({8, 12}));
+    writePNG("Summary-tallphone");
+    ui::Rect details = summary->sessionDetailsView()->frame();
+    EXPECT_DOUBLE_EQ(details.height(), 142);
+    EXPECT_DOUBLE_EQ(details.maxY(), summary->shareButtonsView()->frame().y());
+    EXPECT_NEAR(summary->shareButtonsView()->frame().maxY(), 568, 0.5);
 }
 
 } // namespace

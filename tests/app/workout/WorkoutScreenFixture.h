@@ -123,9 +123,9 @@ protected:
 
     // A plan day of one level with its (target, pause) sets.
     TrainingsDayEntity planDay(std::vector<std::pair<int, int>> sets) {
-        DaySpec spec;
-        spec.sets = std::move(sets);
-        auto plan = addLevel(1, {spec});
+        DaySpec day;
+        day.sets = std::move(sets);
+        auto plan = addLevel(1, {day});
         return plan.days().front();
     }
 

@@ -8,11 +8,15 @@
 #include "app/workout/TrainingViewController.h"
 #include "app/workout/UnlockSliderView.h"
 #include "common/DateUtils.h"
+#include "device/Application.h"
+#include "frameworks/module-framework/VoiceFeedbackModule.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -148,7 +152,9 @@ TEST_F(WorkoutFlowTest, PlanDayIsCountedSetBySetAndEndsInTheSummary) {
 
     // Stop & Save: the summary shows the new record, the sets and the time of the workout.
     const double duration = workout->totalDuration() + workout->totalPause();
-    stopAndSave();
+    ui::AutomationDriver driver(window);
+    ui::Point middle = driver.centerOf(*screen->unlockSliderView());
+    driver.drag({middle.x - 150, middle.y}, {middle.x + 150, middle.y});
     EXPECT_FALSE(ZVRizareModule::sharedZVRizareModule()->motionDetector());
     runFor(2.0);
     auto shown = summary();
@@ -168,7 +174,6 @@ TEST_F(WorkoutFlowTest, PlanDayIsCountedSetBySetAndEndsInTheSummary) {
     EXPECT_EQ(dismissals, 0);
 
     // Closing the summary closes the workout screen and hands back to the caller once.
-    ui::AutomationDriver driver(window);
     ASSERT_TRUE(driver.tap(driver.findByAccessibilityLabel("close")));
     runFor(1.0);
     EXPECT_EQ(dismissals, 1);
@@ -211,6 +216,7 @@ TEST_F(WorkoutFlowTest, FreeTrainingPausesAfterTheLastRepetitionUntilTapped) {
     EXPECT_FALSE(shows(screen->numberOfRizaresView()));
     EXPECT_EQ(screen->pauseCounterView()->secondsOrCount(), 30);
     EXPECT_FALSE(screen->isCountingDown());
+    writePNG("Workout-phone-freepause");
     screen->count(nullptr);
     EXPECT_TRUE(screen->isCountingDown());
     ASSERT_TRUE(runUntil([&] { return screen->state() == 2; }, 6));
@@ -252,6 +258,76 @@ TEST_F(WorkoutFlowTest, PauseHandsOverToTheNextSetsCountDown) {
         screen.reset();
         runFor(1.0);
     }
+}
+
+TEST_F(WorkoutFlowTest, ThirdTapOnStopAndSaveExplainsTheSwipe) {
+    present(WorkoutViewController::loadFromNib());
+    ui::AutomationDriver driver(window);
+    for (int tap = 1; tap <= 4; ++tap) {
+        ASSERT_TRUE(driver.tap(screen->unlockSliderView()));
+        runFor(0.5);
+        EXPECT_EQ(driver.findByText("Slide to save session") != nullptr, tap == 3) << tap;
+        if (auto ok = driver.findByText("OK")) driver.tap(ok);
+        runFor(0.5);
+    }
+    EXPECT_EQ(dismissals, 0);
+}
+
+TEST_F(WorkoutFlowTest, ScreenGoneWithoutStopAndSaveLeavesNothingRunning) {
+    present(WorkoutViewController::loadFromNib());
+    runFor(3.0);
+    ASSERT_TRUE(screen->isCountingDown());
+    home->dismissViewControllerAnimated(false);
+    screen.reset();
+    EXPECT_FALSE(ZVRizareModule::sharedZVRizareModule()->motionDetector());
+    phrases.clear();
+    runFor(10);
+    EXPECT_TRUE(phrases.empty());
+}
+
+TEST_F(WorkoutFlowTest, TurnsBetweenTheLandscapesAndKeepsTheDeviceAwake) {
+    present(WorkoutViewController::loadFromNib());
+    EXPECT_TRUE(device::Application::shared().isIdleTimerDisabled());
+    EXPECT_TRUE(ui::StatusBar::isHidden());
+    const int from = window->interfaceOrientation();
+    const int other = from == 3 ? 4 : 3;
+    ASSERT_TRUE(window->rotateToInterfaceOrientation(other));
+    EXPECT_EQ(ZVRizareModule::sharedZVRizareModule()->interfaceOrientation(), other);
+    EXPECT_FALSE(window->rotateToInterfaceOrientation(1));
+    EXPECT_DOUBLE_EQ(screen->centerContentView()->frame().width(), 480);
+
+    core::NotificationCenter::defaultCenter().post(UnlockSliderDidUnlockNotification,
+                                                   screen->unlockSliderView().get());
+    runFor(1.0);
+    EXPECT_FALSE(device::Application::shared().isIdleTimerDisabled());
+    EXPECT_FALSE(ui::StatusBar::isHidden());
+    EXPECT_EQ(window->interfaceOrientation(), 1);
+}
+
+// The count-down is heard: its phrases reach the speaker as clips of the current voice.
+TEST_F(WorkoutFlowTest, CountDownIsSpokenInTheCurrentVoice) {
+    db->initializeVoices();
+    // A voice-feedback module that sees the voices of this store.
+    VoiceFeedbackModule::resetSharedInstance();
+    auto speech = VoiceFeedbackModule::sharedVoiceFeedbackModule();
+    speech->setSettings(manager->settings());
+    present(WorkoutViewController::loadFromNib());
+    ASSERT_TRUE(runUntil([&] { return screen->state() == 2; }, 7));
+    // Clips end on the test's clock but each next one is started by the speech worker, so
+    // time moves on in small steps until the queue is empty.
+    auto queue = speech->sayOperationQueue();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (queue->operationCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        runFor(0.02);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    std::vector<std::string> words;
+    for (const auto& clip : device::AudioOutput::playedClips()) {
+        std::filesystem::path path(clip.path);
+        if (path.parent_path().filename() == "en1") words.push_back(path.stem().string());
+    }
+    EXPECT_EQ(words, (std::vector<std::string>{"getReady", "3", "2", "1", "go"}));
+    VoiceFeedbackModule::resetSharedInstance();
 }
 
 TEST_F(WorkoutFlowTest, SoundButtonSwitchesVoiceFeedback) {

@@ -71,6 +71,15 @@ TEST_F(StackedBarChartViewTest, ReloadShowsTheLastPageAtOnce) {
     EXPECT_NE(chart->pages()[0], pages[0]);
     EXPECT_EQ(chart->pageIndex(), 1);
     EXPECT_EQ(chart->scrollLayer()->bounds().origin.x, 320);
+
+    // A view resized since the last reload gets pages of its new size where it scrolls to.
+    pages = chart->pages();
+    chart->setFrame({0, 0, 768, 400});
+    chart->reloadData();
+    ASSERT_EQ(chart->pages().size(), 2u);
+    EXPECT_NE(chart->pages()[1], pages[1]);
+    EXPECT_EQ(chart->scrollLayer()->sublayerFrame(*chart->pages()[1]), ui::Rect(768, 0, 768, 400));
+    EXPECT_EQ(chart->scrollLayer()->bounds().origin.x, 768);
 }
 
 TEST_F(StackedBarChartViewTest, ScrollingAnimatesTheOriginAndReloadsOnlyTheTarget) {
