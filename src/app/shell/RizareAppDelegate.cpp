@@ -7,6 +7,7 @@
 #include "app/shell/StartUpViewController.h"
 #include "app/voice/RizareVoiceFeedback.h"
 #include "common/DateUtils.h"
+#include "common/FitnessApps.h"
 #include "common/SystemTools.h"
 #include "common/ZVLocalization.h"
 #include "frameworks/me-area/leaderboard/ZVLeaderboardModule.h"
@@ -24,14 +25,6 @@
 #include "app/server/RizareServer.h"
 #define RIZARE_HAS_SERVER 1
 #endif
-#if __has_include("app/shell/MainViewController.h")
-#include "app/shell/MainViewController.h"
-#define RIZARE_HAS_WORKOUT_HOME 1
-#endif
-#if __has_include("app/history/HistoryViewController.h")
-#include "app/history/HistoryViewController.h"
-#define RIZARE_HAS_HISTORY 1
-#endif
 #if __has_include("app/base/RizareViewController.h")
 #include "app/base/RizareViewController.h"
 #define RIZARE_HAS_BASE_SCREEN 1
@@ -44,6 +37,7 @@
 #include "core/FileSystem.h"
 #include "core/Folders.h"
 #include "core/Log.h"
+#include "sdk/RewardsService.h"
 #include "ui/Appearance.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -70,7 +64,6 @@ constexpr char kLog[] = "app";
 constexpr char kServicePath[] = "/webapps/services";
 constexpr double kSyncDelayAfterLogging = 5.0;
 constexpr int kBuiltInVoiceCount = 5;
-constexpr int kWorkoutTabIndex = 1;
 constexpr int kDefaultReminderHour = 18;
 
 std::weak_ptr<RizareAppDelegate> gSharedAppDelegate;
@@ -126,25 +119,6 @@ std::string storeFileLocation(const std::string& fileName) {
 }
 
 // A tab whose screen comes with a later part of the application: its name on a dark page.
-std::shared_ptr<ui::ViewController> placeholderScreen(const std::string& title) {
-    auto controller = ui::ViewController::create();
-    auto view = ui::View::create(ui::Screen::bounds());
-    view->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    view->setBackgroundColor(ui::Color::rgb255(37, 37, 41));
-    auto label = ui::Label::create(
-        ui::Rect{{20, view->bounds().size.height / 2 - 20}, {view->bounds().size.width - 40, 40}});
-    label->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleTopMargin |
-                               ui::Autoresizing::FlexibleBottomMargin);
-    label->setText(title);
-    label->setTextColor(ui::Color::rgb255(250, 250, 250));
-    label->setTextAlignment(ui::TextAlignment::Center);
-    label->setFont(ui::Font::systemFont(17));
-    view->addSubview(label);
-    controller->setView(view);
-    controller->setTitle(title);
-    return controller;
-}
-
 } // namespace
 
 const std::string& LocalizedExerciseSingular() {
@@ -299,11 +273,9 @@ void RizareAppDelegate::performLaunchSetup() {
     // social library, not built yet.
 
     // 10. Style sheet.
-    if (bundle) {
-        std::optional<std::string> path = bundle->pathForResource("VorarStylesheet", "yaml");
-        ZVStyleSheet::setGlobalStyleSheet(
-            std::make_shared<ZVDefaultStyleSheet>(path.value_or(std::string())));
-    }
+    std::optional<std::string> styleSheetPath = ZVStyleSheetTools::getFullFilePath("VorarStylesheet");
+    ZVStyleSheet::setGlobalStyleSheet(
+        std::make_shared<ZVDefaultStyleSheet>(styleSheetPath.value_or(std::string())));
 
     // 11. Me module.
     _meModule = ZVMeModule::create();
@@ -324,7 +296,16 @@ void RizareAppDelegate::performLaunchSetup() {
     });
     std::shared_ptr<RizareSettings> settings = manager->settings();
 
-    // 14. Rewards service, 15. notices of the web service: services of their own, not built yet.
+    // 14. Rewards service; its news of the user refreshes the rewards badges of the screens.
+    if (FitnessApps::isSessionMAvailable() && settings->enableSessionM()) {
+        sdk::RewardsService& rewards = sdk::RewardsService::shared();
+        rewards.start(core::Config::shared().required("rewards.appKey", "The rewards service").value_or(""));
+        rewards.setUserUpdatedHandler([](const sdk::RewardsService::User&) {
+            core::NotificationCenter::defaultCenter().post(UpdateSessionMBadgeNotification);
+        });
+    }
+
+    // 15. Notices of the web service: a service of its own, not built yet.
 
     // 16. Current user: the anonymous local user, silently.
     manager->setup();
@@ -397,60 +378,6 @@ void RizareAppDelegate::meModuleDisplayLoginModuleViewController(
 // ---------------------------------------------------------------------------------------------
 // Main screen
 
-void RizareAppDelegate::showMainView() {
-    _startUpViewController.reset();
-    if (!_tabBarController) loadMainWindow();
-    if (!_didSetupTabBar) {
-#ifdef RIZARE_HAS_HISTORY
-        std::shared_ptr<ui::ViewController> history = HistoryViewController::loadFromNib();
-#else
-        std::shared_ptr<ui::ViewController> history =
-            placeholderScreen(localized("History", "History (Tab bar button)"));
-#endif
-#ifdef RIZARE_HAS_WORKOUT_HOME
-        _mainController = MainViewController::loadFromNib();
-#else
-        _mainController = placeholderScreen(localized("Workout", "Workout"));
-#endif
-        std::shared_ptr<ui::ViewController> leaderboard =
-            placeholderScreen(localized("Leaderboard", "Leaderboard"));
-        // The Me screens come with their own module; until then the tab shows its name.
-        std::shared_ptr<ui::NavigationController> me =
-            ui::NavigationController::create(placeholderScreen("Me"));
-        _tabBarController->setViewControllers({ui::NavigationController::create(history),
-                                               ui::NavigationController::create(_mainController),
-                                               ui::NavigationController::create(leaderboard), me});
-        if (auto item = me->navigationBar()->topItem())
-            item->setTitleView(ui::ImageView::create(ui::Image::named("navbar_logo")));
-        setupTabBarIconsAndLabels();
-        _tabBarController->setSelectedIndex(kWorkoutTabIndex);
-        _didSetupTabBar = true;
-    }
-    switchToViewController(_tabBarController);
-}
-
-void RizareAppDelegate::setupTabBarIconsAndLabels() {
-    struct Tab {
-        const char* selected;
-        const char* unselected;
-        std::string title;
-    };
-    const Tab tabs[] = {
-        {"tabbar_history_highlighted", "tabbar_history", localized("History", "History (Tab bar button)")},
-        {"tabbar_workout_highlighted", "tabbar_workout", localized("Workout", "Workout")},
-        {"tabbar_leaderboard_highlighted", "tabbar_leaderboard", localized("Leaderboard", "Leaderboard")},
-        {"tabbar_me_highlighted", "tabbar_me", "Me"},
-    };
-    const auto& controllers = _tabBarController->viewControllers();
-    for (size_t i = 0; i < controllers.size() && i < std::size(tabs); ++i) {
-        auto item = controllers[i]->tabBarItem();
-        item->setFinishedSelectedImage(ui::Image::named(tabs[i].selected),
-                                       ui::Image::named(tabs[i].unselected));
-        item->setTitle(tabs[i].title);
-    }
-    _tabBarController->childTabBarItemsDidChange();
-}
-
 void RizareAppDelegate::switchToViewController(const std::shared_ptr<ui::ViewController>& controller) {
     // Only the login flow fades in; it is not part of this build, so every root is replaced
     // at once.
@@ -462,8 +389,8 @@ void RizareAppDelegate::switchToViewController(const std::shared_ptr<ui::ViewCon
 
 void RizareAppDelegate::logWorkoutForTrainingsDay(const std::shared_ptr<const LoggableWorkout>& workout,
                                                   const TrainingsDayEntity& trainingsDay) {
-    // The analytics event "SportSession.Finished" and the rewards action "session_saved" come
-    // with those services, not built yet.
+    // The analytics event "SportSession.Finished" comes with the analytics service, not built yet.
+    sdk::RewardsService::shared().logAction("session_saved");
     if (_database)
         _database->logWorkoutForUserAndTrainingsDay(
             workout, FrameworkManager::sharedFrameworkManager()->currentUserEntity(), trainingsDay);

@@ -3,6 +3,7 @@
 
 #include "app/database/RizareDatabase.h"
 #include "app/shell/StartUpViewController.h"
+#include "frameworks/stylesheet/ZVStyleSheet.h"
 
 #include "ui/NavigationController.h"
 #include "ui/TabBarController.h"
@@ -53,6 +54,7 @@ TEST_F(AppDelegateTest, firstLaunchShowsTheStartUpScreenThenTheTabsWithWorkoutSe
     EXPECT_EQ(delegate->syncSessionsCount(), 0);
     EXPECT_EQ(delegate->database()->allVoices().size(), 5u);
     EXPECT_FALSE(LocalizedExercisePlural().empty());
+    EXPECT_GE(ZVStyleSheet::globalStyleSheet()->stylesDict().size(), 15u);
 
     // Showing the main view again neither rebuilds nor reselects the tabs.
     auto controllers = tabs->viewControllers();

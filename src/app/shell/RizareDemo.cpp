@@ -1,0 +1,342 @@
+#include "app/shell/RizareDemo.h"
+
+#include "app/database/RizareDatabase.h"
+#include "app/database/RizareSetEntity.h"
+#include "app/database/RizareWorkoutEntity.h"
+#include "app/framework/FrameworkManager.h"
+#include "app/shell/RizareAppDelegate.h"
+
+#include "core/Format.h"
+#include "device/Application.h"
+#include "device/MotionSource.h"
+#include "ui/AutomationDriver.h"
+#include "ui/Object.h"
+#include "ui/View.h"
+#include "ui/Window.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+
+namespace {
+
+constexpr double kSampleInterval = 0.02;
+constexpr double kAmplitudeDegrees = 60;
+// Lying still after the count-down and after each pause before the next repetitions, so that
+// a set's first repetition never falls into the count-down or the pause.
+constexpr double kSetStartMargin = 1.0;
+constexpr double kAfterPauseMargin = 1.5;
+constexpr double kStillEnd = 8.0;
+constexpr double kCountdownSeconds = 5.0;
+
+} // namespace
+
+RizareDemo::RizareDemo(std::string outputFolder, double scale)
+    : _output(std::move(outputFolder))
+    , _scale(scale) {}
+
+RizareDemo::~RizareDemo() = default;
+
+std::string RizareDemo::reportPath() const {
+    return _output + "/report.txt";
+}
+
+device::Trace RizareDemo::makeDayTrace(const std::vector<PlannedSet>& sets, double countdownSeconds) {
+    const double cycle = kRepetitionPeriod + kRepetitionRest;
+    // Windows of repetitions: start time and count.
+    std::vector<std::pair<double, int>> windows;
+    double t = countdownSeconds + kSetStartMargin;
+    int expected = 0;
+    for (size_t i = 0; i < sets.size(); ++i) {
+        int n = std::max(0, sets[i].repetitions);
+        windows.emplace_back(t, n);
+        expected += n;
+        double end = t + n * cycle - kRepetitionRest;
+        t = i + 1 < sets.size() ? end + sets[i].pauseSeconds + kAfterPauseMargin : end + kStillEnd;
+    }
+    const double total = t;
+
+    device::Trace trace;
+    trace.header.interval = kSampleInterval;
+    trace.header.orientation = 4;
+    trace.expectedCount = expected;
+    trace.comments = {"SYNTHETIC sit-up trace of one plan day, generated (not recorded on a device)",
+                      core::format("%zu sets, period %g s, rest %g s, count-down %g s", sets.size(),
+                                   kRepetitionPeriod, kRepetitionRest, countdownSeconds)};
+    const double amplitude = kAmplitudeDegrees * std::numbers::pi / 180.0;
+    const double w = 2.0 * std::numbers::pi / kRepetitionPeriod;
+    const long samples = std::lround(std::floor(total / kSampleInterval));
+    for (long k = 1; k <= samples; ++k) {
+        double at = std::round(k * kSampleInterval * 1e5) / 1e5;
+        double theta = 0;
+        for (const auto& [start, count] : windows) {
+            double u = at - start;
+            if (u < 0 || u >= count * cycle - kRepetitionRest) continue;
+            double within = std::fmod(u, cycle);
+            if (within < kRepetitionPeriod) theta = amplitude * 0.5 * (1.0 - std::cos(w * within));
+        }
+        trace.events.push_back(
+            device::TraceEvent::accelerationAt(at, {std::sin(theta), 0.0, -std::cos(theta)}));
+        trace.events.push_back(device::TraceEvent::deviceMotionAt(at, {-theta, 0.0, 0.0}));
+    }
+    return trace;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void RizareDemo::shot(const std::string& name) {
+    char file[128];
+    std::snprintf(file, sizeof file, "%02d-%s.png", ++_shots, name.c_str());
+    std::string path = _output + "/" + file;
+    if (_driver && _driver->screenshot(path, _scale))
+        note(std::string("  picture ") + file);
+    else
+        note(std::string("  picture ") + file + " could not be written");
+}
+
+void RizareDemo::note(const std::string& line) {
+    _report.push_back(line);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// A shown view of that class, or the view of a shown controller of that class.
+std::shared_ptr<ui::View> RizareDemo::findClass(const std::string& namePart) const {
+    auto all = _driver->findAll([&](const ui::View& view) {
+        if (view.className().find(namePart) != std::string::npos) return true;
+        auto controller = std::dynamic_pointer_cast<ui::Object>(view.viewController());
+        return controller && controller->className().find(namePart) != std::string::npos;
+    });
+    return all.empty() ? nullptr : all.front();
+}
+
+std::shared_ptr<ui::View> RizareDemo::findText(const std::vector<std::string>& texts) const {
+    for (const std::string& text : texts)
+        if (auto view = _driver->findByText(text)) return view;
+    return nullptr;
+}
+
+bool RizareDemo::tapText(const std::vector<std::string>& texts) {
+    auto view = findText(texts);
+    return view && _driver->tap(view);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool RizareDemo::run() {
+    std::error_code ec;
+    std::filesystem::create_directories(_output, ec);
+    struct Step {
+        const char* name;
+        bool (RizareDemo::*run)();
+    };
+    const Step steps[] = {
+        {"launch", &RizareDemo::launch},
+        {"choose a level", &RizareDemo::chooseLevel},
+        {"start the day", &RizareDemo::startTraining},
+        {"train the day", &RizareDemo::train},
+        {"Stop & Save", &RizareDemo::stopAndSave},
+        {"summary", &RizareDemo::summary},
+        {"outcome", &RizareDemo::outcome},
+    };
+    bool going = true;
+    for (const Step& step : steps) {
+        if (!going) {
+            _skipped.push_back(step.name);
+            note(std::string("step: ") + step.name + ": skipped (an earlier step could not run)");
+            continue;
+        }
+        note(std::string("step: ") + step.name);
+        if (!(this->*step.run)()) {
+            _skipped.push_back(step.name);
+            going = false;
+        }
+    }
+    writeReport();
+    device::MotionSource::useNone();
+    bool counted = false;
+    if (_delegate && _delegate->database() && _expected) {
+        auto workouts = _delegate->database()->workoutsForUser(
+            FrameworkManager::sharedFrameworkManager()->currentUserEntity());
+        counted = !workouts.empty() && workouts.back().totalRepetitions() == *_expected;
+    }
+    return _skipped.empty() && counted;
+}
+
+bool RizareDemo::launch() {
+    _delegate = RizareAppDelegate::create();
+    device::Application& application = device::Application::shared();
+    application.setDelegate(_delegate);
+    application.finishLaunching();
+    application.becomeActive();
+    if (!_delegate->window()) {
+        note("  no window");
+        return false;
+    }
+    _driver = std::make_unique<ui::AutomationDriver>(_delegate->window());
+    // Near the end of the start-up animation: the logo has almost slid into place.
+    _driver->wait(0.9);
+    shot("start-up");
+    bool tabs = _driver->waitUntil(
+        [this] { return _delegate->window()->rootViewController() == _delegate->tabBarController(); }, 5);
+    _driver->wait(0.5);
+    shot("workout-tab");
+    if (!tabs) note("  the tab screen did not come");
+    return tabs;
+}
+
+bool RizareDemo::chooseLevel() {
+    if (_delegate->currentLevelProgres()) {
+        note("  a level is chosen already");
+        return true;
+    }
+    // The Workout home opens the level chooser by itself for a user without a level.
+    _driver->waitUntil([this] { return findClass("LevelViewController") != nullptr; }, 3);
+    std::shared_ptr<ui::View> first = _driver->findByAccessibilityLabel("level");
+    if (!first) first = findText({"01", "Level 1", "LEVEL 1"});
+    if (!first) {
+        note("  no level chooser on the screen");
+        return false;
+    }
+    shot("level-chooser");
+    _driver->tap(first);
+    _driver->wait(1.0);
+    shot("level-chosen");
+    if (!_delegate->currentLevelProgres()) {
+        note("  choosing level 1 did not give the user a level");
+        return false;
+    }
+    return true;
+}
+
+bool RizareDemo::startTraining() {
+    std::optional<LevelProgress> progress = _delegate->currentLevelProgres();
+    if (!progress) return false;
+    TrainingsDayEntity day = _delegate->database()->trainingsDayInLevel(progress->trainingsDay() + 1,
+                                                                        static_cast<int>(progress->level()));
+    if (!day) {
+        note("  the plan has no next day");
+        return false;
+    }
+    std::vector<PlannedSet> sets;
+    std::string plan;
+    for (const TrainingsSetEntity& set : day.sets()) {
+        if (set.repetitions() <= 0) continue;
+        sets.push_back({set.repetitions(), set.pauseSeconds()});
+        plan += core::format("%s%d (pause %d s)", plan.empty() ? "" : ", ", set.repetitions(),
+                             set.pauseSeconds());
+    }
+    note(core::format("  level %u, day %d: %s", progress->level(), day.day(), plan));
+    auto trace = std::make_shared<device::Trace>(makeDayTrace(sets, kCountdownSeconds));
+    _expected = trace->expectedCount;
+    _traceDuration = trace->events.empty() ? 0 : trace->events.back().t;
+    device::MotionSource::useTrace(trace);
+    trace->writeFile(_output + "/day.trace");
+
+    if (!tapText({"START TRAINING", "Start Training"})) {
+        note("  no START TRAINING button on the screen");
+        return false;
+    }
+    _driver->wait(1.0);
+    if (auto tutorial = findClass("Tutorial")) {
+        shot("tutorial");
+        _driver->tap(tutorial);
+        _driver->wait(1.0);
+    }
+    if (!findClass("WorkoutViewController")) {
+        note("  no workout screen came");
+        return false;
+    }
+    return true;
+}
+
+bool RizareDemo::train() {
+    // Pictures in the count-down, in the first set, and then every minute, until the trace
+    // has played.
+    _driver->wait(2.0);
+    shot("count-down");
+    _driver->wait(kCountdownSeconds + 5.0 - 2.0);
+    shot("first-set");
+    double played = kCountdownSeconds + 5.0;
+    int minute = 1;
+    while (played + 60 < _traceDuration) {
+        _driver->wait(60);
+        played += 60;
+        shot(core::format("minute-%d", minute++));
+    }
+    _driver->wait(std::max(0.0, _traceDuration - played) + 1.0);
+    shot("day-done");
+    return true;
+}
+
+bool RizareDemo::stopAndSave() {
+    auto slider = findClass("UnlockSlider");
+    if (!slider) slider = findClass("Slider");
+    if (!slider) {
+        note("  no Stop & Save slider on the screen");
+        return false;
+    }
+    ui::Rect frame = slider->convertRectToView(slider->bounds(), nullptr);
+    double y = frame.origin.y + frame.size.height / 2;
+    _driver->drag({frame.origin.x + 20, y}, {frame.origin.x + frame.size.width - 4, y}, 0.6, 20);
+    _driver->wait(1.5);
+    return true;
+}
+
+bool RizareDemo::summary() {
+    _driver->waitUntil([this] { return findClass("SessionSummary") != nullptr; }, 3);
+    shot("summary");
+    if (!findClass("SessionSummary")) {
+        note("  no summary came");
+        return false;
+    }
+    if (!tapText({"Done", "DONE", "OK", "Continue", "CONTINUE", "Close", "CLOSE"})) {
+        note("  no button to close the summary");
+        return false;
+    }
+    _driver->wait(1.0);
+    return true;
+}
+
+bool RizareDemo::outcome() {
+    shot("outcome");
+    // A failed day steps back after three seconds; the screen shows it then.
+    _driver->wait(4.0);
+    shot("outcome-later");
+    return true;
+}
+
+void RizareDemo::writeReport() {
+    note("result:");
+    if (_expected) note(core::format("  repetitions expected by the trace: %d", *_expected));
+    UserEntity user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
+    std::vector<RizareWorkoutEntity> workouts;
+    if (_delegate && _delegate->database() && user) workouts = _delegate->database()->workoutsForUser(user);
+    if (workouts.empty()) {
+        note("  stored workouts: none");
+    } else {
+        const RizareWorkoutEntity& w = workouts.back();
+        std::string sets;
+        for (const RizareSetEntity& s : w.sets())
+            sets += core::format("%s%d", sets.empty() ? "" : " - ", s.actualRepetitions());
+        note(core::format(
+            "  repetitions counted and stored: %d%s", w.totalRepetitions(),
+            _expected ? (w.totalRepetitions() == *_expected ? " (as expected)" : " (NOT as expected)") : ""));
+        note(core::format("  stored workout: %d sets (%s), %d s training, %d s pause, %d kcal, %s",
+                          w.sets().size(), sets, w.duration(), w.pause(), w.calories(),
+                          w.failed() ? "failed" : "passed"));
+    }
+    if (auto progress = _delegate ? _delegate->currentLevelProgres() : std::nullopt)
+        note(core::format("  plan now: level %u, last completed day %d of %d", progress->level(),
+                          progress->trainingsDay(), progress->trainingsDaysTotal()));
+    std::string skipped;
+    for (const std::string& s : _skipped)
+        skipped += (skipped.empty() ? "" : ", ") + s;
+    note("  steps not run: " + (skipped.empty() ? std::string("none") : skipped));
+
+    std::ofstream out(reportPath());
+    for (const std::string& line : _report)
+        out << line << '\n';
+}
