@@ -14,3 +14,13 @@ void TrainingsDayEntity::addSet(const TrainingsSetEntity& set) {
 TrainingsPlanEntity TrainingsDayEntity::trainingsPlan() const {
     return TrainingsPlanEntity(toOne("trainingsPlan"));
 }
+
+std::string TrainingsDayEntity::setsAsString() const {
+    std::string text;
+    for (const auto& set : sets()) {
+        if (set.repetitions() == 0) continue;
+        if (!text.empty()) text += " - ";
+        text += std::to_string(set.repetitions());
+    }
+    return text;
+}

@@ -26,4 +26,8 @@ public:
     std::vector<TrainingsSetEntity> sets() const;
     void addSet(const TrainingsSetEntity& set);
     TrainingsPlanEntity trainingsPlan() const;
+
+    // The targets of the sets that are trained, in order, joined by " - " ("10 - 12 - 8");
+    // empty when there is none.
+    std::string setsAsString() const;
 };

@@ -145,6 +145,8 @@ public:
     void setSyncSessions(std::vector<Json> sessions, int64_t now);
     std::vector<Json> syncSessions() const;
     int64_t syncNow() const;
+    // Replaces the session with the same "id", or adds it at the end (SessionUploadCalls.cpp).
+    void putSyncSession(Json session);
 
     struct Impl;
 
@@ -171,6 +173,7 @@ private:
 // The calls of each family (one file each).
 void addAccountCalls(FakeWebService& service);
 void addSyncCalls(FakeWebService& service);
+void addSessionUploadCalls(FakeWebService& service);
 void addLeaderboardCalls(FakeWebService& service);
 class RecordCalls;
 std::shared_ptr<RecordCalls> addRecordCalls(FakeWebService& service); // RecordCalls.h
@@ -180,6 +183,7 @@ inline void addBuiltInCalls(FakeWebService& service) {
     addRecordCalls(service);
     addAccountCalls(service);
     addSyncCalls(service);
+    addSessionUploadCalls(service);
     addLeaderboardCalls(service);
 }
 

@@ -44,6 +44,9 @@ class ZVNLeaderboardRequest;
 class ZVNLeaderboardLandingPageRequest;
 class ZVNLeaderboardSuccessResponse;
 class ZVNLeaderboardLandingPageSuccessResponse;
+class ZVNetworkSession;
+class ZVNUploadSessionSuccessResponse;
+class ZVNSyncSessionSuccessResponse;
 
 // Posted on the default centre when the user was reloaded after a login. Object: the request
 // operation that logged in; user info {"user": the loaded ZVNetworkUser}.
@@ -206,6 +209,23 @@ public:
         const ZVNLeaderboardLandingPageRequest& request,
         std::function<void(std::shared_ptr<ZVNLeaderboardLandingPageSuccessResponse>)> success,
         ZVNErrorBlock error);
+
+    // ---- Sessions (ZVNetworkEngineSessionCalls.cpp) ----
+
+    // A session entered by hand goes to "/runsessions/uploadManual" with the time of the
+    // user's last gamification update (none: no "gamification" part); any other session to
+    // "/runsessions/v2/upload" with its traces.
+    void uploadSessionAndLastGamificationUpdatedAtSuccessError(
+        std::shared_ptr<ZVNetworkSession> session, std::optional<core::Date> lastGamificationUpdatedAt,
+        std::function<void(std::shared_ptr<ZVNUploadSessionSuccessResponse>)> success, ZVNErrorBlock error);
+    // The user's sessions changed since the timestamp (milliseconds since 1970, 0 for all),
+    // page by page (see downloadPages). Each page goes to syncPageSuccess, which may set
+    // cancelSync on it to stop after it; syncFinished follows the last page, error the first
+    // page that fails. Option bits: ZVServerRequestSyncSessions::Option.
+    void syncSessionsWithLastSyncTimestampOptionsResultsPerPageSyncPageSuccessSyncFinishedError(
+        int64_t lastSyncTimestamp, uint32_t options, int resultsPerPage,
+        std::function<void(std::shared_ptr<ZVNSyncSessionSuccessResponse>)> syncPageSuccess,
+        std::function<void()> syncFinished, ZVNErrorBlock error);
 
     // ---- Paged downloads ----
 

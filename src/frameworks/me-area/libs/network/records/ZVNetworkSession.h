@@ -31,6 +31,32 @@ public:
     // "vendor", "connectionType", "name" and "firmwareVersion" of a "sensor" object.
     static ZVNetworkSensorHardwareInfo sensorHardwareInfoForDictionary(const core::Dictionary& dictionary);
 
+    // ---- The session as a workout of this application (ZVNetworkSessionRizareWorkout.cpp) ----
+
+    // 1 pull-ups, 2 push-ups, 3 sit-ups, 4 squats from the sport type; 0 for any other.
+    int workoutType() const;
+    core::Date startDate() const;
+    core::Date endDate() const;
+    // The "sets" list of the "fitness" object of the extended data; none when "fitness" is
+    // no object (or holds no list).
+    const core::Array* sets() const;
+    size_t numberOfSets() const;
+    // Of the set entries that are objects; other entries count as nothing.
+    int totalRepetitions() const;
+    // Seconds: the sum of the set durations.
+    double totalDuration() const;
+    // Seconds between start and end that are not set time.
+    double totalPause() const;
+    // "trainingPlanKey" ("situps_<goal>"); none without one.
+    std::optional<std::string> trainingPlan() const;
+    int trainingPlanDay() const;
+    int trainingPlanLevel() const;
+    // The entry's figures (duration in milliseconds); 0 when the entry is no object. The
+    // index must be below numberOfSets().
+    int64_t durationOfSetAtIndex(size_t index) const;
+    int repetitionsOfSetAtIndex(size_t index) const;
+    int repetitionsGoalOfSetAtIndex(size_t index) const;
+
     // ---- Fields ----
 
     // The service's id; 0 while never uploaded.

@@ -1,0 +1,329 @@
+#include "app/server/RizareServer.h"
+
+#include "app/database/RizareDatabase.h"
+#include "app/server/RizareWorkoutEntityToZVNetworkSession.h"
+#include "common/ZVAdXHandler.h"
+#include "common/ZVEventLog.h"
+#include "frameworks/me-area/gamification/ZVMGamificationModule.h"
+#include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
+#include "frameworks/me-area/libs/network/ZVNErrorResponse.h"
+#include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
+#include "frameworks/me-area/libs/network/responses/ZVNSyncSessionSuccessResponse.h"
+#include "frameworks/me-area/libs/network/responses/ZVNUploadSessionSuccessResponse.h"
+#include "frameworks/me-area/me/ZVMeModule.h"
+
+#include "core/Clock.h"
+#include "core/Format.h"
+#include "core/NotificationCenter.h"
+#include "core/RunLoop.h"
+#include "core/UserDefaults.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+DownloadedSession downloadedSessionFromNetworkSession(const ZVNetworkSession& s) {
+    DownloadedSession d;
+    d.globalSessionId = s.globalSessionId();
+    d.deletedOnServerAt = s.deletedOnServerAt();
+    d.workoutType = s.workoutType();
+    d.startDate = s.startDate();
+    d.totalRepetitions = s.totalRepetitions();
+    d.totalDuration = s.totalDuration();
+    d.totalPause = s.totalPause();
+    d.kCal = s.kCal();
+    for (size_t i = 0; i < s.numberOfSets(); ++i) {
+        d.sets.push_back(
+            {s.repetitionsOfSetAtIndex(i), s.repetitionsGoalOfSetAtIndex(i), s.durationOfSetAtIndex(i)});
+    }
+    d.trainingPlanLevel = s.trainingPlanLevel();
+    d.trainingPlanDay = s.trainingPlanDay();
+    return d;
+}
+
+// Held by the callbacks of one request. When the request is dropped without calling either
+// of them (a silent cancellation), the work it stood for is released on the main thread, so
+// that the server is never left waiting for an answer that cannot come.
+class Ticket {
+public:
+    explicit Ticket(std::function<void()> onDroppedUnanswered)
+        : _onDropped(std::move(onDroppedUnanswered)) {}
+    ~Ticket() {
+        if (!_answered && _onDropped) core::RunLoop::main().async(std::move(_onDropped));
+    }
+    Ticket(const Ticket&) = delete;
+    Ticket& operator=(const Ticket&) = delete;
+    // True the first time: only one answer counts.
+    bool answer() {
+        if (_answered) return false;
+        _answered = true;
+        return true;
+    }
+
+private:
+    bool _answered = false;
+    std::function<void()> _onDropped;
+};
+
+} // namespace
+
+std::shared_ptr<RizareServer> RizareServer::create() {
+    return std::shared_ptr<RizareServer>(new RizareServer());
+}
+
+RizareServer::RizareServer() = default;
+
+RizareServer::~RizareServer() {
+    endBackgroundTask();
+}
+
+std::shared_ptr<ZVNetworkEngine> RizareServer::engine() const {
+    return _engine ? _engine : ZVNetworkEngine::defaultEngine();
+}
+
+bool RizareServer::isUploading() const {
+    std::lock_guard lock(_lock);
+    return static_cast<bool>(_currentlyUploadingWorkout);
+}
+
+size_t RizareServer::queuedWorkoutCount() const {
+    std::lock_guard lock(_lock);
+    return _uploadQueue.size();
+}
+
+// ---- Uploads ----
+
+void RizareServer::syncWorkoutsForUser(const UserEntity& user) {
+    if (!_database || !user) return;
+    std::vector<RizareWorkoutEntity> workouts = _database->localWorkoutsForUser(user);
+    if (workouts.empty()) {
+        downloadWorksoutsForUser(user);
+        return;
+    }
+    for (const RizareWorkoutEntity& workout : workouts)
+        uploadWorkoutForUser(workout, user);
+}
+
+void RizareServer::uploadWorkoutForUser(const RizareWorkoutEntity& workout, const UserEntity& user) {
+    if (!workout) return;
+    {
+        std::lock_guard lock(_lock);
+        if (_currentlyUploadingWorkout) {
+            const int localId = workout.localSessionId();
+            // The workout on its way up is not queued again either: it would be sent twice.
+            const bool known = _currentlyUploadingWorkout.localSessionId() == localId ||
+                               std::any_of(_uploadQueue.begin(), _uploadQueue.end(), [&](const auto& queued) {
+                                   return queued.localSessionId() == localId;
+                               });
+            if (!known) _uploadQueue.push_back(workout);
+            return;
+        }
+    }
+    uploadNextWorkoutForUser(workout, user);
+}
+
+void RizareServer::uploadNextWorkoutForUser(const RizareWorkoutEntity& workout, const UserEntity& user) {
+    {
+        std::lock_guard lock(_lock);
+        if (_currentlyUploadingWorkout) return;
+        _currentlyUploadingWorkout = workout;
+    }
+    const int localId = workout.localSessionId();
+    if (std::find(_uploadedLocalSessionIds.begin(), _uploadedLocalSessionIds.end(), localId) !=
+        _uploadedLocalSessionIds.end()) {
+        // Sent already in this run: not again; the queue goes on.
+        continueWithNextWorkoutForUser(user);
+        return;
+    }
+
+    beginBackgroundTask();
+    auto session = std::make_shared<RizareWorkoutEntityToZVNetworkSession>(workout);
+    std::optional<core::Date> lastGamificationUpdatedAt;
+    if (auto meModule = _meModule.lock()) {
+        if (auto current = meModule->currentUser())
+            lastGamificationUpdatedAt = current->lastGamificationDataUpdatedAt();
+    }
+
+    // The callbacks may be dropped on the engine's thread: they hold no store object, the
+    // workout and the user stay here.
+    _uploadUser = user;
+    std::weak_ptr<RizareServer> weakSelf = weak_from_this();
+    auto ticket = std::make_shared<Ticket>([weakSelf] {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        self->endBackgroundTask();
+        self->sessionUploadDidFailWithErrorForUser(nullptr, self->_uploadUser);
+    });
+    engine()->uploadSessionAndLastGamificationUpdatedAtSuccessError(
+        session, lastGamificationUpdatedAt,
+        [weakSelf, ticket](std::shared_ptr<ZVNUploadSessionSuccessResponse> response) {
+            auto self = weakSelf.lock();
+            if (!self || !ticket->answer()) return;
+            self->endBackgroundTask();
+            RizareWorkoutEntity workout;
+            {
+                std::lock_guard lock(self->_lock);
+                workout = self->_currentlyUploadingWorkout;
+            }
+            self->sessionUploadDidFinishForUser(workout, response, self->_uploadUser);
+        },
+        [weakSelf, ticket](std::shared_ptr<ZVNErrorResponse> error) {
+            auto self = weakSelf.lock();
+            if (!self || !ticket->answer()) return;
+            self->endBackgroundTask();
+            self->sessionUploadDidFailWithErrorForUser(error, self->_uploadUser);
+        });
+}
+
+void RizareServer::sessionUploadDidFinishForUser(
+    const RizareWorkoutEntity& workout, const std::shared_ptr<ZVNUploadSessionSuccessResponse>& response,
+    const UserEntity& user) {
+    device::Application::shared().setNetworkActivityIndicatorVisible(false);
+    ZVEventLog::sharedLog()->logEvent("SportSession.Uploaded");
+    if (auto handler = ZVAdXHandler::defaultHandler()) handler->sendEvent("SportSession.Uploaded");
+
+    _uploadedLocalSessionIds.push_back(workout.localSessionId());
+    RizareWorkoutEntity uploaded = workout;
+    uploaded.setGlobalSessionId(response ? response->globalSessionId() : 0);
+    uploaded.setUploadDate(core::Date::now());
+    if (_database) _database->save();
+
+    auto gamification = _gamificationModule ? _gamificationModule : ZVMGamificationModule::defaultModule();
+    gamification->parseAndHandleGamificationDataResponse(response);
+
+    core::NotificationCenter::defaultCenter().post(
+        WorkoutUploadDidFinishNotification, workout.object().get(),
+        core::Dictionary{{core::kUserObjectKey, core::Value::fromObject(workout.object())}});
+
+    continueWithNextWorkoutForUser(user);
+}
+
+void RizareServer::sessionUploadDidFailWithErrorForUser(const std::shared_ptr<ZVNErrorResponse>& /*error*/,
+                                                        const UserEntity& /*user*/) {
+    device::Application::shared().setNetworkActivityIndicatorVisible(false);
+    // The workout stays unsent (the next sync offers it again); the queue waits for the next
+    // successful upload.
+    std::lock_guard lock(_lock);
+    _currentlyUploadingWorkout = RizareWorkoutEntity();
+}
+
+void RizareServer::continueWithNextWorkoutForUser(const UserEntity& user) {
+    RizareWorkoutEntity next;
+    {
+        std::lock_guard lock(_lock);
+        _currentlyUploadingWorkout = RizareWorkoutEntity();
+        if (!_uploadQueue.empty()) {
+            next = _uploadQueue.front();
+            _uploadQueue.pop_front();
+        }
+    }
+    if (next)
+        uploadNextWorkoutForUser(next, user);
+    else
+        downloadWorksoutsForUser(user);
+}
+
+// ---- Download ----
+
+std::string RizareServer::lastSyncTimestampKeyForUser(const UserEntity& user) {
+    return core::format(kLastSyncTimestampDefaultsKeyFormat, static_cast<long long>(user.globalId()));
+}
+
+void RizareServer::downloadWorksoutsForUser(const UserEntity& user) {
+    // One download at a time: a second one would store the same pages twice over.
+    if (_downloadActive) return;
+    _downloadActive = true;
+
+    const std::string key = lastSyncTimestampKeyForUser(user);
+    auto timestamp = std::make_shared<int64_t>(0);
+    const core::Value stored = core::UserDefaults::standard().objectForKey(key);
+    if (const std::string* text = stored.asString())
+        *timestamp = std::strtoll(text->c_str(), nullptr, 10);
+    else
+        *timestamp = stored.intOr(0);
+
+    beginBackgroundTask();
+    // As for uploads, the callbacks hold no store object.
+    _downloadUser = user;
+    std::weak_ptr<RizareServer> weakSelf = weak_from_this();
+    auto ticket = std::make_shared<Ticket>([weakSelf] {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        self->endBackgroundTask();
+        self->finishSyncWithErrorForUser(nullptr, self->_downloadUser);
+    });
+    engine()->syncSessionsWithLastSyncTimestampOptionsResultsPerPageSyncPageSuccessSyncFinishedError(
+        *timestamp, 0, kSessionsPerPage,
+        [weakSelf, timestamp](std::shared_ptr<ZVNSyncSessionSuccessResponse> page) {
+            auto self = weakSelf.lock();
+            if (!self) {
+                page->setCancelSync(true);
+                return;
+            }
+            self->storeSessionsOfPage(*page, self->_downloadUser);
+            if (page->now() != 0) *timestamp = page->now();
+            core::NotificationCenter::defaultCenter().post(WorkoutSyncDidProgressNotification);
+        },
+        [weakSelf, ticket, timestamp] {
+            auto self = weakSelf.lock();
+            if (!self || !ticket->answer()) return;
+            self->endBackgroundTask();
+            self->finishSyncWithTimestampForUser(*timestamp, self->_downloadUser);
+        },
+        [weakSelf, ticket](std::shared_ptr<ZVNErrorResponse> error) {
+            auto self = weakSelf.lock();
+            if (!self || !ticket->answer()) return;
+            self->endBackgroundTask();
+            self->finishSyncWithErrorForUser(error, self->_downloadUser);
+        });
+}
+
+void RizareServer::storeSessionsOfPage(const ZVNSyncSessionSuccessResponse& page, const UserEntity& user) {
+    if (!_database) return;
+    for (const auto& session : page.sessions()) {
+        if (session) _database->saveSessionForUser(downloadedSessionFromNetworkSession(*session), user);
+    }
+}
+
+void RizareServer::finishSyncWithTimestampForUser(int64_t timestamp, const UserEntity& user) {
+    if (timestamp != 0) {
+        auto& defaults = core::UserDefaults::standard();
+        defaults.setObjectForKey(core::format("%lld", static_cast<long long>(timestamp)),
+                                 lastSyncTimestampKeyForUser(user));
+        defaults.synchronize();
+    }
+    _downloadActive = false;
+    _lastSuccessfulSync = core::absoluteTime();
+    _lastFailedSync = 0;
+    core::NotificationCenter::defaultCenter().post(WorkoutSyncDidFinishNotification);
+}
+
+void RizareServer::finishSyncWithErrorForUser(const std::shared_ptr<ZVNErrorResponse>& /*error*/,
+                                              const UserEntity& /*user*/) {
+    // The stored timestamp stays: the next download starts from the same point.
+    _downloadActive = false;
+    _lastFailedSync = core::absoluteTime();
+    _lastSuccessfulSync = 0;
+    core::NotificationCenter::defaultCenter().post(WorkoutSyncDidFinishNotification);
+}
+
+// ---- Background time ----
+
+void RizareServer::beginBackgroundTask() {
+    // Uploads and downloads follow one another; one task covers whichever runs.
+    endBackgroundTask();
+    std::weak_ptr<RizareServer> weakSelf = weak_from_this();
+    _bgTask = device::Application::shared().beginBackgroundTask([weakSelf] {
+        // Out of background time: the task is over; the request runs on as far as it gets.
+        core::RunLoop::main().async([weakSelf] {
+            if (auto self = weakSelf.lock()) self->_bgTask = device::kInvalidBackgroundTask;
+        });
+    });
+}
+
+void RizareServer::endBackgroundTask() {
+    if (_bgTask == device::kInvalidBackgroundTask) return;
+    device::Application::shared().endBackgroundTask(_bgTask);
+    _bgTask = device::kInvalidBackgroundTask;
+}

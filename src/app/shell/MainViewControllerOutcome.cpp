@@ -1,0 +1,178 @@
+// What a finished workout means once its screen has gone: it is logged, the
+// user moves on or back in his level, a finished level is recorded, and one
+// outcome is shown.
+#include "app/shell/MainViewController.h"
+
+#include "app/database/RizareDatabase.h"
+#include "app/framework/FrameworkManager.h"
+#include "app/settings/RizareSettings.h"
+#include "app/shell/RizareAppDelegate.h"
+#include "app/training/RizareWorkout.h"
+#include "app/voice/RizareVoiceFeedback.h"
+#include "app/workout/WorkoutViewController.h"
+#include "common/BundleUtils.h"
+#include "common/ZVLocalization.h"
+#include "core/RunLoop.h"
+#include "core/UserDefaults.h"
+#include "device/AudioPlayer.h"
+#include "sdk/RewardsService.h"
+#include "ui/AlertView.h"
+
+namespace {
+
+constexpr char kFacebookInviteNagKey[] = "FacebookInviteNag";
+
+std::string localized(const std::string& key, const std::string& comment) {
+    return ZVLocalization::sharedLocalization()->localizedStringWithKeyComment(key, comment);
+}
+
+// After the 2nd, 7th, 12th ... stored workout of the user.
+bool crossPromotionDue(bool enabled, size_t storedWorkouts) {
+    if (!enabled) return false;
+    return storedWorkouts == 2 || (storedWorkouts >= 3 && (storedWorkouts - 2) % 5 == 0);
+}
+
+} // namespace
+
+void MainViewController::didDismissWorkoutScreen() {
+    auto screen = _workoutController;
+    _workoutController.reset();
+    auto delegate = app();
+    auto user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
+    if (!screen || !delegate || !delegate->database() || !user) return;
+    auto& database = *delegate->database();
+    auto settings = FrameworkManager::sharedFrameworkManager()->settings();
+
+    const auto workout = screen->workout();
+    const TrainingsDayEntity day = screen->trainingsDay();
+    if (!workout) return;
+    const bool newRecord = workout->personalRecord() > database.personalRecordForUser(user);
+    const bool freeTraining = workout->isFreeTraining();
+    const bool failed = workout->failed();
+
+    // The last day of the level passed: the level is recorded and the chooser
+    // offers the next.
+    if (workout->totalRepetitions() >= 1 && !freeTraining && !failed && day &&
+        day.day() == static_cast<int>(day.trainingsPlan().numberOfDays())) {
+        delegate->logWorkoutForTrainingsDay(workout, day);
+        database.progressTrainingsDayInLevelForUser(user);
+        database.markTrainingsPlanCompleteForUser(day.trainingsPlan(), user);
+        if (settings && settings->vfbEnabled()) {
+            _audioPlayer = BundleUtils::audioPlayerForDelegate("award.mp3", {});
+            if (_audioPlayer) _audioPlayer->play();
+        }
+        showLevelChooser();
+        return;
+    }
+
+    if (workout->totalRepetitions() == 0) return;
+
+    delegate->logWorkoutForTrainingsDay(workout, freeTraining ? TrainingsDayEntity() : day);
+
+    const bool crossPromotion = crossPromotionDue(settings && settings->enableCrossPromoScreen(),
+                                                  database.workoutsForUser(user).size());
+    const bool invitation = user.isFacebookUser() && !crossPromotion &&
+                            !core::UserDefaults::standard().boolForKey(kFacebookInviteNagKey);
+    auto closingStep = [this, crossPromotion, invitation, newRecord] {
+        if (crossPromotion)
+            showCrossPromoScreen(nullptr);
+        else if (invitation)
+            showFacebookInviteScreen();
+        else
+            showPraiseMessage(newRecord);
+    };
+
+    if (freeTraining) {
+        updateTrainingStats(true);
+        closingStep();
+        return;
+    }
+
+    if (failed) {
+        // The step back is stored at once, so that it survives the application
+        // ending within the message's seconds and a training started meanwhile is
+        // not stepped back; only the screen waits for the message.
+        database.regressTrainingsDayInLevelForUser(user);
+        auto weak = weakAs<MainViewController>();
+        showMessageWithTitleCompletion(localized("Press 'Start Training' to retry. You can do it!",
+                                                 "message displayed on missed training target"),
+                                       localized("YOU DIDN'T QUITE MAKE IT!", "message box title"), [weak] {
+                                           auto self = weak.lock();
+                                           if (!self) return;
+                                           self->updateTrainingStats(true);
+                                           self->showNextTraining();
+                                       });
+        return;
+    }
+
+    database.progressTrainingsDayInLevelForUser(user);
+    updateTrainingStats(true);
+    const size_t workoutsInLevel = database.workoutsForUserInLevel(user, user.trainingsPlanLevel()).size();
+    const bool reminderOn = settings && settings->enableTrainingReminder();
+    if (workoutsInLevel == 1 && !reminderOn) {
+        askForTrainingReminder();
+        return;
+    }
+    if (reminderOn) delegate->setNextTrainingReminder();
+    closingStep();
+}
+
+void MainViewController::showPraiseMessage(bool newRecord) {
+    auto weak = weakAs<MainViewController>();
+    auto backToNextTraining = [weak] {
+        if (auto self = weak.lock()) self->showNextTraining();
+    };
+    if (newRecord) {
+        RizareVoiceFeedback::sayCongratsYouveSetANewRecord();
+        showMessageWithTitleCompletion(localized("You\u2018ve set a new record!", "new record acchieved"),
+                                       localized("CONGRATULATIONS!", "congratulations!"), backToNextTraining);
+    } else {
+        const std::string phrase = RizareVoiceFeedback::sayRandomMotivation();
+        showMessageWithTitleCompletion(localized(phrase, ""), localized("WELL DONE!", "well done!"),
+                                       backToNextTraining);
+    }
+    core::RunLoop::main().after(0.5, [] {
+        if (auto delegate = app()) delegate->triggerAppRating();
+    });
+}
+
+void MainViewController::askForTrainingReminder() {
+    auto alert = ui::AlertView::create(localized("Set Reminder?", "Set Reminder?"),
+                                       localized("Do you wish to set a reminder for the next training?",
+                                                 "Do you wish to set a reminder for the next training?"));
+    auto weak = weakAs<MainViewController>();
+    alert->setCancelButtonWithTitle(localized("No", "No"), [weak] {
+        if (auto self = weak.lock()) self->showReminderInformation();
+    });
+    alert->addButtonWithTitle(localized("Yes", "Yes"), [weak] {
+        if (auto delegate = app()) delegate->setNextTrainingReminder();
+        if (auto self = weak.lock()) self->showReminderInformation();
+    });
+    alert->show();
+}
+
+void MainViewController::showReminderInformation() {
+    auto alert =
+        ui::AlertView::create(localized("Reminder Settings", "Reminder Settings"),
+                              localized("You can change the reminder settings on the settings screen",
+                                        "You can change the reminder settings on the settings screen"),
+                              {}, localized("OK", "OK"));
+    alert->show();
+}
+
+void MainViewController::showCrossPromoScreen(const std::shared_ptr<ui::Object>&) {
+    // The cross-promotion screen (close icon shown, caller "MainViewController")
+    // is presented here, animated, once it is part of the application. Neither
+    // the praise nor the rating trigger follows it.
+}
+
+void MainViewController::showFacebookInviteScreen() {
+    auto& defaults = core::UserDefaults::standard();
+    defaults.setBoolForKey(true, kFacebookInviteNagKey);
+    defaults.synchronize();
+    // The analytics event "Main.InviteFacebook.Opened" is sent here once the
+    // analytics service is part of the application.
+    sdk::RewardsService::shared().logAction("invite_friends_via_facebook");
+    // The invitation of social-network friends starts here, from this screen and
+    // without a completion, once the social library is part of the application.
+}

@@ -1,0 +1,344 @@
+// The workout sync end to end: the store, the server and the engine against the loopback fake
+// of the web service.
+#include "app/server/ServerFixture.h"
+
+#include "frameworks/me-area/libs/network/ZVNErrorResponse.h"
+#include "frameworks/me-area/libs/network/requests/ZVServerRequestUploadManualSession.h"
+#include "frameworks/me-area/libs/network/responses/ZVNCheckUserCredentialsSuccessResponse.h"
+
+#include "common/ZVAdXHandler.h"
+#include "sdk/AttributionTracker.h"
+#include "support/net/FakeHttpServer.h"
+
+#include "core/Config.h"
+#include "core/Format.h"
+#include "core/Json.h"
+
+using namespace server_test;
+using fakews::Json;
+
+namespace {
+
+class RizareServerTest : public ServerTest {
+protected:
+    // A plan day, a free training and a failed plan day, oldest first.
+    std::vector<RizareWorkoutEntity> logThreeWorkouts() {
+        return {
+            logWorkout(1793000000, 2, {{12, 12, 20.7}, {12, 12, 25}, {8, 10, 15}}),
+            logWorkout(1793086400, 0, {{0, 15, 30}, {0, 12, 28}}),
+            logWorkout(1793172800, 3, {{13, 13, 30}, {12, 9, 40}}),
+        };
+    }
+
+    static Json sets(std::vector<std::tuple<const char*, const char*, const char*>> sets) {
+        Json list = Json::array();
+        for (auto [done, goal, milliseconds] : sets)
+            list.push_back({{"repetitions", done}, {"repetitionsGoal", goal}, {"duration", milliseconds}});
+        return list;
+    }
+
+    static Json body(const RizareWorkoutEntity& workout, const char* startTime, Json extendedData) {
+        return Json{{"oldSessionId", "0"},
+                    {"sportTypeId", "64"},
+                    {"startTime", startTime},
+                    {"duration", "120000"},
+                    {"pause", "0"},
+                    {"distance", "0"},
+                    {"calories", core::format("%d", workout.calories())},
+                    {"extendedData", std::move(extendedData)}};
+    }
+
+    // A downloaded sit-up session of two sets.
+    static Json serviceSession(int64_t id, int64_t start) {
+        return Json{{"id", id},
+                    {"sportTypeId", 64},
+                    {"startTime", start},
+                    {"endTime", start + 120000},
+                    {"calories", 30},
+                    {"manual", true},
+                    {"extData",
+                     {{"fitness",
+                       {{"sets",
+                         {{{"repetitions", "10"}, {"repetitionsGoal", "12"}, {"duration", "40000"}},
+                          {{"repetitions", 14}, {"repetitionsGoal", 12}, {"duration", 50000}}}}}}}}};
+    }
+
+    // After a failure the engine gives up on its other requests just after the failure was
+    // delivered; one call answered (either way) shows that this is over.
+    void settleEngine() {
+        bool answered = false;
+        engine->checkIfEmailExistsSuccessError(
+            "anna@example.com",
+            [&](std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse>) { answered = true; },
+            [&](std::shared_ptr<ZVNErrorResponse>) { answered = true; });
+        ASSERT_TRUE(waitFor([&] { return answered; }));
+    }
+
+    std::vector<std::string> syncField(const char* key) const {
+        std::vector<std::string> values;
+        for (const auto& r : fake.requestsTo("/runsessions/v2/sync"))
+            values.push_back(r.json.value(key, "?"));
+        return values;
+    }
+};
+
+} // namespace
+
+TEST_F(RizareServerTest, storedWorkoutsGoUpOneAtATimeThenTheSessionsComeDown) {
+    auto workouts = logThreeWorkouts();
+    std::vector<size_t> uploadsSeenAtEachFinish;
+    onUploadFinished = [&] { uploadsSeenAtEachFinish.push_back(uploadsReceived()); };
+
+    server->syncWorkoutsForUser(user);
+    EXPECT_TRUE(server->isUploading());
+    EXPECT_EQ(server->queuedWorkoutCount(), 2u);
+    ASSERT_TRUE(waitFor([&] { return finishCount == 1; }));
+
+    // Each upload was sent only after the one before had finished.
+    EXPECT_EQ(uploadsSeenAtEachFinish, (std::vector<size_t>{1, 2, 3}));
+    auto uploads = fake.requestsTo("/runsessions/uploadManual");
+    ASSERT_EQ(uploads.size(), 3u);
+    EXPECT_EQ(uploads[0].json,
+              body(workouts[0], "1793000000000",
+                   {{"fitness",
+                     {{"sets", sets({{"12", "12", "20000"}, {"12", "12", "25000"}, {"10", "8", "15000"}})},
+                      {"maxRepetitions", "12"},
+                      {"additionalRepetitionsInLastSet", "2"}}},
+                    {"trainingPlanLevelDay", 2},
+                    {"trainingPlanLevelOverallDays", "3"},
+                    {"trainingPlanLevel", 1},
+                    {"trainingPlanKey", "situps_13"}}));
+    EXPECT_EQ(uploads[1].json, body(workouts[1], "1793086400000",
+                                    {{"fitness",
+                                      {{"sets", sets({{"15", "0", "30000"}, {"12", "0", "28000"}})},
+                                       {"maxRepetitions", "15"},
+                                       {"additionalRepetitionsInLastSet", "0"}}}}));
+    EXPECT_EQ(uploads[2].json, body(workouts[2], "1793172800000",
+                                    {{"fitness",
+                                      {{"sets", sets({{"13", "13", "30000"}, {"9", "12", "40000"}})},
+                                       {"maxRepetitions", "13"},
+                                       {"additionalRepetitionsInLastSet", "0"}}},
+                                     {"trainingPlanLevelDay", 3},
+                                     {"trainingPlanLevelOverallDays", "3"},
+                                     {"trainingPlanLevel", 1},
+                                     {"trainingPlanKey", "situps_13"}}));
+
+    std::vector<const void*> expectedObjects;
+    for (size_t i = 0; i < workouts.size(); ++i) {
+        EXPECT_EQ(workouts[i].globalSessionId(), static_cast<int64_t>(500000 + i));
+        EXPECT_TRUE(workouts[i].uploadDate());
+        expectedObjects.push_back(workouts[i].object().get());
+    }
+    EXPECT_EQ(uploadedObjects, expectedObjects);
+    EXPECT_TRUE(db->localWorkoutsForUser(user).empty());
+    EXPECT_FALSE(server->isUploading());
+
+    // The download brought the three sessions back; they are the stored ones.
+    EXPECT_EQ(syncField("lastUpdatedAt"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(db->workoutsForUser(user).size(), 3u);
+    EXPECT_EQ(progressCount, 1);
+    EXPECT_EQ(storedTimestamp(), "1767225600000");
+    EXPECT_GT(server->lastSuccessfulSync(), 0);
+    EXPECT_EQ(server->lastFailedSync(), 0);
+
+    // Nothing left to send: the next sync only downloads, from the stored time.
+    syncToTheEnd();
+    EXPECT_EQ(uploadsReceived(), 3u);
+    EXPECT_EQ(syncField("lastUpdatedAt"), (std::vector<std::string>{"0", "1767225600000"}));
+    EXPECT_EQ(db->workoutsForUser(user).size(), 3u);
+    EXPECT_EQ(fake.syncSessions().size(), 3u);
+}
+
+TEST_F(RizareServerTest, aDownloadArrivesInPagesWithDeletionsApplied) {
+    for (uint64_t id : {7001u, 7002u}) {
+        DownloadedSession gone;
+        gone.globalSessionId = id;
+        gone.workoutType = 3;
+        gone.startDate = core::Date(1700000000.0 + static_cast<double>(id));
+        ASSERT_TRUE(db->saveSessionForUser(gone, user));
+    }
+    core::UserDefaults::standard().setObjectForKey("1700000000000", "LastSyncTimestampDefaultsKey_4242");
+    std::vector<Json> sessions{{{"id", 7001}, {"deletedAt", 1767225500000}},
+                               {{"id", 7002}, {"deletedAt", 1767225500000}, {"sportTypeId", 64}}};
+    for (int i = 0; i < 43; ++i)
+        sessions.push_back(serviceSession(9000 + i, 1766000000000 + i * 3600000LL));
+    fake.setSyncSessions(sessions, kServiceNow);
+
+    std::vector<bool> activeDuringPages;
+    onProgress = [&] {
+        activeDuringPages.push_back(server->isDownloadActive());
+        // A sync asked for meanwhile starts no second download.
+        server->syncWorkoutsForUser(user);
+    };
+    syncToTheEnd();
+
+    EXPECT_EQ(syncField("page"), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(syncField("perPage"), (std::vector<std::string>{"20", "20", "20"}));
+    EXPECT_EQ(syncField("lastUpdatedAt"),
+              (std::vector<std::string>{"1700000000000", "1700000000000", "1700000000000"}));
+    EXPECT_EQ(activeDuringPages, (std::vector<bool>{true, true, true}));
+    EXPECT_FALSE(server->isDownloadActive());
+    EXPECT_EQ(progressCount, 3);
+    EXPECT_EQ(finishCount, 1);
+    EXPECT_EQ(storedTimestamp(), "1767225600000");
+
+    auto stored = db->workoutsForUser(user);
+    ASSERT_EQ(stored.size(), 43u);
+    EXPECT_FALSE(db->workoutWithGlobalSessionId(7001));
+    EXPECT_FALSE(db->workoutWithGlobalSessionId(7002));
+    RizareWorkoutEntity first = db->workoutWithGlobalSessionId(9000);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.totalRepetitions(), 24);
+    EXPECT_EQ(first.duration(), 90);
+    EXPECT_EQ(first.pause(), 30);
+    ASSERT_EQ(first.sets().size(), 2u);
+    EXPECT_EQ(first.sets()[1].actualRepetitions(), 14);
+    EXPECT_EQ(first.sets()[1].repetitions(), 12);
+
+    // The same answers again store nothing twice.
+    syncToTheEnd();
+    EXPECT_EQ(db->workoutsForUser(user).size(), 43u);
+}
+
+TEST_F(RizareServerTest, theStoredSyncTimeMovesOnlyWithASuccessfulDownloadThatToldTheTime) {
+    struct Case {
+        const char* name;
+        int64_t serviceNow;
+        int failures; // answers of 500 to the sync call
+        std::string timestampAfter;
+        bool succeeded;
+    };
+    for (const Case& c : {Case{"success", kServiceNow, 0, "1767225600000", true},
+                          Case{"no time told", 0, 0, "1700000000000", true},
+                          Case{"failure", kServiceNow, 3, "1700000000000", false}}) {
+        SCOPED_TRACE(c.name);
+        core::UserDefaults::standard().setObjectForKey("1700000000000", "LastSyncTimestampDefaultsKey_4242");
+        fake.setSyncSessions({serviceSession(9000, 1766000000000)}, c.serviceNow);
+        fake.clearFaults();
+        if (c.failures) fake.addFault(fakews::Fault::withStatus(500, "/runsessions/v2/sync"), c.failures);
+        const int finishedBefore = finishCount;
+        syncToTheEnd();
+        EXPECT_EQ(finishCount, finishedBefore + 1);
+        EXPECT_EQ(storedTimestamp(), c.timestampAfter);
+        EXPECT_FALSE(server->isDownloadActive());
+        EXPECT_EQ(server->lastSuccessfulSync() > 0, c.succeeded);
+        EXPECT_EQ(server->lastFailedSync() > 0, !c.succeeded);
+    }
+}
+
+TEST_F(RizareServerTest, aFailedUploadLeavesItsWorkoutUnsentAndTheNextSyncSendsIt) {
+    struct Case {
+        const char* name;
+        fakews::Fault fault;
+        int authenticationFailures;
+    };
+    for (const Case& c :
+         {Case{"transport failure", fakews::Fault::cut("/runsessions/uploadManual"), 0},
+          Case{"rejected login", fakews::Fault::withStatus(402, "/runsessions/uploadManual"), 1}}) {
+        SCOPED_TRACE(c.name);
+        // A fresh start: the deleted workouts' local ids are given out again.
+        for (const auto& w : db->workoutsForUser(user))
+            owner->managedObjectContext()->deleteObject(w.object());
+        ASSERT_TRUE(db->save());
+        makeServer();
+        fake.setSyncSessions({}, kServiceNow);
+        fake.clearFaults();
+        int authenticationFailures = 0;
+        engine->setUserAuthenticationFailedBlock([&] { ++authenticationFailures; });
+        const double base = 1793000000 + 1000000.0 * (c.authenticationFailures + 1);
+        std::vector<RizareWorkoutEntity> workouts{logWorkout(base, 1, {{11, 11, 20}}),
+                                                  logWorkout(base + 100, 0, {{0, 9, 20}}),
+                                                  logWorkout(base + 200, 2, {{12, 12, 20}})};
+        const int finishedBefore = finishCount;
+        const size_t syncCallsBefore = fake.requestsTo("/runsessions/v2/sync").size();
+
+        // The second upload fails on every try.
+        onUploadFinished = [&] {
+            if (fake.syncSessions().size() == 1) fake.addFault(c.fault, 3);
+        };
+        server->syncWorkoutsForUser(user);
+        ASSERT_TRUE(waitFor([&] { return !server->isUploading(); }));
+        core::RunLoop::main().runPending();
+        onUploadFinished = [] {};
+        fake.clearFaults();
+        settleEngine();
+
+        EXPECT_NE(workouts[0].globalSessionId(), 0);
+        EXPECT_EQ(workouts[1].globalSessionId(), 0);
+        EXPECT_EQ(workouts[2].globalSessionId(), 0);
+        EXPECT_EQ(server->queuedWorkoutCount(), 1u);
+        EXPECT_EQ(authenticationFailures, c.authenticationFailures);
+        // No download after a failed upload.
+        EXPECT_EQ(finishCount, finishedBefore);
+        EXPECT_EQ(fake.requestsTo("/runsessions/v2/sync").size(), syncCallsBefore);
+        EXPECT_EQ(device::Application::shared().backgroundTaskCount(), 0u);
+
+        // The queue is free again: the third workout goes up now; the copy of it still
+        // queued is then passed over and the download follows.
+        server->uploadWorkoutForUser(workouts[2], user);
+        ASSERT_TRUE(waitFor([&] { return finishCount == finishedBefore + 1; }));
+        EXPECT_NE(workouts[2].globalSessionId(), 0);
+        EXPECT_EQ(workouts[1].globalSessionId(), 0);
+        EXPECT_EQ(server->queuedWorkoutCount(), 0u);
+
+        // The next sync sends the one left.
+        syncToTheEnd();
+        EXPECT_NE(workouts[1].globalSessionId(), 0);
+        EXPECT_TRUE(db->localWorkoutsForUser(user).empty());
+        EXPECT_EQ(fake.syncSessions().size(), 3u);
+        EXPECT_EQ(db->workoutsForUser(user).size(), 3u);
+        EXPECT_FALSE(server->isUploading());
+    }
+}
+
+TEST_F(RizareServerTest, aWorkoutIsQueuedOnceWhileAnotherUploads) {
+    RizareWorkoutEntity first = logWorkout(1793000000, 0, {{0, 10, 20}});
+    RizareWorkoutEntity second = logWorkout(1793000100, 0, {{0, 11, 20}});
+    server->uploadWorkoutForUser(first, user);
+    server->uploadWorkoutForUser(second, user);
+    server->uploadWorkoutForUser(second, user);
+    // Nor is the workout on its way up queued again.
+    server->uploadWorkoutForUser(first, user);
+    EXPECT_EQ(server->queuedWorkoutCount(), 1u);
+    ASSERT_TRUE(waitFor([&] { return finishCount == 1; }));
+    EXPECT_EQ(uploadsReceived(), 2u);
+    EXPECT_EQ(uploadedObjects.size(), 2u);
+    EXPECT_EQ(db->workoutsForUser(user).size(), 2u);
+}
+
+TEST_F(RizareServerTest, anUploadCancelledWithoutAnswerFreesTheQueue) {
+    RizareWorkoutEntity workout = logWorkout(1793000000, 0, {{0, 10, 20}});
+    fake.addFault(fakews::Fault::slow(30, "/runsessions/uploadManual"));
+    server->syncWorkoutsForUser(user);
+    ASSERT_TRUE(fake.waitForRequests(1));
+    engine->cancelAllRequestsOfKind<ZVServerRequestUploadManualSession>();
+    ASSERT_TRUE(waitFor([&] { return !server->isUploading(); }));
+    EXPECT_EQ(device::Application::shared().backgroundTaskCount(), 0u);
+    EXPECT_EQ(workout.globalSessionId(), 0);
+    EXPECT_EQ(finishCount, 0);
+
+    syncToTheEnd();
+    EXPECT_NE(workout.globalSessionId(), 0);
+    EXPECT_EQ(uploadedObjects.size(), 1u);
+}
+
+TEST_F(RizareServerTest, eachUploadIsReportedToInstallAttribution) {
+    fakehttp::FakeHttpServer collector;
+    collector.route("POST", "/collect", fakehttp::Reply::json(200, "{}"));
+    core::Config::shared().setValue(sdk::AttributionTracker::kCollectorConfigKey, collector.url("/collect"));
+    ZVAdXHandler::enableTracking(true);
+    auto handler = ZVAdXHandler::defaultHandler();
+    core::Config::shared().setValue(sdk::AttributionTracker::kCollectorConfigKey, core::Value());
+    ASSERT_TRUE(handler);
+
+    logWorkout(1793000000, 0, {{0, 10, 20}});
+    logWorkout(1793000100, 0, {{0, 11, 20}});
+    syncToTheEnd();
+    ZVAdXHandler::enableTracking(false);
+    handler->tracker()->flush();
+
+    std::vector<std::string> events;
+    for (const auto& r : collector.requests())
+        events.push_back((*core::Json::parse(r.body))["event"].stringOr("?"));
+    EXPECT_EQ(events, (std::vector<std::string>{"SportSession.Uploaded", "SportSession.Uploaded"}));
+}

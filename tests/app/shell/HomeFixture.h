@@ -1,0 +1,94 @@
+#pragma once
+// The launched application with its Workout home screen, driven through the window.
+#include "AppDelegateFixture.h"
+
+#include "app/database/RizareDatabase.h"
+#include "app/shell/LevelButtonViewController.h"
+#include "app/shell/LevelViewController.h"
+#include "app/shell/MainViewController.h"
+#include "app/shell/MessageViewController.h"
+#include "app/shell/NextTrainingViewController.h"
+#include "device/Device.h"
+#include "frameworks/widgets/Views/Buttons/OrangeButton.h"
+#include "store/Context.h"
+#include "ui/AutomationDriver.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+#include "ui/Window.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class HomeTest : public AppDelegateTest {
+protected:
+    void SetUp() override {
+        AppDelegateTest::SetUp();
+        device::Device::current().setProfile(profile());
+        launch();
+        home = std::dynamic_pointer_cast<MainViewController>(delegate->mainController());
+        ASSERT_TRUE(home);
+        driver = std::make_unique<ui::AutomationDriver>(delegate->window());
+    }
+    void TearDown() override {
+        driver.reset();
+        home.reset();
+        AppDelegateTest::TearDown();
+        device::Device::current().setProfile(device::DeviceProfile::phone());
+    }
+    virtual device::DeviceProfile profile() const { return device::DeviceProfile::phone(); }
+
+    static UserEntity user() { return FrameworkManager::sharedFrameworkManager()->currentUserEntity(); }
+    RizareDatabase& database() { return *delegate->database(); }
+
+    std::shared_ptr<LevelViewController> chooser() const {
+        return std::dynamic_pointer_cast<LevelViewController>(presented());
+    }
+    // What is presented over the window (the chooser, a workout).
+    std::shared_ptr<ui::ViewController> presented() const {
+        return delegate->tabBarController()->presentedViewController();
+    }
+    // Taps START TRAINING and lets the screens settle.
+    void tapStartTraining() {
+        ASSERT_TRUE(driver->tap(home->startTrainingButton()));
+        runFor(1);
+    }
+    // Chooses a level in the shown chooser by tapping its button.
+    void chooseLevel(int level) {
+        auto shown = chooser();
+        ASSERT_TRUE(shown);
+        ASSERT_GE(shown->levelButtons().size(), static_cast<size_t>(level));
+        ASSERT_TRUE(driver->tap(shown->levelButtons()[static_cast<size_t>(level - 1)]->button()));
+        runFor(1);
+    }
+    // Puts the user at a day of a level in the store, as earlier trainings would have.
+    void placeUser(int level, int lastCompletedDay) {
+        auto u = user();
+        u.setTrainingsPlanLevel(level);
+        u.setLastCompletedTrainingsPlanDay(lastCompletedDay);
+        ASSERT_TRUE(database().save());
+        home->updateTrainingStats(false);
+        runFor(1);
+    }
+    std::string nextTrainingText(std::shared_ptr<ui::Label> (NextTrainingViewController::*label)() const) {
+        return ((*home->nextTrainingController()).*label)()->text();
+    }
+    bool messageShown() const {
+        return !home->messageController()->view()->isHidden() &&
+               home->nextTrainingController()->view()->isHidden();
+    }
+
+    static std::filesystem::path outputDir() {
+        const char* bin = std::getenv("RIZARE_BINARY_DIR");
+        std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "ui" / "home";
+        std::filesystem::create_directories(dir);
+        return dir;
+    }
+    void screenshot(const std::string& name) {
+        EXPECT_TRUE(driver->screenshot((outputDir() / (name + ".png")).string(), 2.0));
+    }
+
+    std::shared_ptr<MainViewController> home;
+    std::unique_ptr<ui::AutomationDriver> driver;
+};

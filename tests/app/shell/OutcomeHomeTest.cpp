@@ -1,0 +1,261 @@
+// From START TRAINING through a counted workout back to the home screen: the tutorial once,
+// the workout screen fed by a synthetic sit-up trace, Stop & Save, the summary, and what the
+// home screen makes of the workout (next day, step back, finished level, free training).
+#include "HomeFixture.h"
+
+#include "app/motion/ZVRizareModule.h"
+#include "app/settings/RizareSettings.h"
+#include "app/training/RizareWorkout.h"
+#include "app/workout/SessionSummaryViewController.h"
+#include "app/workout/UnlockSliderView.h"
+#include "app/workout/WorkoutViewController.h"
+#include "core/NotificationCenter.h"
+#include "core/UserDefaults.h"
+#include "device/Application.h"
+#include "device/AudioOutput.h"
+#include "device/MotionSource.h"
+#include "device/SitUpGenerator.h"
+#include "device/Trace.h"
+
+#include <filesystem>
+
+namespace {
+
+class OutcomeHomeTest : public HomeTest {
+protected:
+    void SetUp() override {
+        HomeTest::SetUp();
+        // A short level after the plan's own: day 1 of 3 and 4 sit-ups with a pause of 6 s
+        // between them, day 2 (the last) of 5.
+        auto context = delegate->managedObjectContext();
+        TrainingsPlanEntity plan(context->insert(TrainingsPlanEntity::kEntityName));
+        plan.setName(user().trainingsPlan());
+        plan.setLevel(kLevel);
+        const std::vector<std::vector<std::pair<int, int>>> days = {{{3, 6}, {4, 0}}, {{5, 0}}};
+        int number = 0;
+        for (const auto& sets : days) {
+            TrainingsDayEntity day(context->insert(TrainingsDayEntity::kEntityName));
+            day.setDay(++number);
+            day.setPauseDaysAfter(1);
+            int total = 0;
+            for (auto [target, pause] : sets) {
+                TrainingsSetEntity set(context->insert(TrainingsSetEntity::kEntityName));
+                set.setRepetitions(target);
+                set.setPauseSeconds(pause);
+                day.addSet(set);
+                total += target;
+            }
+            day.setTotal(total);
+            plan.addDay(day);
+        }
+        // The window's orientations as the application answers them: landscape only while
+        // the home screen shows a workout that prefers it.
+        std::weak_ptr<MainViewController> weakHome = home;
+        ui::Window::setSupportedOrientationsHandler([weakHome](const ui::Window&) -> unsigned {
+            auto h = weakHome.lock();
+            const int preferred = h ? h->preferredInterfaceOrientation() : 1;
+            return preferred == 3 || preferred == 4 ? 24u : 6u;
+        });
+        settings()->setEnableCrossPromoScreen(false);
+        settings()->setVfbEnabled(true);
+        lieStill();
+        device::AudioOutput::clearPlayedClips();
+    }
+    void TearDown() override {
+        ui::Window::setSupportedOrientationsHandler(nullptr);
+        device::MotionSource::useNone();
+        ZVRizareModule::sharedZVRizareModule()->suppressMotionDetection(false);
+        core::UserDefaults::standard().removeObjectForKey("FacebookInviteNag");
+        HomeTest::TearDown();
+    }
+
+    static constexpr int kLevel = 8;
+    static std::shared_ptr<RizareSettings> settings() {
+        return FrameworkManager::sharedFrameworkManager()->settings();
+    }
+
+    // The phone lies still on the chest.
+    static void lieStill() {
+        device::SitUpParameters p;
+        p.count = 0;
+        p.leadIn = 600;
+        device::MotionSource::useTrace(std::make_shared<const device::Trace>(device::makeSitUpTrace(p)));
+    }
+    // Waits for the set's active look, then does the sit-ups and lies still again.
+    void doSitUps(int count) {
+        auto screen = home->workoutController();
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(driver->waitUntil([&] { return screen->state() == 2 && !screen->isCountingDown(); }, 90));
+        const int before = screen->workout()->totalRepetitions();
+        device::SitUpParameters p;
+        p.count = count;
+        p.leadIn = 1.0;
+        p.period = 2.0;
+        p.rest = 0.5;
+        auto trace = std::make_shared<const device::Trace>(device::makeSitUpTrace(p));
+        device::MotionSource::useTrace(trace);
+        ASSERT_TRUE(driver->waitUntil([&] { return screen->workout()->totalRepetitions() == before + count; },
+                                      trace->duration() + 2));
+        lieStill();
+    }
+    // Stop & Save, and the summary closed when there is one.
+    void stopAndSave() {
+        auto screen = home->workoutController();
+        ASSERT_TRUE(screen);
+        const bool counted = screen->workout()->totalRepetitions() > 0;
+        core::NotificationCenter::defaultCenter().post(UnlockSliderDidUnlockNotification,
+                                                       screen->unlockSliderView().get());
+        runFor(2);
+        if (counted) {
+            auto close = driver->findByAccessibilityLabel("close");
+            ASSERT_TRUE(close);
+            ASSERT_TRUE(driver->tap(close));
+            runFor(1);
+        }
+    }
+    // START TRAINING, and the tutorial confirmed when it comes.
+    void startDay() {
+        tapStartTraining();
+        if (auto ok = driver->findByText("OK")) {
+            ASSERT_TRUE(driver->tap(ok));
+            runFor(1);
+        }
+        ASSERT_TRUE(home->workoutController());
+        EXPECT_TRUE(home->isWorkoutActive());
+    }
+    int timesPlayed(const std::string& name) const {
+        int n = 0;
+        for (const auto& clip : device::AudioOutput::playedClips())
+            n += std::filesystem::path(clip.path).filename().string() == name;
+        return n;
+    }
+    size_t workoutsStored() { return database().workoutsForUser(user()).size(); }
+};
+
+TEST_F(OutcomeHomeTest, thePassedFirstDayMovesOnAndOffersTheReminderTheFailedDayStepsBack) {
+    placeUser(kLevel, 0);
+    ASSERT_FALSE(user().tutorialShown());
+
+    // The first training shows the tutorial; the workout screen follows its "OK".
+    tapStartTraining();
+    EXPECT_FALSE(home->workoutController());
+    ASSERT_TRUE(home->tutorialController());
+    screenshot("home-phone-tutorial");
+    ASSERT_TRUE(driver->tap(driver->findByText("OK")));
+    runFor(1);
+    EXPECT_TRUE(user().tutorialShown());
+    EXPECT_FALSE(home->tutorialController());
+    ASSERT_TRUE(home->workoutController());
+    EXPECT_EQ(home->workoutController()->trainingsDay().day(), 1);
+
+    doSitUps(3);
+    doSitUps(4);
+    stopAndSave();
+    EXPECT_FALSE(home->isWorkoutActive());
+    EXPECT_EQ(delegate->window()->interfaceOrientation(), 1);
+    EXPECT_EQ(workoutsStored(), 1u);
+    EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 1);
+    EXPECT_EQ(home->trainingDayLabel()->text(), "1");
+    EXPECT_EQ(nextTrainingText(&NextTrainingViewController::setsValueLabel), "5");
+
+    // The first workout of the level with the reminder off: the question instead of praise.
+    EXPECT_FALSE(messageShown());
+    ASSERT_TRUE(driver->findByText("Set Reminder?"));
+    screenshot("home-phone-reminder-question");
+    ASSERT_TRUE(driver->tap(driver->findByText("Yes")));
+    runFor(1);
+    EXPECT_TRUE(settings()->enableTrainingReminder());
+    EXPECT_EQ(device::Application::shared().scheduledLocalNotifications().size(), 1u);
+    ASSERT_TRUE(driver->findByText("Reminder Settings"));
+    ASSERT_TRUE(driver->tap(driver->findByText("OK")));
+    runFor(1);
+
+    // Day 2 missed: the message at once, the step back stored at once, the panels 3 s later.
+    startDay();
+    EXPECT_FALSE(home->tutorialController() && driver->findByText("How to do sit-ups"));
+    doSitUps(2);
+    stopAndSave();
+    EXPECT_EQ(workoutsStored(), 2u);
+    EXPECT_TRUE(messageShown());
+    EXPECT_EQ(home->messageController()->titleLabel()->text(), "YOU DIDN'T QUITE MAKE IT!");
+    EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 0);
+    screenshot("home-phone-failed-day");
+    EXPECT_EQ(home->trainingDayLabel()->text(), "1");
+    runFor(3);
+    EXPECT_FALSE(messageShown());
+    EXPECT_EQ(home->trainingDayLabel()->text(), "0");
+    EXPECT_EQ(nextTrainingText(&NextTrainingViewController::setsValueLabel), "3 - 4");
+}
+
+TEST_F(OutcomeHomeTest, thePassedLastDayRecordsTheLevelAndBringsTheChooser) {
+    auto u = user();
+    u.setTutorialShown(true);
+    placeUser(kLevel, 1);
+    startDay();
+    doSitUps(5);
+    stopAndSave();
+    EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 2);
+    EXPECT_TRUE(
+        database().hasTrainingsPlanBeenCompletedByUser(database().trainingsPlanForLevel(kLevel), user()));
+    EXPECT_EQ(timesPlayed("award.mp3"), 1);
+    EXPECT_FALSE(messageShown());
+    ASSERT_TRUE(chooser());
+    // The finished level is marked in the chooser; the user stays there until he chooses.
+    const auto& buttons = chooser()->levelButtons();
+    ASSERT_EQ(buttons.size(), static_cast<size_t>(kLevel));
+    EXPECT_TRUE(buttons.back()->isCompleted());
+    screenshot("level-chooser-after-level");
+    chooseLevel(kLevel);
+    EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 2);
+
+    // The same level again: START TRAINING asks first; a second completion adds no record.
+    tapStartTraining();
+    ASSERT_TRUE(driver->tap(driver->findByText("Start again")));
+    runFor(1);
+    ASSERT_TRUE(home->workoutController());
+    EXPECT_EQ(home->workoutController()->trainingsDay().day(), 1);
+    doSitUps(3);
+    doSitUps(4);
+    stopAndSave();
+    EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 1);
+    EXPECT_EQ(database().completedTrainingsPlansForUser(user()).size(), 1u);
+}
+
+TEST_F(OutcomeHomeTest, aFreeTrainingIsLoggedWithoutMovingThePlan) {
+    auto u = user();
+    u.setTutorialShown(true);
+    placeUser(kLevel, 1);
+    const auto next = user().nextTraining();
+    ASSERT_TRUE(driver->tap(home->startWorkoutButton()));
+    runFor(1);
+    ASSERT_TRUE(home->workoutController());
+    EXPECT_TRUE(home->workoutController()->workout()->isFreeTraining());
+    doSitUps(4);
+    stopAndSave();
+    EXPECT_EQ(workoutsStored(), 1u);
+    EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 1);
+    EXPECT_EQ(user().nextTraining(), next);
+    // Praise, since the first free training is a new record; the rating event half a second
+    // after the dismissal.
+    EXPECT_TRUE(messageShown());
+    EXPECT_EQ(home->messageController()->titleLabel()->text(), "CONGRATULATIONS!");
+    EXPECT_EQ(home->personalRecordValueLabel()->text(), "4");
+    runFor(3);
+    EXPECT_FALSE(messageShown());
+}
+
+TEST_F(OutcomeHomeTest, aWorkoutWithoutRepetitionsChangesNothing) {
+    auto u = user();
+    u.setTutorialShown(true);
+    placeUser(kLevel, 0);
+    startDay();
+    runFor(8);
+    stopAndSave();
+    EXPECT_FALSE(home->isWorkoutActive());
+    EXPECT_EQ(workoutsStored(), 0u);
+    EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 0);
+    EXPECT_FALSE(messageShown());
+    EXPECT_FALSE(driver->findByText("Set Reminder?"));
+}
+
+} // namespace

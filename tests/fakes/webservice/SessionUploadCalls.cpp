@@ -1,0 +1,64 @@
+// Uploads of sessions entered by hand. Each upload becomes a session of the paged sync, so a
+// later download brings it back, as the service does.
+#include "fakes/webservice/FakeWebService.h"
+
+#include <atomic>
+#include <memory>
+
+namespace fakews {
+
+namespace {
+
+int64_t integerText(const Json& body, const char* key) {
+    if (!body.is_object() || !body.contains(key)) return -1;
+    const Json& value = body[key];
+    if (value.is_string()) {
+        try {
+            return std::stoll(value.get<std::string>());
+        } catch (const std::exception&) {
+            return -1;
+        }
+    }
+    return value.is_number_integer() ? value.get<int64_t>() : -1;
+}
+
+} // namespace
+
+void FakeWebService::putSyncSession(Json session) {
+    std::lock_guard lock(_mutex);
+    const Json id = session.value("id", Json());
+    for (Json& existing : _syncSessions) {
+        if (existing.value("id", Json()) == id) {
+            existing = std::move(session);
+            return;
+        }
+    }
+    _syncSessions.push_back(std::move(session));
+}
+
+void addSessionUploadCalls(FakeWebService& service) {
+    auto nextSessionId = std::make_shared<std::atomic<int64_t>>(500000);
+    service.addCall(
+        "POST", "/runsessions/uploadManual", true,
+        [nextSessionId](FakeWebService& s, const ReceivedRequest& r) {
+            const int64_t start = integerText(r.json, "startTime");
+            const int64_t duration = integerText(r.json, "duration");
+            if (start < 0 || duration < 0 || integerText(r.json, "sportTypeId") < 0)
+                return Answer::json(400, Json{{"error", "startTime, duration and sportTypeId needed"}});
+            int64_t id = integerText(r.json, "oldSessionId");
+            if (id <= 0) id = (*nextSessionId)++;
+            Json session{{"id", id},
+                         {"manual", true},
+                         {"startTime", start},
+                         {"endTime", start + duration},
+                         {"duration", duration},
+                         {"sportTypeId", integerText(r.json, "sportTypeId")},
+                         {"calories", integerText(r.json, "calories")},
+                         {"updatedAt", s.syncNow()}};
+            if (r.json.contains("extendedData")) session["extData"] = r.json["extendedData"];
+            s.putSyncSession(std::move(session));
+            return Answer::json(200, Json{{"runSessionId", id}});
+        });
+}
+
+} // namespace fakews
