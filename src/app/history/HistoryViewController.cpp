@@ -4,6 +4,7 @@
 #include "app/database/RizareDatabase.h"
 #include "app/framework/FrameworkManager.h"
 #include "app/history/ChartUtils.h"
+#include "app/server/WorkoutSyncNotifications.h"
 #include "common/ZVLocalization.h"
 #include "common/chart/StackedBarChartView.h"
 #include "core/Log.h"
@@ -75,9 +76,6 @@ void HistoryViewController::registerMembers(ui::ClassBuilder<HistoryViewControll
 namespace {
 
 constexpr char kComponent[] = "History";
-// Posted by the workout sync.
-constexpr char kWorkoutSyncDidProgressNotification[] = "WorkoutSyncDidProgressNotification";
-constexpr char kWorkoutSyncDidFinishNotification[] = "WorkoutSyncDidFinishNotification";
 
 ui::Color rgb(int r, int g, int b) {
     return ui::Color::rgb255(r, g, b);
@@ -162,11 +160,11 @@ void HistoryViewController::registerNotifications() {
     auto& center = core::NotificationCenter::defaultCenter();
     auto weak = weakAs<HistoryViewController>();
     _observations.push_back(
-        center.addObserver(kWorkoutSyncDidProgressNotification, nullptr, [weak](const core::Notification& n) {
+        center.addObserver(WorkoutSyncDidProgressNotification, nullptr, [weak](const core::Notification& n) {
             if (auto self = weak.lock()) self->notifiedSyncDidProgress(n);
         }));
     _observations.push_back(
-        center.addObserver(kWorkoutSyncDidFinishNotification, nullptr, [weak](const core::Notification& n) {
+        center.addObserver(WorkoutSyncDidFinishNotification, nullptr, [weak](const core::Notification& n) {
             if (auto self = weak.lock()) self->notifiedSyncDidFinish(n);
         }));
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/database/RizareWorkoutEntity.h"
 #include "app/database/UserEntity.h"
+#include "app/server/WorkoutSyncNotifications.h"
 #include "device/Application.h"
 
 #include <cstdint>
@@ -18,15 +19,6 @@ class ZVNetworkSession;
 class ZVNErrorResponse;
 class ZVNSyncSessionSuccessResponse;
 class ZVNUploadSessionSuccessResponse;
-
-// Posted after each successful upload, once the workout is saved with its service id. Object:
-// the workout's store object (RizareWorkoutEntity::object().get()); user info {"userObject":
-// that store object}.
-inline constexpr char WorkoutUploadDidFinishNotification[] = "WorkoutUploadDidFinishNotification";
-// Posted without object after each downloaded page was stored.
-inline constexpr char WorkoutSyncDidProgressNotification[] = "WorkoutSyncDidProgressNotification";
-// Posted without object when a download ends, after success or failure.
-inline constexpr char WorkoutSyncDidFinishNotification[] = "WorkoutSyncDidFinishNotification";
 
 // Keeps the user's stored workouts and the web service in step: uploads every workout the
 // service does not have yet, one at a time, then downloads the sessions changed on the

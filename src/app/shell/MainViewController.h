@@ -1,5 +1,6 @@
 #pragma once
 #include "app/base/RizareViewController.h"
+#include "app/server/WorkoutSyncNotifications.h"
 #include "core/NotificationCenter.h"
 
 #include <functional>
@@ -21,9 +22,6 @@ class NextTrainingViewController;
 class OrangeButton;
 class TutorialViewController;
 class WorkoutViewController;
-
-inline constexpr char WorkoutSyncDidProgressNotification[] = "WorkoutSyncDidProgressNotification";
-inline constexpr char WorkoutSyncDidFinishNotification[] = "WorkoutSyncDidFinishNotification";
 
 // The home of the Workout tab: where the user stands in his level (day, progress between two
 // level badges, personal record), what comes next (or, for a few seconds after a workout, a

@@ -20,6 +20,7 @@
 #include "frameworks/stylesheet/ZVDefaultStyleSheet.h"
 #include "frameworks/stylesheet/ZVStyleSheetTools.h"
 #include "frameworks/widgets/Styling/UI.h"
+#include "frameworks/widgets/WidgetStrings.h"
 
 #if __has_include("app/server/RizareServer.h")
 #include "app/server/RizareServer.h"
@@ -254,6 +255,10 @@ void RizareAppDelegate::customizeAppearance() {
 }
 
 void RizareAppDelegate::performLaunchSetup() {
+    // The in-house widgets and the voice picker sit below the application's localization:
+    // hand it over before any of them shows a text.
+    WidgetStrings::setLookup(localized);
+
     // 1. Crash reporter: a service of its own, not part of this build yet.
     // 2. Install report to the social network: comes with the social library, not built yet.
 

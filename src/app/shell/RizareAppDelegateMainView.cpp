@@ -78,7 +78,13 @@ void RizareAppDelegate::showMainView() {
     if (!_tabBarController) loadMainWindow();
     if (!_didSetupTabBar) {
 #ifdef RIZARE_HAS_HISTORY
-        std::shared_ptr<ui::ViewController> history = HistoryViewController::loadFromNib();
+        auto historyScreen = HistoryViewController::loadFromNib();
+        // Asked on every reload, so the screen follows a replaced store.
+        historyScreen->setDatabaseProvider([]() -> std::shared_ptr<RizareDatabase> {
+            auto app = RizareAppDelegate::sharedAppDelegate();
+            return app ? app->database() : nullptr;
+        });
+        std::shared_ptr<ui::ViewController> history = historyScreen;
 #else
         std::shared_ptr<ui::ViewController> history =
             placeholderScreen(localized("History", "History (Tab bar button)"));
