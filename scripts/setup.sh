@@ -24,6 +24,9 @@ fi
 # ccache hits across clones and worktrees: paths below the root are hashed relative.
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
+# The normal, AddressSanitizer and ThreadSanitizer builds together outgrow ccache's default
+# 5 GB; with less they evict each other within one CI run.
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
