@@ -109,3 +109,7 @@ void ZVLocalization::setDefaultLocalizationTable(std::optional<std::string> tabl
     std::lock_guard lock(_mutex);
     _defaultLocalizationTable = std::move(table);
 }
+
+std::string localized(const std::string& key, const std::string& comment) {
+    return ZVLocalization::sharedLocalization()->localizedStringWithKeyComment(key, comment);
+}

@@ -74,3 +74,6 @@ private:
     mutable std::shared_ptr<const core::Bundle> _localizationBundle;
     std::optional<std::string> _defaultLocalizationTable;
 };
+
+// The shared localization's text for a key of the default table: what screens show.
+std::string localized(const std::string& key, const std::string& comment);

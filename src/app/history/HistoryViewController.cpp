@@ -81,10 +81,6 @@ ui::Color rgb(int r, int g, int b) {
     return ui::Color::rgb255(r, g, b);
 }
 
-std::string localized(const std::string& key, const std::string& comment) {
-    return ZVLocalization::sharedLocalization()->localizedStringWithKeyComment(key, comment);
-}
-
 // Sizes the label to its text and centres it horizontally at x, keeping its vertical centre.
 void centreFitted(ui::Label& label, double x) {
     const double y = label.center().y;

@@ -68,10 +68,6 @@ const core::DateFormatter& nextTrainingDateFormatter() {
     return formatter;
 }
 
-std::string localized(const std::string& key, const std::string& comment) {
-    return ZVLocalization::sharedLocalization()->localizedStringWithKeyComment(key, comment);
-}
-
 ui::Font defaultFont(float size) {
     return ui::Font::named(DefaultUIFontName, UI::scaledFontSize(size));
 }

@@ -22,10 +22,6 @@ namespace {
 
 constexpr char kFacebookInviteNagKey[] = "FacebookInviteNag";
 
-std::string localized(const std::string& key, const std::string& comment) {
-    return ZVLocalization::sharedLocalization()->localizedStringWithKeyComment(key, comment);
-}
-
 // After the 2nd, 7th, 12th ... stored workout of the user.
 bool crossPromotionDue(bool enabled, size_t storedWorkouts) {
     if (!enabled) return false;

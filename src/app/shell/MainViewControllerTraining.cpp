@@ -18,14 +18,6 @@
 #include "ui/ProgressView.h"
 #include "ui/Window.h"
 
-namespace {
-
-std::string localized(const std::string& key, const std::string& comment) {
-    return ZVLocalization::sharedLocalization()->localizedStringWithKeyComment(key, comment);
-}
-
-} // namespace
-
 int MainViewController::preferredInterfaceOrientation() const {
     if (_workoutController) return _workoutController->preferredInterfaceOrientationForPresentation();
     return 1;

@@ -31,10 +31,6 @@ void ReminderSettingsViewController::registerMembers(ui::ClassBuilder<ReminderSe
 
 namespace {
 
-std::string localized(const char* key, const char* comment) {
-    return ZVLocalization::sharedLocalization()->localizedStringWithKeyComment(key, comment);
-}
-
 std::shared_ptr<RizareSettings> settings() {
     return FrameworkManager::sharedFrameworkManager()->settings();
 }
@@ -169,17 +165,8 @@ ReminderSettingsViewController::tableViewHeightForRowAtIndexPath(ui::TableView& 
 std::shared_ptr<ui::TableViewCell>
 ReminderSettingsViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
                                                                const ui::IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<SettingsCellWithIcon>(
-        table.dequeueReusableCellWithIdentifier(SETTINGS_CELL_WITH_ICON_IDENTIFIER));
-    if (!cell) {
-        cell = SettingsCellWithIcon::loadFromNibWithOwner(shared_from_this());
-        if (!cell) return nullptr;
-        cell->setReuseIdentifier(SETTINGS_CELL_WITH_ICON_IDENTIFIER);
-    }
-    RizareTableViewCellAppearance::sharedRizareTableViewCellAppearance()
-        ->customizeCellInTableViewForRowAtIndexPath(*cell, table, ip);
-    if (cell->iconView()) cell->iconView()->setImage(ui::Image::named("alarm_clock_icon"));
-    if (cell->leftLabel()) cell->leftLabel()->setText(localized("Reminder", "Reminder"));
+    auto cell = SettingsCellWithIcon::reminderCell(table, ip, shared_from_this());
+    if (!cell) return nullptr;
     if (cell->rightLabel()) cell->rightLabel()->setHidden(true);
     if (_enableReminderSwitch) _enableReminderSwitch->setOn(reminderEnabled());
     cell->setAccessoryView(_enableReminderSwitch);

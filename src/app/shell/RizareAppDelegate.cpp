@@ -77,10 +77,6 @@ constexpr int kDefaultReminderHour = 18;
 std::weak_ptr<RizareAppDelegate> gSharedAppDelegate;
 std::string gExerciseSingular, gExercisePlural;
 
-std::string localized(const std::string& key, const std::string& comment) {
-    return ZVLocalization::sharedLocalization()->localizedStringWithKeyComment(key, comment);
-}
-
 // Runs once, before the first delegate exists: the texts every screen shares.
 void initializeClass() {
     static std::once_flag once;

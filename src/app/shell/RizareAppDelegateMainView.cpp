@@ -32,10 +32,6 @@ namespace {
 
 constexpr int kWorkoutTabIndex = 1;
 
-std::string localized(const std::string& key, const std::string& comment) {
-    return ZVLocalization::sharedLocalization()->localizedStringWithKeyComment(key, comment);
-}
-
 // The tabs' navigation stacks: every navigation stack of the application has the light
 // status bar over its dark bar.
 class TabNavigationController : public ui::NavigationController {

@@ -2,10 +2,14 @@
 
 #include "app/shell/SettingsColumn.h"
 #include "common/BundleUtils.h"
+#include "common/ZVLocalization.h"
+#include "frameworks/widgets/Styling/RizareTableViewCellAppearance.h"
 #include "frameworks/widgets/Utilities/DeviceUtils.h"
+#include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Reflection.h"
+#include "ui/TableView.h"
 
 UI_DEFINE_CLASS(SettingsCellWithIcon, "SettingsCellWithIcon")
 
@@ -50,4 +54,21 @@ void SettingsCellWithIcon::awakeFromNib() {
     if (DeviceUtils::isIPad())
         for (const auto& label : {_leftLabel, _rightLabel})
             if (label) label->setFont(ui::Font::systemFont(16));
+}
+
+std::shared_ptr<SettingsCellWithIcon>
+SettingsCellWithIcon::reminderCell(ui::TableView& table, const ui::IndexPath& ip,
+                                   const std::shared_ptr<ui::Object>& owner) {
+    auto cell = std::dynamic_pointer_cast<SettingsCellWithIcon>(
+        table.dequeueReusableCellWithIdentifier(SETTINGS_CELL_WITH_ICON_IDENTIFIER));
+    if (!cell) {
+        cell = loadFromNibWithOwner(owner);
+        if (!cell) return nullptr;
+        cell->setReuseIdentifier(SETTINGS_CELL_WITH_ICON_IDENTIFIER);
+    }
+    RizareTableViewCellAppearance::sharedRizareTableViewCellAppearance()
+        ->customizeCellInTableViewForRowAtIndexPath(*cell, table, ip);
+    if (cell->iconView()) cell->iconView()->setImage(ui::Image::named("alarm_clock_icon"));
+    if (cell->leftLabel()) cell->leftLabel()->setText(localized("Reminder", "Reminder"));
+    return cell;
 }

@@ -5,6 +5,8 @@
 
 namespace ui {
 class ImageView;
+struct IndexPath;
+class TableView;
 class Label;
 } // namespace ui
 
@@ -18,6 +20,10 @@ class SettingsCellWithIcon : public ui::TableViewCell {
 public:
     static std::shared_ptr<SettingsCellWithIcon>
     loadFromNibWithOwner(const std::shared_ptr<ui::Object>& owner);
+    // The "Reminder" row of the training settings and of the reminder screen: reused or made
+    // with the owner, styled by the shared cell appearance, with the alarm clock and its caption.
+    static std::shared_ptr<SettingsCellWithIcon> reminderCell(ui::TableView& table, const ui::IndexPath& ip,
+                                                              const std::shared_ptr<ui::Object>& owner);
 
     const std::shared_ptr<ui::ImageView>& iconView() const { return _iconView; }
     const std::shared_ptr<ui::Label>& leftLabel() const { return _leftLabel; }

@@ -31,14 +31,6 @@ void TrainingSettingsViewController::registerMembers(ui::ClassBuilder<TrainingSe
         .method("close:", &TrainingSettingsViewController::close);
 }
 
-namespace {
-
-std::string localized(const char* key, const char* comment) {
-    return ZVLocalization::sharedLocalization()->localizedStringWithKeyComment(key, comment);
-}
-
-} // namespace
-
 std::shared_ptr<TrainingSettingsViewController> TrainingSettingsViewController::loadFromNib() {
     auto screen = std::make_shared<TrainingSettingsViewController>();
     screen->setNibName("TrainingSettingsViewController");
@@ -136,17 +128,8 @@ TrainingSettingsViewController::tableViewHeightForRowAtIndexPath(ui::TableView& 
 std::shared_ptr<ui::TableViewCell>
 TrainingSettingsViewController::tableViewCellForRowAtIndexPath(ui::TableView& table,
                                                                const ui::IndexPath& ip) {
-    auto cell = std::dynamic_pointer_cast<SettingsCellWithIcon>(
-        table.dequeueReusableCellWithIdentifier(SETTINGS_CELL_WITH_ICON_IDENTIFIER));
-    if (!cell) {
-        cell = SettingsCellWithIcon::loadFromNibWithOwner(shared_from_this());
-        if (!cell) return nullptr;
-        cell->setReuseIdentifier(SETTINGS_CELL_WITH_ICON_IDENTIFIER);
-    }
-    RizareTableViewCellAppearance::sharedRizareTableViewCellAppearance()
-        ->customizeCellInTableViewForRowAtIndexPath(*cell, table, ip);
-    if (cell->iconView()) cell->iconView()->setImage(ui::Image::named("alarm_clock_icon"));
-    if (cell->leftLabel()) cell->leftLabel()->setText(localized("Reminder", "Reminder"));
+    auto cell = SettingsCellWithIcon::reminderCell(table, ip, shared_from_this());
+    if (!cell) return nullptr;
     if (cell->rightLabel()) {
         auto settings = FrameworkManager::sharedFrameworkManager()->settings();
         std::string time;

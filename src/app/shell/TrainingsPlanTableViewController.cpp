@@ -75,10 +75,6 @@ std::string setsAsString(const TrainingsDayEntity& day) {
     return text;
 }
 
-std::string localized(const char* key, const char* comment) {
-    return ZVLocalization::sharedLocalization()->localizedStringWithKeyComment(key, comment);
-}
-
 } // namespace
 
 // ---- life ----
