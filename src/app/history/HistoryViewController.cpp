@@ -1,5 +1,6 @@
 #include "app/history/HistoryViewController.h"
 
+#include "app/base/ExerciseTexts.h"
 #include "app/database/PeriodStatistics.h"
 #include "app/database/RizareDatabase.h"
 #include "app/framework/FrameworkManager.h"
@@ -245,7 +246,7 @@ void HistoryViewController::localizeUI() {
     set(_durationOverallLabel,
         TextCase::capitalized(TextCase::lower(localized("DURATION OVERALL", "overall duration"))));
     // The plural exercise name is the same text the application shell keeps for every screen.
-    const std::string plural = TextCase::capitalized(localized("Sit-Ups", "Sit-Ups (plural)"));
+    const std::string plural = TextCase::capitalized(LocalizedExercisePlural());
     set(_rizaresAverageLabel,
         TextCase::capitalized(core::format("%@/%@", plural, TextCase::lower(localized("DAY", "(per) day")))));
     set(_daysLabel, TextCase::capitalized(TextCase::lower(localized("DAYS", "(N) days"))));

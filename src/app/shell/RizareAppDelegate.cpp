@@ -75,14 +75,13 @@ constexpr int kBuiltInVoiceCount = 5;
 constexpr int kDefaultReminderHour = 18;
 
 std::weak_ptr<RizareAppDelegate> gSharedAppDelegate;
-std::string gExerciseSingular, gExercisePlural;
 
 // Runs once, before the first delegate exists: the texts every screen shares.
 void initializeClass() {
     static std::once_flag once;
     std::call_once(once, [] {
-        gExerciseSingular = localized("Sit-Up", "Sit-Up (singular)");
-        gExercisePlural = localized("Sit-Ups", "Sit-Ups (plural)");
+        (void)LocalizedExerciseSingular();
+        (void)LocalizedExercisePlural();
 #ifdef RIZARE_HAS_TUTORIAL
         LocalizedTutorialTitle = localized("How to do sit-ups", "tutorial screen title");
         LocalizedTutorialDescription =
@@ -126,13 +125,6 @@ std::string storeFileLocation(const std::string& fileName) {
 
 // A tab whose screen comes with a later part of the application: its name on a dark page.
 } // namespace
-
-const std::string& LocalizedExerciseSingular() {
-    return gExerciseSingular;
-}
-const std::string& LocalizedExercisePlural() {
-    return gExercisePlural;
-}
 
 std::shared_ptr<RizareAppDelegate> RizareAppDelegate::sharedAppDelegate() {
     return gSharedAppDelegate.lock();

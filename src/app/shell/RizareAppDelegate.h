@@ -1,4 +1,5 @@
 #pragma once
+#include "app/base/ExerciseTexts.h"
 #include "app/database/Entities.h"
 #include "app/database/LoggableWorkout.h"
 #include "app/training/LevelProgress.h"
@@ -23,12 +24,9 @@ class ViewController;
 class Window;
 } // namespace ui
 
-// The localized exercise names, set once when the application delegate class is first used
-// (before that they are empty) and read by the screens and the reminder. The tutorial's two
-// texts (LocalizedTutorialTitle, LocalizedTutorialDescription) live with the tutorial and are
-// set at the same moment.
-const std::string& LocalizedExerciseSingular();
-const std::string& LocalizedExercisePlural();
+// The localized exercise names (app/base/ExerciseTexts.h) are looked up when the application
+// delegate class is first used; the tutorial's two texts (LocalizedTutorialTitle,
+// LocalizedTutorialDescription) live with the tutorial and are set at the same moment.
 
 inline constexpr char StartUpViewDidFinishNotification[] = "StartUpViewDidFinishNotification";
 inline constexpr char UpdateSessionMBadgeNotification[] = "UpdateSessionMBadgeNotification";

@@ -1,5 +1,6 @@
 #include "app/workout/SessionSummaryViewController.h"
 
+#include "app/base/ExerciseTexts.h"
 #include "app/database/RizareDatabase.h"
 #include "app/framework/FrameworkManager.h"
 #include "app/settings/RizareSettings.h"
@@ -75,7 +76,7 @@ void SessionSummaryViewController::viewDidLoad() {
     RizareGrayLabelAppearance(_sessionSummaryLabel);
     _numberOfExercisesLabel->setFont(font(140));
     RizareGrayLabelAppearance(_numberOfExercisesLabel);
-    _exerciseLabel->setText(WorkoutScreenTexts::upper(WorkoutScreenTexts::exercisePlural()));
+    _exerciseLabel->setText(WorkoutScreenTexts::upper(LocalizedExercisePlural()));
     _exerciseLabel->setFont(font(36));
     RizareGrayLabelAppearance(_exerciseLabel);
 

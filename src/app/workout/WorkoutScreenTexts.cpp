@@ -6,8 +6,3 @@
 std::string WorkoutScreenTexts::upper(const std::string& text) {
     return core::TextCase::upper(text, core::Locale::current().identifier());
 }
-
-std::string WorkoutScreenTexts::exercisePlural() {
-    // The same lookup the application makes once at start for its shared exercise names.
-    return localized("Sit-Ups", "Sit-Ups (plural)");
-}

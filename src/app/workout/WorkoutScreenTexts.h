@@ -7,7 +7,7 @@
 // Texts and colours shared by the workout screen and the session summary.
 struct WorkoutScreenTexts {
     static std::string localized(const std::string& key, const std::string& comment) {
-        return ZVLocalization::sharedLocalization()->localizedStringWithKeyComment(key, comment);
+        return ::localized(key, comment);
     }
     template <class... Args>
     static std::string localizedFormat(const std::string& key, const std::string& comment,
@@ -16,8 +16,6 @@ struct WorkoutScreenTexts {
     }
     // Upper case by the rules of the current locale.
     static std::string upper(const std::string& text);
-    // The plural name of the exercise ("Sit-Ups"), as the user's language writes it.
-    static std::string exercisePlural();
 
     static ui::Color activeBackground() { return ui::Color::rgb255(255, 204, 0); }
     static ui::Color pauseBackground() { return ui::Color::rgb255(37, 37, 41); }

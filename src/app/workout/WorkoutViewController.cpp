@@ -1,5 +1,6 @@
 #include "app/workout/WorkoutViewController.h"
 
+#include "app/base/ExerciseTexts.h"
 #include "app/database/RizareDatabase.h"
 #include "app/database/TrainingsSetEntity.h"
 #include "app/framework/FrameworkManager.h"
@@ -139,14 +140,14 @@ void WorkoutViewController::viewDidLoad() {
 
     _pauseLabel->setText(WorkoutScreenTexts::localized("PAUSE", "pause"));
     _skipPauseLabel->setText(WorkoutScreenTexts::localized("TAP SCREEN TO SKIP PAUSE", "skip pause"));
-    _numberOfRizaresSubtitle1Label->setText(WorkoutScreenTexts::upper(WorkoutScreenTexts::exercisePlural()));
+    _numberOfRizaresSubtitle1Label->setText(WorkoutScreenTexts::upper(LocalizedExercisePlural()));
     _numberOfRizaresSubtitle2Label->setText(WorkoutScreenTexts::localized("TO GO", "(exercises) to go"));
     _setsCountView->setLeftCaption(WorkoutScreenTexts::localized("Workout", "Workout"));
     _personalRecordLabel->setText(WorkoutScreenTexts::upper(
         WorkoutScreenTexts::localized("Personal Record", "personal record (number of exercises)")));
     _recordCountdownLabel->setText(WorkoutScreenTexts::upper(WorkoutScreenTexts::localizedFormat(
         "%@ TO BEAT YOUR RECORD", "number of exercises to beat your personal record",
-        WorkoutScreenTexts::exercisePlural())));
+        LocalizedExercisePlural())));
     _numberOfRizaresSubtitle2Label->setHidden(true);
     _pauseCounterView->setHidden(true);
 

@@ -1,4 +1,5 @@
 // The looks of the workout screen (pause, active, record, record count-down) and its layout.
+#include "app/base/ExerciseTexts.h"
 #include "app/motion/ZVRizareModule.h"
 #include "app/training/RizareSet.h"
 #include "app/training/RizareWorkout.h"
@@ -78,7 +79,7 @@ void WorkoutViewController::switchToActiveState(bool animated) {
     _pauseCounterView->setHidden(true);
     _cracksView->setHidden(true);
     RizareGrayLabelOnOrangeAppearance(_numberOfRizaresSubtitle1Label);
-    _numberOfRizaresSubtitle1Label->setText(WorkoutScreenTexts::upper(WorkoutScreenTexts::exercisePlural()));
+    _numberOfRizaresSubtitle1Label->setText(WorkoutScreenTexts::upper(LocalizedExercisePlural()));
     _numberOfRizaresSubtitle1Label->setHidden(false);
     RizareGrayLabelOnOrangeAppearance(_numberOfRizaresSubtitle2Label);
     _numberOfRizaresSubtitle2Label->setText(WorkoutScreenTexts::localized("TO GO", "(exercises) to go"));
