@@ -171,10 +171,10 @@ protected:
     }
     // Trains day 1 of the level (3 and 4 sit-ups) and stops.
     void trainDayOne() {
-        startDay();
+        ASSERT_NO_FATAL_FAILURE(startDay());
         EXPECT_EQ(home->workoutController()->trainingsDay().day(), 1);
-        doSitUps(3);
-        doSitUps(4);
+        ASSERT_NO_FATAL_FAILURE(doSitUps(3));
+        ASSERT_NO_FATAL_FAILURE(doSitUps(4));
         stopAndSave();
     }
     // The refused workout was told and nothing followed it: no praise, no question, no plan
@@ -334,13 +334,13 @@ TEST_F(OutcomeHomeTest, aWorkoutTheDiskRefusesIsToldKeepsThePlanAndLeavesNothing
         return std::optional<core::Error>(store::makeError(store::ErrorCode::Database, "disk I/O error"));
     });
 
-    trainDayOne();
+    ASSERT_NO_FATAL_FAILURE(trainDayOne());
     expectToldAndNothingElse(syncs);
     EXPECT_EQ(storedState(), before);
 
     // Once the disk takes writes again, the next workout is stored alone, with its own sets.
     delegate->persistentStoreCoordinator()->setFaultHook(nullptr);
-    trainDayOne();
+    ASSERT_NO_FATAL_FAILURE(trainDayOne());
     EXPECT_EQ(workoutsStored(), 1u);
     EXPECT_EQ(database().workoutsForUser(user())[0].sets().size(), 2u);
     EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 1);
@@ -348,6 +348,11 @@ TEST_F(OutcomeHomeTest, aWorkoutTheDiskRefusesIsToldKeepsThePlanAndLeavesNothing
     auto reader = store::Context::createRoot(
         store::PersistentStore::create(delegate->storePath(), RizareModel::model()));
     EXPECT_EQ(reader->count(store::FetchRequest(RizareSetEntity::kEntityName)), 2u);
+    // The stored workout has its usual outcome: the first of the level asks for the reminder.
+    ASSERT_TRUE(driver->tap(driver->findByText("No")));
+    runFor(1);
+    ASSERT_TRUE(driver->tap(driver->findByText("OK")));
+    runFor(1);
 }
 
 TEST_F(OutcomeHomeTest, aWorkoutOnAReadOnlyStoreFileIsToldAndLeavesTheFileAsItWas) {
@@ -355,9 +360,10 @@ TEST_F(OutcomeHomeTest, aWorkoutOnAReadOnlyStoreFileIsToldAndLeavesTheFileAsItWa
     u.setTutorialShown(true);
     placeUser(kLevel, 0);
 
-    // The next launch finds the store file read-only.
+    // The next launch finds the store file read-only. The first run's window goes with it.
     driver.reset();
     home.reset();
+    delegate->window()->setHidden(true);
     device::Application::shared().resetForTesting();
     ASSERT_EQ(::chmod(delegate->storePath().c_str(), 0444), 0);
     delegate = RizareAppDelegate::create();
@@ -366,13 +372,14 @@ TEST_F(OutcomeHomeTest, aWorkoutOnAReadOnlyStoreFileIsToldAndLeavesTheFileAsItWa
     home = std::dynamic_pointer_cast<MainViewController>(delegate->mainController());
     ASSERT_TRUE(home);
     driver = std::make_unique<ui::AutomationDriver>(delegate->window());
+    runFor(2); // the home screen's panels come in
     ASSERT_TRUE(delegate->persistentStoreCoordinator()->isReadOnly());
     ASSERT_EQ(user().trainingsPlanLevel(), kLevel);
     sdk::RewardsService::shared().reset();
     const std::string bytes = fileBytes();
     const int syncs = delegate->syncSessionsCount();
 
-    trainDayOne();
+    ASSERT_NO_FATAL_FAILURE(trainDayOne());
     expectToldAndNothingElse(syncs);
     EXPECT_EQ(fileBytes(), bytes);
     ::chmod(delegate->storePath().c_str(), 0644);
