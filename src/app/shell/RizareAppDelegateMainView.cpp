@@ -10,6 +10,10 @@
 #include "app/history/HistoryViewController.h"
 #define RIZARE_HAS_HISTORY 1
 #endif
+#if __has_include("frameworks/me-area/leaderboard/LeaderboardOverviewViewController.h")
+#include "frameworks/me-area/leaderboard/LeaderboardOverviewViewController.h"
+#define RIZARE_HAS_LEADERBOARD 1
+#endif
 #if __has_include("app/base/RizareViewController.h")
 #include "app/base/RizareViewController.h"
 #define RIZARE_HAS_BASE_SCREEN 1
@@ -90,8 +94,12 @@ void RizareAppDelegate::showMainView() {
 #else
         _mainController = placeholderScreen(localized("Workout", "Workout"));
 #endif
+#ifdef RIZARE_HAS_LEADERBOARD
+        std::shared_ptr<ui::ViewController> leaderboard = LeaderboardOverviewViewController::loadFromNib();
+#else
         std::shared_ptr<ui::ViewController> leaderboard =
             placeholderScreen(localized("Leaderboard", "Leaderboard"));
+#endif
         // The Me screens come with their own module; until then the tab shows its name.
         std::shared_ptr<ui::NavigationController> me =
             TabNavigationController::create(placeholderScreen("Me"));
