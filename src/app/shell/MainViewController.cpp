@@ -23,6 +23,7 @@
 #include "ui/Label.h"
 #include "ui/Layer.h"
 #include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
 #include "ui/ProgressView.h"
 #include "ui/Reflection.h"
 
@@ -99,6 +100,8 @@ MainViewController::~MainViewController() = default;
 void MainViewController::viewDidLoad() {
     setShowsSessionMButtonIfEnabled(true);
     RizareViewController::viewDidLoad();
+    navigationItem()->setRightBarButtonItem(setupNavBarButtonWithImage(
+        ui::Image::named("navbar_icon_settings"), shared_from_this(), "settingsButtonPressed:"));
 
     view()->setBackgroundColor(kBackgroundColor);
     if (_slidingContentView) _slidingContentView->setBackgroundColor(kBackgroundColor);
@@ -350,9 +353,11 @@ void MainViewController::showTrainingSettings(const std::shared_ptr<ui::Object>&
 
 void MainViewController::settingsButtonPressed(const std::shared_ptr<ui::Object>& sender) {
     (void)sender;
-    // The settings screen is presented here (cover vertical, in a navigation
-    // controller, with the application delegate as its finish delegate) once it
-    // is part of the application.
+    auto delegate = app();
+    if (!delegate) return;
+    auto navigation = delegate->settingsNavigationController();
+    navigation->setModalTransitionStyle(ui::ModalTransitionStyle::CoverVertical);
+    presentViewController(navigation, true);
 }
 
 void MainViewController::registerNotifications() {

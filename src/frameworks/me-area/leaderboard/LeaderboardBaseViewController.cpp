@@ -16,6 +16,7 @@
 #include "core/NumberFormat.h"
 #include "net/Error.h"
 #include "net/Reachability.h"
+#include "sdk/Analytics.h"
 #include "sdk/RewardsService.h"
 #include "ui/Font.h"
 #include "ui/Image.h"
@@ -244,19 +245,17 @@ void LeaderboardBaseViewController::inviteFacebookFriends() {
 }
 
 void LeaderboardBaseViewController::logPageView(const std::string& screen) const {
-    if (const auto& hook = hooks().logPageView) {
+    if (const auto& hook = hooks().logPageView)
         hook(screen);
-    } else {
-        core::logInfo(kComponent, "analytics page view %@", screen);
-    }
+    else
+        sdk::Analytics::shared().logPageView();
 }
 
 void LeaderboardBaseViewController::logEvent(const std::string& event) const {
-    if (const auto& hook = hooks().logEvent) {
+    if (const auto& hook = hooks().logEvent)
         hook(event);
-    } else {
-        core::logInfo(kComponent, "analytics event %@", event);
-    }
+    else
+        sdk::Analytics::shared().logEvent(event);
 }
 
 bool LeaderboardBaseViewController::isNotConnectedError(const ZVNErrorResponse& response) {

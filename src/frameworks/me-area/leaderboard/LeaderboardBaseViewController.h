@@ -30,7 +30,7 @@ struct LeaderboardScreenHooks {
     std::function<void()> showLoginView;
     // Starts the invitation of social-network friends from the screen. Unset: a log line.
     std::function<void(const std::shared_ptr<ui::ViewController>& presenter)> inviteFacebookFriends;
-    // Analytics: a page view of the named screen, an event. Unset: a log line.
+    // Analytics: a page view of the named screen, an event. Unset: the analytics kit.
     std::function<void(const std::string& screen)> logPageView;
     std::function<void(const std::string& event)> logEvent;
 };
