@@ -1,12 +1,16 @@
 // The pull-to-refresh band: a pull past it runs the action once and holds the band open with
 // its spinner until stopped; a shorter pull does nothing; the scroll view keeps its delegate.
 #include "sdk/PullToRefreshView.h"
-#include "support/ManualClockFixture.h"
+
+#include "core/Clock.h"
+#include "core/RunLoop.h"
 
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AutomationDriver.h"
 #include "ui/TableView.h"
 #include "ui/Window.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -15,10 +19,12 @@ struct ScrollCounter : ui::TableViewDelegate {
     void scrollViewDidScroll(ui::ScrollView&) override { ++scrolls; }
 };
 
-class PullToRefreshViewTest : public ManualClockTest {
+// On a manual clock of its own: time passes only through the run loop.
+class PullToRefreshViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ManualClockTest::SetUp();
+        _previousClock = core::sharedClock();
+        core::setClock(std::make_shared<core::ManualClock>());
         ui::View::setAnimationsEnabled(true);
         window = ui::Window::create({0, 0, 320, 480});
         // A short page: it can be pulled only because the band makes it bounce.
@@ -36,8 +42,9 @@ protected:
         list.reset();
         window.reset();
         loop().runFor(30);
-        ManualClockTest::TearDown();
+        core::setClock(_previousClock);
     }
+    static core::RunLoop& loop() { return core::RunLoop::main(); }
     // A finger from y 100 down by `distance`, then let go, and the list comes to rest.
     void pull(double distance) {
         driver->drag({160, 100}, {160, 100 + distance}, 0.3, 12);
@@ -50,6 +57,9 @@ protected:
     std::shared_ptr<sdk::PullToRefreshView> band;
     std::unique_ptr<ui::AutomationDriver> driver;
     int actions = 0;
+
+private:
+    std::shared_ptr<core::Clock> _previousClock;
 };
 
 TEST_F(PullToRefreshViewTest, APullPastTheBandRefreshesUntilStopped) {
