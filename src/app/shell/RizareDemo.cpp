@@ -5,6 +5,9 @@
 #include "app/database/RizareWorkoutEntity.h"
 #include "app/framework/FrameworkManager.h"
 #include "app/shell/RizareAppDelegate.h"
+#include "frameworks/me-area/login/TermsOfServiceViewController.h"
+#include "frameworks/me-area/login/ZVLoginModuleViewController.h"
+#include "frameworks/me-area/login/ZVUINavigationController.h"
 
 #include "core/DateFormat.h"
 #include "core/Format.h"
@@ -12,6 +15,7 @@
 #include "device/MotionSource.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Button.h"
+#include "ui/NavigationController.h"
 #include "ui/Object.h"
 #include "ui/TabBar.h"
 #include "ui/View.h"
@@ -188,6 +192,7 @@ bool RizareDemo::launch() {
     // Near the end of the start-up animation: the logo has almost slid into place.
     _driver->wait(0.9);
     shot("start-up");
+    postponeLogin();
     bool tabs = _driver->waitUntil(
         [this] { return _delegate->window()->rootViewController() == _delegate->tabBarController(); }, 5);
     _driver->wait(0.5);
@@ -196,13 +201,43 @@ bool RizareDemo::launch() {
     return tabs;
 }
 
+// Nobody has logged in on a first launch: the login flow comes; the demonstration trains
+// without an account ("Remind Me Later", then the terms accepted).
+void RizareDemo::postponeLogin() {
+    _driver->wait(0.2);
+    auto login = std::dynamic_pointer_cast<ZVLoginModuleViewController>(_delegate->window()->rootViewController());
+    if (!login) return;
+    _driver->wait(1.0);
+    shot("login");
+    auto start = login->startViewController();
+    if (!start || !start->ltButton || !_driver->tap(start->ltButton)) {
+        note("  no Remind Me Later on the login screen");
+        return;
+    }
+    std::shared_ptr<TermsOfServiceViewController> terms;
+    _driver->waitUntil(
+        [&] {
+            auto stack = login->navController() ? login->navController()->presentedViewController() : nullptr;
+            auto shown = std::dynamic_pointer_cast<ui::NavigationController>(stack);
+            terms = shown ? std::dynamic_pointer_cast<TermsOfServiceViewController>(shown->topViewController())
+                          : nullptr;
+            return terms != nullptr;
+        },
+        3);
+    if (!terms) return;
+    _driver->wait(1.0);
+    shot("terms");
+    if (!terms->acceptButton || !_driver->tap(terms->acceptButton)) note("  the terms could not be accepted");
+}
+
 bool RizareDemo::chooseLevel() {
     if (_delegate->currentLevelProgres()) {
         note("  a level is chosen already");
         return true;
     }
-    // START TRAINING without a level opens the level chooser.
-    if (!tapText({"START TRAINING"})) {
+    // START TRAINING without a level opens the level chooser (postponing the login opens it
+    // by itself).
+    if (!findClass("LevelViewController") && !tapText({"START TRAINING"})) {
         note("  no START TRAINING button on the screen");
         return false;
     }
