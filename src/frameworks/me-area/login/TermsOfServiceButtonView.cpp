@@ -50,6 +50,8 @@ void TermsOfServiceButtonView::setup() {
     _infoButton->sizeToFit();
     ui::Rect infoFrame = _infoButton->frame();
     infoFrame.origin = {3, 3};
+    // The platform's info button is 22 points square; ours draws no picture of its own.
+    if (infoFrame.size.width <= 0 || infoFrame.size.height <= 0) infoFrame.size = {22, 22};
     _infoButton->setFrame(infoFrame);
     _infoButton->addTarget(self, &TermsOfServiceButtonView::openTermsOfService, ui::ControlEvent::TouchUpInside);
     addSubview(_infoButton);
