@@ -92,7 +92,7 @@ void ProgressHUD::ensureWindow() {
     _window->setUserInteractionEnabled(false);
 
     _panel = ui::View::create();
-    _panel->setBackgroundColor(ui::Color::white(0, 0.8));
+    _panel->setBackgroundColor(ui::Color::white(0, 0.88));
     _panel->layer()->setCornerRadius(10);
     _panel->setClipsToBounds(true);
     _window->addSubview(_panel);

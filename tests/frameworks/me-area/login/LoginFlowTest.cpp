@@ -253,7 +253,9 @@ TEST_F(FacebookTest, whatEndsASocialNetworkAttempt) {
         runFor(0.5);
         EXPECT_EQ(social->alerts, c.alerts) << c.what;
         EXPECT_EQ(hud().isShowingError() ? hud().text() : std::string(), c.hudError) << c.what;
-        if (c.hudError.empty()) EXPECT_FALSE(hud().isVisible()) << c.what;
+        if (c.hudError.empty()) {
+            EXPECT_FALSE(hud().isVisible()) << c.what;
+        }
         EXPECT_TRUE(owner->events.empty()) << c.what;
         EXPECT_EQ(flow->navController()->topViewController(), start()) << c.what;
     }
@@ -356,7 +358,9 @@ TEST_F(RemindLaterTest, theTermsPageIsThePortalsOrThePackagedCopy) {
         EXPECT_EQ(terms->isShowingPackagedPage(), c.packaged) << c.what;
         EXPECT_EQ(terms->webview->title(), c.packaged ? "Terms of Service" : "Portal terms") << c.what;
         EXPECT_FALSE(terms->activityIndicator->isAnimating()) << c.what;
-        if (!c.packaged) EXPECT_EQ(terms->requestedURL(), portal.url(path)) << c.what;
+        if (!c.packaged) {
+            EXPECT_EQ(terms->requestedURL(), portal.url(path)) << c.what;
+        }
     }
     InternetReachabilityModule::sharedInternetReachabilityModule()->setIsInternetReachable(true);
 }

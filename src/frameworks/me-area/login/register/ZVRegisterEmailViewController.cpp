@@ -43,7 +43,6 @@ std::string textOf(const std::shared_ptr<ui::TextField>& field) {
 void ZVRegisterEmailViewController::viewDidLoad() {
     ZVRegisterViewController::viewDidLoad();
     logStepEvent("Register.Step.EmailPassword");
-    ZVStyleSheet::globalStyleSheet()->styleElementWithStyles(*this, "ZVRegisterEmailViewController");
     setErrorMessage("");
     if (emailTextField && user()->email()) emailTextField->setText(*user()->email());
     const std::pair<std::shared_ptr<ui::Label>, const char*> labels[] = {
@@ -61,6 +60,8 @@ void ZVRegisterEmailViewController::viewDidLoad() {
     for (const auto& field : {emailTextField, passwordTextField, repeatPasswordTextField})
         if (field) field->setDelegate(self);
     if (showTermsOfServiceInfoView()) addTermsOfServiceLine(0);
+    // Last, so that the style sheet has the final word on the step's look.
+    ZVStyleSheet::globalStyleSheet()->styleElementWithStyles(*this, "ZVRegisterEmailViewController");
 }
 
 void ZVRegisterEmailViewController::setErrorMessage(const std::string& message) {

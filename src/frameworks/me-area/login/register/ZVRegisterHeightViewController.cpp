@@ -80,10 +80,7 @@ void ZVRegisterHeightViewController::viewDidLoad() {
         }
     }
     if (version7 && heightPicker) {
-        auto backdrop = ui::View::create(heightPicker->bounds());
-        backdrop->setBackgroundColor(ui::Color::white(1, 0.9));
-        backdrop->setUserInteractionEnabled(false);
-        heightPicker->insertSubviewAtIndex(backdrop, 0);
+        addBackdropBehind(heightPicker);
     }
 }
 

@@ -28,7 +28,6 @@ unsigned ZVRegisterNameViewController::supportedInterfaceOrientations() const {
 void ZVRegisterNameViewController::viewDidLoad() {
     ZVRegisterViewController::viewDidLoad();
     logStepEvent("Register.Step.Name");
-    ZVStyleSheet::globalStyleSheet()->styleElementWithStyles(*this, "ZVRegisterNameViewController");
     if (user()->firstname() && !user()->firstname()->empty()) {
         if (firstNameTextField) firstNameTextField->setText(user()->firstname().value_or(""));
         if (lastNameTextField) lastNameTextField->setText(user()->lastname().value_or(""));
@@ -46,6 +45,8 @@ void ZVRegisterNameViewController::viewDidLoad() {
     auto self = std::static_pointer_cast<ui::TextFieldDelegate>(sharedAs<ZVRegisterNameViewController>());
     for (const auto& field : {firstNameTextField, lastNameTextField})
         if (field) field->setDelegate(self);
+    // Last, so that the style sheet has the final word on the step's look.
+    ZVStyleSheet::globalStyleSheet()->styleElementWithStyles(*this, "ZVRegisterNameViewController");
 }
 
 void ZVRegisterNameViewController::setErrorMessage(const std::string& message) {

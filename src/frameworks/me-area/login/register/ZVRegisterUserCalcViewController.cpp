@@ -79,10 +79,7 @@ void ZVRegisterUserCalcViewController::viewDidLoad() {
     // The stored weight becomes the one shown.
     storeWeightFromPicker();
     if (ZVHelper::iOSVersionAsFloat() >= 70) {
-        auto backdrop = ui::View::create(weightPicker->bounds());
-        backdrop->setBackgroundColor(ui::Color::white(1, 0.9));
-        backdrop->setUserInteractionEnabled(false);
-        weightPicker->insertSubviewAtIndex(backdrop, 0);
+        addBackdropBehind(weightPicker);
     }
 }
 

@@ -47,7 +47,6 @@ bool ZVRegisterUserInfoViewController::isOldEnough(core::Date birthday, core::Da
 void ZVRegisterUserInfoViewController::viewDidLoad() {
     ZVRegisterViewController::viewDidLoad();
     logStepEvent("Register.Step.GenderBirthday");
-    ZVStyleSheet::globalStyleSheet()->styleElementWithStyles(*this, "ZVRegisterUserInfoViewController");
 
     if (genderSegmentedControl) {
         genderSegmentedControl->setTitle(localized("Female", "Female"), kFemaleSegment);
@@ -63,14 +62,15 @@ void ZVRegisterUserInfoViewController::viewDidLoad() {
     const float version = ZVHelper::iOSVersionAsFloat();
     if (genderSegmentedControl && version > 70) genderSegmentedControl->setBackgroundColor(ui::Color::whiteColor());
     if (version >= 70) {
-        if (genderSegmentedControl) genderSegmentedControl->setTintColor(labelColor());
-        if (birthdayPicker) {
-            // The wheels are drawn on the screen's dark background; a light card keeps them legible.
-            auto backdrop = ui::View::create(birthdayPicker->bounds());
-            backdrop->setBackgroundColor(ui::Color::white(1, 0.9));
-            backdrop->setUserInteractionEnabled(false);
-            birthdayPicker->insertSubviewAtIndex(backdrop, 0);
+        if (genderSegmentedControl) {
+            genderSegmentedControl->setTintColor(labelColor());
+            // The chosen segment is filled with the tint: its title takes the dark of the
+            // panels, which reads on a light tint.
+            ui::TextAttributes chosen;
+            chosen.textColor = ui::Color::rgb255(58, 59, 61);
+            genderSegmentedControl->setTitleTextAttributes(chosen, ui::ControlState::Selected);
         }
+        addBackdropBehind(birthdayPicker);
     }
 
     if (birthdayPicker) {
@@ -86,6 +86,8 @@ void ZVRegisterUserInfoViewController::viewDidLoad() {
         birthdayPicker->setDate(shown, true);
     }
     if (errorMsgLabel) errorMsgLabel->setText("");
+    // Last, so that the style sheet has the final word on the step's look.
+    ZVStyleSheet::globalStyleSheet()->styleElementWithStyles(*this, "ZVRegisterUserInfoViewController");
 }
 
 void ZVRegisterUserInfoViewController::genderChanged(const std::shared_ptr<ui::Object>&) {

@@ -73,3 +73,15 @@ double ZVRegisterViewController::addTermsOfServiceLine(double lower) {
 void ZVRegisterViewController::tellNextStep() {
     if (auto d = registerDelegate()) d->nextStep(shared_from_this());
 }
+
+void ZVRegisterViewController::addBackdropBehind(const std::shared_ptr<ui::View>& wheels) {
+    auto parent = wheels ? wheels->superview() : nullptr;
+    if (!parent) return;
+    // Behind the wheels rather than inside them: a picker draws its rows itself, under any view
+    // it holds.
+    auto backdrop = ui::View::create(wheels->frame());
+    backdrop->setBackgroundColor(ui::Color::white(1, 0.9));
+    backdrop->setUserInteractionEnabled(false);
+    backdrop->setAutoresizingMask(wheels->autoresizingMask());
+    parent->insertSubviewBelow(backdrop, wheels);
+}

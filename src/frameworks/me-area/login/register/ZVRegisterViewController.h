@@ -68,6 +68,9 @@ protected:
     double addTermsOfServiceLine(double lower);
     ui::Color labelColor() const { return _textColor.value_or(ui::Color::blackColor()); }
     void tellNextStep();
+    // A white card at 0.9 opacity behind the wheels, so that they read on the flow's dark
+    // background.
+    static void addBackdropBehind(const std::shared_ptr<ui::View>& wheels);
 
 private:
     std::shared_ptr<ZVDatabaseUser> _user;
