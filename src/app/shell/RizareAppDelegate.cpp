@@ -360,7 +360,10 @@ void RizareAppDelegate::showStartUpView() {
     switchToViewController(_startUpViewController);
 }
 
-void RizareAppDelegate::notifiedStartUpViewDidFinish(const core::Notification&) {
+void RizareAppDelegate::notifiedStartUpViewDidFinish(const core::Notification& notification) {
+    // Only this delegate's own start-up screen ends its start-up (another delegate of the same
+    // process, in tests, has a screen of its own).
+    if (notification.object && notification.object != _startUpViewController.get()) return;
     std::shared_ptr<FrameworkManager> manager = FrameworkManager::sharedFrameworkManager();
     if (_meModule && _meModule->shouldPresentLoginViewController()) {
         // Nobody has logged in yet: the login flow comes; the account hand-over goes on from it.

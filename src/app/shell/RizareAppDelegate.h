@@ -84,7 +84,8 @@ public:
     void meModuleDidRegisterUser(ZVMeModule& module, const std::shared_ptr<ZVDatabaseUser>& user) override;
     void meModuleDidLogoutUser(ZVMeModule& module, const std::shared_ptr<ZVDatabaseUser>& user) override;
     // The anonymous user becomes current and the tabs show.
-    void meModuleWillRemindUserLaterToLogin(ZVMeModule& module, const std::shared_ptr<ZVDatabaseUser>& user) override;
+    void meModuleWillRemindUserLaterToLogin(ZVMeModule& module,
+                                            const std::shared_ptr<ZVDatabaseUser>& user) override;
     void meModuleDidUpdateUser(ZVMeModule& module, const std::shared_ptr<ZVDatabaseUser>& user) override;
     // Hands the anonymous user's workouts and plan state to the current user (when there are
     // anonymous workouts).

@@ -44,7 +44,9 @@ void RizareAppDelegate::meModuleDidLoginUser(ZVMeModule&, const std::shared_ptr<
     takeOwnershipOfAnonymousWorkouts();
     syncSessions();
     // The analytics event "App.Login" comes with the analytics service, not built yet.
-    ZVAdXHandler::defaultHandler()->sendEventWithData("App.Login", account->isFacebookUser() ? "Facebook" : "Email");
+    // Install attribution is there only when tracking was switched on.
+    if (auto attribution = ZVAdXHandler::defaultHandler())
+        attribution->sendEventWithData("App.Login", account->isFacebookUser() ? "Facebook" : "Email");
     showMainView();
     // The notices fetch comes with the notices service, not built yet.
     const UserEntity& current = manager->currentUserEntity();
@@ -54,13 +56,14 @@ void RizareAppDelegate::meModuleDidLoginUser(ZVMeModule&, const std::shared_ptr<
 #endif
     if (current && current.trainingsPlanLevel() == 0 && !downloading) {
 #ifdef RIZARE_HAS_WORKOUT_HOME
-        if (auto home = std::dynamic_pointer_cast<MainViewController>(_mainController)) home->showLevelChooser();
+        if (auto home = std::dynamic_pointer_cast<MainViewController>(_mainController))
+            home->showLevelChooser();
 #endif
     }
 }
 
 void RizareAppDelegate::meModuleDidRegisterUser(ZVMeModule&, const std::shared_ptr<ZVDatabaseUser>&) {
-    ZVAdXHandler::defaultHandler()->sendEvent("App.Register");
+    if (auto attribution = ZVAdXHandler::defaultHandler()) attribution->sendEvent("App.Register");
 }
 
 void RizareAppDelegate::meModuleDidLogoutUser(ZVMeModule&, const std::shared_ptr<ZVDatabaseUser>&) {
@@ -68,7 +71,8 @@ void RizareAppDelegate::meModuleDidLogoutUser(ZVMeModule&, const std::shared_ptr
     _ignoreUserAuthenticationFailure();
 }
 
-void RizareAppDelegate::meModuleWillRemindUserLaterToLogin(ZVMeModule&, const std::shared_ptr<ZVDatabaseUser>&) {
+void RizareAppDelegate::meModuleWillRemindUserLaterToLogin(ZVMeModule&,
+                                                           const std::shared_ptr<ZVDatabaseUser>&) {
     // Nobody is logged in any more: a rejected login of the account left behind must not
     // bring the login flow back.
     _ignoreUserAuthenticationFailure();
@@ -79,7 +83,8 @@ void RizareAppDelegate::meModuleWillRemindUserLaterToLogin(ZVMeModule&, const st
     // The notices fetch comes with the notices service, not built yet.
     if (anonymous && anonymous.trainingsPlanLevel() == 0) {
 #ifdef RIZARE_HAS_WORKOUT_HOME
-        if (auto home = std::dynamic_pointer_cast<MainViewController>(_mainController)) home->showLevelChooser();
+        if (auto home = std::dynamic_pointer_cast<MainViewController>(_mainController))
+            home->showLevelChooser();
 #endif
     }
 }
@@ -102,7 +107,8 @@ void RizareAppDelegate::takeOwnershipOfAnonymousWorkouts() {
     current.setLastCanceledTrainingsPlanDay(anonymous.lastCanceledTrainingsPlanDay());
     current.setLastCompletedTrainingsPlanDay(anonymous.lastCompletedTrainingsPlanDay());
     current.setNextTraining(anonymous.nextTraining());
-    if (!saveContext()) core::logError(kLog, "the workouts taken over from the anonymous user were not saved");
+    if (!saveContext())
+        core::logError(kLog, "the workouts taken over from the anonymous user were not saved");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -193,5 +199,6 @@ void RizareAppDelegate::_ignoreUserAuthenticationFailure() {
 }
 
 bool RizareAppDelegate::isListeningToUserAuthenticationFailure() const {
-    return _rejectedLoginHandler != 0 && static_cast<bool>(ZVNetworkEngine::defaultEngine()->userAuthenticationFailedBlock());
+    return _rejectedLoginHandler != 0 &&
+           static_cast<bool>(ZVNetworkEngine::defaultEngine()->userAuthenticationFailedBlock());
 }

@@ -205,7 +205,8 @@ bool RizareDemo::launch() {
 // without an account ("Remind Me Later", then the terms accepted).
 void RizareDemo::postponeLogin() {
     _driver->wait(0.2);
-    auto login = std::dynamic_pointer_cast<ZVLoginModuleViewController>(_delegate->window()->rootViewController());
+    auto login =
+        std::dynamic_pointer_cast<ZVLoginModuleViewController>(_delegate->window()->rootViewController());
     if (!login) return;
     _driver->wait(1.0);
     shot("login");
@@ -219,8 +220,9 @@ void RizareDemo::postponeLogin() {
         [&] {
             auto stack = login->navController() ? login->navController()->presentedViewController() : nullptr;
             auto shown = std::dynamic_pointer_cast<ui::NavigationController>(stack);
-            terms = shown ? std::dynamic_pointer_cast<TermsOfServiceViewController>(shown->topViewController())
-                          : nullptr;
+            terms = shown
+                        ? std::dynamic_pointer_cast<TermsOfServiceViewController>(shown->topViewController())
+                        : nullptr;
             return terms != nullptr;
         },
         3);

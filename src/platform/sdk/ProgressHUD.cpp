@@ -137,14 +137,15 @@ void ProgressHUD::present(const std::string& text, bool error) {
 
 void ProgressHUD::layout() {
     _window->setFrame(ui::Screen::bounds());
-    ui::Size textSize = _text.empty() ? ui::Size{0, 0}
-                                      : ui::TextMetrics::sizeWithFontConstrainedToSize(
-                                            _text, textFont(), {kMaximumTextWidth, 400});
+    ui::Size textSize =
+        _text.empty()
+            ? ui::Size{0, 0}
+            : ui::TextMetrics::sizeWithFontConstrainedToSize(_text, textFont(), {kMaximumTextWidth, 400});
     const double width = std::max(kMinimumPanelWidth, std::max(kMarkSize, textSize.width) + 2 * kPadding);
     const double height = kPadding + kMarkSize + (_text.empty() ? 0 : kGap + textSize.height) + kPadding;
     ui::Rect screen = _window->bounds();
-    _panel->setFrame({std::round(screen.midX() - width / 2), std::round(screen.midY() - height / 2), width,
-                      height});
+    _panel->setFrame(
+        {std::round(screen.midX() - width / 2), std::round(screen.midY() - height / 2), width, height});
     const ui::Rect mark{std::round((width - kMarkSize) / 2), kPadding, kMarkSize, kMarkSize};
     _spinner->setFrame(mark);
     _errorMark->setFrame(mark);

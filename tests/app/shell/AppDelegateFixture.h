@@ -54,7 +54,8 @@ protected:
     void launch() {
         ASSERT_TRUE(device::Application::shared().finishLaunching());
         runFor(1.5);
-        if (std::dynamic_pointer_cast<ZVLoginModuleViewController>(delegate->window()->rootViewController())) {
+        if (std::dynamic_pointer_cast<ZVLoginModuleViewController>(
+                delegate->window()->rootViewController())) {
             delegate->showMainView();
             runFor(0.5);
         }
@@ -62,9 +63,11 @@ protected:
 
     // "Remind Me Later" on the login flow that is the window's root, the terms accepted before.
     void postponeLogin() {
-        auto login = std::dynamic_pointer_cast<ZVLoginModuleViewController>(delegate->window()->rootViewController());
+        auto login =
+            std::dynamic_pointer_cast<ZVLoginModuleViewController>(delegate->window()->rootViewController());
         ASSERT_TRUE(login);
-        core::UserDefaults::standard().setBoolForKey(true, TermsOfServiceViewController::kAcceptedTermsOfServiceKey);
+        core::UserDefaults::standard().setBoolForKey(
+            true, TermsOfServiceViewController::kAcceptedTermsOfServiceKey);
         runFor(1);
         login->laterButtonWasClicked();
         runFor(1);

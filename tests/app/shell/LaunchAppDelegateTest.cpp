@@ -43,7 +43,8 @@ TEST_F(AppDelegateTest, firstLaunchShowsTheStartUpScreenThenTheLoginFlowThenTheT
     EXPECT_TRUE(startUp->animationFinished());
 
     // Nobody has logged in yet: the login flow comes instead of the tabs; postponed, the tabs.
-    EXPECT_TRUE(std::dynamic_pointer_cast<ZVLoginModuleViewController>(delegate->window()->rootViewController()));
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<ZVLoginModuleViewController>(delegate->window()->rootViewController()));
     EXPECT_FALSE(delegate->didSetupTabBar());
     postponeLogin();
 

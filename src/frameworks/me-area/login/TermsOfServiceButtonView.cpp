@@ -53,7 +53,8 @@ void TermsOfServiceButtonView::setup() {
     // The platform's info button is 22 points square; ours draws no picture of its own.
     if (infoFrame.size.width <= 0 || infoFrame.size.height <= 0) infoFrame.size = {22, 22};
     _infoButton->setFrame(infoFrame);
-    _infoButton->addTarget(self, &TermsOfServiceButtonView::openTermsOfService, ui::ControlEvent::TouchUpInside);
+    _infoButton->addTarget(self, &TermsOfServiceButtonView::openTermsOfService,
+                           ui::ControlEvent::TouchUpInside);
     addSubview(_infoButton);
 }
 
@@ -63,12 +64,13 @@ void TermsOfServiceButtonView::openTermsOfService() {
     if (!container) return;
     auto terms = TermsOfServiceViewController::create();
     terms->setShouldDisplayAcceptButton(false);
-    terms->setDelegate(std::static_pointer_cast<TermsOfServiceViewControllerDelegate>(
-        sharedAs<TermsOfServiceButtonView>()));
+    terms->setDelegate(
+        std::static_pointer_cast<TermsOfServiceViewControllerDelegate>(sharedAs<TermsOfServiceButtonView>()));
     terms->setMainUIColor(_mainUIColor);
     container->presentViewController(ZVUINavigationController::create(terms), true);
 }
 
-void TermsOfServiceButtonView::termsOfServiceViewControllerDidFinishWithAccept(TermsOfServiceViewController&, bool) {
+void TermsOfServiceButtonView::termsOfServiceViewControllerDidFinishWithAccept(TermsOfServiceViewController&,
+                                                                               bool) {
     if (auto container = containerVC()) container->dismissViewControllerAnimated(true);
 }

@@ -22,8 +22,9 @@ public:
     static constexpr char kBackgroundImageName[] = "button_terms";
 
     // As wide as the screen, as high as the line's picture.
-    static std::shared_ptr<TermsOfServiceButtonView> create(const std::optional<ui::Color>& mainUIColor,
-                                                            const std::shared_ptr<ui::ViewController>& containerVC);
+    static std::shared_ptr<TermsOfServiceButtonView>
+    create(const std::optional<ui::Color>& mainUIColor,
+           const std::shared_ptr<ui::ViewController>& containerVC);
 
     void openTermsOfService();
     void termsOfServiceViewControllerDidFinishWithAccept(TermsOfServiceViewController& controller,

@@ -77,7 +77,8 @@ std::optional<std::string> TermsOfServiceViewController::termsOfServiceURL() {
         base.pop_back();
     if (base.empty()) return std::nullopt;
     if (!isAcceptableBase(base)) {
-        core::logWarning(kLog, "the terms page is not loaded: \"%@\" must use https", kPortalBaseURLConfigKey);
+        core::logWarning(kLog, "the terms page is not loaded: \"%@\" must use https",
+                         kPortalBaseURLConfigKey);
         return std::nullopt;
     }
     std::string identifier = core::Bundle::main()->bundleIdentifier();
@@ -147,7 +148,8 @@ void TermsOfServiceViewController::loadTermsOfService() {
         activityIndicator->startAnimating();
     }
     if (!webview) return;
-    webview->setDelegate(std::static_pointer_cast<ui::WebViewDelegate>(sharedAs<TermsOfServiceViewController>()));
+    webview->setDelegate(
+        std::static_pointer_cast<ui::WebViewDelegate>(sharedAs<TermsOfServiceViewController>()));
     std::optional<std::string> url = termsOfServiceURL();
     if (url && InternetReachabilityModule::sharedInternetReachabilityModule()->isInternetReachable()) {
         loadPortalPage(*url);
@@ -214,7 +216,8 @@ void TermsOfServiceViewController::webViewDidFailLoadWithError(ui::WebView&, con
     if (!_showingPackagedPage) {
         // Whatever went wrong with the portal (no answer, an error page, a refused address),
         // the user reads the packaged copy instead of waiting on a spinner.
-        core::logInfo(kLog, "the terms page did not load (%@); showing the packaged copy", error.description());
+        core::logInfo(kLog, "the terms page did not load (%@); showing the packaged copy",
+                      error.description());
         loadPackagedPage();
         return;
     }

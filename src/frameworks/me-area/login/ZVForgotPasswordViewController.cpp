@@ -51,7 +51,8 @@ void ZVForgotPasswordViewController::viewDidLoad() {
     if (resetPasswordButton)
         resetPasswordButton->setEnabled(ZVHelper::isEmailValid(emailTextField ? emailTextField->text() : ""));
 
-    if (!cancelButton) cancelButton = ui::BarButtonItem::createWithSystemItem(ui::BarButtonSystemItem::Cancel);
+    if (!cancelButton)
+        cancelButton = ui::BarButtonItem::createWithSystemItem(ui::BarButtonSystemItem::Cancel);
     cancelButton->setTitle(localized("Cancel", "Cancel"));
     cancelButton->setTarget(self, &ZVForgotPasswordViewController::cancelButtonPressed);
     navigationItem()->setLeftBarButtonItem(cancelButton);
@@ -61,12 +62,14 @@ void ZVForgotPasswordViewController::viewDidLoad() {
         descriptionLabel->setText(localized("Enter the email address associated with your Zelvor account.",
                                             "Enter the email address associated with your Zelvor account."));
     if (resetPasswordButton)
-        resetPasswordButton->setTitle(localized("Reset Password", "Reset Password"), ui::ControlState::Normal);
+        resetPasswordButton->setTitle(localized("Reset Password", "Reset Password"),
+                                      ui::ControlState::Normal);
 
     auto styleSheet = ZVStyleSheet::globalStyleSheet();
     styleSheet->styleElementWithStyles(*this, "ZVForgotPasswordViewController");
     if (resetPasswordButton)
-        styleSheet->styleElementWithStyles(*resetPasswordButton, "ZVForgotPasswordViewController.resetPasswordButton");
+        styleSheet->styleElementWithStyles(*resetPasswordButton,
+                                           "ZVForgotPasswordViewController.resetPasswordButton");
 }
 
 void ZVForgotPasswordViewController::viewDidAppear(bool animated) {
@@ -118,8 +121,9 @@ void ZVForgotPasswordViewController::sendRequest(const std::string& email) {
         email,
         [](std::shared_ptr<ZVNSuccessResponse>) {
             sdk::ProgressHUD::shared().hide();
-            showAlert(localized("You will receive an email with instructions on how to reset your password shortly.",
-                                "You will receive an email with instructions on how to reset your password shortly."));
+            showAlert(localized(
+                "You will receive an email with instructions on how to reset your password shortly.",
+                "You will receive an email with instructions on how to reset your password shortly."));
         },
         [](std::shared_ptr<ZVNErrorResponse> error) {
             sdk::ProgressHUD::shared().hide();

@@ -40,8 +40,7 @@ namespace {
 
 constexpr char kLog[] = "Login";
 
-template <class T, class M>
-void fieldProperty(ui::ClassBuilder<T>& c, const char* name, M T::*member) {
+template <class T, class M> void fieldProperty(ui::ClassBuilder<T>& c, const char* name, M T::*member) {
     c.property(
         name, [member](const T& self) { return self.*member; },
         [member](T& self, M value) { self.*member = std::move(value); });
@@ -57,21 +56,22 @@ void ZVLoginModuleViewController::registerMembers(ui::ClassBuilder<ZVLoginModule
         .method("nextStep:", &S::nextStep)
         .method("previousStep:", &S::previousStep);
     // The look the style sheet sets (style "ZVLoginModuleViewController").
-    for (auto [name, member] : {std::pair{"headerBarImage", &S::headerBarImage},
-                                {"titleImage", &S::titleImage},
-                                {"backgroundImage", &S::backgroundImage},
-                                {"bigButtonBackgroundImageNormal", &S::bigButtonBackgroundImageNormal},
-                                {"bigButtonBackgroundImagePressed", &S::bigButtonBackgroundImagePressed},
-                                {"smallButtonBackgroundImageNormal", &S::smallButtonBackgroundImageNormal},
-                                {"smallButtonBackgroundImagePressed", &S::smallButtonBackgroundImagePressed},
-                                {"facebookIconImage", &S::facebookIconImage},
-                                {"emailIconImage", &S::emailIconImage},
-                                {"loginIconImage", &S::loginIconImage},
-                                {"laterIconImage", &S::laterIconImage},
-                                {"buttonBarButtonBackgroundImageNormal", &S::buttonBarButtonBackgroundImageNormal},
-                                {"buttonBarButtonBackgroundImagePressed", &S::buttonBarButtonBackgroundImagePressed},
-                                {"stepProgressViewStepImageNormal", &S::stepProgressViewStepImageNormal},
-                                {"stepProgressViewStepImageHighlighted", &S::stepProgressViewStepImageHighlighted}})
+    for (auto [name, member] :
+         {std::pair{"headerBarImage", &S::headerBarImage},
+          {"titleImage", &S::titleImage},
+          {"backgroundImage", &S::backgroundImage},
+          {"bigButtonBackgroundImageNormal", &S::bigButtonBackgroundImageNormal},
+          {"bigButtonBackgroundImagePressed", &S::bigButtonBackgroundImagePressed},
+          {"smallButtonBackgroundImageNormal", &S::smallButtonBackgroundImageNormal},
+          {"smallButtonBackgroundImagePressed", &S::smallButtonBackgroundImagePressed},
+          {"facebookIconImage", &S::facebookIconImage},
+          {"emailIconImage", &S::emailIconImage},
+          {"loginIconImage", &S::loginIconImage},
+          {"laterIconImage", &S::laterIconImage},
+          {"buttonBarButtonBackgroundImageNormal", &S::buttonBarButtonBackgroundImageNormal},
+          {"buttonBarButtonBackgroundImagePressed", &S::buttonBarButtonBackgroundImagePressed},
+          {"stepProgressViewStepImageNormal", &S::stepProgressViewStepImageNormal},
+          {"stepProgressViewStepImageHighlighted", &S::stepProgressViewStepImageHighlighted}})
         fieldProperty(c, name, member);
     for (auto [name, member] : {std::pair{"buttonTextColor", &S::buttonTextColor},
                                 {"textColor", &S::textColor},
@@ -97,7 +97,8 @@ ZVLoginModuleViewController::ZVLoginModuleViewController()
 ZVLoginModuleViewController::~ZVLoginModuleViewController() = default;
 
 std::vector<const ui::ClassInfo*> ZVLoginModuleViewController::defaultRegisterViewControllers() {
-    return {&ZVRegisterEmailViewController::staticClassInfo(), &ZVRegisterNameViewController::staticClassInfo(),
+    return {&ZVRegisterEmailViewController::staticClassInfo(),
+            &ZVRegisterNameViewController::staticClassInfo(),
             &ZVRegisterUserInfoViewController::staticClassInfo(),
             &ZVRegisterUserCalcViewController::staticClassInfo(),
             &ZVRegisterHeightViewController::staticClassInfo()};
@@ -142,7 +143,8 @@ void ZVLoginModuleViewController::viewDidLoad() {
     case Normal:
         _currentViewControllerIndex = -1;
         _startViewController = ZVLoginStartViewController::create(_user, "ZVLoginStartViewController");
-        _startViewController->setRegisterDelegate(std::static_pointer_cast<ZVLoginStartViewControllerDelegate>(self));
+        _startViewController->setRegisterDelegate(
+            std::static_pointer_cast<ZVLoginStartViewControllerDelegate>(self));
         _startViewController->bigButtonBackgroundImageNormal = bigButtonBackgroundImageNormal;
         _startViewController->bigButtonBackgroundImagePressed = bigButtonBackgroundImagePressed;
         _startViewController->smallButtonBackgroundImageNormal = smallButtonBackgroundImageNormal;
@@ -229,7 +231,8 @@ void ZVLoginModuleViewController::buildHeaderAndBar() {
         if (!toolbar) continue;
         previousButtonItem = ui::BarButtonItem::createWithCustomView(previousButton);
         nextButtonItem = ui::BarButtonItem::createWithCustomView(nextButton);
-        toolbar->setItems({previousButtonItem, ui::BarButtonItem::createWithSystemItem(ui::BarButtonSystemItem::FlexibleSpace),
+        toolbar->setItems({previousButtonItem,
+                           ui::BarButtonItem::createWithSystemItem(ui::BarButtonSystemItem::FlexibleSpace),
                            nextButtonItem});
         break;
     }
@@ -244,7 +247,8 @@ void ZVLoginModuleViewController::showNavigationController() {
     switch (_loginModuleType) {
     case Normal:
         ZVEventLog::sharedLog()->logEvent("Login.NormalLogin");
-        ViewControllerPresentModalVCAsSoonAsPossible::presentViewControllerAsSoonAsPossible(self, _navController);
+        ViewControllerPresentModalVCAsSoonAsPossible::presentViewControllerAsSoonAsPossible(self,
+                                                                                            _navController);
         break;
     case EditUserData:
         startUserDataProcess();
@@ -253,16 +257,19 @@ void ZVLoginModuleViewController::showNavigationController() {
         break;
     case Relogin:
         startLoginProcess();
-        ViewControllerPresentModalVCAsSoonAsPossible::presentViewControllerAsSoonAsPossible(self, _navController);
+        ViewControllerPresentModalVCAsSoonAsPossible::presentViewControllerAsSoonAsPossible(self,
+                                                                                            _navController);
         break;
     case CustomSteps:
         startupProcessWithSpecifiedViewControllers();
-        ViewControllerPresentModalVCAsSoonAsPossible::presentViewControllerAsSoonAsPossible(self, _navController);
+        ViewControllerPresentModalVCAsSoonAsPossible::presentViewControllerAsSoonAsPossible(self,
+                                                                                            _navController);
         break;
     default:
         break;
     }
-    if (auto d = loginDelegate()) d->loginModuleViewControllerDidShowWithLoginModuleType(this, _loginModuleType);
+    if (auto d = loginDelegate())
+        d->loginModuleViewControllerDidShowWithLoginModuleType(this, _loginModuleType);
 }
 
 void ZVLoginModuleViewController::hideNavigationController() {
@@ -280,10 +287,12 @@ void ZVLoginModuleViewController::startupProcessWithSpecifiedViewControllers() {
     auto self = sharedAs<ZVLoginModuleViewController>();
     std::vector<std::shared_ptr<ZVRegisterViewController>> steps;
     for (const ui::ClassInfo* stepClass : *_customRegisterViewControllers) {
-        auto step = stepClass ? ZVRegisterViewController::create(*stepClass, _user, std::nullopt, _loginModuleType)
-                              : nullptr;
+        auto step = stepClass
+                        ? ZVRegisterViewController::create(*stepClass, _user, std::nullopt, _loginModuleType)
+                        : nullptr;
         if (!step) {
-            core::logError(kLog, "not a registration step: %@", stepClass ? stepClass->name() : std::string("none"));
+            core::logError(kLog, "not a registration step: %@",
+                           stepClass ? stepClass->name() : std::string("none"));
             return;
         }
         step->setTextColor(textColor);
@@ -297,9 +306,9 @@ void ZVLoginModuleViewController::startupProcessWithSpecifiedViewControllers() {
     updateButtonBar();
 
     if (_stepProgressView) _stepProgressView->removeFromSuperview();
-    _stepProgressView = ZVStepProgressView::create(ui::Rect{20, 48, _headerShownFrame.width() - 40, 25},
-                                                   static_cast<int>(steps.size()), stepProgressViewStepImageNormal,
-                                                   stepProgressViewStepImageHighlighted);
+    _stepProgressView = ZVStepProgressView::create(
+        ui::Rect{20, 48, _headerShownFrame.width() - 40, 25}, static_cast<int>(steps.size()),
+        stepProgressViewStepImageNormal, stepProgressViewStepImageHighlighted);
     _stepProgressView->progressView()->setProgressTintColor(stepProgressViewTint);
     _stepProgressView->setStepLabelsActiveColor(stepLabelsActiveColor);
     _stepProgressView->setStepLabelsInactiveColor(stepLabelsInactiveColor);
@@ -338,7 +347,8 @@ void ZVLoginModuleViewController::nextStep(const std::shared_ptr<ui::Object>& se
     if (!step) return;
     // A step that is no longer on the screen (its check answered after the user went back) has
     // no say.
-    if (auto senderStep = std::dynamic_pointer_cast<ZVRegisterViewController>(sender); senderStep && senderStep != step)
+    if (auto senderStep = std::dynamic_pointer_cast<ZVRegisterViewController>(sender);
+        senderStep && senderStep != step)
         return;
     if (!step->canGoNext()) return;
     if (_currentViewControllerIndex == static_cast<int>(_registerViewControllers.size()) - 1) {
@@ -369,7 +379,8 @@ void ZVLoginModuleViewController::previousStep(const std::shared_ptr<ui::Object>
     }
     // On the start screen there is nothing to go back to.
     if (_currentViewControllerIndex < 0) return;
-    if (_currentViewControllerIndex == 0 && (_loginModuleType == EditUserData || _loginModuleType == CustomSteps)) {
+    if (_currentViewControllerIndex == 0 &&
+        (_loginModuleType == EditUserData || _loginModuleType == CustomSteps)) {
         didFinishWithUser(nullptr);
         return;
     }
@@ -436,16 +447,16 @@ void ZVLoginModuleViewController::laterButtonWasClicked() {
     }
     auto terms = TermsOfServiceViewController::create();
     terms->setShouldDisplayAcceptButton(true);
-    terms->setDelegate(
-        std::static_pointer_cast<TermsOfServiceViewControllerDelegate>(sharedAs<ZVLoginModuleViewController>()));
+    terms->setDelegate(std::static_pointer_cast<TermsOfServiceViewControllerDelegate>(
+        sharedAs<ZVLoginModuleViewController>()));
     terms->setMainUIColor(mainUIColor);
     auto stack = ZVUINavigationController::create(terms);
     stack->navigationBar()->setTranslucent(false);
     _navController->presentViewController(stack, true);
 }
 
-void ZVLoginModuleViewController::termsOfServiceViewControllerDidFinishWithAccept(TermsOfServiceViewController&,
-                                                                                 bool accept) {
+void ZVLoginModuleViewController::termsOfServiceViewControllerDidFinishWithAccept(
+    TermsOfServiceViewController&, bool accept) {
     if (!_navController || !_navController->presentedViewController()) return;
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
     _navController->dismissViewControllerAnimated(true, [weakSelf, accept] {
@@ -498,7 +509,8 @@ void ZVLoginModuleViewController::updateButtonBar() {
     }
     if (previousButton)
         previousButton->setTitle(core::format("    %@", localized(back, back)), ui::ControlState::Normal);
-    if (nextButton) nextButton->setTitle(core::format("%@    ", localized(next, next)), ui::ControlState::Normal);
+    if (nextButton)
+        nextButton->setTitle(core::format("%@    ", localized(next, next)), ui::ControlState::Normal);
 }
 
 bool ZVLoginModuleViewController::isNextEnabled() const {
@@ -511,7 +523,8 @@ void ZVLoginModuleViewController::setNextEnabled(bool enabled) {
     if (nextButton) nextButton->setEnabled(enabled);
 }
 
-void ZVLoginModuleViewController::slideView(const std::shared_ptr<ui::View>& view, const ui::Rect& frame, bool show) {
+void ZVLoginModuleViewController::slideView(const std::shared_ptr<ui::View>& view, const ui::Rect& frame,
+                                            bool show) {
     if (!view) return;
     if (show) view->setHidden(false);
     ui::View::animate(kSlideDuration, [view, frame] { view->setFrame(frame); });
@@ -535,8 +548,10 @@ void ZVLoginModuleViewController::slideButtonBarOut() {
     slideView(buttonBarView, _barHiddenFrame, false);
 }
 
-std::shared_ptr<ui::AnimatedTransitioning> ZVLoginModuleViewController::navigationControllerAnimationControllerForOperation(
-    ui::NavigationController&, ui::NavigationControllerOperation operation, ui::ViewController&, ui::ViewController&) {
+std::shared_ptr<ui::AnimatedTransitioning>
+ZVLoginModuleViewController::navigationControllerAnimationControllerForOperation(
+    ui::NavigationController&, ui::NavigationControllerOperation operation, ui::ViewController&,
+    ui::ViewController&) {
     _transition->setReverse(operation == ui::NavigationControllerOperation::Pop);
     return _transition;
 }

@@ -89,7 +89,9 @@ public:
     void setLoginDelegate(std::weak_ptr<ZVLoginModuleViewControllerDelegate> delegate) {
         _loginDelegate = std::move(delegate);
     }
-    std::shared_ptr<ZVLoginModuleViewControllerDelegate> loginDelegate() const { return _loginDelegate.lock(); }
+    std::shared_ptr<ZVLoginModuleViewControllerDelegate> loginDelegate() const {
+        return _loginDelegate.lock();
+    }
     void setNetworkEngine(std::shared_ptr<ZVNetworkEngine> engine) { _networkEngine = std::move(engine); }
     const std::shared_ptr<ZVNetworkEngine>& networkEngine() const { return _networkEngine; }
     // None: an e-mail registration uses the default steps.
@@ -114,7 +116,9 @@ public:
     const std::shared_ptr<ZVDatabaseUser>& user() const { return _user; }
     const std::shared_ptr<ZVUINavigationController>& navController() const { return _navController; }
     const std::shared_ptr<ZVLoginViewController>& loginViewController() const { return _loginViewController; }
-    const std::shared_ptr<ZVLoginStartViewController>& startViewController() const { return _startViewController; }
+    const std::shared_ptr<ZVLoginStartViewController>& startViewController() const {
+        return _startViewController;
+    }
     const std::shared_ptr<ZVNavigationControllerTransition>& transition() const { return _transition; }
     const std::shared_ptr<ui::View>& registerHeaderView() const { return _registerHeaderView; }
     const std::shared_ptr<ZVStepProgressView>& stepProgressView() const { return _stepProgressView; }
@@ -182,10 +186,9 @@ public:
                                                          bool accept) override;
 
     // ---- Navigation ----
-    std::shared_ptr<ui::AnimatedTransitioning>
-    navigationControllerAnimationControllerForOperation(ui::NavigationController& stack,
-                                                        ui::NavigationControllerOperation operation,
-                                                        ui::ViewController& from, ui::ViewController& to) override;
+    std::shared_ptr<ui::AnimatedTransitioning> navigationControllerAnimationControllerForOperation(
+        ui::NavigationController& stack, ui::NavigationControllerOperation operation,
+        ui::ViewController& from, ui::ViewController& to) override;
 
     // Tells the delegate that the flow ends with the user (or none).
     void didFinishWithUser(const std::shared_ptr<ZVDatabaseUser>& user);

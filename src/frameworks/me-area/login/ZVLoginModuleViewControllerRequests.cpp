@@ -49,7 +49,8 @@ std::string text(const core::Dictionary& profile, const char* key) {
 void ZVLoginModuleViewController::requestRegister() {
     setNextEnabled(false);
     ZVEventLog::sharedLog()->logEventWithParameters(
-        "Register.Step.Done", core::Dictionary{{"RegisterType", _user->isFacebookUser() ? "Facebook" : "Normal"}});
+        "Register.Step.Done",
+        core::Dictionary{{"RegisterType", _user->isFacebookUser() ? "Facebook" : "Normal"}});
     hud().show(localized("Logging in...", "Logging in..."));
     if (!_networkEngine) {
         core::logError(kLog, "no network engine");
@@ -68,7 +69,8 @@ void ZVLoginModuleViewController::requestRegister() {
             auto user = self->_user;
             if (auto d = self->loginDelegate()) d->didRegisterUser(user);
             if (auto d = self->loginDelegate()) d->userChangedTo(user);
-            if (auto d = self->loginDelegate()) d->loginModuleViewControllerDidFinishWithUser(self.get(), user);
+            if (auto d = self->loginDelegate())
+                d->loginModuleViewControllerDidFinishWithUser(self.get(), user);
         },
         [weakSelf](std::shared_ptr<ZVNErrorResponse> error) {
             hud().hide();
@@ -92,7 +94,8 @@ void ZVLoginModuleViewController::loginWithEmail() {
     setNextEnabled(false);
     hud().show(localized("Logging in...", "Logging in..."));
     if (_loginViewController) {
-        if (_loginViewController->emailTextField) _user->setEmail(_loginViewController->emailTextField->text());
+        if (_loginViewController->emailTextField)
+            _user->setEmail(_loginViewController->emailTextField->text());
         if (_loginViewController->passwordTextField)
             _user->setPassword(_loginViewController->passwordTextField->text());
     }
@@ -129,19 +132,20 @@ void ZVLoginModuleViewController::loginWithEmail() {
 
 void ZVLoginModuleViewController::requestFacebookAccountAndCallBlock(AccountBlock block) {
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
-    socialNetwork()->requestAccount([weakSelf, block](int status, std::shared_ptr<ZVLoginSocialNetwork::Account> account) {
-        // The social library may answer on a thread of its own.
-        core::DispatchQueue::main()->async([weakSelf, block, status, account] {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            if (status != ZVLoginSocialNetwork::LoggedIn || !account) {
-                block(nullptr);
-                return;
-            }
-            if (account->oauthToken) self->_user->setFacebookAccessToken(account->oauthToken);
-            block(account);
+    socialNetwork()->requestAccount(
+        [weakSelf, block](int status, std::shared_ptr<ZVLoginSocialNetwork::Account> account) {
+            // The social library may answer on a thread of its own.
+            core::DispatchQueue::main()->async([weakSelf, block, status, account] {
+                auto self = weakSelf.lock();
+                if (!self) return;
+                if (status != ZVLoginSocialNetwork::LoggedIn || !account) {
+                    block(nullptr);
+                    return;
+                }
+                if (account->oauthToken) self->_user->setFacebookAccessToken(account->oauthToken);
+                block(account);
+            });
         });
-    });
 }
 
 void ZVLoginModuleViewController::failFacebookAuthentication() {
@@ -171,18 +175,18 @@ void ZVLoginModuleViewController::startFacebookRegisterProcess() {
 
 void ZVLoginModuleViewController::requestFacebookProfile(const std::string& token) {
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
-    socialNetwork()->requestMe(token, [weakSelf](std::optional<core::Dictionary> profile,
-                                                 std::optional<core::Error> error) {
-        core::DispatchQueue::main()->async([weakSelf, profile, error] {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            if (error || !profile) {
-                hud().showError(error ? error->localizedDescription() : std::string());
-                return;
-            }
-            self->checkFacebookUser(*profile);
+    socialNetwork()->requestMe(
+        token, [weakSelf](std::optional<core::Dictionary> profile, std::optional<core::Error> error) {
+            core::DispatchQueue::main()->async([weakSelf, profile, error] {
+                auto self = weakSelf.lock();
+                if (!self) return;
+                if (error || !profile) {
+                    hud().showError(error ? error->localizedDescription() : std::string());
+                    return;
+                }
+                self->checkFacebookUser(*profile);
+            });
         });
-    });
 }
 
 void ZVLoginModuleViewController::checkFacebookUser(const core::Dictionary& profile) {
@@ -191,7 +195,8 @@ void ZVLoginModuleViewController::checkFacebookUser(const core::Dictionary& prof
     _user->setLastname(text(profile, "last_name"));
     _user->setGenderIsMale(text(profile, "gender") == "male");
     if (profile.count("birthday")) {
-        static const core::DateFormatter birthdayFormat = core::DateFormatter::withPattern("MM/dd/yyyy", "en_US_POSIX", "UTC");
+        static const core::DateFormatter birthdayFormat =
+            core::DateFormatter::withPattern("MM/dd/yyyy", "en_US_POSIX", "UTC");
         if (auto birthday = birthdayFormat.date(text(profile, "birthday"))) _user->setBirthday(*birthday);
     }
     if (!_networkEngine) {
@@ -214,7 +219,9 @@ void ZVLoginModuleViewController::checkFacebookUser(const core::Dictionary& prof
             self->_customRegisterViewControllers = defaultRegisterViewControllers();
             self->startupProcessWithSpecifiedViewControllers();
         },
-        [](std::shared_ptr<ZVNErrorResponse>) { hud().showError(localized("No Connection", "No Connection")); });
+        [](std::shared_ptr<ZVNErrorResponse>) {
+            hud().showError(localized("No Connection", "No Connection"));
+        });
 }
 
 void ZVLoginModuleViewController::loginWithFacebook() {
@@ -226,17 +233,18 @@ void ZVLoginModuleViewController::attemptFacebookLogin() {
     hud().show(localized("Logging in...", "Logging in..."));
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
     if (!_user->facebookAccessToken()) {
-        requestFacebookAccountAndCallBlock([weakSelf](std::shared_ptr<ZVLoginSocialNetwork::Account> account) {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            if (!account) {
-                hud().hide();
-            } else if (!account->oauthToken) {
-                self->failFacebookAuthentication();
-            } else {
-                self->attemptFacebookLogin();
-            }
-        });
+        requestFacebookAccountAndCallBlock(
+            [weakSelf](std::shared_ptr<ZVLoginSocialNetwork::Account> account) {
+                auto self = weakSelf.lock();
+                if (!self) return;
+                if (!account) {
+                    hud().hide();
+                } else if (!account->oauthToken) {
+                    self->failFacebookAuthentication();
+                } else {
+                    self->attemptFacebookLogin();
+                }
+            });
         return;
     }
     if (!_networkEngine) {
@@ -260,7 +268,8 @@ void ZVLoginModuleViewController::attemptFacebookLogin() {
             }
             // The web service rejects the token: renew it once and try again; a second
             // rejection ends the attempt.
-            if (error && error->httpStatusCode() == kStatusUserAuthenticationFailed && !self->_facebookTokenRenewed) {
+            if (error && error->httpStatusCode() == kStatusUserAuthenticationFailed &&
+                !self->_facebookTokenRenewed) {
                 self->_user->setFacebookAccessToken(std::nullopt);
                 self->renewFacebookCredentials();
                 return;

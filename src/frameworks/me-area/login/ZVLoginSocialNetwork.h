@@ -36,7 +36,8 @@ public:
     virtual void requestAccount(AccountHandler handler) = 0;
     // Renews the stored credentials of the account; reports the renewed account (status 0),
     // or a failure.
-    virtual void renewCredentialsOfAccount(const std::shared_ptr<Account>& account, AccountHandler handler) = 0;
+    virtual void renewCredentialsOfAccount(const std::shared_ptr<Account>& account,
+                                           AccountHandler handler) = 0;
     // The signed-in user's profile ("me") for the token.
     virtual void requestMe(const std::string& accessToken, ProfileHandler handler) = 0;
     // The social library's alert for an authentication that gave no token.

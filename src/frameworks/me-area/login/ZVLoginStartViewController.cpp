@@ -39,8 +39,8 @@ void ZVLoginStartViewController::registerMembers(ui::ClassBuilder<ZVLoginStartVi
         .method("laterButtonClicked:", &S::laterButtonClicked);
 }
 
-std::shared_ptr<ZVLoginStartViewController> ZVLoginStartViewController::create(std::shared_ptr<ZVDatabaseUser> user,
-                                                                               const std::string& nibName) {
+std::shared_ptr<ZVLoginStartViewController>
+ZVLoginStartViewController::create(std::shared_ptr<ZVDatabaseUser> user, const std::string& nibName) {
     auto controller = std::make_shared<ZVLoginStartViewController>();
     controller->_user = std::move(user);
     controller->setNibName(nibName);
@@ -67,10 +67,10 @@ void ZVLoginStartViewController::viewDidLoad() {
         view()->insertSubviewAtIndex(backdrop, 0);
     }
 
-    fbButton = makeBigButton(registerFacebookButton, facebookIconImage, "registerFacebookButtonClicked:",
-                             ui::Color::whiteColor());
-    emailButton = makeBigButton(registerEmailButton, emailIconImage, "registerEmailButtonClicked:",
-                                ui::Color::darkGrayColor());
+    fbButton = makeBigButton(registerFacebookButton, facebookIconImage,
+                             "registerFacebookButtonClicked:", ui::Color::whiteColor());
+    emailButton = makeBigButton(registerEmailButton, emailIconImage,
+                                "registerEmailButtonClicked:", ui::Color::darkGrayColor());
     lgButton =
         makeBigButton(loginButton, loginIconImage, "loginButtonButtonClicked:", ui::Color::darkGrayColor());
 
@@ -79,8 +79,10 @@ void ZVLoginStartViewController::viewDidLoad() {
         if (separator2) separator2->setHidden(true);
     }
 
-    if (fbButton) fbButton->titleLabel()->setText(localized("Sign up with Facebook", "Sign up with Facebook"));
-    if (emailButton) emailButton->titleLabel()->setText(localized("Sign up with Email", "Sign up with Email"));
+    if (fbButton)
+        fbButton->titleLabel()->setText(localized("Sign up with Facebook", "Sign up with Facebook"));
+    if (emailButton)
+        emailButton->titleLabel()->setText(localized("Sign up with Email", "Sign up with Email"));
     if (lgButton) lgButton->titleLabel()->setText(localized("I have an Account", "I have an Account"));
     if (ltButton) {
         const std::string later = localized("Remind Me Later", "Remind Me Later");
@@ -93,13 +95,14 @@ void ZVLoginStartViewController::viewDidLoad() {
     if (ltButton) styleSheet->styleElementWithStyles(*ltButton, "ZVLoginStartViewController.ltButton");
 }
 
-std::shared_ptr<ZVLargeButton> ZVLoginStartViewController::makeBigButton(const std::shared_ptr<ui::View>& placeholder,
-                                                                         const std::shared_ptr<ui::Image>& icon,
-                                                                         const char* selector,
-                                                                         const ui::Color& color) {
+std::shared_ptr<ZVLargeButton>
+ZVLoginStartViewController::makeBigButton(const std::shared_ptr<ui::View>& placeholder,
+                                          const std::shared_ptr<ui::Image>& icon, const char* selector,
+                                          const ui::Color& color) {
     if (!placeholder) return nullptr;
-    auto button = ZVLargeButton::create(placeholder->bounds(), bigButtonBackgroundImageNormal,
-                                        bigButtonBackgroundImagePressed, icon, false, shared_from_this(), selector);
+    auto button =
+        ZVLargeButton::create(placeholder->bounds(), bigButtonBackgroundImageNormal,
+                              bigButtonBackgroundImagePressed, icon, false, shared_from_this(), selector);
     button->setTextColor(color);
     button->setTextFont(ui::Font::boldSystemFont(15));
     placeholder->setBackgroundColor(ui::Color::clearColor());

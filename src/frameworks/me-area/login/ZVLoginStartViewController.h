@@ -38,7 +38,9 @@ public:
     void setRegisterDelegate(std::weak_ptr<ZVLoginStartViewControllerDelegate> delegate) {
         _registerDelegate = std::move(delegate);
     }
-    std::shared_ptr<ZVLoginStartViewControllerDelegate> registerDelegate() const { return _registerDelegate.lock(); }
+    std::shared_ptr<ZVLoginStartViewControllerDelegate> registerDelegate() const {
+        return _registerDelegate.lock();
+    }
     const std::shared_ptr<ZVDatabaseUser>& user() const { return _user; }
 
     void viewDidLoad() override;

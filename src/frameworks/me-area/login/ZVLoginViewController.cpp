@@ -73,10 +73,10 @@ void ZVLoginViewController::viewDidLoad() {
     }
 
     _movingViews.clear();
-    for (const auto& moving : {std::static_pointer_cast<ui::View>(emailLabel),
-                               std::static_pointer_cast<ui::View>(emailTextField),
-                               std::static_pointer_cast<ui::View>(passwordLabel),
-                               std::static_pointer_cast<ui::View>(passwordTextField)}) {
+    for (const auto& moving :
+         {std::static_pointer_cast<ui::View>(emailLabel), std::static_pointer_cast<ui::View>(emailTextField),
+          std::static_pointer_cast<ui::View>(passwordLabel),
+          std::static_pointer_cast<ui::View>(passwordTextField)}) {
         if (moving) _movingViews.emplace_back(moving, moving->frame());
     }
 
@@ -112,7 +112,8 @@ void ZVLoginViewController::setTexts() {
         forgotPasswordButton->setTitle(localized("Forgot your password?", "Forgot your password?"),
                                        ui::ControlState::Normal);
     if (facebookButton)
-        facebookButton->setTitle(localized("Login with Facebook", "Login with Facebook"), ui::ControlState::Normal);
+        facebookButton->setTitle(localized("Login with Facebook", "Login with Facebook"),
+                                 ui::ControlState::Normal);
     if (reloginInfoLabel) {
         const std::string reason =
             _user && _user->isFacebookUser()
@@ -121,7 +122,8 @@ void ZVLoginViewController::setTexts() {
                 : localized("It seems that your password/email has changed. Please login again.",
                             "It seems that your password/email has changed. Please login again.");
         reloginInfoLabel->setText(core::format(
-            "%@\n%@", reason, localized("Or logout to use a different account", "Or logout to use a different account")));
+            "%@\n%@", reason,
+            localized("Or logout to use a different account", "Or logout to use a different account")));
     }
 }
 
@@ -133,16 +135,19 @@ void ZVLoginViewController::showErrorMessage(const std::string& message) {
 
 bool ZVLoginViewController::validateInput() {
     bool valid;
-    if (ZVHelper::isEmailValid(emailTextField ? std::optional<std::string>(emailTextField->text()) : std::nullopt)) {
+    if (ZVHelper::isEmailValid(emailTextField ? std::optional<std::string>(emailTextField->text())
+                                              : std::nullopt)) {
         showErrorMessage("");
         valid = true;
     } else {
-        showErrorMessage(localized("Please enter a valid email address!", "Please enter a valid email address!"));
+        showErrorMessage(
+            localized("Please enter a valid email address!", "Please enter a valid email address!"));
         valid = false;
     }
     if (LoginTexts::characterCount(passwordTextField ? passwordTextField->text() : std::string()) <
         static_cast<size_t>(kMinimumPasswordLength)) {
-        showErrorMessage(localized("Password must be at least 6 letters!", "Password must be at least 6 letters!"));
+        showErrorMessage(
+            localized("Password must be at least 6 letters!", "Password must be at least 6 letters!"));
         valid = false;
     }
     return valid;
@@ -164,7 +169,8 @@ bool ZVLoginViewController::textFieldShouldReturn(ui::TextField& field) {
     if (&field == emailTextField.get()) {
         // A valid address leaves whatever message stands.
         if (!ZVHelper::isEmailValid(field.text()))
-            showErrorMessage(localized("Please enter a valid email address!", "Please enter a valid email address!"));
+            showErrorMessage(
+                localized("Please enter a valid email address!", "Please enter a valid email address!"));
         if (passwordTextField) passwordTextField->becomeFirstResponder();
         return true;
     }

@@ -39,7 +39,9 @@ public:
     static std::shared_ptr<ZVLoginViewController> create(std::shared_ptr<ZVDatabaseUser> user,
                                                          const std::string& nibName);
 
-    void setDelegate(std::weak_ptr<ZVLoginViewControllerDelegate> delegate) { _delegate = std::move(delegate); }
+    void setDelegate(std::weak_ptr<ZVLoginViewControllerDelegate> delegate) {
+        _delegate = std::move(delegate);
+    }
     std::shared_ptr<ZVLoginViewControllerDelegate> delegate() const { return _delegate.lock(); }
     const std::shared_ptr<ZVDatabaseUser>& user() const { return _user; }
     std::optional<ui::Color> textColor;

@@ -21,7 +21,8 @@ ui::StatusBarStyle ZVUINavigationController::preferredStatusBarStyle() const {
 
 unsigned ZVUINavigationController::supportedInterfaceOrientations() const {
     auto top = topViewController();
-    return top ? top->supportedInterfaceOrientations() : ui::NavigationController::supportedInterfaceOrientations();
+    return top ? top->supportedInterfaceOrientations()
+               : ui::NavigationController::supportedInterfaceOrientations();
 }
 
 bool ZVUINavigationController::shouldAutorotate() const {

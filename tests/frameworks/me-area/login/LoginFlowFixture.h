@@ -73,13 +73,18 @@ struct Owner : ZVLoginModuleViewControllerDelegate {
         events.push_back("changed " + id(u));
         user = u;
     }
-    void didRegisterUser(const std::shared_ptr<ZVDatabaseUser>& u) override { events.push_back("registered " + id(u)); }
+    void didRegisterUser(const std::shared_ptr<ZVDatabaseUser>& u) override {
+        events.push_back("registered " + id(u));
+    }
     void loginModuleViewControllerDidFinishWithUser(ZVLoginModuleViewController*,
                                                     const std::shared_ptr<ZVDatabaseUser>& u) override {
         events.push_back("finished " + id(u));
     }
-    void loginModuleViewControllerLogoutUser(ZVLoginModuleViewController*) override { events.push_back("logout"); }
-    void loginModuleViewControllerDidShowWithLoginModuleType(ZVLoginModuleViewController*, int type) override {
+    void loginModuleViewControllerLogoutUser(ZVLoginModuleViewController*) override {
+        events.push_back("logout");
+    }
+    void loginModuleViewControllerDidShowWithLoginModuleType(ZVLoginModuleViewController*,
+                                                             int type) override {
         shownTypes.push_back(type);
     }
     std::vector<int> shownTypes;
@@ -92,12 +97,9 @@ struct ScriptedSocialNetwork : ZVLoginSocialNetwork {
     std::optional<std::string> token = std::string(kAnnaToken);
     int renewStatus = LoggedIn;
     std::optional<std::string> renewedToken = std::string(kAnnaToken);
-    std::optional<core::Dictionary> profile = core::Dictionary{{"id", kAnnaFacebookId},
-                                                               {"email", kAnnaEmail},
-                                                               {"first_name", "Anna"},
-                                                               {"last_name", "Berg"},
-                                                               {"gender", "female"},
-                                                               {"birthday", "05/17/1990"}};
+    std::optional<core::Dictionary> profile =
+        core::Dictionary{{"id", kAnnaFacebookId}, {"email", kAnnaEmail}, {"first_name", "Anna"},
+                         {"last_name", "Berg"},   {"gender", "female"},  {"birthday", "05/17/1990"}};
     std::optional<core::Error> profileError;
 
     std::atomic<int> accountRequests{0};
@@ -114,8 +116,9 @@ struct ScriptedSocialNetwork : ZVLoginSocialNetwork {
     }
     void renewCredentialsOfAccount(const std::shared_ptr<Account>& account, AccountHandler handler) override {
         ++renewals;
-        auto renewed = account && renewStatus == LoggedIn ? std::make_shared<Account>(Account{renewedToken, nullptr})
-                                                          : nullptr;
+        auto renewed = account && renewStatus == LoggedIn
+                           ? std::make_shared<Account>(Account{renewedToken, nullptr})
+                           : nullptr;
         int status = account ? renewStatus : Failed;
         core::DispatchQueue::global()->async([handler, status, renewed] { handler(status, renewed); });
     }
@@ -213,12 +216,14 @@ protected:
     std::shared_ptr<ZVRegisterViewController> step() const {
         int index = flow->currentViewControllerIndex();
         const auto& steps = flow->registerViewControllers();
-        return index >= 0 && index < static_cast<int>(steps.size()) ? steps[static_cast<size_t>(index)] : nullptr;
+        return index >= 0 && index < static_cast<int>(steps.size()) ? steps[static_cast<size_t>(index)]
+                                                                    : nullptr;
     }
     template <class T> std::shared_ptr<T> stepAs() const { return std::dynamic_pointer_cast<T>(step()); }
     // The controller on top of the stack the flow presents over its own.
     template <class T> std::shared_ptr<T> presentedOnTop() const {
-        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(flow->navController()->presentedViewController());
+        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(
+            flow->navController()->presentedViewController());
         return stack ? std::dynamic_pointer_cast<T>(stack->topViewController()) : nullptr;
     }
 
@@ -251,7 +256,8 @@ protected:
     }
     static sdk::ProgressHUD& hud() { return sdk::ProgressHUD::shared(); }
     static bool termsAccepted() {
-        return core::UserDefaults::standard().boolForKey(TermsOfServiceViewController::kAcceptedTermsOfServiceKey);
+        return core::UserDefaults::standard().boolForKey(
+            TermsOfServiceViewController::kAcceptedTermsOfServiceKey);
     }
 
     TempDataRoot dataRoot;

@@ -171,9 +171,9 @@ TEST_F(FacebookTest, anAccountTheServiceKnowsLogsInWithoutAnyStep) {
 
 TEST_F(FacebookTest, aNewAccountRegistersThroughTheStepsWithTheProfileFilledIn) {
     social->token = "fb-token-nina";
-    social->profile = core::Dictionary{{"id", "fb-nina"},        {"email", "nina@example.com"},
-                                       {"first_name", "Nina"},   {"last_name", "Neu"},
-                                       {"gender", "male"},       {"birthday", "05/17/1990"}};
+    social->profile = core::Dictionary{{"id", "fb-nina"},      {"email", "nina@example.com"},
+                                       {"first_name", "Nina"}, {"last_name", "Neu"},
+                                       {"gender", "male"},     {"birthday", "05/17/1990"}};
     show();
     tap(start()->fbButton);
     runFor(2);
@@ -231,13 +231,13 @@ TEST_F(FacebookTest, whatEndsASocialNetworkAttempt) {
         std::string hudError; // empty: the indicator is gone
     };
     const Case cases[] = {
-        {"the user cancels the login", [this] { social->loginStatus = ZVLoginSocialNetwork::Cancelled; },
-         0, ""},
-        {"an account without a token",
-         [this] { social->token = std::nullopt; }, 1, ""},
+        {"the user cancels the login", [this] { social->loginStatus = ZVLoginSocialNetwork::Cancelled; }, 0,
+         ""},
+        {"an account without a token", [this] { social->token = std::nullopt; }, 1, ""},
         {"the profile request fails",
          [this] {
-             social->profileError = core::Error{"com.example.graph", 5, "The network connection was lost.", {}};
+             social->profileError =
+                 core::Error{"com.example.graph", 5, "The network connection was lost.", {}};
          },
          0, "The network connection was lost."},
         {"the existence check fails",
@@ -301,7 +301,9 @@ TEST_F(RemindLaterTest, theTermsComeFirstUntilAccepted) {
     runFor(1);
     EXPECT_FALSE(flow->navController()->presentedViewController());
     EXPECT_FALSE(termsAccepted());
-    EXPECT_TRUE(core::UserDefaults::standard().objectForKey(TermsOfServiceViewController::kAcceptedTermsOfServiceKey).asBool());
+    EXPECT_TRUE(core::UserDefaults::standard()
+                    .objectForKey(TermsOfServiceViewController::kAcceptedTermsOfServiceKey)
+                    .asBool());
     EXPECT_TRUE(owner->events.empty());
 
     later();
@@ -329,7 +331,8 @@ TEST_F(RemindLaterTest, theTermsPageIsThePortalsOrThePackagedCopy) {
     fakehttp::FakeHttpServer portal;
     const std::string path = "/in-app/iphone/" + std::string("com_zelvor_rizare") + "/terms";
     portal.route("GET", path,
-                 fakehttp::Reply::text(200, "<html><head><title>Portal terms</title></head><body>x</body></html>",
+                 fakehttp::Reply::text(200,
+                                       "<html><head><title>Portal terms</title></head><body>x</body></html>",
                                        "text/html"));
     EXPECT_EQ(TermsOfServiceViewController::termsOfServiceURL(), std::nullopt);
 
@@ -348,7 +351,8 @@ TEST_F(RemindLaterTest, theTermsPageIsThePortalsOrThePackagedCopy) {
         {"the portal fails", portal.baseUrl(), true, true, true},
     };
     for (const Case& c : cases) {
-        core::Config::shared().setValue(TermsOfServiceViewController::kPortalBaseURLConfigKey, core::Value(c.base));
+        core::Config::shared().setValue(TermsOfServiceViewController::kPortalBaseURLConfigKey,
+                                        core::Value(c.base));
         InternetReachabilityModule::sharedInternetReachabilityModule()->setIsInternetReachable(c.reachable);
         if (c.portalFails) portal.route("GET", path, fakehttp::Reply::text(500, "error page"));
         auto terms = TermsOfServiceViewController::create();
@@ -413,8 +417,8 @@ TEST_F(LoginFlowTest, theReloginFlowExplainsItselfAndOffersTheLogout) {
     ASSERT_TRUE(login);
     EXPECT_TRUE(login->isRelogin());
     EXPECT_FALSE(login->reloginInfoLabel->isHidden());
-    EXPECT_EQ(login->reloginInfoLabel->text(),
-              "It seems that your password/email has changed. Please login again.\nOr logout to use a different account");
+    EXPECT_EQ(login->reloginInfoLabel->text(), "It seems that your password/email has changed. Please login "
+                                               "again.\nOr logout to use a different account");
     EXPECT_EQ(backTitle(), "    Logout");
     EXPECT_EQ(nextTitle(), "Login    ");
     back();

@@ -62,7 +62,8 @@ TEST_P(LoginScreenPicturesTest, everyScreenOfTheFlow) {
         ui::Rect r = big->convertRectToView(big->bounds(), nullptr);
         EXPECT_GE(r.minX(), 0);
         EXPECT_LE(r.maxX(), screen.width());
-        EXPECT_LT(r.maxY(), start()->ltButton->convertRectToView(start()->ltButton->bounds(), nullptr).minY());
+        EXPECT_LT(r.maxY(),
+                  start()->ltButton->convertRectToView(start()->ltButton->bounds(), nullptr).minY());
         // The title fits its button.
         EXPECT_GE(big->titleLabel()->actualFontSize(), 12) << big->titleLabel()->text();
     }
@@ -72,15 +73,17 @@ TEST_P(LoginScreenPicturesTest, everyScreenOfTheFlow) {
     picture("2-terms");
     auto terms = presentedOnTop<TermsOfServiceViewController>();
     ASSERT_TRUE(terms);
-    EXPECT_LE(terms->acceptButton->convertRectToView(terms->acceptButton->bounds(), nullptr).maxY(), screen.height());
+    EXPECT_LE(terms->acceptButton->convertRectToView(terms->acceptButton->bounds(), nullptr).maxY(),
+              screen.height());
     terms->cancelButtonPressed();
     runFor(1);
 
     tap(start()->lgButton);
     picture("3-login");
     auto login = flow->loginViewController();
-    EXPECT_LE(login->forgotPasswordButton->convertRectToView(login->forgotPasswordButton->bounds(), nullptr).maxY(),
-              flow->buttonBarView->frame().y());
+    EXPECT_LE(
+        login->forgotPasswordButton->convertRectToView(login->forgotPasswordButton->bounds(), nullptr).maxY(),
+        flow->buttonBarView->frame().y());
     login->emailTextField->setText("anna@");
     login->passwordTextField->setText("abc");
     flow->nextStep(nullptr);
@@ -150,12 +153,13 @@ TEST_P(LoginScreenPicturesTest, everyScreenOfTheFlow) {
     runFor(1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, LoginScreenPicturesTest,
-                         testing::Values(Device{"phone", device::DeviceProfile::phone(), "en", "en_US"},
-                                         Device{"tallphone", device::DeviceProfile::tallPhone(), "en", "en_US"},
-                                         Device{"tablet", device::DeviceProfile::tablet(), "en", "en_US"},
-                                         Device{"phone_de", device::DeviceProfile::phone(), "de", "de_DE"}),
-                         [](const testing::TestParamInfo<Device>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Devices, LoginScreenPicturesTest,
+    testing::Values(Device{"phone", device::DeviceProfile::phone(), "en", "en_US"},
+                    Device{"tallphone", device::DeviceProfile::tallPhone(), "en", "en_US"},
+                    Device{"tablet", device::DeviceProfile::tablet(), "en", "en_US"},
+                    Device{"phone_de", device::DeviceProfile::phone(), "de", "de_DE"}),
+    [](const testing::TestParamInfo<Device>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace login_test

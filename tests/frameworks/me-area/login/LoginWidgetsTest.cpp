@@ -57,7 +57,8 @@ TEST_F(LoginWidgetsTest, stepIndicatorSpacesTheStepsAndFillsTheBarToTheActiveOne
     for (size_t i = 0; i < 5; ++i) {
         const bool active = i <= 2;
         EXPECT_EQ(steps->stepImageViews()[i]->isHighlighted(), active) << i;
-        EXPECT_EQ(steps->stepLabels()[i]->textColor(), active ? ui::Color::blackColor() : ui::Color::whiteColor());
+        EXPECT_EQ(steps->stepLabels()[i]->textColor(),
+                  active ? ui::Color::blackColor() : ui::Color::whiteColor());
     }
     steps->setActiveStepIndex(0);
     EXPECT_FLOAT_EQ(steps->progressView()->progress(), 0.1f);
@@ -108,17 +109,18 @@ TEST_F(LoginWidgetsTest, birthdaysAreKeptAsTheirCalendarDayInUTC) {
     EXPECT_EQ(utc.hour, 0);
     EXPECT_EQ(ZViOS7Helper::dateFromTimeZoneIndependentDate(independent), localMidnight);
     // Fractions of a second are dropped.
-    EXPECT_EQ(ZViOS7Helper::timeZoneIndependentDateFromDate(localMidnight.addingTimeInterval(0.75)), independent);
+    EXPECT_EQ(ZViOS7Helper::timeZoneIndependentDateFromDate(localMidnight.addingTimeInterval(0.75)),
+              independent);
     core::Calendar::setDefaultTimeZoneId(std::nullopt);
 }
 
 TEST_F(LoginWidgetsTest, transitionSlidesTheNewScreenInFromTheRightAndBackFromTheLeft) {
     struct Slide : ui::NavigationControllerDelegate {
-        std::shared_ptr<ZVNavigationControllerTransition> transition = std::make_shared<ZVNavigationControllerTransition>();
-        std::shared_ptr<ui::AnimatedTransitioning>
-        navigationControllerAnimationControllerForOperation(ui::NavigationController&,
-                                                            ui::NavigationControllerOperation op, ui::ViewController&,
-                                                            ui::ViewController&) override {
+        std::shared_ptr<ZVNavigationControllerTransition> transition =
+            std::make_shared<ZVNavigationControllerTransition>();
+        std::shared_ptr<ui::AnimatedTransitioning> navigationControllerAnimationControllerForOperation(
+            ui::NavigationController&, ui::NavigationControllerOperation op, ui::ViewController&,
+            ui::ViewController&) override {
             transition->setReverse(op == ui::NavigationControllerOperation::Pop);
             return transition;
         }

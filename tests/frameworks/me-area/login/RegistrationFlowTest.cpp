@@ -323,10 +323,12 @@ TEST_F(RegistrationFlowTest, theTermsLineOpensTheTermsForReadingOnly) {
     goOnToHeightStep();
     auto height = stepAs<ZVRegisterHeightViewController>();
     ASSERT_TRUE(height && height->termsOfServiceButtonView());
-    for (auto button : {height->termsOfServiceButtonView()->button(), height->termsOfServiceButtonView()->infoButton()}) {
+    for (auto button :
+         {height->termsOfServiceButtonView()->button(), height->termsOfServiceButtonView()->infoButton()}) {
         tap(button);
         // Presented over the whole flow, from the step.
-        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(flow->navController()->presentedViewController());
+        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(
+            flow->navController()->presentedViewController());
         ASSERT_TRUE(stack);
         auto terms = std::dynamic_pointer_cast<TermsOfServiceViewController>(stack->topViewController());
         ASSERT_TRUE(terms);
@@ -338,7 +340,9 @@ TEST_F(RegistrationFlowTest, theTermsLineOpensTheTermsForReadingOnly) {
         EXPECT_FALSE(flow->navController()->presentedViewController());
     }
     // Reading the terms accepts nothing.
-    EXPECT_TRUE(core::UserDefaults::standard().objectForKey(TermsOfServiceViewController::kAcceptedTermsOfServiceKey).isNull());
+    EXPECT_TRUE(core::UserDefaults::standard()
+                    .objectForKey(TermsOfServiceViewController::kAcceptedTermsOfServiceKey)
+                    .isNull());
 }
 
 } // namespace

@@ -98,9 +98,10 @@ bool ZVRegisterEmailViewController::textFieldShouldReturn(ui::TextField& field) 
     const std::string password = textOf(passwordTextField);
     const std::string repeated = textOf(repeatPasswordTextField);
     if (&field == emailTextField.get()) {
-        setErrorMessage(ZVHelper::isEmailValid(field.text())
-                            ? std::string()
-                            : localized("Please enter a valid email address!", "Please enter a valid email address!"));
+        setErrorMessage(
+            ZVHelper::isEmailValid(field.text())
+                ? std::string()
+                : localized("Please enter a valid email address!", "Please enter a valid email address!"));
         if (passwordTextField) passwordTextField->becomeFirstResponder();
     } else if (&field == passwordTextField.get()) {
         if (password.empty() && !repeated.empty()) {
@@ -113,8 +114,9 @@ bool ZVRegisterEmailViewController::textFieldShouldReturn(ui::TextField& field) 
         if (repeatPasswordTextField) repeatPasswordTextField->becomeFirstResponder();
     } else if (&field == repeatPasswordTextField.get()) {
         if (password == repeated) {
-            setErrorMessage(password.empty() ? localized("Please enter a password!", "Please enter a password!")
-                                             : std::string());
+            setErrorMessage(password.empty()
+                                ? localized("Please enter a password!", "Please enter a password!")
+                                : std::string());
         } else {
             setErrorMessage(localized("Passwords don't match!", "Passwords don't match!"));
         }
@@ -146,7 +148,8 @@ void ZVRegisterEmailViewController::checkIfEmailExists() {
     ZVNetworkEngine::defaultEngine()->checkIfEmailExistsSuccessError(
         address,
         [weakSelf, check, address](std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse> response) {
-            if (auto self = weakSelf.lock()) self->finishCheck(check, address, true, response && response->credentialExists());
+            if (auto self = weakSelf.lock())
+                self->finishCheck(check, address, true, response && response->credentialExists());
         },
         [weakSelf, check, address](std::shared_ptr<ZVNErrorResponse>) {
             // A failed check lets the user go on: the registration's own answer (460) catches an
@@ -155,7 +158,8 @@ void ZVRegisterEmailViewController::checkIfEmailExists() {
         });
 }
 
-void ZVRegisterEmailViewController::finishCheck(uint64_t check, const std::string& address, bool, bool exists) {
+void ZVRegisterEmailViewController::finishCheck(uint64_t check, const std::string& address, bool,
+                                                bool exists) {
     // A newer check owns the indicator and the answer.
     if (check != _checkGeneration) return;
     if (_checkIndicator) {
@@ -186,7 +190,8 @@ bool ZVRegisterEmailViewController::canGoNext() {
     user()->setPassword(password);
     const std::string address = textOf(emailTextField);
     if (!ZVHelper::isEmailValid(address)) {
-        setErrorMessage(localized("Please enter a valid email address!", "Please enter a valid email address!"));
+        setErrorMessage(
+            localized("Please enter a valid email address!", "Please enter a valid email address!"));
         return false;
     }
     // A check counts for the address it was made for.

@@ -39,11 +39,12 @@ int ZVRegisterHeightViewController::centimetreRowForHeight(double heightInCm) {
     return static_cast<int>(std::clamp<long long>(row, 0, kCentimetreRows - 1));
 }
 
-ZVRegisterHeightViewController::FeetRows ZVRegisterHeightViewController::feetRowsForHeight(double heightInCm) {
+ZVRegisterHeightViewController::FeetRows
+ZVRegisterHeightViewController::feetRowsForHeight(double heightInCm) {
     if (!(heightInCm >= kFirstCentimetre)) return kDefaultFeetRows;
     // Whole inches first, so that 71.6 inches shows 6'0" rather than 5'12".
-    const long long inches =
-        std::clamp<long long>(std::llround(heightInCm / kCentimetresPerInch), kShortestInches, kTallestInches);
+    const long long inches = std::clamp<long long>(std::llround(heightInCm / kCentimetresPerInch),
+                                                   kShortestInches, kTallestInches);
     return {static_cast<int>(inches / 12 - kFirstFoot), static_cast<int>(inches % 12)};
 }
 
@@ -103,8 +104,8 @@ void ZVRegisterHeightViewController::reloadPicker() {
     core::DispatchQueue::main()->async([weakSelf] {
         auto self = weakSelf.lock();
         if (!self || !self->heightPicker) return;
-        self->heightPicker->selectRow(self->_isUnitCm ? kCentimetreUnitRow : kFeetUnitRow, self->unitComponent(),
-                                      false);
+        self->heightPicker->selectRow(self->_isUnitCm ? kCentimetreUnitRow : kFeetUnitRow,
+                                      self->unitComponent(), false);
     });
 }
 
@@ -145,7 +146,8 @@ int ZVRegisterHeightViewController::pickerViewNumberOfRowsInComponent(ui::Picker
     return component == 0 ? kFootRows : component == 1 ? kInchRows : 0;
 }
 
-std::optional<double> ZVRegisterHeightViewController::pickerViewWidthForComponent(ui::PickerView&, int component) {
+std::optional<double> ZVRegisterHeightViewController::pickerViewWidthForComponent(ui::PickerView&,
+                                                                                  int component) {
     return _isUnitCm && component == 0 ? kCentimetreWidth : kNarrowWidth;
 }
 
@@ -155,7 +157,8 @@ std::optional<double> ZVRegisterHeightViewController::pickerViewRowHeightForComp
 
 std::optional<std::string> ZVRegisterHeightViewController::pickerViewTitleForRow(ui::PickerView&, int row,
                                                                                  int component) {
-    if (component == unitComponent()) return row == kCentimetreUnitRow ? localized("cm", "cm") : localized("ft", "ft");
+    if (component == unitComponent())
+        return row == kCentimetreUnitRow ? localized("cm", "cm") : localized("ft", "ft");
     if (_isUnitCm) return core::format("%d", row + kFirstCentimetre);
     if (component == 0) return core::format("%d'", row + kFirstFoot);
     return core::format("%d\"", row);

@@ -61,16 +61,19 @@ bool ZVRegisterNameViewController::textFieldShouldReturn(ui::TextField& field) {
                             : std::string());
         if (lastNameTextField) lastNameTextField->becomeFirstResponder();
     } else if (&field == lastNameTextField.get()) {
-        setErrorMessage(field.text().empty() ? localized("Please enter your last name!", "Please enter your last name!")
-                                             : std::string());
+        setErrorMessage(field.text().empty()
+                            ? localized("Please enter your last name!", "Please enter your last name!")
+                            : std::string());
         tellNextStep();
     }
     return true;
 }
 
 bool ZVRegisterNameViewController::canGoNext() {
-    const std::string first = LoginTexts::trimmingBlanksAndTabs(firstNameTextField ? firstNameTextField->text() : "");
-    const std::string last = LoginTexts::trimmingBlanksAndTabs(lastNameTextField ? lastNameTextField->text() : "");
+    const std::string first =
+        LoginTexts::trimmingBlanksAndTabs(firstNameTextField ? firstNameTextField->text() : "");
+    const std::string last =
+        LoginTexts::trimmingBlanksAndTabs(lastNameTextField ? lastNameTextField->text() : "");
     if (last.empty()) {
         setErrorMessage(localized("Please enter your last name!", "Please enter your last name!"));
         return false;

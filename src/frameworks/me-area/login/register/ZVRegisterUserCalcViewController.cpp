@@ -14,7 +14,8 @@
 
 UI_DEFINE_CLASS(ZVRegisterUserCalcViewController, "ZVRegisterUserCalcViewController")
 
-void ZVRegisterUserCalcViewController::registerMembers(ui::ClassBuilder<ZVRegisterUserCalcViewController>& c) {
+void ZVRegisterUserCalcViewController::registerMembers(
+    ui::ClassBuilder<ZVRegisterUserCalcViewController>& c) {
     c.outlet("weightLabel", &ZVRegisterUserCalcViewController::weightLabel)
         .outlet("weightPicker", &ZVRegisterUserCalcViewController::weightPicker);
 }
@@ -31,8 +32,8 @@ constexpr ZVRegisterUserCalcViewController::WeightRows kDefaultPoundRows{131, 0}
 
 } // namespace
 
-ZVRegisterUserCalcViewController::WeightRows ZVRegisterUserCalcViewController::rowsForWeight(double weightInKg,
-                                                                                            bool metric) {
+ZVRegisterUserCalcViewController::WeightRows
+ZVRegisterUserCalcViewController::rowsForWeight(double weightInKg, bool metric) {
     const double shown = metric ? weightInKg : weightInKg / kPoundInKilograms;
     const int rows = metric ? kKilogramRows : kPoundRows;
     const long long tenths = std::llround(shown * 10);
@@ -42,8 +43,8 @@ ZVRegisterUserCalcViewController::WeightRows ZVRegisterUserCalcViewController::r
     return {static_cast<int>(whole), static_cast<int>(tenths % 10)};
 }
 
-ZVRegisterUserCalcViewController::WeightRows ZVRegisterUserCalcViewController::rowsForStoredWeight(double weightInKg,
-                                                                                                  bool metric) {
+ZVRegisterUserCalcViewController::WeightRows
+ZVRegisterUserCalcViewController::rowsForStoredWeight(double weightInKg, bool metric) {
     // Both limits in the unit shown: a pound limit compared with kilograms would treat
     // 15.4 to 34 kg as no weight at all.
     if (metric && weightInKg < kFirstKilogram) return kDefaultKilogramRows;
@@ -119,7 +120,8 @@ std::optional<double> ZVRegisterUserCalcViewController::pickerViewWidthForCompon
     return kComponentWidth;
 }
 
-std::optional<double> ZVRegisterUserCalcViewController::pickerViewRowHeightForComponent(ui::PickerView&, int) {
+std::optional<double> ZVRegisterUserCalcViewController::pickerViewRowHeightForComponent(ui::PickerView&,
+                                                                                        int) {
     return kRowHeight;
 }
 
@@ -137,7 +139,8 @@ std::optional<std::string> ZVRegisterUserCalcViewController::pickerViewTitleForR
     }
 }
 
-void ZVRegisterUserCalcViewController::pickerViewDidSelectRow(ui::PickerView& picker, int row, int component) {
+void ZVRegisterUserCalcViewController::pickerViewDidSelectRow(ui::PickerView& picker, int row,
+                                                              int component) {
     if (component != kUnitComponent) {
         storeWeightFromPicker();
         return;

@@ -16,7 +16,8 @@
 
 UI_DEFINE_CLASS(ZVRegisterUserInfoViewController, "ZVRegisterUserInfoViewController")
 
-void ZVRegisterUserInfoViewController::registerMembers(ui::ClassBuilder<ZVRegisterUserInfoViewController>& c) {
+void ZVRegisterUserInfoViewController::registerMembers(
+    ui::ClassBuilder<ZVRegisterUserInfoViewController>& c) {
     using S = ZVRegisterUserInfoViewController;
     c.outlet("genderLabel", &S::genderLabel)
         .outlet("genderSegmentedControl", &S::genderSegmentedControl)
@@ -41,7 +42,8 @@ unsigned ZVRegisterUserInfoViewController::supportedInterfaceOrientations() cons
 }
 
 bool ZVRegisterUserInfoViewController::isOldEnough(core::Date birthday, core::Date now) {
-    return birthday < core::Calendar::current().dateByAdding(core::CalendarUnit::Year, -kMinimumAgeInYears, now);
+    return birthday <
+           core::Calendar::current().dateByAdding(core::CalendarUnit::Year, -kMinimumAgeInYears, now);
 }
 
 void ZVRegisterUserInfoViewController::viewDidLoad() {
@@ -51,16 +53,19 @@ void ZVRegisterUserInfoViewController::viewDidLoad() {
     if (genderSegmentedControl) {
         genderSegmentedControl->setTitle(localized("Female", "Female"), kFemaleSegment);
         genderSegmentedControl->setTitle(localized("Male", "Male"), kMaleSegment);
-        genderSegmentedControl->setSelectedSegmentIndex(user()->genderIsMale() ? kMaleSegment : kFemaleSegment);
+        genderSegmentedControl->setSelectedSegmentIndex(user()->genderIsMale() ? kMaleSegment
+                                                                               : kFemaleSegment);
     }
-    for (const auto& [label, text] : {std::pair{genderLabel, "Gender"}, std::pair{birthdayLabel, "Birthday"}}) {
+    for (const auto& [label, text] :
+         {std::pair{genderLabel, "Gender"}, std::pair{birthdayLabel, "Birthday"}}) {
         if (!label) continue;
         label->setText(localized(text, text));
         label->setTextColor(labelColor());
     }
 
     const float version = ZVHelper::iOSVersionAsFloat();
-    if (genderSegmentedControl && version > 70) genderSegmentedControl->setBackgroundColor(ui::Color::whiteColor());
+    if (genderSegmentedControl && version > 70)
+        genderSegmentedControl->setBackgroundColor(ui::Color::whiteColor());
     if (version >= 70) {
         if (genderSegmentedControl) {
             genderSegmentedControl->setTintColor(labelColor());
@@ -96,16 +101,19 @@ void ZVRegisterUserInfoViewController::genderChanged(const std::shared_ptr<ui::O
 }
 
 void ZVRegisterUserInfoViewController::birthdayChanged(const std::shared_ptr<ui::Object>&) {
-    if (birthdayPicker) user()->setBirthday(ZViOS7Helper::timeZoneIndependentDateFromDate(birthdayPicker->date()));
+    if (birthdayPicker)
+        user()->setBirthday(ZViOS7Helper::timeZoneIndependentDateFromDate(birthdayPicker->date()));
 }
 
 bool ZVRegisterUserInfoViewController::canGoNext() {
-    if (birthdayPicker) user()->setBirthday(ZViOS7Helper::timeZoneIndependentDateFromDate(birthdayPicker->date()));
+    if (birthdayPicker)
+        user()->setBirthday(ZViOS7Helper::timeZoneIndependentDateFromDate(birthdayPicker->date()));
     std::optional<core::Date> birthday = user()->birthday();
     if (birthday && isOldEnough(*birthday, core::Date::now())) {
         if (errorMsgLabel) errorMsgLabel->setText("");
         return true;
     }
-    if (errorMsgLabel) errorMsgLabel->setText(localized("You must be older than 13.", "You must be older than 13."));
+    if (errorMsgLabel)
+        errorMsgLabel->setText(localized("You must be older than 13.", "You must be older than 13."));
     return false;
 }

@@ -13,7 +13,8 @@ UI_DEFINE_CLASS(ZVRegisterViewController, "ZVRegisterViewController")
 
 void ZVRegisterViewController::registerMembers(ui::ClassBuilder<ZVRegisterViewController>& c) {
     c.property("textColor", &ZVRegisterViewController::textColor, &ZVRegisterViewController::setTextColor)
-        .property("mainUIColor", &ZVRegisterViewController::mainUIColor, &ZVRegisterViewController::setMainUIColor);
+        .property("mainUIColor", &ZVRegisterViewController::mainUIColor,
+                  &ZVRegisterViewController::setMainUIColor);
 }
 
 namespace {
@@ -24,10 +25,9 @@ constexpr double kButtonBarHeight = 44;
 
 } // namespace
 
-std::shared_ptr<ZVRegisterViewController> ZVRegisterViewController::create(const ui::ClassInfo& stepClass,
-                                                                           std::shared_ptr<ZVDatabaseUser> user,
-                                                                           const std::optional<std::string>& nibName,
-                                                                           int loginModuleType) {
+std::shared_ptr<ZVRegisterViewController>
+ZVRegisterViewController::create(const ui::ClassInfo& stepClass, std::shared_ptr<ZVDatabaseUser> user,
+                                 const std::optional<std::string>& nibName, int loginModuleType) {
     if (!stepClass.isSubclassOf(staticClassInfo())) return nullptr;
     auto step = std::dynamic_pointer_cast<ZVRegisterViewController>(stepClass.instantiate());
     if (!step) return nullptr;
@@ -55,13 +55,15 @@ std::string ZVRegisterViewController::registerType() const {
 }
 
 void ZVRegisterViewController::logStepEvent(const char* event) const {
-    ZVEventLog::sharedLog()->logEventWithParameters(event, core::Dictionary{{"RegisterType", registerType()}});
+    ZVEventLog::sharedLog()->logEventWithParameters(event,
+                                                    core::Dictionary{{"RegisterType", registerType()}});
 }
 
 double ZVRegisterViewController::addTermsOfServiceLine(double lower) {
     _termsLine = TermsOfServiceButtonView::create(_mainUIColor, sharedAs<ui::ViewController>());
     ui::Rect frame = _termsLine->frame();
-    frame.origin.y = ui::Screen::bounds().height() - kStatusBarHeight - kButtonBarHeight - frame.height() + lower;
+    frame.origin.y =
+        ui::Screen::bounds().height() - kStatusBarHeight - kButtonBarHeight - frame.height() + lower;
     _termsLine->setFrame(frame);
     // Placed for the screen, not for the layout's size: it must not move when the view is
     // fitted to the screen.

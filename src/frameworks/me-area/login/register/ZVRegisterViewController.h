@@ -47,7 +47,9 @@ public:
     void setRegisterDelegate(std::weak_ptr<ZVRegisterViewControllerDelegate> delegate) {
         _registerDelegate = std::move(delegate);
     }
-    std::shared_ptr<ZVRegisterViewControllerDelegate> registerDelegate() const { return _registerDelegate.lock(); }
+    std::shared_ptr<ZVRegisterViewControllerDelegate> registerDelegate() const {
+        return _registerDelegate.lock();
+    }
     int loginModuleType() const { return _loginModuleType; }
 
     const std::optional<ui::Color>& textColor() const { return _textColor; }

@@ -16,7 +16,8 @@ void ZVLargeButton::registerMembers(ui::ClassBuilder<ZVLargeButton>& c) {
         .property("textColor", &ZVLargeButton::textColor, &ZVLargeButton::setTextColor)
         .property("textShadowColor", &ZVLargeButton::textShadowColor, &ZVLargeButton::setTextShadowColor)
         .property("textShadowOffset", &ZVLargeButton::textShadowOffset, &ZVLargeButton::setTextShadowOffset)
-        .property("subtitleTextColor", &ZVLargeButton::subtitleTextColor, &ZVLargeButton::setSubtitleTextColor);
+        .property("subtitleTextColor", &ZVLargeButton::subtitleTextColor,
+                  &ZVLargeButton::setSubtitleTextColor);
 }
 
 namespace {
@@ -37,20 +38,18 @@ std::shared_ptr<ZVLargeButton> ZVLargeButton::create(const ui::Rect& frame,
     return view;
 }
 
-std::shared_ptr<ZVLargeButton> ZVLargeButton::create(const ui::Rect& frame,
-                                                     std::shared_ptr<ui::Image> backgroundImage,
-                                                     std::shared_ptr<ui::Image> backgroundImagePressed,
-                                                     std::shared_ptr<ui::Image> iconImage,
-                                                     const std::shared_ptr<ui::Object>& target,
-                                                     const std::string& selector) {
+std::shared_ptr<ZVLargeButton>
+ZVLargeButton::create(const ui::Rect& frame, std::shared_ptr<ui::Image> backgroundImage,
+                      std::shared_ptr<ui::Image> backgroundImagePressed, std::shared_ptr<ui::Image> iconImage,
+                      const std::shared_ptr<ui::Object>& target, const std::string& selector) {
     return create(frame, std::move(backgroundImage), std::move(backgroundImagePressed), std::move(iconImage),
                   true, target, selector);
 }
 
 void ZVLargeButton::setup(std::shared_ptr<ui::Image> backgroundImage,
-                          std::shared_ptr<ui::Image> backgroundImagePressed, std::shared_ptr<ui::Image> iconImage,
-                          bool usesSubtitle, const std::shared_ptr<ui::Object>& target,
-                          const std::string& selector) {
+                          std::shared_ptr<ui::Image> backgroundImagePressed,
+                          std::shared_ptr<ui::Image> iconImage, bool usesSubtitle,
+                          const std::shared_ptr<ui::Object>& target, const std::string& selector) {
     const double w = frame().width();
     const double h = frame().height();
     setBackgroundColor(ui::Color::clearColor());
@@ -81,8 +80,8 @@ void ZVLargeButton::setup(std::shared_ptr<ui::Image> backgroundImage,
 
     if (usesSubtitle) {
         _subtitleTextFont = ui::Font::systemFont(textHeight * 0.5 * 0.9);
-        _subTitleLabel =
-            makeLabel({w * 0.25 + 1, titleTop + textHeight + 2, textWidth, textHeight * 0.5}, _subtitleTextFont);
+        _subTitleLabel = makeLabel({w * 0.25 + 1, titleTop + textHeight + 2, textWidth, textHeight * 0.5},
+                                   _subtitleTextFont);
     }
 
     _button = ui::Button::create(ui::ButtonType::Custom, bounds());

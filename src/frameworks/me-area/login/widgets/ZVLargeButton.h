@@ -26,13 +26,13 @@ public:
     // inner button as sender.
     static std::shared_ptr<ZVLargeButton>
     create(const ui::Rect& frame, std::shared_ptr<ui::Image> backgroundImage,
-        std::shared_ptr<ui::Image> backgroundImagePressed, std::shared_ptr<ui::Image> iconImage,
-        bool usesSubtitle, const std::shared_ptr<ui::Object>& target, const std::string& selector);
+           std::shared_ptr<ui::Image> backgroundImagePressed, std::shared_ptr<ui::Image> iconImage,
+           bool usesSubtitle, const std::shared_ptr<ui::Object>& target, const std::string& selector);
     // The same with a subtitle.
     static std::shared_ptr<ZVLargeButton>
     create(const ui::Rect& frame, std::shared_ptr<ui::Image> backgroundImage,
-        std::shared_ptr<ui::Image> backgroundImagePressed, std::shared_ptr<ui::Image> iconImage,
-        const std::shared_ptr<ui::Object>& target, const std::string& selector);
+           std::shared_ptr<ui::Image> backgroundImagePressed, std::shared_ptr<ui::Image> iconImage,
+           const std::shared_ptr<ui::Object>& target, const std::string& selector);
 
     // Title and subtitle alike.
     void setTextColor(const ui::Color& color);

@@ -8,8 +8,9 @@ double ZVNavigationControllerTransition::transitionDuration(ui::TransitionContex
 }
 
 void ZVNavigationControllerTransition::animateTransition(ui::TransitionContext& context) {
-    animateTransitionFromVCToVCFromViewToView(context, context.fromViewController(), context.toViewController(),
-                                              context.fromView(), context.toView());
+    animateTransitionFromVCToVCFromViewToView(context, context.fromViewController(),
+                                              context.toViewController(), context.fromView(),
+                                              context.toView());
 }
 
 void ZVNavigationControllerTransition::animateTransitionFromVCToVCFromViewToView(

@@ -11,8 +11,9 @@ class ViewController;
 
 // The sliding push and pop of the login flow's stack: the new screen slides in from the right
 // while the old one leaves to the left (a push), or the other way round (a pop, reverse).
-class ZVNavigationControllerTransition : public ui::AnimatedTransitioning,
-                                         public std::enable_shared_from_this<ZVNavigationControllerTransition> {
+class ZVNavigationControllerTransition
+    : public ui::AnimatedTransitioning,
+      public std::enable_shared_from_this<ZVNavigationControllerTransition> {
 public:
     static constexpr double kDefaultDuration = 0.4;
 

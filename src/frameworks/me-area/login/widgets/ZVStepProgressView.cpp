@@ -13,14 +13,16 @@
 UI_DEFINE_CLASS(ZVStepProgressView, "ZVStepProgressView")
 
 void ZVStepProgressView::registerMembers(ui::ClassBuilder<ZVStepProgressView>& c) {
-    c.property("activeStepIndex", &ZVStepProgressView::activeStepIndex, &ZVStepProgressView::setActiveStepIndex)
+    c.property("activeStepIndex", &ZVStepProgressView::activeStepIndex,
+               &ZVStepProgressView::setActiveStepIndex)
         .readonly("numberOfSteps", &ZVStepProgressView::numberOfSteps)
         .readonly("progressView", [](const ZVStepProgressView& self) { return self._progressView; });
 }
 
-std::shared_ptr<ZVStepProgressView> ZVStepProgressView::create(const ui::Rect& frame, int numberOfSteps,
-                                                               std::shared_ptr<ui::Image> normalStepImage,
-                                                               std::shared_ptr<ui::Image> highlightedStepImage) {
+std::shared_ptr<ZVStepProgressView>
+ZVStepProgressView::create(const ui::Rect& frame, int numberOfSteps,
+                           std::shared_ptr<ui::Image> normalStepImage,
+                           std::shared_ptr<ui::Image> highlightedStepImage) {
     auto view = ui::makeView<ZVStepProgressView>(frame);
     view->setup(numberOfSteps, std::move(normalStepImage), std::move(highlightedStepImage));
     return view;
@@ -49,9 +51,9 @@ void ZVStepProgressView::setup(int numberOfSteps, std::shared_ptr<ui::Image> nor
     const ui::Size imageSize = _stepBackgroundImage ? _stepBackgroundImage->size() : ui::Size{0, 0};
     for (int i = 0; i < _numberOfSteps; ++i) {
         const double centre = segment / 2 + i * segment;
-        auto imageView = ui::ImageView::create(
-            ui::Rect{std::round(centre - imageSize.width * 0.5), std::round(h * 0.5 - imageSize.height * 0.5),
-                     imageSize.width, imageSize.height});
+        auto imageView = ui::ImageView::create(ui::Rect{std::round(centre - imageSize.width * 0.5),
+                                                        std::round(h * 0.5 - imageSize.height * 0.5),
+                                                        imageSize.width, imageSize.height});
         imageView->setImage(_stepBackgroundImage);
         imageView->setHighlightedImage(_stepBackgroundImageHighlighted);
 
