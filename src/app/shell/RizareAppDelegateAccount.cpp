@@ -112,11 +112,7 @@ void RizareAppDelegate::takeOwnershipOfAnonymousWorkouts() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Logout and the login flow
-
-void RizareAppDelegate::logout() {
-    if (_meModule) _meModule->logoutUser();
-}
+// The login flow
 
 void RizareAppDelegate::showLoginViewWithCompletion(std::function<void()> completion) {
     if (!_meModule || !window()) return;
@@ -130,28 +126,6 @@ void RizareAppDelegate::showLoginViewWithCompletion(std::function<void()> comple
         [completion](bool) {
             if (completion) completion();
         });
-}
-
-void RizareAppDelegate::settingsViewControllerDidFinishShouldShowLogin(
-    const std::shared_ptr<ui::ViewController>& settings, bool showLogin) {
-    auto root = window() ? window()->rootViewController() : nullptr;
-    if (!root) return;
-    if (!showLogin) {
-        root->dismissViewControllerAnimated(true);
-        return;
-    }
-    std::weak_ptr<RizareAppDelegate> weakSelf = shared_from_this();
-    auto showLoginFlow = [weakSelf] {
-        auto self = weakSelf.lock();
-        if (self && self->_meModule && self->window())
-            self->window()->setRootViewController(self->_meModule->loginViewController());
-    };
-    if (root->presentedViewController() && (!settings || root->presentedViewController() == settings ||
-                                            settings->presentingViewController() == root)) {
-        root->dismissViewControllerAnimated(false, showLoginFlow);
-    } else {
-        showLoginFlow();
-    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -43,8 +43,9 @@ public:
     // The social library's alert for an authentication that gave no token.
     virtual void showAuthenticationFailedAlert() = 0;
 
-    // What the flows use unless they are given one: set by the application once the social
-    // library is there; until then every login fails at once (status 1).
+    // What the flows use unless they are given one: the social library's Facebook login and
+    // the social-network kit's profile request (ZVLoginSocialNetworkLibrary), unless another
+    // one is set.
     static std::shared_ptr<ZVLoginSocialNetwork> shared();
     static void setShared(std::shared_ptr<ZVLoginSocialNetwork> socialNetwork);
 };

@@ -3,6 +3,8 @@
 // A process of its own (see AccountFixture.h).
 #include "app/shell/AccountFixture.h"
 
+#include "app/shell/SettingsViewController.h"
+
 namespace account_test {
 namespace {
 
@@ -29,10 +31,18 @@ TEST_F(AccountTest, logoutForgetsTheCredentialsAndTheLoginComesBack) {
     EXPECT_EQ(delegate->window()->rootViewController(), delegate->tabBarController());
     EXPECT_EQ(alert(), "");
 
-    // The settings screen asks for the login: the start screen, at once.
-    delegate->settingsViewControllerDidFinishShouldShowLogin(nullptr, true);
+    // The settings screen closes asking for the login: the start screen replaces the tabs.
+    delegate->meModuleSettingsButtonPressed(*delegate->meModule());
+    runFor(1);
+    auto stack = std::dynamic_pointer_cast<ui::NavigationController>(
+        delegate->tabBarController()->presentedViewController());
+    ASSERT_TRUE(stack);
+    auto settings = std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController());
+    ASSERT_TRUE(settings);
+    delegate->settingsViewControllerDidFinishShouldShowLogin(*settings, true);
     auto flow = loginFlow();
     ASSERT_TRUE(flow);
+    EXPECT_FALSE(delegate->tabBarController()->presentedViewController());
     runFor(1);
     EXPECT_EQ(flow->navController()->topViewController(), flow->startViewController());
 }
