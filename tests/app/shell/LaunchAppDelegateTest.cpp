@@ -48,6 +48,11 @@ TEST_F(AppDelegateTest, firstLaunchShowsTheStartUpScreenThenTheLoginFlowThenTheT
         std::dynamic_pointer_cast<ZVLoginModuleViewController>(delegate->window()->rootViewController()));
     EXPECT_FALSE(delegate->didSetupTabBar());
     postponeLogin();
+    // Without a level the level chooser comes over the tabs; this test looks at the tabs.
+    ASSERT_TRUE(delegate->tabBarController()->presentedViewController());
+    EXPECT_EQ(delegate->tabBarController()->presentedViewController()->className(), "LevelViewController");
+    delegate->tabBarController()->dismissViewControllerAnimated(false);
+    runFor(1);
 
     auto tabs = delegate->tabBarController();
     ASSERT_TRUE(tabs);

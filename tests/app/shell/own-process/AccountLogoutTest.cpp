@@ -31,7 +31,10 @@ TEST_F(AccountTest, logoutForgetsTheCredentialsAndTheLoginComesBack) {
     EXPECT_EQ(delegate->window()->rootViewController(), delegate->tabBarController());
     EXPECT_EQ(alert(), "");
 
-    // The settings screen closes asking for the login: the start screen replaces the tabs.
+    // The settings screen closes asking for the login: the start screen replaces the tabs. (The
+    // level chooser that came with the login is put away first.)
+    delegate->tabBarController()->dismissViewControllerAnimated(false);
+    runFor(1);
     delegate->meModuleSettingsButtonPressed(*delegate->meModule());
     runFor(1);
     auto stack = std::dynamic_pointer_cast<ui::NavigationController>(
