@@ -8,6 +8,7 @@
 #include "app/framework/FrameworkManager.h"
 #include "app/settings/RizareSettings.h"
 #include "app/shell/RizareAppDelegate.h"
+#include "app/social/RizareSocial.h"
 #include "app/training/RizareWorkout.h"
 #include "app/voice/RizareVoiceFeedback.h"
 #include "app/workout/WorkoutViewController.h"
@@ -170,6 +171,5 @@ void MainViewController::showFacebookInviteScreen() {
     defaults.synchronize();
     sdk::Analytics::shared().logEvent("Main.InviteFacebook.Opened");
     sdk::RewardsService::shared().logAction("invite_friends_via_facebook");
-    // The invitation of social-network friends starts here, from this screen and
-    // without a completion, once the social library is part of the application.
+    RizareSocial::inviteFacebookFriendsFromViewControllerCompletion(sharedAs<ui::ViewController>(), nullptr);
 }

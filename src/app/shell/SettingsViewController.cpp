@@ -10,6 +10,7 @@
 #include "app/shell/RizareAppDelegate.h"
 #include "app/shell/TrainingsPlanViewController.h"
 #include "app/shell/ZVLanguageCell.h"
+#include "app/social/RizareSocial.h"
 #include "common/FitnessApps.h"
 #include "common/ZVLocalization.h"
 #include "core/Bundle.h"
@@ -211,11 +212,13 @@ void SettingsViewController::showMyFitnessPal() {
 void SettingsViewController::inviteEmail() {
     sdk::Analytics::shared().logEvent("Settings.InviteEmail.Opened");
     logAction("invite_friend");
+    RizareSocial::inviteFriendsFromViewControllerCompletion(sharedAs<ui::ViewController>(), nullptr);
 }
 
 void SettingsViewController::inviteFacebook() {
     sdk::Analytics::shared().logEvent("Settings.InviteFacebook.Opened");
     logAction("invite_friends_via_facebook");
+    RizareSocial::inviteFacebookFriendsFromViewControllerCompletion(sharedAs<ui::ViewController>(), nullptr);
 }
 
 void SettingsViewController::openShop() {

@@ -1,13 +1,11 @@
 #pragma once
 #include "app/base/RizareViewController.h"
+#include "sdk/MailComposeViewController.h"
 #include "ui/TableView.h"
 
 #include <memory>
 #include <string>
 
-namespace core {
-struct Error;
-}
 namespace ui {
 class Button;
 class Label;
@@ -34,7 +32,8 @@ public:
 // and changes neither; the switches save the settings at once. Main thread only.
 class SettingsViewController : public RizareViewController,
                                public ui::TableViewDataSource,
-                               public ui::TableViewDelegate {
+                               public ui::TableViewDelegate,
+                               public sdk::MailComposeViewControllerDelegate {
     UI_OBJECT(SettingsViewController, RizareViewController)
 
 public:
@@ -65,7 +64,7 @@ public:
     void openShop();
     // The mail composer ended: it is dismissed, whatever the result.
     void mailComposeControllerDidFinishWithResultError(const std::shared_ptr<ui::ViewController>& controller,
-                                                       int result, const core::Error* error);
+                                                       int result, const core::Error* error) override;
 
     // --- outlets ---
     const std::shared_ptr<ui::Label>& titleLabel() const { return _titleLabel; }

@@ -64,6 +64,9 @@ protected:
         });
         settings()->setEnableCrossPromoScreen(false);
         settings()->setVfbEnabled(true);
+        // The settings object outlives each test's application; a reminder switched on by an
+        // earlier test would change the outcomes.
+        settings()->setEnableTrainingReminder(false);
         lieStill();
         device::AudioOutput::clearPlayedClips();
     }
@@ -316,6 +319,11 @@ TEST_F(OutcomeHomeTest, theAnalyticsFileHoldsTheRoadOfAWorkout) {
     doSitUps(4);
     stopAndSave();
     ASSERT_EQ(workoutsStored(), 1u);
+    // The first workout of the level asks for the reminder; the questions are answered.
+    ASSERT_TRUE(driver->tap(driver->findByText("No")));
+    runFor(1);
+    ASSERT_TRUE(driver->tap(driver->findByText("OK")));
+    runFor(1);
 
     std::vector<std::string> road;
     core::Value started;

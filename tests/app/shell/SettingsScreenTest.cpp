@@ -21,6 +21,8 @@
 #include "frameworks/module-framework/VoiceFBVoicePickerTableViewController.h"
 #include "frameworks/module-framework/VoiceFeedbackNotifications.h"
 #include "sdk/Analytics.h"
+#include "sdk/MailComposeViewController.h"
+#include "sdk/MailTransport.h"
 #include "sdk/RewardsService.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -28,6 +30,7 @@
 #include "ui/Switch.h"
 #include "ui/TableView.h"
 
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -61,10 +64,17 @@ protected:
     void SetUp() override {
         PlanScreensTest::SetUp();
         sdk::RewardsService::shared().reset();
+        // The settings object lives as long as the process: the tests give back what they change.
+        _kept = {settings()->vfbEnabled(), settings()->enableSessionM(), settings()->enableTrainingReminder(),
+                 settings()->trainingReminderTime()};
     }
     void TearDown() override {
         screen.reset();
         sdk::RewardsService::shared().reset();
+        settings()->setVfbEnabled(_kept.vfbEnabled);
+        settings()->setEnableSessionM(_kept.enableSessionM);
+        settings()->setEnableTrainingReminder(_kept.reminder);
+        settings()->setTrainingReminderTime(_kept.reminderTime);
         PlanScreensTest::TearDown();
     }
 
@@ -113,6 +123,12 @@ protected:
     std::shared_ptr<MainViewController> home;
     std::shared_ptr<SettingsViewController> screen;
     std::shared_ptr<ui::TableView> table;
+
+private:
+    struct Kept {
+        bool vfbEnabled = true, enableSessionM = false, reminder = false;
+        std::optional<core::Date> reminderTime;
+    } _kept;
 };
 
 } // namespace
@@ -275,6 +291,40 @@ TEST_F(SettingsScreenTest, theShopAndTheInvitationsAreCounted) {
     core::Config::shared().setValue(FitnessApps::kWebShopBaseUrlKey, "mailto:shop@example.invalid");
     select(3, 2);
     EXPECT_TRUE(device::Application::shared().openedURLs().empty());
+}
+
+TEST_F(SettingsScreenTest, theInvitationMailIsComposedAndSavedAsAnEmlFile) {
+    core::Config::shared().setValue(sdk::MailTransport::kSenderConfigKey, "coach@example.com");
+    core::Config::shared().setValue(FitnessApps::kWebPortalBaseUrlKey, "https://portal.example");
+    open();
+    select(3, 0);
+    auto navigation = screen->navigationController();
+    auto composer =
+        std::dynamic_pointer_cast<sdk::MailComposeViewController>(navigation->presentedViewController());
+    ASSERT_TRUE(composer);
+    EXPECT_TRUE(composer->toRecipients().empty());
+    EXPECT_EQ(composer->subject(), "Start doing Sit-Ups training with your smartphone!");
+    EXPECT_TRUE(composer->isBodyHTML());
+    const std::string& body = composer->messageBody();
+    // Every line break of the text, the empty line too, is a "<br>"; the link in double quotes.
+    EXPECT_EQ(body.find('\n'), std::string::npos);
+    EXPECT_NE(body.find("really motivating!<br><br>Give it a try"), std::string::npos) << body;
+    EXPECT_NE(
+        body.find("<a href=\"https://portal.example/apps/situps/lite?utm_source=situps_pro&utm_medium=iphone"
+                  "&utm_campaign=invite_friends\">"),
+        std::string::npos)
+        << body;
+
+    // Without a mail server the sent mail is kept as an .eml file; the settings close the composer.
+    composer->send();
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !navigation->presentedViewController(); }, 10.0));
+    std::vector<std::string> saved;
+    for (const auto& entry : std::filesystem::directory_iterator(sdk::MailTransport::outboxDirectory()))
+        if (entry.path().extension() == ".eml") saved.push_back(entry.path().string());
+    ASSERT_EQ(saved.size(), 1u);
+    const std::string eml = core::FileSystem::readFile(saved[0]).value_or("");
+    EXPECT_NE(eml.find("Subject: Start doing Sit-Ups training with your smartphone!"), std::string::npos);
+    EXPECT_EQ(top(), screen);
 }
 
 TEST_F(SettingsScreenTest, theMoreAppsButtonShowsTheCrossPromotion) {
