@@ -239,7 +239,7 @@ TEST_F(FriendsTest, aCancelledOrEmptyDialogRedirectClosesOnlyTheDialog) {
     auto picker = presentPicker(token());
     ASSERT_TRUE(waitForFriends(picker, 1));
     tapRow(picker, 0);
-    for (const std::string redirect : {std::string(fakesocial::FakeSocialNetwork::kDialogCancelRedirect),
+    for (const std::string& redirect : {std::string(fakesocial::FakeSocialNetwork::kDialogCancelRedirect),
                                        std::string("fbconnect://success")}) {
         SCOPED_TRACE(redirect);
         picker->invite();
