@@ -226,7 +226,8 @@ fakehttp::Reply FakeSocialNetwork::graph(const fakehttp::RecordedRequest& reques
         _friendRequests.push_back(query);
         return json(200, {{"data", _friends}});
     }
-    if (scopes.find("publish_actions") == std::string::npos)
+    // Any of the network's publish permissions lets the application post.
+    if (scopes.find("publish_") == std::string::npos)
         return graphError(403, 200,
                           "(#200) The user hasn't authorized the application to perform this action");
     if (_failTimes > 0) {
