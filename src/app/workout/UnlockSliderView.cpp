@@ -28,6 +28,8 @@ constexpr double kVeilDistance = 500;
 constexpr double kMaximumVeilAlpha = 0.8;
 constexpr double kUnlockDistance = 200;
 constexpr double kArrowInset = 16;
+// Space between the arrows and the caption.
+constexpr double kCaptionGap = 6;
 
 bool statusBarIsLandscape() {
     return ui::isLandscape(ui::Screen::interfaceOrientation());
@@ -87,9 +89,16 @@ void UnlockSliderView::layoutSubviews() {
         if (f != frame()) setFrame(f);
     }
     if (!_label) return;
-    _label->setFrame(bounds());
     _slideView->setFrame(bounds());
     _arrowImageView->setFrame(sliderRect().insetBy(kArrowInset, 0));
+    // The caption stays centred but keeps clear of the arrows on both sides, so that a long
+    // translation shrinks instead of running into them.
+    ui::Rect captionFrame = bounds();
+    if (auto arrows = _arrowImageView->image()) {
+        double clear = _arrowImageView->frame().x() + arrows->size().width + kCaptionGap;
+        if (2 * clear < captionFrame.width()) captionFrame = captionFrame.insetBy(clear, 0);
+    }
+    _label->setFrame(captionFrame);
 }
 
 ui::Size UnlockSliderView::preferredSize() const {

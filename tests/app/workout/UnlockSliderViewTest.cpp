@@ -7,6 +7,7 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Layout.h"
+#include "ui/Text.h"
 #include "ui/Window.h"
 
 #include <vector>
@@ -67,7 +68,8 @@ TEST_F(UnlockSliderViewTest, BuildsLabelArrowAndVeil) {
     EXPECT_EQ(view->frame(), ui::Rect(0, 276, 480, 44));
     EXPECT_EQ(view->backgroundColor(), ui::Color::rgb255(37, 37, 41));
     EXPECT_EQ(view->label()->text(), "Stop & Save");
-    EXPECT_EQ(view->label()->frame(), ui::Rect(0, 0, 480, 44));
+    // Centred on the bar, clear of the 80-point arrows (99 + 80 + 6 on both sides).
+    EXPECT_EQ(view->label()->frame(), ui::Rect(185, 0, 110, 44));
     EXPECT_EQ(view->label()->font().name(), AlternativeUIFontName);
     EXPECT_DOUBLE_EQ(view->label()->font().pointSize(), 15);
     EXPECT_DOUBLE_EQ(view->label()->minimumScaleFactor(), 0.4);
@@ -78,6 +80,14 @@ TEST_F(UnlockSliderViewTest, BuildsLabelArrowAndVeil) {
     ASSERT_TRUE(view->arrowImageView()->image());
     EXPECT_EQ(view->arrowImageView()->image()->name(), "slider");
     EXPECT_EQ(view->subviews().back(), view->slideView());
+    // A long translation shrinks rather than run into the arrows.
+    view->label()->setText("Arrêter et enregistrer");
+    const double drawn =
+        ui::TextMetrics::measure(view->label()->text(),
+                                 view->label()->font().withSize(view->label()->actualFontSize()))
+            .width;
+    EXPECT_LE(drawn, view->label()->frame().width());
+    EXPECT_GE(view->label()->frame().x(), view->arrowImageView()->frame().x() + 80);
     EXPECT_DOUBLE_EQ(view->slideView()->alpha(), 0);
     snapshot(*view, "slider_rest");
 }
