@@ -241,8 +241,9 @@ bool RizareDemo::passScreensBeforeTheTabs() {
         return false;
     }
     if (_driver->waitUntil([&] { return root() == _delegate->tabBarController(); }, 1)) return true;
-    // A screen of its own before the tabs (the first launch's login, say) needs a step of the
-    // demonstration that passes it.
+    // A screen of its own before the tabs (the first launch's login flow, say) needs a step of
+    // the demonstration that passes it, found by its outlets or identifiers; it goes here,
+    // before the tabs are waited for again.
     auto other = std::dynamic_pointer_cast<ui::Object>(root());
     note("  the screen " + (other ? other->className() : std::string("(none)")) +
          " came before the tabs, and the demonstration has no step for it");
@@ -254,8 +255,9 @@ bool RizareDemo::chooseLevel() {
         note("  a level is chosen already");
         return true;
     }
-    // START TRAINING without a level opens the level chooser.
-    if (!tapIdentifier("home.startTraining")) {
+    // START TRAINING without a level opens the level chooser (a step before the tabs may have
+    // opened it already).
+    if (!findClass("LevelViewController") && !tapIdentifier("home.startTraining")) {
         note("  no START TRAINING button on the screen");
         return false;
     }
