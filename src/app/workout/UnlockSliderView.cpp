@@ -10,6 +10,7 @@
 #include "ui/Label.h"
 #include "ui/Reflection.h"
 #include "ui/Screen.h"
+#include "ui/Text.h"
 
 #include <algorithm>
 
@@ -91,12 +92,16 @@ void UnlockSliderView::layoutSubviews() {
     if (!_label) return;
     _slideView->setFrame(bounds());
     _arrowImageView->setFrame(sliderRect().insetBy(kArrowInset, 0));
-    // The caption stays centred but keeps clear of the arrows on both sides, so that a long
-    // translation shrinks instead of running into them.
+    // The caption is centred on the bar. A translation too long for that would run into the
+    // arrows: it is centred in the track right of them instead, and shrinks only if it does
+    // not fit there either.
     ui::Rect captionFrame = bounds();
     if (auto arrows = _arrowImageView->image()) {
-        double clear = _arrowImageView->frame().x() + arrows->size().width + kCaptionGap;
-        if (2 * clear < captionFrame.width()) captionFrame = captionFrame.insetBy(clear, 0);
+        const double clear = _arrowImageView->frame().x() + arrows->size().width + kCaptionGap;
+        const double width = ui::TextMetrics::sizeWithFont(_label->text(), _label->font()).width;
+        const double trackEnd = _arrowImageView->frame().maxX();
+        if (captionFrame.midX() - width / 2 < clear && trackEnd > clear)
+            captionFrame = {clear, captionFrame.y(), trackEnd - clear, captionFrame.height()};
     }
     _label->setFrame(captionFrame);
 }

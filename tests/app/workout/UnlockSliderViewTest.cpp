@@ -68,8 +68,7 @@ TEST_F(UnlockSliderViewTest, BuildsLabelArrowAndVeil) {
     EXPECT_EQ(view->frame(), ui::Rect(0, 276, 480, 44));
     EXPECT_EQ(view->backgroundColor(), ui::Color::rgb255(37, 37, 41));
     EXPECT_EQ(view->label()->text(), "Stop & Save");
-    // Centred on the bar, clear of the 80-point arrows (99 + 80 + 6 on both sides).
-    EXPECT_EQ(view->label()->frame(), ui::Rect(185, 0, 110, 44));
+    EXPECT_EQ(view->label()->frame(), ui::Rect(0, 0, 480, 44));
     EXPECT_EQ(view->label()->font().name(), AlternativeUIFontName);
     EXPECT_DOUBLE_EQ(view->label()->font().pointSize(), 15);
     EXPECT_DOUBLE_EQ(view->label()->minimumScaleFactor(), 0.4);
@@ -80,14 +79,24 @@ TEST_F(UnlockSliderViewTest, BuildsLabelArrowAndVeil) {
     ASSERT_TRUE(view->arrowImageView()->image());
     EXPECT_EQ(view->arrowImageView()->image()->name(), "slider");
     EXPECT_EQ(view->subviews().back(), view->slideView());
-    // A long translation shrinks rather than run into the arrows.
-    view->label()->setText("Arrêter et enregistrer");
-    const double drawn =
-        ui::TextMetrics::measure(view->label()->text(),
-                                 view->label()->font().withSize(view->label()->actualFontSize()))
-            .width;
-    EXPECT_LE(drawn, view->label()->frame().width());
-    EXPECT_GE(view->label()->frame().x(), view->arrowImageView()->frame().x() + 80);
+    // A long translation moves right of the 80-point arrows (99 + 80 + 6) into the track rather
+    // than run into them, at its full size while it fits there.
+    struct Case {
+        const char* caption;
+        bool shrinks;
+    } cases[] = {{"Arrêter et enregistrer", false},
+                 {"Arrêter la séance et enregistrer toutes les séries", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        view->label()->setText(c.caption);
+        view->setNeedsLayout();
+        view->layoutIfNeeded();
+        EXPECT_EQ(view->label()->frame(), ui::Rect(185, 0, 381 - 185, 44));
+        const double size = view->label()->actualFontSize();
+        EXPECT_EQ(size < 15, c.shrinks) << size;
+        EXPECT_LE(ui::TextMetrics::measure(c.caption, view->label()->font().withSize(size)).width,
+                  view->label()->frame().width());
+    }
     EXPECT_DOUBLE_EQ(view->slideView()->alpha(), 0);
     snapshot(*view, "slider_rest");
 }
