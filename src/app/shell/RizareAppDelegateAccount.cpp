@@ -100,7 +100,12 @@ void RizareAppDelegate::takeOwnershipOfAnonymousWorkouts() {
     UserEntity current = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
     UserEntity anonymous = _database->anonymousUser();
     if (!current || !anonymous || current.isAnonymousUser()) return;
-    _database->assignAnonymousWorkoutsToUser(current);
+    // A hand-over the store refuses is taken back whole: the workouts and the plan stay with the
+    // anonymous user, and the next login tries again.
+    if (!_database->assignAnonymousWorkoutsToUser(current)) {
+        core::logError(kLog, "the anonymous workouts could not be handed to the account");
+        return;
+    }
     current.setTrainingsPlan(anonymous.trainingsPlan());
     current.setTrainingsPlanLevel(anonymous.trainingsPlanLevel());
     current.setTrainingsDayCanceledOrCompletedOn(anonymous.trainingsDayCanceledOrCompletedOn());

@@ -125,7 +125,7 @@ protected:
         account->setPassword(password);
         account->setFirstname(std::string("Anna"));
         account->setImageURLString(std::string("https://img/anna.png"));
-        account->save();
+        EXPECT_TRUE(account->save());
         core::UserDefaults::standard().setObjectForKey(core::Value(account->objectId()),
                                                        ZVMeModule::kCurrentUserDefaultsKey);
         return account;

@@ -296,21 +296,38 @@ void ZVMGamificationModule::handleNetworkGamificationDataSuccessResponse(
 void ZVMGamificationModule::syncGamificationDataFinishedWithNewBadges(
     std::optional<core::Date> now, std::optional<ZVMGamificationBadges> newBadges,
     const std::shared_ptr<ZVDatabaseUser>& user, const std::optional<std::string>& localeSent) {
-    _lastTimeGamificationSyncFinished = core::Date::now();
-    if (now) {
+    // One save commits the whole gamification context: every created and updated item. The
+    // items go first: the user's sync time (and the locale synced) is stored only for items
+    // that are stored, so that the next sync asks for whatever did not make it.
+    bool stored = true;
+    if (_allBadges && _allBadges->count() > 0)
+        stored = _allBadges->objectAtIndex(0)->save();
+    else if (_records && _records->count() > 0)
+        stored = _records->objectAtIndex(0)->save();
+    if (stored && now) {
         user->performBlockAndWait([&] {
             user->setLastGamificationDataUpdatedAt(now);
-            if (localeSent)
+            stored = user->save();
+            if (stored && localeSent)
                 core::UserDefaults::standard().setObjectForKey(core::Value(*localeSent),
                                                                kGamificationLocaleDefaultsKey);
-            user->save();
         });
     }
-    // One save commits the whole gamification context: every created and updated item.
-    if (_allBadges && _allBadges->count() > 0)
-        _allBadges->objectAtIndex(0)->save();
-    else if (_records && _records->count() > 0)
-        _records->objectAtIndex(0)->save();
+    if (!stored) {
+        // A sync whose answer could not be stored has failed: the held data (partly rolled
+        // back) is read again from the store, no badge is announced, and the next return to
+        // the foreground syncs again.
+        clearCurrentData();
+        core::DispatchQueue::main()->async([weak = weak_from_this()] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->_isSyncing.store(false);
+            self->post(kNotifyGamificationDataChanged);
+            self->post(kNotifyGamificationSyncForCurrentUserFailed);
+        });
+        return;
+    }
+    _lastTimeGamificationSyncFinished = core::Date::now();
 
     core::DispatchQueue::main()->async([weak = weak_from_this(), newBadges = std::move(newBadges)] {
         auto self = weak.lock();

@@ -18,7 +18,13 @@
 
 namespace {
 constexpr char kLogComponent[] = "MeModule";
+
+// The account's changes stay in memory for this run when its store refuses them (the save
+// rolled them back there); a later start reads what the store holds.
+void saveOrLog(ZVDatabaseUser& user, const char* what) {
+    if (!user.save()) core::logError(kLogComponent, "the account user could not be stored (%@)", what);
 }
+} // namespace
 
 std::shared_ptr<ZVMeModule> ZVMeModule::create() {
     return create(ZVNetworkEngine::defaultEngine(), ZVMGamificationModule::defaultModule());
@@ -51,9 +57,10 @@ void ZVMeModule::init() {
         if (!_currentUser) ZVEventLog::sharedLog()->logEvent("CoreData.UserNotFound");
     }
     if (!_currentUser && stored) {
-        _currentUser = ZVDatabaseUser::defaultUser();
-        if (_currentUser) {
-            _currentUser->save();
+        // A new default user the store refuses is not kept: the one in memory below serves.
+        auto placeholder = ZVDatabaseUser::defaultUser();
+        if (placeholder && placeholder->save()) {
+            _currentUser = placeholder;
             writeCurrentUserId();
         }
     }
@@ -116,7 +123,7 @@ void ZVMeModule::enableGamificationModule() {
 void ZVMeModule::setCurrentUser(const std::shared_ptr<ZVDatabaseUser>& user) {
     if (!user) return;
     _currentUser = user;
-    _currentUser->save();
+    saveOrLog(*_currentUser, "new current user");
     writeCurrentUserId();
     notifyUpdatedUser();
 }
@@ -152,7 +159,7 @@ void ZVMeModule::logoutUser() {
         // silently by a later re-login of the engine.
         self->_currentUser->setPassword(std::nullopt);
         self->_currentUser->setFacebookAccessToken(std::nullopt);
-        self->_currentUser->save();
+        saveOrLog(*self->_currentUser, "logout");
         self->notifyLogoutUser();
     };
     _networkEngine->logoutWithSuccessError([finish](std::shared_ptr<ZVNSuccessResponse>) { finish(); },
@@ -214,7 +221,9 @@ void ZVMeModule::handleUserFromLoginModule(const std::shared_ptr<ZVDatabaseUser>
             if (!matches.empty()) {
                 _currentUser = matches.back();
             } else {
+                // A store that cannot take a new record leaves the account in memory.
                 _currentUser = ZVDatabaseUser::createEntity();
+                if (!_currentUser) _currentUser = ZVDatabaseUser::createTransientEntity();
                 _currentUser->setGlobalId(user->globalId());
                 _currentUser->setEmail(user->email());
                 _currentUser->setPassword(user->password());
@@ -246,13 +255,17 @@ void ZVMeModule::handleUserFromLoginModule(const std::shared_ptr<ZVDatabaseUser>
                 _currentUser = locals.back();
             } else {
                 _currentUser = ZVDatabaseUser::defaultUser();
-                _currentUser->save();
+                if (!_currentUser) {
+                    _currentUser = ZVDatabaseUser::createTransientEntity();
+                    _currentUser->setDefaultValues();
+                }
+                saveOrLog(*_currentUser, "local user");
             }
             writeCurrentUserId();
         }
         notifyRemindLater();
     }
-    _currentUser->save();
+    saveOrLog(*_currentUser, "user change");
 }
 
 void ZVMeModule::loadUserData() {
@@ -273,7 +286,7 @@ void ZVMeModule::applyNetworkUser(ZVNetworkUser& networkUser) {
     networkUser.setPassword(_currentUser->password().value_or(""));
     networkUser.setFacebookAccessToken(_currentUser->facebookAccessToken().value_or(""));
     _currentUser->updateFromNetworkUser(networkUser);
-    _currentUser->save();
+    saveOrLog(*_currentUser, "user data");
     notifyUpdatedUser();
 }
 

@@ -24,7 +24,7 @@ TEST_F(AppDelegateTest, aLoggedInAccountGetsItsLocalUserAndTheSyncAtOnce) {
     account->setEmail(std::string("anna@example.com"));
     account->setFirstname(std::string("Anna"));
     account->setImageURLString(std::string("https://img/anna.png"));
-    account->save();
+    EXPECT_TRUE(account->save());
     core::UserDefaults::standard().setObjectForKey(core::Value(account->objectId()),
                                                    ZVMeModule::kCurrentUserDefaultsKey);
 
@@ -42,7 +42,7 @@ TEST_F(AppDelegateTest, aLoggedInAccountGetsItsLocalUserAndTheSyncAtOnce) {
     // The account store outlives the test's data folder: later launches must not find him.
     core::UserDefaults::standard().removeObjectForKey(ZVMeModule::kCurrentUserDefaultsKey);
     ASSERT_TRUE(account->managedObjectContext()->deleteObject(account->persistentObject()));
-    account->save();
+    EXPECT_TRUE(account->save());
 }
 
 } // namespace

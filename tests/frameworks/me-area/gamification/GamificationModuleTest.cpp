@@ -87,7 +87,7 @@ protected:
         module = ZVMGamificationModule::create();
         user = ZVDatabaseUser::createEntity();
         user->setGlobalId(kUserId);
-        user->save();
+        EXPECT_TRUE(user->save());
         module->setCurrentUser(user);
         module->setNetworkEngine(engine);
         module->setDelegate(delegate);
@@ -252,6 +252,33 @@ TEST_F(GamificationModuleTest, otherErrorsKeepTheDataAndTheTimes) {
     EXPECT_EQ(user->lastGamificationDataUpdatedAt(), core::Date(1355000100.0));
     EXPECT_EQ(module->allBadges()->count(), 2u);
     EXPECT_FALSE(module->isSyncing());
+}
+
+TEST_F(GamificationModuleTest, anAnswerTheStoreRefusesFailsTheSyncAndIsAskedForAgain) {
+    auto file = ZVDatabase::persistentStoreCoordinatorForKey("ZVMCoreDataGamificationModel");
+    ASSERT_TRUE(file);
+    file->setFaultHook([](store::PersistentStore::Write write) -> std::optional<core::Error> {
+        if (write != store::PersistentStore::Write::Commit) return std::nullopt;
+        return store::makeError(store::ErrorCode::Database, "disk I/O error");
+    });
+    sync();
+    // Nothing announced, no sync time or locale marked as synced, nothing stored.
+    EXPECT_EQ(posted.back(), kNotifyGamificationSyncForCurrentUserFailed);
+    EXPECT_TRUE(delegate->calls.empty());
+    EXPECT_FALSE(user->lastGamificationDataUpdatedAt());
+    EXPECT_FALSE(core::UserDefaults::standard().stringForKey(kGamificationLocaleDefaultsKey));
+    EXPECT_EQ(storedItems(), 0u);
+    EXPECT_FALSE(module->isSyncing());
+
+    // The next sync asks for everything again and announces the badge then.
+    file->setFaultHook(nullptr);
+    sync();
+    EXPECT_EQ(lastSentTimestamp(), "0");
+    EXPECT_EQ(posted.back(), kNotifyGamificationSyncForCurrentUserFinished);
+    ASSERT_EQ(delegate->calls.size(), 1u);
+    EXPECT_EQ(ids(delegate->calls[0]), std::vector<int64_t>{1});
+    EXPECT_EQ(storedItems(), 3u);
+    EXPECT_EQ(user->badges().size(), 2u);
 }
 
 TEST_F(GamificationModuleTest, aChangedImageAddressDropsBothCachedSizes) {

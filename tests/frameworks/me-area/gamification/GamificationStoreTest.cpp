@@ -16,7 +16,7 @@ protected:
     std::shared_ptr<ZVDatabaseUser> storedUser(uint64_t globalId) {
         auto user = ZVDatabaseUser::createEntity();
         user->setGlobalId(globalId);
-        user->save();
+        EXPECT_TRUE(user->save());
         return user;
     }
 
@@ -51,7 +51,7 @@ TEST_F(GamificationStoreTest, numbersReadZeroUntilSetAndKeepTheirWidth) {
     data->setFulfilled(true);
     data->setStateReachedAwarded(core::Date(1355000000.25));
     data->setTitle("100 Sit-Ups");
-    data->save();
+    EXPECT_TRUE(data->save());
 
     auto again = ZVDatabaseGamificationData::findByObjectId(data->objectId());
     ASSERT_TRUE(again);
@@ -75,7 +75,7 @@ TEST_F(GamificationStoreTest, replacingValuesDeletesTheOldOnesAndEmptyReadsNone)
         return v;
     };
     data->setValues(std::vector{make("repetitions", "100"), make("days", "3")});
-    data->save();
+    EXPECT_TRUE(data->save());
     auto values = data->values();
     ASSERT_TRUE(values);
     ASSERT_EQ(values->size(), 2u);
@@ -83,13 +83,13 @@ TEST_F(GamificationStoreTest, replacingValuesDeletesTheOldOnesAndEmptyReadsNone)
     EXPECT_EQ((*values)[1]->value(), "3");
 
     data->setValues(std::vector{make("count", "7")});
-    data->save();
+    EXPECT_TRUE(data->save());
     ASSERT_EQ(data->values()->size(), 1u);
     EXPECT_EQ(ZVDatabaseGamificationDataValue::findAllByPredicate(store::Predicate::isNotNull("type")).size(),
               1u);
 
     data->setValues(std::vector<std::shared_ptr<ZVDatabaseGamificationDataValue>>{});
-    data->save();
+    EXPECT_TRUE(data->save());
     EXPECT_FALSE(data->values());
     EXPECT_TRUE(
         ZVDatabaseGamificationDataValue::findAllByPredicate(store::Predicate::isNotNull("type")).empty());
@@ -118,7 +118,7 @@ TEST_F(GamificationStoreTest, badgesAndRecordsBelongToTheirUserOnly) {
     anna->addRecord(record);
     anna->addBadge(otherKind);
     bert->addBadge(bertsBadge);
-    badge->save();
+    EXPECT_TRUE(badge->save());
 
     EXPECT_EQ(badge->userId(), anna->objectId());
     EXPECT_EQ(ids(anna->badges()), std::vector<int64_t>{10});
@@ -135,7 +135,7 @@ TEST_F(GamificationStoreTest, theFirstSyncTimeCreatesOneRecordSavedWithTheUser) 
     user->setLastGamificationDataUpdatedAt(core::Date(2000));
     user->setLastGamificationDataUpdatedAtLocale(std::string("de-AT"));
     EXPECT_FALSE(user->lastGamificationDataUpdatedAtLocale());
-    user->save();
+    EXPECT_TRUE(user->save());
 
     auto infos = ZVDatabaseUserGamificationAwareInfo::findAllByPredicate(
         store::Predicate::equal("userId", user->objectId()));

@@ -146,7 +146,7 @@ protected:
         user->setFirstname(std::string("Stored"));
         user->setFacebookAccessToken(std::string("stored-token"));
         user->setImageURLString(std::move(imageURL));
-        user->save();
+        EXPECT_TRUE(user->save());
         return user;
     }
 
@@ -233,7 +233,7 @@ TEST_F(MeModuleTest, aStoredIdWithoutItsRecordFallsBackToTheLocalUser) {
     auto account = storedAccountUser(std::nullopt);
     std::string missingId = account->objectId();
     ASSERT_TRUE(account->managedObjectContext()->deleteObject(account->persistentObject()));
-    account->save();
+    EXPECT_TRUE(account->save());
     core::UserDefaults::standard().setObjectForKey(core::Value(missingId),
                                                    ZVMeModule::kCurrentUserDefaultsKey);
 

@@ -122,11 +122,22 @@ bool ZVDatabase::migrateRizaReDatabaseStackWithManagedObjectModelsInBundleWithNa
     if (legacyUsers.empty() && storeError.code != 0)
         return fail(error, 4, "the legacy users cannot be read: " + storeError.description());
 
+    // A migration that stops half-way takes back the records it made so far, so that no later
+    // save of these contexts stores a part of it; the next start tries again.
+    auto abandon = [&targets](core::Error* error, int64_t code, std::string message) {
+        for (const ZVDatabaseClass* cls : targets) {
+            if (auto context =
+                    ManagedObjectContextZVDatabase::ZV_contextForCurrentThreadForDatabaseClass(*cls))
+                context->performBlockAndWait([&context] { context->rollback(); });
+        }
+        return fail(error, code, std::move(message));
+    };
     auto& defaults = core::UserDefaults::standard();
+    std::optional<std::string> currentUserNewId;
     for (const auto& legacyObject : legacyUsers) {
         auto legacyUser = ZVDatabaseUser::databaseObjectWithCoreDataObject(legacyObject);
         auto newUser = ZVDatabaseUser::createEntity();
-        if (!newUser) return fail(error, 5, "no user record can be created");
+        if (!newUser) return abandon(error, 5, "no user record can be created");
         const core::Dictionary values =
             dictionaryWithValuesForManagedObjectInContext(legacyObject, legacyContext);
         setValues(newUser->persistentObject(), values);
@@ -144,30 +155,31 @@ bool ZVDatabase::migrateRizaReDatabaseStackWithManagedObjectModelsInBundleWithNa
         });
         for (const auto& legacyItem : legacyItems) {
             auto item = ZVDatabaseGamificationData::createEntity();
-            if (!item) return fail(error, 5, "no gamification record can be created");
+            if (!item) return abandon(error, 5, "no gamification record can be created");
             setValues(item->persistentObject(),
                       dictionaryWithValuesForManagedObjectInContext(legacyItem, legacyContext));
             // The item values, a relationship, stay behind.
             item->persistentObject()->setString("userId", newId);
         }
-        newUser->save();
-        if (defaults.stringForKey(kCurrentUserKey) == legacyId)
-            defaults.setObjectForKey(core::Value(newId), kCurrentUserKey);
+        if (defaults.stringForKey(kCurrentUserKey) == legacyId) currentUserNewId = newId;
     }
 
-    // Done only when all three stores hold what was copied.
-    for (const ZVDatabaseClass* cls : targets) {
+    // Done only when all three stores hold what was copied. The users go last: a start that
+    // tries again after a failure finds no migrated user to copy a second time.
+    for (const ZVDatabaseClass* cls : {targets[1], targets[2], targets[0]}) {
         auto context = ManagedObjectContextZVDatabase::ZV_contextForCurrentThreadForDatabaseClass(*cls);
         core::Error saveError;
-        if (!context) return fail(error, 6, std::string("no store for ") + cls->className());
+        if (!context) return abandon(error, 6, std::string("no store for ") + cls->className());
         bool saved = false;
         context->performBlockAndWait(
             [&] { saved = ZVDatabaseObject::saveContextChain(context, &saveError); });
         if (!saved)
-            return fail(error, 6,
-                        std::string("the records of ") + cls->className() +
-                            " cannot be saved: " + saveError.description());
+            return abandon(error, 6,
+                           std::string("the records of ") + cls->className() +
+                               " cannot be saved: " + saveError.description());
     }
+    // The current user's id moves to its new record only once that record is stored.
+    if (currentUserNewId) defaults.setObjectForKey(core::Value(*currentUserNewId), kCurrentUserKey);
     setRizareDatabaseMigrationCompleted();
     core::logInfo(kLogComponent, "legacy migration: %@ users", static_cast<long long>(legacyUsers.size()));
     return true;

@@ -56,29 +56,44 @@ bool ZVDatabaseObject::saveContextChain(const std::shared_ptr<store::Context>& c
     // Contexts are safe to use from any thread, so the parents are saved right here rather
     // than on their own queues: a worker saving through the main context must not wait for
     // the main thread.
+    std::vector<std::shared_ptr<store::Context>> handedOn;
     for (auto current = context; current; current = current->parent()) {
-        if (!current->save(error)) return false;
+        if (current->save(error)) {
+            handedOn.push_back(current);
+            continue;
+        }
+        const store::SavedChanges thrownAway = current->rollback();
+        for (auto it = handedOn.rbegin(); it != handedOn.rend(); ++it)
+            (*it)->dropRolledBackChanges(thrownAway);
+        return false;
     }
     return true;
 }
 
-void ZVDatabaseObject::save() {
+bool ZVDatabaseObject::save() {
+    bool saved = true;
     if (auto context = managedObjectContext()) {
-        context->performBlockAndWait([&context] {
+        context->performBlockAndWait([&context, &saved] {
             if (!context->hasChanges()) return;
             core::Error error;
-            if (!saveContextChain(context, &error))
-                core::logError(kLogComponent, "save failed: %@", error.description());
+            if (saveContextChain(context, &error)) return;
+            core::logError(kLogComponent, "save failed: %@", error.description());
+            saved = false;
         });
     }
     for (const auto& record : recordsSavedWithThisRecord()) {
-        if (record) record->save();
+        if (record && !record->save()) saved = false;
     }
+    return saved;
 }
 
 void ZVDatabaseObject::saveInBackgroundWithCompletion(SaveCompletion completion) {
     auto report = [completion](bool success, std::optional<core::Error> error) {
-        if (!completion) return;
+        if (!completion) {
+            // Nobody asked: the failure (already rolled back) is at least written down.
+            if (error) core::logError(kLogComponent, "save failed: %@", error->description());
+            return;
+        }
         core::RunLoop::main().async(
             [completion, success, error = std::move(error)] { completion(success, std::move(error)); });
     };

@@ -61,8 +61,9 @@ public:
     void performBlockAndWait(const std::function<void()>& block) override;
 
     // Saves the record's context and each parent up to the store file, and waits. Does nothing
-    // when the context has nothing to save; errors are logged only.
-    void save() override;
+    // (true) when the context has nothing to save or the record has no stored object. A failed
+    // save is logged and rolled back along the chain (see saveContextChain): false.
+    [[nodiscard]] bool save() override;
     // The same save on the context's own queue; the completion (optional) then runs on the
     // main queue with (true, none) after a save, (false, error) after a failure and
     // (false, none) when there was nothing to save.
@@ -117,8 +118,10 @@ public:
                                                                          std::string_view attribute);
 
     // Saves the context, then each of its parents, up to the store file. True when every
-    // save succeeded (also when there was nothing to save); stops at the first failure.
-    static bool saveContextChain(const std::shared_ptr<store::Context>& context,
+    // save succeeded (also when there was nothing to save). At the first failure the context
+    // that failed is rolled back, and the children that had handed it their changes drop them
+    // too: nothing of the refused write waits in memory for a later save to carry in.
+    [[nodiscard]] static bool saveContextChain(const std::shared_ptr<store::Context>& context,
                                  core::Error* error = nullptr);
 
 protected:

@@ -22,7 +22,8 @@ public:
     virtual ~ZVDatabaseObjectProtocol() = default;
 
     virtual void performBlockAndWait(const std::function<void()>& block) = 0;
-    virtual void save() = 0;
+    // False when the save failed (or one of the records saved with it).
+    [[nodiscard]] virtual bool save() = 0;
     virtual void saveInBackgroundWithErrorHandlerCompletion(SaveErrorHandler errorHandler,
                                                             std::function<void()> completion) = 0;
     virtual void saveInBackgroundWithCompletion(SaveCompletion completion) = 0;

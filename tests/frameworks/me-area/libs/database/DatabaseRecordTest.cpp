@@ -69,7 +69,7 @@ TEST_F(DatabaseRecord, AnIdIsFixedBeforeTheFirstSaveAndFindsTheSameObject) {
     const std::string id = user->objectId();
     EXPECT_FALSE(id.empty());
     EXPECT_EQ(user->objectId(), id);
-    user->save();
+    EXPECT_TRUE(user->save());
     EXPECT_EQ(user->objectId(), id);
 
     auto found = ZVDatabaseUser::findByObjectId(id);
@@ -87,13 +87,13 @@ TEST_F(DatabaseRecord, TextsThatNameNoObjectOfTheClassFindNothing) {
     auto user = ZVDatabaseUser::createEntity();
     auto item = ZVDatabaseGamificationData::createEntity();
     auto deleted = ZVDatabaseUser::createEntity();
-    user->save();
-    item->save();
-    deleted->save();
+    EXPECT_TRUE(user->save());
+    EXPECT_TRUE(item->save());
+    EXPECT_TRUE(deleted->save());
     const std::string deletedId = deleted->objectId();
     auto context = deleted->managedObjectContext();
     ASSERT_TRUE(context->deleteObject(deleted->persistentObject()));
-    deleted->save();
+    EXPECT_TRUE(deleted->save());
 
     std::string otherStore = user->objectId();
     otherStore.replace(otherStore.find("/ZVCoreDataUser/"), 1, "0/");
@@ -115,7 +115,7 @@ TEST_F(DatabaseRecord, ALinkedRecordIsSavedWithItsParentWhileItIsHeld) {
     auto dropped = ZVDatabaseGamificationData::createEntityWithParent(user);
     dropped->persistentObject()->setString("title", "dropped");
     dropped.reset();
-    user->save();
+    EXPECT_TRUE(user->save());
     loop().runPending();
     EXPECT_EQ(stored("dropped"), 0u);
 
@@ -123,14 +123,14 @@ TEST_F(DatabaseRecord, ALinkedRecordIsSavedWithItsParentWhileItIsHeld) {
     auto item = ZVDatabaseGamificationData::createEntityWithParent(user);
     item->persistentObject()->setString("title", "kept");
     user->setEmail("saved@example.com");
-    user->save();
+    EXPECT_TRUE(user->save());
     waitFor([&] { return stored("kept") == 1; });
 
     // A new link replaces the old one; a record without a context has nothing to follow.
     item->saveAlongSideDatabaseObject(ZVDatabaseUser::createTransientEntity());
     item->persistentObject()->setString("title", "unlinked");
     user->setEmail("changed@example.com");
-    user->save();
+    EXPECT_TRUE(user->save());
     loop().runPending();
     EXPECT_EQ(stored("unlinked"), 0u);
 }
@@ -140,13 +140,15 @@ TEST_F(DatabaseRecord, BackgroundSavesReportOnTheMainQueue) {
     auto record = ZVTestRecord::createEntity();
     ASSERT_TRUE(record);
 
-    // A required value is missing: the save fails and keeps the change.
+    // A required value is missing: the save fails and takes the new object back.
     auto failed = saveInBackground(record);
     EXPECT_TRUE(failed.called);
     EXPECT_FALSE(failed.success);
     ASSERT_TRUE(failed.error);
     EXPECT_EQ(failed.error->domain, store::kStoreErrorDomain);
+    EXPECT_FALSE(record->managedObjectContext()->hasChanges());
 
+    record = ZVTestRecord::createEntity();
     record->setName("complete");
     auto saved = saveInBackground(record);
     EXPECT_TRUE(saved.success);
@@ -174,9 +176,57 @@ TEST_F(DatabaseRecord, BackgroundSavesReportOnTheMainQueue) {
     withHandler();
     record->setName(std::nullopt);
     withHandler();
+    // The refused change is gone: the record reads its stored value again.
+    EXPECT_EQ(record->name(), "complete");
     record->setName("again");
     withHandler();
     EXPECT_EQ(calls, (std::vector<std::string>{"error(none)", "error", "completion"}));
+}
+
+// A save the store file refuses (a failing disk) answers false, leaves the file as it was and
+// takes the refused changes back from every context it had passed through, whichever thread
+// saved: a later save stores only its own changes.
+TEST_F(DatabaseRecord, ASaveTheFileRefusesLeavesNothingForTheNextSave) {
+    auto file = ZVDatabase::persistentStoreCoordinatorForKey("ZVCoreDataUser");
+    ASSERT_TRUE(file);
+    auto kept = ZVDatabaseUser::createEntity();
+    kept->setEmail("kept@example.com");
+    ASSERT_TRUE(kept->save());
+    const std::string keptId = kept->objectId();
+
+    for (const bool onWorker : {false, true}) {
+        SCOPED_TRACE(onWorker ? "worker thread" : "main thread");
+        auto write = [&] {
+            file->setFaultHook([](store::PersistentStore::Write write) -> std::optional<core::Error> {
+                if (write != store::PersistentStore::Write::Commit) return std::nullopt;
+                return store::makeError(store::ErrorCode::Database, "disk I/O error");
+            });
+            auto existing = ZVDatabaseUser::findByObjectId(keptId);
+            ASSERT_TRUE(existing);
+            existing->setEmail("changed@example.com");
+            auto refused = ZVDatabaseUser::createEntity();
+            ASSERT_TRUE(refused);
+            refused->setEmail("refused@example.com");
+            EXPECT_FALSE(refused->save());
+            EXPECT_FALSE(refused->managedObjectContext()->hasChanges());
+            EXPECT_EQ(existing->email(), "kept@example.com");
+
+            file->setFaultHook(nullptr);
+            auto later = ZVDatabaseUser::createEntity();
+            later->setEmail("later@example.com");
+            EXPECT_TRUE(later->save());
+        };
+        if (onWorker)
+            onOtherThread(write);
+        else
+            write();
+        EXPECT_FALSE(ZVDatabase::managedObjectContextForKey("ZVCoreDataUser")->hasChanges());
+        EXPECT_FALSE(ZVDatabase::rootManagedObjectContextForKey("ZVCoreDataUser")->hasChanges());
+    }
+    EXPECT_EQ(storedUsers(Predicate::equal("email", "refused@example.com")), 0u);
+    EXPECT_EQ(storedUsers(Predicate::equal("email", "changed@example.com")), 0u);
+    EXPECT_EQ(storedUsers(Predicate::equal("email", "kept@example.com")), 1u);
+    EXPECT_EQ(storedUsers(Predicate::equal("email", "later@example.com")), 2u);
 }
 
 TEST_F(DatabaseRecord, AWorkerRecordSavesInBackgroundOnItsOwnQueue) {
@@ -248,7 +298,7 @@ TEST_F(DatabaseRecord, TransientAndPlainRecordsStoreNothing) {
         EXPECT_FALSE(user->persistentObject());
         EXPECT_TRUE(user->objectId().empty());
         user->setEmail("transient@example.com");
-        user->save();
+        EXPECT_TRUE(user->save());
         bool ran = false;
         user->performBlockAndWait([&] { ran = true; });
         EXPECT_TRUE(ran);

@@ -72,7 +72,7 @@ TEST_F(DatabaseStack, AStoreFileAlreadyInTheDocumentsFolderStaysThere) {
         auto user = ZVDatabaseUser::createEntity();
         ASSERT_TRUE(user);
         user->setEmail("kept@example.com");
-        user->save();
+        EXPECT_TRUE(user->save());
 
         const std::string expected =
             c.inDocuments ? documents : applicationSupportFile("ZVCoreDataUser.sqlite");
@@ -102,7 +102,7 @@ TEST_F(DatabaseStack, TheMainThreadWorksInTheMainContextOverTheRoot) {
     auto user = ZVDatabaseUser::createEntity();
     user->setEmail("main@example.com");
     EXPECT_EQ(storedUsers(), 0u);
-    user->save();
+    EXPECT_TRUE(user->save());
     EXPECT_FALSE(main->hasChanges());
     EXPECT_FALSE(root->hasChanges());
     EXPECT_EQ(storedUsers(), 1u);
@@ -171,7 +171,7 @@ TEST_F(DatabaseStack, AWorkerSaveReachesTheFileThroughTheMainContext) {
         EXPECT_NE(user->managedObjectContext(), ZVDatabase::managedObjectContextForKey("ZVCoreDataUser"));
         user->setEmail("worker@example.com");
         id = user->objectId();
-        user->save();
+        EXPECT_TRUE(user->save());
     });
     EXPECT_EQ(storedUsers(store::Predicate::equal("email", "worker@example.com")), 1u);
     // The main thread finds it under the id the worker saw.

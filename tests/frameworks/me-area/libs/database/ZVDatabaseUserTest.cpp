@@ -32,7 +32,7 @@ protected:
     static std::shared_ptr<ZVDatabaseUser> storedUser(const std::function<void(ZVDatabaseUser&)>& fill) {
         auto user = ZVDatabaseUser::createEntity();
         fill(*user);
-        user->save();
+        EXPECT_TRUE(user->save());
         return user;
     }
 };
@@ -68,14 +68,14 @@ TEST_F(DatabaseUser, DefaultValues) {
 
 TEST_F(DatabaseUser, TheDefaultUserIsTheNewestPlaceholder) {
     auto older = ZVDatabaseUser::defaultUser();
-    older->save();
+    EXPECT_TRUE(older->save());
     auto named = storedUser([](ZVDatabaseUser& u) {
         u.setDefaultValues();
         u.setFirstname("Nora");
     });
     auto newer = ZVDatabaseUser::createEntity();
     newer->setDefaultValues();
-    newer->save();
+    EXPECT_TRUE(newer->save());
     auto withToken = storedUser([](ZVDatabaseUser& u) {
         u.setDefaultValues();
         u.setFacebookAccessToken("");
@@ -95,7 +95,7 @@ TEST_F(DatabaseUser, TheDefaultUserIsTheNewestPlaceholder) {
     // Users that gained a name stop being placeholders: a new one is made.
     for (const auto& user : {older, newer}) {
         user->setLastname("Named");
-        user->save();
+        EXPECT_TRUE(user->save());
     }
     auto made = ZVDatabaseUser::defaultUser();
     ASSERT_TRUE(made);
@@ -222,7 +222,7 @@ TEST_F(DatabaseUser, TheSyncRecordIsSavedWithTheUser) {
     user->setLastGamificationDataUpdatedAt(second);
     EXPECT_EQ(user->lastGamificationDataUpdatedAt(), second);
     // Nothing holds the sync record now; saving the user still saves it.
-    user->save();
+    EXPECT_TRUE(user->save());
     loop().runPending();
     const std::string infos = applicationSupportFile("ZVCoreDataUserGamificationAware.sqlite");
     auto stored = storedObjects("ZVMCoreDataUserGamificationAware", infos, "ZVCoreDataUserGamificationAware");
@@ -234,7 +234,7 @@ TEST_F(DatabaseUser, TheSyncRecordIsSavedWithTheUser) {
     auto other = ZVDatabaseUser::createEntity();
     EXPECT_FALSE(other->lastGamificationDataUpdatedAt());
     user->setLastGamificationDataUpdatedAt(std::nullopt);
-    user->save();
+    EXPECT_TRUE(user->save());
     stored = storedObjects("ZVMCoreDataUserGamificationAware", infos, "ZVCoreDataUserGamificationAware");
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_TRUE(stored[0]["lastGamificationDataUpdatedAt"].isNull());
@@ -299,7 +299,7 @@ TEST_F(DatabaseUser, BeforeTheSyncRecordsHaveAStackTheUserSavesAlone) {
     ZVDatabase::tearDownAllStacks();
     ZVDatabase::setupDatabaseStackWithDatabaseClasses({&userClass()});
     auto user = ZVDatabaseUser::defaultUser();
-    user->save();
+    EXPECT_TRUE(user->save());
     EXPECT_EQ(storedUsers(), 1u);
 }
 
