@@ -2,6 +2,7 @@
 #include "app/base/ExerciseTexts.h"
 #include "app/database/Entities.h"
 #include "app/database/LoggableWorkout.h"
+#include "app/shell/SettingsViewController.h"
 #include "app/training/LevelProgress.h"
 #include "common/BasicCoreDataApplication.h"
 #include "core/NotificationCenter.h"
@@ -20,6 +21,7 @@ class StartUpViewController;
 class RizareServer;
 
 namespace ui {
+class NavigationController;
 class ViewController;
 class Window;
 } // namespace ui
@@ -43,6 +45,7 @@ class RizareAppDelegate : public BasicCoreDataApplication,
                           public ui::TabBarControllerDelegate,
                           public ZVMeModuleUIDelegate,
                           public ZVMeModuleUserDelegate,
+                          public SettingsViewControllerDelegate,
                           public std::enable_shared_from_this<RizareAppDelegate> {
 public:
     // The delegate of the running application (the last one created), or null before launch.
@@ -73,7 +76,8 @@ public:
     meModuleDisplayLoginModuleViewController(ZVMeModule& module,
                                              const std::shared_ptr<ZVLoginModuleViewController>&) override;
     void meModuleWillDisplaySettingsViewController(ZVMeModule&) override {}
-    void meModuleSettingsButtonPressed(ZVMeModule&) override {}
+    // Presents the settings screen over the window's root (RizareAppDelegateSettings.cpp).
+    void meModuleSettingsButtonPressed(ZVMeModule&) override;
 
     const std::shared_ptr<RizareDatabase>& database() const { return _database; }
     const std::shared_ptr<RizareServer>& server() const { return _server; }
@@ -85,6 +89,16 @@ public:
     // The Workout home screen once the tabs are built.
     const std::shared_ptr<ui::ViewController>& mainController() const { return _mainController; }
     bool didSetupTabBar() const { return _didSetupTabBar; }
+
+    // --- Settings (RizareAppDelegateSettings.cpp) ---
+    // The settings screen in its own navigation stack (opaque bar), with this delegate as its
+    // finish delegate; the caller presents it.
+    std::shared_ptr<ui::NavigationController> settingsNavigationController();
+    // Closes the settings screen; with `showLogin` the login flow then replaces the tabs.
+    void settingsViewControllerDidFinishShouldShowLogin(SettingsViewController& controller,
+                                                        bool showLogin) override;
+    // Logs the account out through the Me module (which tells the web service).
+    void logout();
 
     // --- Workout completion ---
     // Logs a finished workout for the current user (no day: free training) and starts the
