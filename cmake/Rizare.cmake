@@ -30,6 +30,16 @@ function(rizare_apply_sanitizers)
             add_compile_options(-O1 -g1)
         endif()
     endif()
+    # The fuzz folder: every library carries the fuzzer's coverage; the targets link libFuzzer.
+    if(RIZARE_BUILD_FUZZ)
+        if(NOT RIZARE_SANITIZE STREQUAL "address")
+            message(FATAL_ERROR "RIZARE_BUILD_FUZZ needs -DRIZARE_SANITIZE=address")
+        endif()
+        add_compile_options(-fsanitize=fuzzer-no-link)
+        # clang warns about other things than gcc: the normal (gcc) build holds the code to
+        # zero warnings; here they stay warnings (appended last, after any -Werror).
+        set(CMAKE_CXX_COMPILE_OBJECT "${CMAKE_CXX_COMPILE_OBJECT} -Wno-error" PARENT_SCOPE)
+    endif()
     rizare_use_fast_linker()
 endfunction()
 
