@@ -44,7 +44,7 @@ function(rizare_apply_sanitizers)
 endfunction()
 
 # lld links the test executables (each a few hundred MB of static libraries with debug
-# information) several times faster than the default linker.
+# information) in about a third of the default linker's time.
 function(rizare_use_fast_linker)
     find_program(RIZARE_LLD ld.lld)
     if(RIZARE_LLD AND NOT RIZARE_LINKER STREQUAL "default")
