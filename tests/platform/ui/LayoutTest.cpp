@@ -174,6 +174,15 @@ TEST_F(LayoutTest, MistakesStopTheLoadWithFileAndLine) {
     EXPECT_EQ(r.error, "screen:2: the layout has no owner");
 }
 
+// Lines of other white space (form feed, vertical tab) are blank lines, at any indent.
+TEST_F(LayoutTest, LinesOfOtherWhiteSpaceAreBlank) {
+    for (const char* text : {"View #a\n\f\n", "\v\nView #a\n", "View #a\n  \f \n  alpha = 1\n"}) {
+        auto r = Layout::parse(text, std::make_shared<LayoutOwner>(), "screen");
+        EXPECT_TRUE(r) << r.error;
+        EXPECT_EQ(r.topLevelObjects.size(), 1u);
+    }
+}
+
 TEST_F(LayoutTest, EveryLayoutResourceLoads) {
     auto names = Layout::availableLayouts();
     ASSERT_FALSE(names.empty());
