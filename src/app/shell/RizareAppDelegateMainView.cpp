@@ -120,7 +120,7 @@ void RizareAppDelegate::showMainView() {
 #endif
         // The Me screens come with their own module; until then the tab shows its name.
         std::shared_ptr<ui::NavigationController> me =
-            TabNavigationController::create(placeholderScreen("Me"));
+            TabNavigationController::create(placeholderScreen(localized("Me", "Me (Tab bar button)")));
         _tabBarController->setViewControllers({TabNavigationController::create(history),
                                                TabNavigationController::create(_mainController),
                                                TabNavigationController::create(leaderboard), me});
@@ -143,7 +143,7 @@ void RizareAppDelegate::setupTabBarIconsAndLabels() {
         {"tabbar_history_highlighted", "tabbar_history", localized("History", "History (Tab bar button)")},
         {"tabbar_workout_highlighted", "tabbar_workout", localized("Workout", "Workout")},
         {"tabbar_leaderboard_highlighted", "tabbar_leaderboard", localized("Leaderboard", "Leaderboard")},
-        {"tabbar_me_highlighted", "tabbar_me", "Me"},
+        {"tabbar_me_highlighted", "tabbar_me", localized("Me", "Me (Tab bar button)")},
     };
     const auto& controllers = _tabBarController->viewControllers();
     for (size_t i = 0; i < controllers.size() && i < std::size(tabs); ++i) {
