@@ -453,6 +453,11 @@ std::optional<Variant> convertValues(const std::vector<LayoutValue>& vals, const
     case ValueType::UInt64:
         if (v.kind == LayoutValue::Kind::Number) {
             if (v.number != std::floor(v.number)) break;
+            // Beyond 64 bits the conversion itself would be undefined.
+            if (!(v.number >= -9223372036854775808.0 && v.number < 9223372036854775808.0)) {
+                err = "number out of range";
+                return std::nullopt;
+            }
             return Variant(static_cast<int64_t>(v.number));
         }
         if (v.kind == LayoutValue::Kind::Ident) {

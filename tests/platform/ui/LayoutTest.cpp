@@ -147,6 +147,7 @@ TEST_F(LayoutTest, MistakesStopTheLoadWithFileAndLine) {
         {"View #a\n  noSuchProperty = 1\n", "screen:2: View has no property \"noSuchProperty\""},
         {"View #a\n  alpha = \"high\"\n", "screen:2: alpha:"},
         {"Label #a\n  textAlignment = middle\n", "screen:2: textAlignment: unknown name \"middle\""},
+        {"View #a\n  tag = 1e60\n", "screen:2: tag: number out of range"},
         {"View #a\n  setFoo:bar: 1, 2\n", "screen:2: View has no method \"setFoo:bar:\""},
         {"Button #a\n  setTitle:forState: \"x\"\n", "screen:2: setTitle:forState: takes 2 arguments, got 1"},
         {"View #a\noutlet owner.noOutlet = a\n", "screen:2: LayoutOwner has no outlet \"noOutlet\""},
