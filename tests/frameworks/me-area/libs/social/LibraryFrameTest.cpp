@@ -70,10 +70,12 @@ TEST_F(LibraryFrameTest, theErrorDomainAndOptionKeysHaveTheirFixedValues) {
 }
 
 TEST_F(LibraryFrameTest, loginDefaultsAreKeptForTheSocialNetworkOnlyAndStartItsKit) {
+    // The defaults live as long as the process: an earlier test may have set them already.
+    const auto before = ZVSLogin::defaultOptionsForSocialCommunityWithType(ZVSSocialCommunityTypeFacebook);
     ZVSLogin::setDefaultOptionsForSocialCommunityWithType(launchLoginOptions(),
                                                           ZVSSocialCommunityTypeTwitter);
     EXPECT_FALSE(ZVSLogin::defaultOptionsForSocialCommunityWithType(ZVSSocialCommunityTypeTwitter));
-    EXPECT_FALSE(ZVSLogin::defaultOptionsForSocialCommunityWithType(ZVSSocialCommunityTypeFacebook));
+    EXPECT_EQ(ZVSLogin::defaultOptionsForSocialCommunityWithType(ZVSSocialCommunityTypeFacebook), before);
 
     ZVSLogin::setDefaultOptionsForSocialCommunityWithType(launchLoginOptions(),
                                                           ZVSSocialCommunityTypeFacebook);
