@@ -2,6 +2,8 @@
 // A process of its own (see AccountFixture.h).
 #include "app/shell/AccountFixture.h"
 
+#include "sdk/Analytics.h"
+
 namespace account_test {
 namespace {
 
@@ -20,6 +22,12 @@ TEST_F(AccountTest, anEmailLoginTellsAWrongPasswordAndThenBringsTheAccountsTabs)
     EXPECT_TRUE(delegate->isListeningToUserAuthenticationFailure());
     EXPECT_EQ(alert(), "");
     EXPECT_FALSE(defaultsHold(kAnnaPassword));
+    // The login is counted, and what kind it was; the password is nowhere in it.
+    auto events = core::FileSystem::readFile(sdk::Analytics::filePath());
+    ASSERT_TRUE(events);
+    EXPECT_NE(events->find(R"("name":"App.Login","parameters":{"LoginType":"Normal"})"), std::string::npos)
+        << *events;
+    EXPECT_EQ(events->find(kAnnaPassword), std::string::npos);
 }
 
 } // namespace
