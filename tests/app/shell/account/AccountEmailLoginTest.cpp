@@ -1,5 +1,5 @@
 // Logging in with e-mail: a wrong password told, then the account's tabs.
-// A process of its own (see AccountFixture.h).
+// A process of its own (see AccountFixture.h and the CMakeLists).
 #include "app/shell/AccountFixture.h"
 
 #include "sdk/Analytics.h"
@@ -7,7 +7,9 @@
 namespace account_test {
 namespace {
 
-TEST_F(AccountTest, anEmailLoginTellsAWrongPasswordAndThenBringsTheAccountsTabs) {
+using AccountEmailLoginTest = AccountTest;
+
+TEST_F(AccountEmailLoginTest, anEmailLoginTellsAWrongPasswordAndThenBringsTheAccountsTabs) {
     launchApp();
     logInWith("wrong password");
     EXPECT_EQ(alert(), "Login failed | Incorrect email or password.");
