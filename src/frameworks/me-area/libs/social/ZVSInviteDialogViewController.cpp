@@ -45,7 +45,10 @@ net::Request ZVSInviteDialogViewController::inviteUrlWithParams(const core::Dict
 void ZVSInviteDialogViewController::loadView() {
     ui::ViewController::loadView();
     view()->setBackgroundColor(ui::Color::whiteColor());
-    _webView = ui::WebView::create(view()->bounds());
+    // The page starts below the status bar.
+    const double statusBar = 20;
+    _webView =
+        ui::WebView::create({0, statusBar, view()->bounds().width(), view()->bounds().height() - statusBar});
     _webView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     _webView->setBackgroundColor(ui::Color::clearColor());
     view()->addSubview(_webView);
