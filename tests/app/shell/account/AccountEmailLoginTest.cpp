@@ -2,6 +2,7 @@
 // A process of its own (see AccountFixture.h and the CMakeLists).
 #include "app/shell/AccountFixture.h"
 
+#include "core/Log.h"
 #include "sdk/Analytics.h"
 
 namespace account_test {
@@ -10,8 +11,13 @@ namespace {
 using AccountEmailLoginTest = AccountTest;
 
 TEST_F(AccountEmailLoginTest, anEmailLoginTellsAWrongPasswordAndThenBringsTheAccountsTabs) {
+    // Every line logged on the way, debug lines included, is kept to look for the passwords.
+    core::LogCapture log;
+    const core::LogLevel level = core::Log::minimumLevel();
+    core::Log::setMinimumLevel(core::LogLevel::Debug);
+    const std::string wrongPassword = "wrong password";
     launchApp();
-    logInWith("wrong password");
+    logInWith(wrongPassword);
     EXPECT_EQ(alert(), "Login failed | Incorrect email or password.");
     closeAlert();
     EXPECT_TRUE(loginFlow());
@@ -30,6 +36,9 @@ TEST_F(AccountEmailLoginTest, anEmailLoginTellsAWrongPasswordAndThenBringsTheAcc
     EXPECT_NE(events->find(R"("name":"App.Login","parameters":{"LoginType":"Normal"})"), std::string::npos)
         << *events;
     EXPECT_EQ(events->find(kAnnaPassword), std::string::npos);
+    core::Log::setMinimumLevel(level);
+    for (const std::string& password : {wrongPassword, std::string(kAnnaPassword)})
+        EXPECT_FALSE(log.contains(password)) << password;
 }
 
 } // namespace

@@ -20,7 +20,7 @@ TEST_F(AccountSignUpTest, signingUpHandsTheAnonymousWorkoutsToTheAccountAndUploa
     // Trained before signing up: a free training and a level chosen.
     UserEntity anonymous = currentUser();
     ASSERT_TRUE(anonymous.isAnonymousUser());
-    delegate->logWorkoutForTrainingsDay(FreeWorkout::of({10, 12}), TrainingsDayEntity());
+    ASSERT_TRUE(delegate->logWorkoutForTrainingsDay(FreeWorkout::of({10, 12}), TrainingsDayEntity()));
     anonymous.setTrainingsPlanLevel(2);
     anonymous.setLastCompletedTrainingsPlanDay(3);
     ASSERT_TRUE(delegate->database()->save());

@@ -6,6 +6,7 @@
 #include "frameworks/me-area/libs/social/common/ZVSValues.h"
 #include "sdk/SocialRequest.h"
 #include "ui/Reflection.h"
+#include "ui/StatusBar.h"
 
 #include <algorithm>
 #include <cctype>
@@ -46,7 +47,7 @@ void ZVSInviteDialogViewController::loadView() {
     ui::ViewController::loadView();
     view()->setBackgroundColor(ui::Color::whiteColor());
     // The page starts below the status bar.
-    const double statusBar = 20;
+    const double statusBar = ui::StatusBar::height();
     _webView =
         ui::WebView::create({0, statusBar, view()->bounds().width(), view()->bounds().height() - statusBar});
     _webView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
