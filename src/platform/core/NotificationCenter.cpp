@@ -2,8 +2,10 @@
 
 #include "core/RunLoop.h"
 
-#include <atomic>
+#include <algorithm>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -50,8 +52,39 @@ struct NotificationCenter::Impl {
         const void* object;
         const void* owner;
         Handler handler;
-        // Cleared on removal; a delivery in progress checks it before each call.
-        std::atomic<bool> active{true};
+
+        // A delivery checks `active` and notes its thread in `running` under callMutex before it
+        // calls the handler; a removal clears `active` and then waits until no other thread is
+        // inside the handler. So once a removal returns, the handler neither runs nor starts,
+        // and an observer that captured `this` may go away whichever thread posts.
+        std::mutex callMutex;
+        std::condition_variable callEnded;
+        bool active = true;
+        std::vector<std::thread::id> running;
+
+        bool enter() {
+            std::lock_guard lock(callMutex);
+            if (!active) return false;
+            running.push_back(std::this_thread::get_id());
+            return true;
+        }
+        void leave() {
+            {
+                std::lock_guard lock(callMutex);
+                running.erase(std::find(running.begin(), running.end(), std::this_thread::get_id()));
+            }
+            callEnded.notify_all();
+        }
+        // A handler that removes its own observer is running on this thread: that call is not
+        // waited for (it could never end), calls on other threads are.
+        void deactivateAndWait() {
+            std::unique_lock lock(callMutex);
+            active = false;
+            const auto self = std::this_thread::get_id();
+            callEnded.wait(lock, [&] {
+                return std::all_of(running.begin(), running.end(), [&](auto id) { return id == self; });
+            });
+        }
     };
 
     std::mutex mutex;
@@ -59,17 +92,22 @@ struct NotificationCenter::Impl {
     // Registration order.
     std::vector<std::shared_ptr<Entry>> entries;
 
-    // Takes the matching entries out of the list; the caller lets them go after unlocking, as
-    // destroying a handler may run code that comes back here.
+    // Takes the matching entries out of the list and waits for their calls running on other
+    // threads (outside the list's lock, so that those handlers may add and remove observers
+    // meanwhile). The caller lets the entries go after that, as destroying a handler may run
+    // code that comes back here.
     template <class Match> std::vector<std::shared_ptr<Entry>> removeIf(Match match) {
         std::vector<std::shared_ptr<Entry>> removed;
-        std::lock_guard lock(mutex);
-        std::erase_if(entries, [&](std::shared_ptr<Entry>& e) {
-            if (!match(*e)) return false;
-            e->active = false;
-            removed.push_back(std::move(e));
-            return true;
-        });
+        {
+            std::lock_guard lock(mutex);
+            std::erase_if(entries, [&](std::shared_ptr<Entry>& e) {
+                if (!match(*e)) return false;
+                removed.push_back(std::move(e));
+                return true;
+            });
+        }
+        for (const auto& e : removed)
+            e->deactivateAndWait();
         return removed;
     }
 };
@@ -144,7 +182,12 @@ void NotificationCenter::post(const Notification& n) {
         }
     }
     for (auto& e : targets) {
-        if (e->active && e->handler) e->handler(n);
+        if (!e->handler || !e->enter()) continue;
+        struct Leave {
+            Impl::Entry& entry;
+            ~Leave() { entry.leave(); }
+        } leave{*e};
+        e->handler(n);
     }
 }
 

@@ -17,8 +17,7 @@ struct Notification {
     const void* object = nullptr;
     Dictionary userInfo;
 
-    template <class T>
-    T* objectAs() const { return static_cast<T*>(const_cast<void*>(object)); }
+    template <class T> T* objectAs() const { return static_cast<T*>(const_cast<void*>(object)); }
     // userInfo["userObject"].
     const Value& userObject() const;
 };
@@ -39,14 +38,18 @@ public:
 
 private:
     friend class NotificationCenter;
-    Observation(std::weak_ptr<NotificationCenter> center, uint64_t id) : _center(std::move(center)), _id(id) {}
+    Observation(std::weak_ptr<NotificationCenter> center, uint64_t id)
+        : _center(std::move(center))
+        , _id(id) {}
     std::weak_ptr<NotificationCenter> _center;
     uint64_t _id = 0;
 };
 
 // Synchronous notifications: post() calls every matching observer on the posting thread,
 // in registration order, before it returns. An observer removed during a delivery is not
-// called afterwards; one added during a delivery is not called for that post.
+// called afterwards; one added during a delivery is not called for that post. Removing an
+// observer (by token or owner) waits for its handler's calls running on other threads, so a
+// handler must not wait for the thread that removes it.
 class NotificationCenter : public std::enable_shared_from_this<NotificationCenter> {
 public:
     using Handler = std::function<void(const Notification&)>;

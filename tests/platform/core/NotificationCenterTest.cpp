@@ -3,6 +3,7 @@
 #include "core/NotificationCenter.h"
 
 #include <atomic>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,6 +138,51 @@ TEST_F(NotificationCenterTest, PostOnMainFromAWorker) {
     EXPECT_FALSE(delivered); // not before the main loop turns
     EXPECT_TRUE(loop().runUntil([&] { return delivered; }));
     EXPECT_TRUE(onMain);
+}
+
+// An observer that captured an object may be removed by the object's owner while a worker is
+// inside its handler: the removal returns only after that call has ended, and no call starts
+// after it. A handler that removes itself on a worker does not wait for itself.
+TEST_F(NotificationCenterTest, RemovalWaitsForAHandlerRunningOnAnotherThread) {
+    std::promise<void> entered, release, removing;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> calls{0};
+    std::atomic<bool> handlerEnded{false};
+    auto observation = center->addObserver("N", nullptr, [&](const Notification&) {
+        if (++calls == 1) {
+            entered.set_value();
+            released.wait();
+        }
+        handlerEnded = true;
+    });
+    std::thread poster([&] { center->post("N"); });
+    entered.get_future().wait();
+
+    bool endedWhenRemoved = false;
+    std::thread remover([&] {
+        removing.set_value();
+        observation.reset();
+        endedWhenRemoved = handlerEnded;
+        center->post("N"); // after the removal: not delivered
+    });
+    removing.get_future().wait();
+    release.set_value();
+    remover.join();
+    poster.join();
+    EXPECT_TRUE(endedWhenRemoved);
+    EXPECT_EQ(calls, 1);
+
+    std::atomic<int> selfCalls{0};
+    Observation self;
+    self = center->addObserver("N", nullptr, [&](const Notification&) {
+        ++selfCalls;
+        self.reset();
+    });
+    std::thread([&] {
+        center->post("N");
+        center->post("N");
+    }).join();
+    EXPECT_EQ(selfCalls, 1);
 }
 
 TEST_F(NotificationCenterTest, ConcurrentRegistrationPostingAndRemoval) {
