@@ -6,6 +6,7 @@
 #include "ui/GestureRecognizer.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Layout.h"
+#include "ui/MainThreadCheck.h"
 #include "ui/Reflection.h"
 #include "ui/ViewDump.h"
 #include "ui/Window.h"
@@ -86,6 +87,7 @@ bool View::isHidden() const {
     return _layer->isHidden();
 }
 void View::setHidden(bool hidden) {
+    checkMainThread("a view");
     _layer->setHidden(hidden);
 }
 Color View::backgroundColor() const {
@@ -156,6 +158,7 @@ void View::notifyDidMoveToWindow() {
 }
 
 void View::insertSubviewImpl(const std::shared_ptr<View>& view, size_t index) {
+    checkMainThread("a view's subviews");
     if (!view || view.get() == this || isDescendantOfView(view.get())) return;
     auto keep = view;
     auto oldSuper = keep->superview();
@@ -221,6 +224,7 @@ void View::insertSubviewBelow(const std::shared_ptr<View>& view, const std::shar
 }
 
 void View::removeFromSuperview() {
+    checkMainThread("a view's superview");
     auto sup = superview();
     if (!sup) return;
     auto self = sharedAs<View>();
@@ -298,6 +302,7 @@ thread_local bool tlDefaultDrawRect = false;
 }
 
 void View::setNeedsDisplay() {
+    checkMainThread("a view's drawing");
     _layer->setNeedsDisplay();
 }
 

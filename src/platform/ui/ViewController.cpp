@@ -4,6 +4,7 @@
 #include "ui/BarButtonItem.h"
 #include "ui/Enums.h"
 #include "ui/Layout.h"
+#include "ui/MainThreadCheck.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Reflection.h"
@@ -103,6 +104,7 @@ std::string ViewController::nibName() const {
 }
 
 std::shared_ptr<View> ViewController::view() {
+    checkMainThread("a screen");
     if (_view || _loadingView) return _view;
     _loadingView = true;
     auto keep = sharedAs<ViewController>();

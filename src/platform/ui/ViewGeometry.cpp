@@ -1,4 +1,5 @@
 #include "core/RunLoop.h"
+#include "ui/MainThreadCheck.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
@@ -14,6 +15,7 @@ Rect View::frame() const {
     return _layer->frame();
 }
 void View::setFrame(const Rect& frame) {
+    checkMainThread("a view's frame");
     _layer->setFrame(frame);
 }
 Rect View::bounds() const {
@@ -103,6 +105,7 @@ void runLayoutPass() {
 } // namespace
 
 void View::setNeedsLayout() {
+    checkMainThread("a view's layout");
     _needsLayout = true;
     if (!gLayoutPassScheduled) {
         gLayoutPassScheduled = true;

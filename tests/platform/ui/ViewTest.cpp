@@ -1,8 +1,11 @@
 #include "UiTestSupport.h"
 #include "ui/Label.h"
+#include "ui/MainThreadCheck.h"
 #include "ui/Window.h"
 
 #include <cmath>
+#include <functional>
+#include <thread>
 
 using namespace ui;
 
@@ -215,6 +218,33 @@ TEST_F(ViewTest, SizeToFitUsesTheContent) {
     Size s = label->sizeThatFits({100, 0});
     EXPECT_LE(s.width, 100);
     EXPECT_GT(s.height, 2 * oneLine);
+}
+
+// The toolkit holds no locks: a worker that changes a view would race the main thread's layout
+// and drawing, so development builds stop at once and name what was touched.
+TEST(ViewThreadDeathTest, AViewTouchedFromAWorkerEndsTheProcess) {
+    if (!mainThreadChecksEnabled()) GTEST_SKIP() << "the main-thread checks are off in this build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    core::RunLoop::main();
+    auto view = View::create({0, 0, 10, 10});
+    view->setNeedsDisplay(); // the main thread may
+    const struct {
+        const char* name;
+        std::function<void()> touch;
+        const char* message;
+    } cases[] = {
+        {"drawing", [&] { view->setNeedsDisplay(); }, "a view's drawing used off the main thread"},
+        {"frame",
+         [&] {
+             view->setFrame({0, 0, 5, 5});
+         },
+         "a view's frame used off the main thread"},
+        {"subviews", [&] { view->addSubview(View::create()); }, "a view's subviews used off the main thread"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DEATH(std::thread(c.touch).join(), c.message);
+    }
 }
 
 } // namespace

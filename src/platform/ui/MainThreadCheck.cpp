@@ -1,0 +1,30 @@
+#include "ui/MainThreadCheck.h"
+
+#include "core/RunLoop.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace ui {
+
+bool mainThreadChecksEnabled() {
+#ifdef RIZARE_THREAD_CHECKS
+    return true;
+#else
+    return false;
+#endif
+}
+
+void checkMainThread([[maybe_unused]] const char* what) {
+#ifdef RIZARE_THREAD_CHECKS
+    if (core::RunLoop::isMainThread()) return;
+    // The main thread is the one that first asked for the main run loop; before anyone has,
+    // this thread is it.
+    core::RunLoop::main();
+    if (core::RunLoop::isMainThread()) return;
+    std::fprintf(stderr, "%s used off the main thread\n", what);
+    std::abort();
+#endif
+}
+
+} // namespace ui
