@@ -4,8 +4,10 @@
 set(RIZARE_SRC_ROOT ${CMAKE_SOURCE_DIR}/src)
 set(RIZARE_RESOURCES_DIR ${CMAKE_SOURCE_DIR}/resources)
 
+option(RIZARE_WERROR "Treat compiler warnings as errors (the normal CI build does)" OFF)
+
 function(rizare_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${RIZARE_WERROR}>:-Werror>)
 endfunction()
 
 # Sanitizer and build-speed options of a build folder (directory-wide, so every target of the

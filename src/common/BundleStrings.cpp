@@ -1,5 +1,7 @@
 #include "common/BundleStrings.h"
 
+#include "core/Utf8.h"
+
 #include "core/FileSystem.h"
 #include "core/Locale.h"
 #include "core/Log.h"
@@ -16,24 +18,6 @@ constexpr char kStringsFolder[] = "strings";
 bool isPlainName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
            name.find('\0') == std::string_view::npos;
-}
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 int hexValue(char c) {
@@ -152,7 +136,7 @@ private:
                     cp = cp * 16 + static_cast<uint32_t>(h);
                     ++_i;
                 }
-                appendUtf8(out, cp);
+                core::appendUtf8(out, cp);
                 break;
             }
             default:

@@ -3,6 +3,7 @@
 #include "app/database/RizareDatabase.h"
 #include "app/settings/RizareSettings.h"
 #include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
+#include "frameworks/me-area/libs/network/ZVWebServiceBaseURL.h"
 #include "frameworks/me-area/libs/network/responses/ZVNSettingsSuccessResponse.h"
 #include "frameworks/module-framework/StorageAdapter.h"
 #include "frameworks/module-framework/VoiceFeedbackModule.h"
@@ -22,23 +23,10 @@
 
 namespace {
 
-constexpr char kServicePath[] = "/webapps/services";
 constexpr double kServerSettingsDelaySeconds = 1.0;
 
 std::string configured(const char* key, const char* consequence) {
     return core::Config::shared().required(key, consequence).value_or(std::string());
-}
-
-// The web service's base: the whole base when configured, else HTTPS to the configured host.
-std::string serverBaseUrl() {
-    auto found = core::Config::shared().requiredOneOf({"webservice.baseURL", "webservice.host"},
-                                                      "The web service is off");
-    if (!found) return std::string();
-    if (found->key == "webservice.host") return "https://" + found->value + kServicePath;
-    std::string base = found->value;
-    while (!base.empty() && base.back() == '/')
-        base.pop_back();
-    return base;
 }
 
 std::string withoutTrailingSlash(std::string url) {
@@ -87,7 +75,7 @@ void FrameworkManager::configureFramework() {
     framework->setProductAppName(bundle ? bundle->infoString("CFBundleDisplayName").value_or(std::string())
                                         : std::string());
     framework->setWebPortalBaseUrl(portal + "/");
-    framework->setServerBaseUrl(serverBaseUrl());
+    framework->setServerBaseUrl(ZVWebServiceBaseURL(core::Config::shared()));
     framework->setFacebookAppId(configured("facebook.appId", "Sharing on the social network is off"));
     framework->setTwitterConsumerKey(configured("twitter.consumerKey", "Sharing on the microblog is off"));
     framework->setTwitterConsumerSecret(

@@ -4,6 +4,7 @@
 #include "app/database/TrainingsDayEntity.h"
 #include "app/database/TrainingsPlanEntity.h"
 
+#include "app/training/RizareWorkout.h"
 #include "core/Format.h"
 
 #include <algorithm>
@@ -33,19 +34,12 @@ std::optional<std::string> trainingPlanKey(int workoutType, int goalRepetitions)
 
 } // namespace
 
+// The application's table of sport types; a type outside it (the table's "other" answer) is
+// uploaded without a sport type.
 int32_t RizareWorkoutEntityToZVNetworkSession::sportTypeForWorkoutType(int workoutType) {
-    switch (workoutType) {
-    case 1:
-        return 65;
-    case 2:
-        return 63;
-    case 3:
-        return 64;
-    case 4:
-        return 66;
-    default:
-        return 0;
-    }
+    constexpr int kNoWorkoutType = 0;
+    const int sportType = RizareWorkout::sportTypeForWorkoutType(workoutType);
+    return sportType == RizareWorkout::sportTypeForWorkoutType(kNoWorkoutType) ? 0 : sportType;
 }
 
 core::Dictionary

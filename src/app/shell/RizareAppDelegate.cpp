@@ -1,5 +1,7 @@
 #include "app/shell/RizareAppDelegate.h"
 
+#include "frameworks/me-area/libs/network/ZVWebServiceBaseURL.h"
+
 #include "app/database/RizareDatabase.h"
 #include "app/database/RizareModel.h"
 #include "app/framework/FrameworkManager.h"
@@ -72,7 +74,6 @@
 namespace {
 
 constexpr char kLog[] = "app";
-constexpr char kServicePath[] = "/webapps/services";
 constexpr double kSyncDelayAfterLogging = 5.0;
 constexpr int kBuiltInVoiceCount = 5;
 constexpr int kDefaultReminderHour = 18;
@@ -102,19 +103,6 @@ ui::Color barColor() {
 }
 ui::Color accentColor() {
     return ui::Color(1.0, 212.0 / 255.0, 0.0, 1.0);
-}
-
-// The web service's base: the whole base when configured, else HTTPS to the configured host;
-// empty (the web service off, logged by the configuration) when neither is there.
-std::string webServiceBaseUrl() {
-    auto found = core::Config::shared().requiredOneOf({"webservice.baseURL", "webservice.host"},
-                                                      "The web service is off");
-    if (!found) return std::string();
-    if (found->key == "webservice.host") return "https://" + found->value + kServicePath;
-    std::string base = found->value;
-    while (!base.empty() && base.back() == '/')
-        base.pop_back();
-    return base;
 }
 
 // Where the object-store helpers keep a store file of that name: the documents folder when
@@ -286,7 +274,7 @@ void RizareAppDelegate::performLaunchSetup() {
     std::shared_ptr<ZVNetworkEngine> engine = ZVNetworkEngine::defaultEngine();
     std::shared_ptr<const core::Bundle> bundle = core::Bundle::main();
     engine->setDeflateCompressionEnabled(true);
-    engine->setServerDomain(webServiceBaseUrl());
+    engine->setServerDomain(ZVWebServiceBaseURL(core::Config::shared()));
     engine->setAppKey(bundle ? bundle->bundleIdentifier() : std::string());
     engine->setAppSecret(
         core::Config::shared().required("webservice.appSecret", "The web service is off").value_or(""));
