@@ -6,6 +6,7 @@
 #include "common/BasicCoreDataApplication.h"
 #include "core/NotificationCenter.h"
 #include "device/Application.h"
+#include "frameworks/me-area/me/BadgeDetailViewController.h"
 #include "frameworks/me-area/me/ZVMeModule.h"
 #include "ui/Object.h"
 #include "ui/TabBarController.h"
@@ -43,6 +44,7 @@ class RizareAppDelegate : public BasicCoreDataApplication,
                           public ui::TabBarControllerDelegate,
                           public ZVMeModuleUIDelegate,
                           public ZVMeModuleUserDelegate,
+                          public BadgeDetailViewControllerDelegate,
                           public std::enable_shared_from_this<RizareAppDelegate> {
 public:
     // The delegate of the running application (the last one created), or null before launch.
@@ -74,6 +76,19 @@ public:
                                              const std::shared_ptr<ZVLoginModuleViewController>&) override;
     void meModuleWillDisplaySettingsViewController(ZVMeModule&) override {}
     void meModuleSettingsButtonPressed(ZVMeModule&) override {}
+
+    // --- New badges (RizareAppDelegateBadges.cpp) ---
+    // Shows this application's badges awarded in the last ten minutes over the whole window,
+    // or adds them to the overlay already shown; nothing during a workout.
+    void meModuleDisplayNewBadgesViewControllerWithNewBadges(
+        ZVMeModule& module, const std::shared_ptr<BadgeDetailViewController>& controller,
+        const ZVMGamificationBadges& badges) override;
+    // The overlay was closed by the user: it goes (fading out on phones).
+    void badgeDetailViewControllerDidFinished(BadgeDetailViewController& controller) override;
+    const std::shared_ptr<BadgeDetailViewController>& badgeDetailViewController() const {
+        return _badgeDetailViewController;
+    }
+    const std::shared_ptr<ui::View>& badgeDetailContainerView() const { return _badgeDetailContainerView; }
 
     const std::shared_ptr<RizareDatabase>& database() const { return _database; }
     const std::shared_ptr<RizareServer>& server() const { return _server; }
@@ -123,6 +138,8 @@ private:
     std::shared_ptr<RizareServer> _server;
     std::shared_ptr<ZVMeModule> _meModule;
     std::shared_ptr<ui::ViewController> _mainController;
+    std::shared_ptr<BadgeDetailViewController> _badgeDetailViewController;
+    std::shared_ptr<ui::View> _badgeDetailContainerView;
     std::vector<core::Observation> _observers;
     bool _didSetupTabBar = false;
     int _syncSessionsCount = 0;

@@ -16,6 +16,7 @@
 #endif
 #include "app/shell/StartUpViewController.h"
 #include "common/ZVLocalization.h"
+#include "frameworks/me-area/me/ZVMNavigationController.h"
 #include "frameworks/widgets/ViewControllers/NavigationControllerBarStyle.h"
 
 #include "ui/Color.h"
@@ -92,9 +93,9 @@ void RizareAppDelegate::showMainView() {
 #endif
         std::shared_ptr<ui::ViewController> leaderboard =
             placeholderScreen(localized("Leaderboard", "Leaderboard"));
-        // The Me screens come with their own module; until then the tab shows its name.
         std::shared_ptr<ui::NavigationController> me =
-            TabNavigationController::create(placeholderScreen("Me"));
+            _meModule ? _meModule->meDashboardViewController() : nullptr;
+        if (!me) me = TabNavigationController::create(placeholderScreen("Me"));
         _tabBarController->setViewControllers({TabNavigationController::create(history),
                                                TabNavigationController::create(_mainController),
                                                TabNavigationController::create(leaderboard), me});

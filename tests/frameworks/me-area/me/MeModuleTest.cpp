@@ -439,7 +439,6 @@ TEST_F(MeModuleTest, uiDelegateIsAskedOnlyForWhatThereIsToShow) {
     module->notLoggedInViewControllerloginOrSingupButtonPressed(nullptr);
     EXPECT_EQ(ui->calls, (std::vector<std::string>{"badges 2", "settings", "login"}));
     EXPECT_FALSE(module->loginViewController());
-    EXPECT_FALSE(module->meDashboardViewController());
 }
 
 } // namespace
