@@ -2,7 +2,6 @@
 
 #include "app/database/RizareDatabase.h"
 #include "app/settings/RizareSettings.h"
-#include "common/ZVEventLog.h"
 #include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
 #include "frameworks/me-area/libs/network/responses/ZVNSettingsSuccessResponse.h"
 #include "frameworks/module-framework/StorageAdapter.h"
@@ -17,6 +16,7 @@
 #include "core/Format.h"
 #include "core/NotificationCenter.h"
 #include "core/Once.h"
+#include "sdk/Analytics.h"
 
 #include <mutex>
 
@@ -155,7 +155,7 @@ void FrameworkManager::logout() {
     auto& center = core::NotificationCenter::defaultCenter();
     center.post(UserDidLogoutNotification);
     center.post(kNotifyLogout, this);
-    ZVEventLog::sharedLog()->logEvent("App.Logout");
+    sdk::Analytics::shared().logEvent("App.Logout");
 }
 
 std::string FrameworkManager::getAppSecret() {

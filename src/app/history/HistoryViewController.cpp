@@ -8,7 +8,6 @@
 #include "app/server/WorkoutSyncNotifications.h"
 #include "common/ZVLocalization.h"
 #include "common/chart/StackedBarChartView.h"
-#include "core/Log.h"
 #include "core/TextCase.h"
 #include "frameworks/widgets/Styling/Appearance.h"
 #include "frameworks/widgets/Styling/UI.h"
@@ -16,6 +15,7 @@
 #include "frameworks/widgets/ViewControllers/ViewControllerTimeframeSelector.h"
 #include "frameworks/widgets/Views/Buttons/ModeButton.h"
 #include "frameworks/widgets/Views/ZVHairlineView.h"
+#include "sdk/Analytics.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -75,8 +75,6 @@ void HistoryViewController::registerMembers(ui::ClassBuilder<HistoryViewControll
 }
 
 namespace {
-
-constexpr char kComponent[] = "History";
 
 ui::Color rgb(int r, int g, int b) {
     return ui::Color::rgb255(r, g, b);
@@ -371,12 +369,12 @@ void HistoryViewController::logEvent(const std::string& name) {
     if (_analyticsEvent)
         _analyticsEvent(name);
     else
-        core::logInfo(kComponent, "analytics event %@", name);
+        sdk::Analytics::shared().logEvent(name);
 }
 
 void HistoryViewController::logPageView() {
     if (_analyticsPageView)
         _analyticsPageView();
     else
-        core::logInfo(kComponent, "analytics page view");
+        sdk::Analytics::shared().logPageView();
 }

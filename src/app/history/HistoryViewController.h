@@ -49,7 +49,7 @@ public:
     void setCurrentUserProvider(std::function<UserEntity()> provider);
     // Where a shared period goes; none: the share icons do nothing past their analytics event.
     void setSharing(std::shared_ptr<PeriodStatsSharing> sharing) { _sharing = std::move(sharing); }
-    // Analytics events by name and page views; unset: a log line.
+    // Analytics events by name and page views; unset: the analytics service.
     void setAnalyticsEventHandler(std::function<void(const std::string&)> handler);
     void setAnalyticsPageViewHandler(std::function<void()> handler);
 

@@ -3,7 +3,6 @@
 #include "app/database/RizareDatabase.h"
 #include "app/server/RizareWorkoutEntityToZVNetworkSession.h"
 #include "common/ZVAdXHandler.h"
-#include "common/ZVEventLog.h"
 #include "frameworks/me-area/gamification/ZVMGamificationModule.h"
 #include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
 #include "frameworks/me-area/libs/network/ZVNErrorResponse.h"
@@ -17,6 +16,7 @@
 #include "core/NotificationCenter.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
+#include "sdk/Analytics.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -180,7 +180,7 @@ void RizareServer::sessionUploadDidFinishForUser(
     const RizareWorkoutEntity& workout, const std::shared_ptr<ZVNUploadSessionSuccessResponse>& response,
     const UserEntity& user) {
     device::Application::shared().setNetworkActivityIndicatorVisible(false);
-    ZVEventLog::sharedLog()->logEvent("SportSession.Uploaded");
+    sdk::Analytics::shared().logEvent("SportSession.Uploaded");
     if (auto handler = ZVAdXHandler::defaultHandler()) handler->sendEvent("SportSession.Uploaded");
 
     _uploadedLocalSessionIds.push_back(workout.localSessionId());

@@ -9,6 +9,7 @@
 #include "core/NotificationCenter.h"
 #include "frameworks/widgets/Styling/Appearance.h"
 #include "frameworks/widgets/Styling/UI.h"
+#include "sdk/Analytics.h"
 #include "ui/Label.h"
 #include "ui/NavigationItem.h"
 #include "ui/Reflection.h"
@@ -93,8 +94,7 @@ void LevelViewController::viewDidLoad() {
         caption->setTextColor(ui::Color(0.933, 0.745, 0));
         caption->sizeToFit();
     }
-    // The page view is counted here once the analytics service is part of the
-    // application.
+    sdk::Analytics::shared().logPageView();
 }
 
 void LevelViewController::fitButtonWidths() {
@@ -161,6 +161,6 @@ void LevelViewController::levelSelected(const std::shared_ptr<LevelButtonViewCon
     core::Dictionary userInfo;
     userInfo["sender"] = core::Value::fromObject(button->view());
     core::NotificationCenter::defaultCenter().post(LevelScreenDidSelectLevelNotification, &plan, userInfo);
-    // The analytics event "TrainingsPlan.Selected" (plan name and level) goes
-    // here once the analytics service is part of the application.
+    sdk::Analytics::shared().logEvent("TrainingsPlan.Selected",
+                                      {{"TrainingsPlan", plan.name().value_or("")}, {"Level", plan.level()}});
 }

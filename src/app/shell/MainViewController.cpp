@@ -7,6 +7,7 @@
 #include "app/shell/NextTrainingViewController.h"
 #include "app/shell/RizareAppDelegate.h"
 #include "app/shell/TrainingSettingsViewController.h"
+#include "common/DateUtils.h"
 #include "common/StringUtils.h"
 #include "common/ZVLocalization.h"
 #include "core/Clock.h"
@@ -23,6 +24,7 @@
 #include "ui/Label.h"
 #include "ui/Layer.h"
 #include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
 #include "ui/ProgressView.h"
 #include "ui/Reflection.h"
 
@@ -61,7 +63,7 @@ const ui::Color kAccentColor = ui::Color::rgb255(255, 212, 0);
 const ui::Color kDarkColor = ui::Color::rgb255(37, 37, 41);
 
 // Weekday, day and abbreviated month in the user's locale, for the next
-// training date. (The share panel's complete-by date takes a formatter of the
+// training date. (The share panel's complete-by date has a formatter of the
 // same template.)
 const core::DateFormatter& nextTrainingDateFormatter() {
     static const core::DateFormatter formatter = core::DateFormatter::withTemplate("EdMMM");
@@ -98,7 +100,9 @@ MainViewController::~MainViewController() = default;
 
 void MainViewController::viewDidLoad() {
     setShowsSessionMButtonIfEnabled(true);
-    RizareViewController::viewDidLoad();
+    MainViewControllerSharePanel::viewDidLoad();
+    navigationItem()->setRightBarButtonItem(setupNavBarButtonWithImage(
+        ui::Image::named("navbar_icon_settings"), shared_from_this(), "settingsButtonPressed:"));
 
     view()->setBackgroundColor(kBackgroundColor);
     if (_slidingContentView) _slidingContentView->setBackgroundColor(kBackgroundColor);
@@ -117,8 +121,7 @@ void MainViewController::viewDidLoad() {
         if (v) v->setBackgroundColor(ui::Color::clearColor());
 
     layoutPersonalRecord();
-
-    // The share panel's own set-up goes here once it is built.
+    setupSharePanel();
 
     if (_trainingProgressView) {
         _trainingProgressView->setTrackTintColor(kDarkColor);
@@ -162,8 +165,7 @@ void MainViewController::viewDidLoad() {
     }
 
     setupLabelColors();
-
-    // The share panel's gesture and grab handle go here once it is built.
+    setupSharePanelGesture();
 }
 
 void MainViewController::layoutPersonalRecord() {
@@ -206,7 +208,7 @@ void MainViewController::setupLabelColors() {
             auto parent = v->superview();
             return parent != messageView && !std::dynamic_pointer_cast<OrangeButton>(parent);
         });
-    // The share panel's label colours go here once it is built.
+    setupSharePanelLabelColors();
     if (messageView)
         Appearance::applyAppearanceBlockToSubviewsOfViewOfClassPredicate(
             RizareWhiteLabelOnGrayAppearance, messageView, &labelClass, isDefaultFontLabel);
@@ -218,8 +220,8 @@ void MainViewController::setupLabelColors() {
 }
 
 void MainViewController::viewWillAppear(bool animated) {
-    RizareViewController::viewWillAppear(animated);
-    // The tablet's share panel icons are placed here once the panel is built.
+    MainViewControllerSharePanel::viewWillAppear(animated);
+    placeSharePanelIconsIPad();
 
     if (_nextTrainingAndButtonsContainer) {
         auto f = _nextTrainingAndButtonsContainer->frame();
@@ -232,7 +234,7 @@ void MainViewController::viewWillAppear(bool animated) {
     if (user && plan && !plan->empty() && user.trainingsPlanLevel() != 0)
         updateTrainingStats(!_firstAppearance);
 
-    // The share panel's first-appearance hint goes here once the panel is built.
+    if (_firstAppearance) bounceSharePanelIfNeverOpened();
     _firstAppearance = false;
 }
 
@@ -241,7 +243,7 @@ double MainViewController::containerHeight() {
 }
 
 void MainViewController::viewDidLayoutSubviews() {
-    RizareViewController::viewDidLayoutSubviews();
+    MainViewControllerSharePanel::viewDidLayoutSubviews();
     // The screen may get its final size after it was told it appears; the next training and
     // the buttons keep their height and stay at the bottom of the content.
     if (!_nextTrainingAndButtonsContainer) return;
@@ -311,8 +313,10 @@ void MainViewController::updateTrainingStats(bool animated) {
         }
     }
 
-    // The share panel's level information (repetitions done and to go, the
-    // complete-by date) is written here once the panel is built.
+    // The level information of the share panel: complete by the remaining days after the last
+    // day trained or cancelled (or today).
+    const core::Date from = user.trainingsDayCanceledOrCompletedOn().value_or(now);
+    updateShareValues(*progress, DateUtils::addDaysToDate(progress->remainingDays(), from).value_or(from));
 }
 
 void MainViewController::showMessageWithTitleCompletion(const std::string& text, const std::string& title,
@@ -350,9 +354,11 @@ void MainViewController::showTrainingSettings(const std::shared_ptr<ui::Object>&
 
 void MainViewController::settingsButtonPressed(const std::shared_ptr<ui::Object>& sender) {
     (void)sender;
-    // The settings screen is presented here (cover vertical, in a navigation
-    // controller, with the application delegate as its finish delegate) once it
-    // is part of the application.
+    auto delegate = app();
+    if (!delegate) return;
+    auto navigation = delegate->settingsNavigationController();
+    navigation->setModalTransitionStyle(ui::ModalTransitionStyle::CoverVertical);
+    presentViewController(navigation, true);
 }
 
 void MainViewController::registerNotifications() {

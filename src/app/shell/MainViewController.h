@@ -1,6 +1,6 @@
 #pragma once
-#include "app/base/RizareViewController.h"
 #include "app/server/WorkoutSyncNotifications.h"
+#include "app/shell/MainViewControllerSharePanel.h"
 #include "core/NotificationCenter.h"
 
 #include <functional>
@@ -27,9 +27,10 @@ class WorkoutViewController;
 // level badges, personal record), what comes next (or, for a few seconds after a workout, a
 // message), and the two buttons that start the day's training or a free training. Every
 // training starts and ends here; the decision after a workout lives in
-// MainViewControllerOutcome.cpp, the start paths in MainViewControllerTraining.cpp.
-class MainViewController : public RizareViewController {
-    UI_OBJECT(MainViewController, RizareViewController)
+// MainViewControllerOutcome.cpp, the start paths in MainViewControllerTraining.cpp, and the share
+// panel with the level information in its base class MainViewControllerSharePanel.
+class MainViewController : public MainViewControllerSharePanel {
+    UI_OBJECT(MainViewController, MainViewControllerSharePanel)
 
 public:
     static std::shared_ptr<MainViewController> loadFromNib();
@@ -94,6 +95,7 @@ public:
     }
 
 protected:
+    std::shared_ptr<ui::View> slidingContent() const override { return _slidingContentView; }
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidLayoutSubviews() override;
@@ -136,8 +138,6 @@ private:
     std::shared_ptr<OrangeButton> _startTrainingButton;
     std::shared_ptr<OrangeButton> _startWorkoutButton;
     std::shared_ptr<ui::View> _slidingContentView;
-    // The share panel (level information and share buttons) takes its place above the sliding
-    // content here when it is built.
 
     std::vector<core::Observation> _observers;
 };

@@ -3,10 +3,12 @@
 // outcome is shown.
 #include "app/shell/MainViewController.h"
 
+#include "app/crosspromo/CrossPromoViewController.h"
 #include "app/database/RizareDatabase.h"
 #include "app/framework/FrameworkManager.h"
 #include "app/settings/RizareSettings.h"
 #include "app/shell/RizareAppDelegate.h"
+#include "app/social/RizareSocial.h"
 #include "app/training/RizareWorkout.h"
 #include "app/voice/RizareVoiceFeedback.h"
 #include "app/workout/WorkoutViewController.h"
@@ -15,6 +17,7 @@
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "device/AudioPlayer.h"
+#include "sdk/Analytics.h"
 #include "sdk/RewardsService.h"
 #include "ui/AlertView.h"
 
@@ -157,18 +160,16 @@ void MainViewController::showReminderInformation() {
 }
 
 void MainViewController::showCrossPromoScreen(const std::shared_ptr<ui::Object>&) {
-    // The cross-promotion screen (close icon shown, caller "MainViewController")
-    // is presented here, animated, once it is part of the application. Neither
-    // the praise nor the rating trigger follows it.
+    // Neither the praise nor the rating trigger follows it.
+    presentViewController(
+        CrossPromoViewController::loadFromNibShowCloseIconCaller(true, "MainViewController"), true);
 }
 
 void MainViewController::showFacebookInviteScreen() {
     auto& defaults = core::UserDefaults::standard();
     defaults.setBoolForKey(true, kFacebookInviteNagKey);
     defaults.synchronize();
-    // The analytics event "Main.InviteFacebook.Opened" is sent here once the
-    // analytics service is part of the application.
+    sdk::Analytics::shared().logEvent("Main.InviteFacebook.Opened");
     sdk::RewardsService::shared().logAction("invite_friends_via_facebook");
-    // The invitation of social-network friends starts here, from this screen and
-    // without a completion, once the social library is part of the application.
+    RizareSocial::inviteFacebookFriendsFromViewControllerCompletion(sharedAs<ui::ViewController>(), nullptr);
 }

@@ -5,14 +5,18 @@
 
 #include "app/database/RizareDatabase.h"
 #include "app/framework/FrameworkManager.h"
+#include "app/settings/RizareSettings.h"
 #include "app/shell/RizareAppDelegate.h"
 #include "app/workout/TrainingViewController.h"
 #include "app/workout/WorkoutViewController.h"
+#include "common/FitnessApps.h"
+#include "common/ZVAdXHandler.h"
 #include "common/ZVLocalization.h"
 #include "core/Clock.h"
 #include "core/RunLoop.h"
 #include "frameworks/widgets/Utilities/DeviceUtils.h"
 #include "frameworks/widgets/Views/Buttons/OrangeButton.h"
+#include "sdk/Analytics.h"
 #include "ui/ActionSheet.h"
 #include "ui/NavigationController.h"
 #include "ui/ProgressView.h"
@@ -103,9 +107,12 @@ void MainViewController::showWorkoutScreen(const std::shared_ptr<WorkoutViewCont
         return;
     }
 
-    // The analytics event "SportSession.Started" (sport type, "Workout" or "TrainingsPlan",
-    // voice feedback) and its install-attribution twin are sent here once those services are
-    // part of the application.
+    const auto settings = FrameworkManager::sharedFrameworkManager()->settings();
+    sdk::Analytics::shared().logEvent(
+        "SportSession.Started", {{"SportType", FitnessApps::currentMemberSportType()},
+                                 {"SportSessionType", screen->trainingsDay() ? "TrainingsPlan" : "Workout"},
+                                 {"VoiceFeedback", settings && settings->vfbEnabled()}});
+    if (auto attribution = ZVAdXHandler::defaultHandler()) attribution->sendEvent("SportSession.Started");
 
     // A confirmed tutorial has done its part; it goes once its own block has returned.
     if (_tutorialController)

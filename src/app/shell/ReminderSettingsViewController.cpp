@@ -10,6 +10,7 @@
 #include "frameworks/widgets/Styling/RizareTableViewCellAppearance.h"
 #include "frameworks/widgets/Styling/UI.h"
 #include "frameworks/widgets/Utilities/DeviceUtils.h"
+#include "sdk/Analytics.h"
 #include "ui/DatePicker.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
@@ -89,6 +90,7 @@ void ReminderSettingsViewController::viewDidLoad() {
             auto parent = label->superview();
             return !parent || parent->className().rfind("DatePicker", 0) != 0;
         });
+    sdk::Analytics::shared().logPageView();
 }
 
 void ReminderSettingsViewController::viewWillAppear(bool animated) {

@@ -9,6 +9,7 @@
 #include "common/DateUtils.h"
 #include "common/FitnessApps.h"
 #include "common/SystemTools.h"
+#include "common/ZVAdXHandler.h"
 #include "common/ZVLocalization.h"
 #include "frameworks/me-area/leaderboard/ZVLeaderboardModule.h"
 #include "frameworks/me-area/libs/database/ZVDatabase.h"
@@ -42,6 +43,7 @@
 #include "core/FileSystem.h"
 #include "core/Folders.h"
 #include "core/Log.h"
+#include "sdk/Analytics.h"
 #include "sdk/RewardsService.h"
 #include "ui/Appearance.h"
 #include "ui/BarButtonItem.h"
@@ -188,8 +190,14 @@ void RizareAppDelegate::loadMainWindow() {
 }
 
 void RizareAppDelegate::setupEventTracking() {
-    // The analytics service ("App.Started") and the install attribution's app-open report come
-    // with their own services; they are not part of this build yet.
+    sdk::Analytics& analytics = sdk::Analytics::shared();
+    analytics.startSession(
+        core::Config::shared().required("analytics.key", "The analytics service").value_or(""));
+    analytics.setSecureTransportEnabled(true);
+    analytics.setSessionReportsOnCloseEnabled(false);
+    analytics.logEvent("App.Started");
+    ZVAdXHandler::enableTracking(true);
+    if (auto attribution = ZVAdXHandler::defaultHandler()) attribution->reportAppOpen();
 }
 
 void RizareAppDelegate::customizeAppearance() {
@@ -400,7 +408,7 @@ void RizareAppDelegate::switchToViewController(const std::shared_ptr<ui::ViewCon
 
 void RizareAppDelegate::logWorkoutForTrainingsDay(const std::shared_ptr<const LoggableWorkout>& workout,
                                                   const TrainingsDayEntity& trainingsDay) {
-    // The analytics event "SportSession.Finished" comes with the analytics service, not built yet.
+    sdk::Analytics::shared().logEvent("SportSession.Finished");
     sdk::RewardsService::shared().logAction("session_saved");
     if (_database)
         _database->logWorkoutForUserAndTrainingsDay(

@@ -2,6 +2,7 @@
 #include "app/base/ExerciseTexts.h"
 #include "app/database/Entities.h"
 #include "app/database/LoggableWorkout.h"
+#include "app/shell/SettingsViewController.h"
 #include "app/training/LevelProgress.h"
 #include "common/BasicCoreDataApplication.h"
 #include "core/NotificationCenter.h"
@@ -21,6 +22,7 @@ class StartUpViewController;
 class RizareServer;
 
 namespace ui {
+class NavigationController;
 class ViewController;
 class Window;
 } // namespace ui
@@ -45,6 +47,7 @@ class RizareAppDelegate : public BasicCoreDataApplication,
                           public ZVMeModuleUIDelegate,
                           public ZVMeModuleUserDelegate,
                           public BadgeDetailViewControllerDelegate,
+                          public SettingsViewControllerDelegate,
                           public std::enable_shared_from_this<RizareAppDelegate> {
 public:
     // The delegate of the running application (the last one created), or null before launch.
@@ -75,7 +78,8 @@ public:
     meModuleDisplayLoginModuleViewController(ZVMeModule& module,
                                              const std::shared_ptr<ZVLoginModuleViewController>&) override;
     void meModuleWillDisplaySettingsViewController(ZVMeModule&) override {}
-    void meModuleSettingsButtonPressed(ZVMeModule&) override {}
+    // Presents the settings screen over the window's root (RizareAppDelegateSettings.cpp).
+    void meModuleSettingsButtonPressed(ZVMeModule&) override;
 
     // --- New badges (RizareAppDelegateBadges.cpp) ---
     // Shows this application's badges awarded in the last ten minutes over the whole window,
@@ -100,6 +104,16 @@ public:
     // The Workout home screen once the tabs are built.
     const std::shared_ptr<ui::ViewController>& mainController() const { return _mainController; }
     bool didSetupTabBar() const { return _didSetupTabBar; }
+
+    // --- Settings (RizareAppDelegateSettings.cpp) ---
+    // The settings screen in its own navigation stack (opaque bar), with this delegate as its
+    // finish delegate; the caller presents it.
+    std::shared_ptr<ui::NavigationController> settingsNavigationController();
+    // Closes the settings screen; with `showLogin` the login flow then replaces the tabs.
+    void settingsViewControllerDidFinishShouldShowLogin(SettingsViewController& controller,
+                                                        bool showLogin) override;
+    // Logs the account out through the Me module (which tells the web service).
+    void logout();
 
     // --- Workout completion ---
     // Logs a finished workout for the current user (no day: free training) and starts the

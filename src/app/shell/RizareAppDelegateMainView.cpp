@@ -10,6 +10,14 @@
 #include "app/history/HistoryViewController.h"
 #define RIZARE_HAS_HISTORY 1
 #endif
+#if __has_include("frameworks/me-area/leaderboard/LeaderboardOverviewViewController.h")
+#include "frameworks/me-area/leaderboard/LeaderboardOverviewViewController.h"
+#define RIZARE_HAS_LEADERBOARD 1
+#if __has_include("app/social/RizareSocial.h")
+#include "app/social/RizareSocial.h"
+#define RIZARE_HAS_SOCIAL_INVITATIONS 1
+#endif
+#endif
 #if __has_include("app/base/RizareViewController.h")
 #include "app/base/RizareViewController.h"
 #define RIZARE_HAS_BASE_SCREEN 1
@@ -68,6 +76,19 @@ std::shared_ptr<ui::ViewController> placeholderScreen(const std::string& title) 
     return controller;
 }
 
+#ifdef RIZARE_HAS_LEADERBOARD
+// What the leaderboard screens ask of the application; the rest falls back to their defaults.
+LeaderboardScreenHooks leaderboardHooks() {
+    LeaderboardScreenHooks hooks;
+#ifdef RIZARE_HAS_SOCIAL_INVITATIONS
+    hooks.inviteFacebookFriends = [](const std::shared_ptr<ui::ViewController>& presenter) {
+        RizareSocial::inviteFacebookFriendsFromViewControllerCompletion(presenter, nullptr);
+    };
+#endif
+    return hooks;
+}
+#endif
+
 } // namespace
 
 void RizareAppDelegate::showMainView() {
@@ -91,8 +112,13 @@ void RizareAppDelegate::showMainView() {
 #else
         _mainController = placeholderScreen(localized("Workout", "Workout"));
 #endif
+#ifdef RIZARE_HAS_LEADERBOARD
+        LeaderboardBaseViewController::setHooks(leaderboardHooks());
+        std::shared_ptr<ui::ViewController> leaderboard = LeaderboardOverviewViewController::loadFromNib();
+#else
         std::shared_ptr<ui::ViewController> leaderboard =
             placeholderScreen(localized("Leaderboard", "Leaderboard"));
+#endif
         std::shared_ptr<ui::NavigationController> me =
             _meModule ? _meModule->meDashboardViewController() : nullptr;
         if (!me) me = TabNavigationController::create(placeholderScreen("Me"));

@@ -11,6 +11,7 @@
 #include "frameworks/widgets/Styling/RizareTableViewCellAppearance.h"
 #include "frameworks/widgets/Styling/UI.h"
 #include "frameworks/widgets/Utilities/DeviceUtils.h"
+#include "sdk/Analytics.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -72,6 +73,7 @@ void TrainingSettingsViewController::viewDidLoad() {
         _reminderSectionLabel->setFont(ui::Font::named(DefaultUIFontName, UI::scaledFontSize(26)));
         _reminderSectionLabel->setText(localized("Training day reminder", "training day reminder settings"));
     }
+    sdk::Analytics::shared().logPageView();
 }
 
 void TrainingSettingsViewController::viewDidLayoutSubviews() {

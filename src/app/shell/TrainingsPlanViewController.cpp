@@ -2,6 +2,7 @@
 
 #include "app/shell/TrainingsPlanTableViewController.h"
 #include "common/ZVLocalization.h"
+#include "sdk/Analytics.h"
 #include "ui/Reflection.h"
 #include "ui/TableView.h"
 
@@ -22,6 +23,7 @@ void TrainingsPlanViewController::viewDidLoad() {
     RizareViewController::viewDidLoad();
     setTitle(ZVLocalization::sharedLocalization()->localizedStringWithKeyComment("Training plan",
                                                                                  "settings section title"));
+    sdk::Analytics::shared().logPageView();
     if (!_trainingsPlanTableController) return;
     if (_tableView) {
         _tableView->setDataSource(_trainingsPlanTableController);

@@ -25,6 +25,7 @@
 #include "frameworks/widgets/Styling/UI.h"
 #include "frameworks/widgets/Utilities/DeviceUtils.h"
 #include "frameworks/widgets/Views/ZVHairlineView.h"
+#include "sdk/Analytics.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/GestureRecognizer.h"
@@ -169,6 +170,7 @@ void WorkoutViewController::viewDidLoad() {
     RizareGrayLabelOnOrangeAppearance(_personalRecordValueLabel);
     RizareGrayLabelOnOrangeAppearance(_recordCountdownLabel);
     _counterBackgroundView->setBackgroundColor(WorkoutScreenTexts::activeBackground());
+    sdk::Analytics::shared().logPageView();
 }
 
 void WorkoutViewController::viewWillAppear(bool animated) {

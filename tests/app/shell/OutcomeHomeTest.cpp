@@ -3,12 +3,16 @@
 // home screen makes of the workout (next day, step back, finished level, free training).
 #include "HomeFixture.h"
 
+#include "app/crosspromo/CrossPromoViewController.h"
+#include "app/database/DatabaseFixture.h"
+
 #include "app/motion/ZVRizareModule.h"
 #include "app/settings/RizareSettings.h"
 #include "app/training/RizareWorkout.h"
 #include "app/workout/SessionSummaryViewController.h"
 #include "app/workout/UnlockSliderView.h"
 #include "app/workout/WorkoutViewController.h"
+#include "core/Json.h"
 #include "core/NotificationCenter.h"
 #include "core/UserDefaults.h"
 #include "device/Application.h"
@@ -16,8 +20,10 @@
 #include "device/MotionSource.h"
 #include "device/SitUpGenerator.h"
 #include "device/Trace.h"
+#include "sdk/Analytics.h"
 
 #include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -58,6 +64,9 @@ protected:
         });
         settings()->setEnableCrossPromoScreen(false);
         settings()->setVfbEnabled(true);
+        // The settings object outlives each test's application; a reminder switched on by an
+        // earlier test would change the outcomes.
+        settings()->setEnableTrainingReminder(false);
         lieStill();
         device::AudioOutput::clearPlayedClips();
     }
@@ -256,6 +265,95 @@ TEST_F(OutcomeHomeTest, aWorkoutWithoutRepetitionsChangesNothing) {
     EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 0);
     EXPECT_FALSE(messageShown());
     EXPECT_FALSE(driver->findByText("Set Reminder?"));
+}
+
+TEST_F(OutcomeHomeTest, theCrossPromotionFollowsThe2ndAnd7thStoredWorkoutWhenTheServerAllowsIt) {
+    struct Case {
+        int storedBefore;
+        bool serverAllows;
+        bool promoted;
+    };
+    const Case cases[] = {{1, true, true}, {2, true, false}, {6, true, true}, {1, false, false}};
+    auto u = user();
+    u.setTutorialShown(true);
+    placeUser(kLevel, 0);
+    const core::Date longAgo(1500000000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.storedBefore << " stored, server " << c.serverAllows);
+        for (const auto& w : database().workoutsForUser(user()))
+            delegate->managedObjectContext()->deleteObject(w.object());
+        for (int i = 0; i < c.storedBefore; ++i)
+            database().logWorkoutForUserAndTrainingsDay(
+                FakeWorkout::make(longAgo.addingTimeInterval(i * 3600), {{9, 9}}), user(),
+                TrainingsDayEntity());
+        ASSERT_TRUE(database().save());
+        settings()->setEnableCrossPromoScreen(c.serverAllows);
+
+        ASSERT_TRUE(driver->tap(home->startWorkoutButton()));
+        runFor(1);
+        doSitUps(3);
+        stopAndSave();
+        ASSERT_EQ(workoutsStored(), static_cast<size_t>(c.storedBefore + 1));
+        auto promo = std::dynamic_pointer_cast<CrossPromoViewController>(presented());
+        EXPECT_EQ(promo != nullptr, c.promoted);
+        // The screen instead of the praise.
+        EXPECT_EQ(messageShown(), !c.promoted);
+        if (promo) {
+            EXPECT_TRUE(promo->showCloseIcon());
+            EXPECT_EQ(promo->caller(), "MainViewController");
+            ASSERT_TRUE(driver->tap(promo->closeButton()));
+        }
+        runFor(4);
+        EXPECT_FALSE(presented());
+    }
+}
+
+TEST_F(OutcomeHomeTest, theAnalyticsFileHoldsTheRoadOfAWorkout) {
+    home->showLevelChooser();
+    runFor(1);
+    chooseLevel(1);
+    // The short level of the test, to train it quickly.
+    placeUser(kLevel, 0);
+    startDay();
+    doSitUps(3);
+    doSitUps(4);
+    stopAndSave();
+    ASSERT_EQ(workoutsStored(), 1u);
+    // The first workout of the level asks for the reminder; the questions are answered.
+    ASSERT_TRUE(driver->tap(driver->findByText("No")));
+    runFor(1);
+    ASSERT_TRUE(driver->tap(driver->findByText("OK")));
+    runFor(1);
+
+    std::vector<std::string> road;
+    core::Value started;
+    core::Value selected;
+    auto text = core::FileSystem::readFile(sdk::Analytics::filePath());
+    ASSERT_TRUE(text);
+    std::istringstream lines(*text);
+    for (std::string line; std::getline(lines, line);) {
+        auto record = core::Json::parse(line);
+        ASSERT_TRUE(record) << line;
+        const std::string name =
+            (*record)["type"].stringOr("") == "pageView" ? "(page view)" : (*record)["name"].stringOr("");
+        road.push_back(name);
+        if (name == "SportSession.Started") started = (*record)["parameters"];
+        if (name == "TrainingsPlan.Selected") selected = (*record)["parameters"];
+    }
+    // Launch, level chooser (with its page view), the workout screen's page view, the end.
+    const std::vector<std::string> expected = {
+        "App.Started",          "(page view)", "TrainingsPlan.Selected",
+        "SportSession.Started", "(page view)", "SportSession.Finished"};
+    auto next = road.begin();
+    for (const auto& event : expected) {
+        next = std::find(next, road.end(), event);
+        ASSERT_NE(next, road.end()) << event << " missing or out of order";
+        ++next;
+    }
+    EXPECT_EQ(started,
+              core::Value(core::Dictionary{
+                  {"SportType", 64}, {"SportSessionType", "TrainingsPlan"}, {"VoiceFeedback", true}}));
+    EXPECT_EQ(selected, core::Value(core::Dictionary{{"TrainingsPlan", "Vorar"}, {"Level", 1}}));
 }
 
 } // namespace

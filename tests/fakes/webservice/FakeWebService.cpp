@@ -156,16 +156,19 @@ Answer Answer::empty(int status) {
 }
 
 Fault Fault::withStatus(int status, std::string call) {
-    return Fault{Kind::Status, status, 0, std::move(call)};
+    return Fault{Kind::Status, status, 0, std::move(call), {}};
 }
 Fault Fault::challenge(std::string call) {
-    return Fault{Kind::Challenge, 401, 0, std::move(call)};
+    return Fault{Kind::Challenge, 401, 0, std::move(call), {}};
 }
 Fault Fault::slow(double seconds, std::string call) {
-    return Fault{Kind::Slow, 0, seconds, std::move(call)};
+    return Fault{Kind::Slow, 0, seconds, std::move(call), {}};
 }
 Fault Fault::cut(std::string call) {
-    return Fault{Kind::Cut, 0, 0, std::move(call)};
+    return Fault{Kind::Cut, 0, 0, std::move(call), {}};
+}
+Fault Fault::hold(std::string call, std::function<bool(const ReceivedRequest&)> when) {
+    return Fault{Kind::Hold, 0, 0, std::move(call), std::move(when)};
 }
 
 struct FakeWebService::Impl {
@@ -239,8 +242,9 @@ FakeWebService::FakeWebService(Options options)
         } else if (entry->needsLogin && !loggedInUser()) {
             answer = challengeAnswer();
         } else {
-            std::optional<Fault> fault = takeFault(request.call);
+            std::optional<Fault> fault = takeFault(request);
             if (fault && fault->kind == Fault::Kind::Slow && !pause(fault->seconds)) cut = true;
+            if (fault && fault->kind == Fault::Kind::Hold && !holdUntilReleased()) cut = true;
             if (cut || (fault && fault->kind == Fault::Kind::Cut)) {
                 cut = true;
             } else if (fault && fault->kind == Fault::Kind::Challenge) {
@@ -421,15 +425,44 @@ void FakeWebService::clearFaults() {
     _faults.clear();
 }
 
-std::optional<Fault> FakeWebService::takeFault(const std::string& call) {
+std::optional<Fault> FakeWebService::takeFault(const ReceivedRequest& request) {
     std::lock_guard lock(_mutex);
     for (auto it = _faults.begin(); it != _faults.end(); ++it) {
-        if (!it->first.call.empty() && it->first.call != call) continue;
+        if (!it->first.call.empty() && it->first.call != request.call) continue;
+        if (it->first.when && !it->first.when(request)) continue;
         Fault fault = it->first;
         if (--it->second == 0) _faults.erase(it);
         return fault;
     }
     return std::nullopt;
+}
+
+bool FakeWebService::holdUntilReleased() {
+    std::unique_lock lock(_mutex);
+    const uint64_t ticket = ++_heldSerial;
+    ++_held;
+    _changed.notify_all();
+    _changed.wait(lock, [&] { return _stopping || _releasedUpTo >= ticket; });
+    --_held;
+    return !_stopping;
+}
+
+size_t FakeWebService::heldAnswerCount() const {
+    std::lock_guard lock(_mutex);
+    return _held;
+}
+
+bool FakeWebService::waitForHeldAnswers(size_t count, double seconds) const {
+    std::unique_lock lock(_mutex);
+    return _changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return _held >= count; });
+}
+
+void FakeWebService::releaseHeldAnswers() {
+    {
+        std::lock_guard lock(_mutex);
+        _releasedUpTo = _heldSerial;
+    }
+    _changed.notify_all();
 }
 
 bool FakeWebService::pause(double seconds) {

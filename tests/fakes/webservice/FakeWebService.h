@@ -4,7 +4,8 @@
 // the calls of the client from a table (method, path pattern, whether a login is needed, a
 // handler), checks every request's authentication and device headers, inflates deflated
 // bodies, records what it received, and can be told to misbehave: any status (401, 402, 460,
-// 503, 204...), a 401 challenge, slow answers, cut connections.
+// 503, 204...), a 401 challenge, slow answers, cut connections, answers held until the test
+// lets them go.
 //
 // Calls of a family live in one file each (AccountCalls.cpp, SyncCalls.cpp); a new family
 // adds its file and one line to addBuiltInCalls().
@@ -66,12 +67,14 @@ struct Answer {
 };
 
 struct Fault {
-    enum class Kind { Status, Challenge, Slow, Cut };
+    enum class Kind { Status, Challenge, Slow, Cut, Hold };
     Kind kind = Kind::Status;
     int status = 0;
     double seconds = 0;
     // Only requests to this call ("/auth/login"); empty: any call.
     std::string call;
+    // Only requests for which this holds; empty: every request to the call.
+    std::function<bool(const ReceivedRequest&)> when;
 
     // Answers the status with an empty JSON object (204: no body).
     static Fault withStatus(int status, std::string call = {});
@@ -81,6 +84,9 @@ struct Fault {
     static Fault slow(double seconds, std::string call = {});
     // Closes the connection after the head, before the announced body.
     static Fault cut(std::string call = {});
+    // Keeps the request until the test releases it (releaseHeldAnswers), then answers as
+    // usual: the test decides when the answer arrives. Stopping the service cuts it.
+    static Fault hold(std::string call = {}, std::function<bool(const ReceivedRequest&)> when = {});
 };
 
 struct Options {
@@ -134,6 +140,15 @@ public:
     void addFault(Fault fault, int times = 1);
     void clearFaults();
 
+    // ---- Held answers (Fault::hold) ----
+    // How many requests are being held now.
+    size_t heldAnswerCount() const;
+    // Waits until at least `count` requests are held; false after `seconds` of wall time (a
+    // bound against a hung test, not a timing).
+    bool waitForHeldAnswers(size_t count, double seconds = 30.0) const;
+    // Lets every request held now go on to its answer.
+    void releaseHeldAnswers();
+
     // ---- What was received ----
     std::vector<ReceivedRequest> requests() const;
     std::vector<ReceivedRequest> requestsTo(const std::string& call) const;
@@ -158,9 +173,11 @@ public:
     struct Impl;
 
 private:
-    std::optional<Fault> takeFault(const std::string& call);
+    std::optional<Fault> takeFault(const ReceivedRequest& request);
     // Sleeps up to `seconds`; false when stopping.
     bool pause(double seconds);
+    // Waits until released; false when stopping.
+    bool holdUntilReleased();
 
     Options _options;
     std::unique_ptr<Impl> _impl;
@@ -172,6 +189,10 @@ private:
     uint64_t _nextGlobalId = 1000;
     std::optional<uint64_t> _session;
     std::vector<std::pair<Fault, int>> _faults;
+    // Held requests are numbered; those up to _releasedUpTo may go on.
+    uint64_t _heldSerial = 0;
+    uint64_t _releasedUpTo = 0;
+    size_t _held = 0;
     std::vector<ReceivedRequest> _requests;
     std::vector<Json> _syncSessions;
     int64_t _syncNow = 0;
@@ -186,7 +207,8 @@ public:
 void addAccountCalls(FakeWebService& service);
 void addSyncCalls(FakeWebService& service);
 void addSessionUploadCalls(FakeWebService& service);
-void addLeaderboardCalls(FakeWebService& service);
+class LeaderboardCalls;
+std::shared_ptr<LeaderboardCalls> addLeaderboardCalls(FakeWebService& service); // LeaderboardCalls.h
 class RecordCalls;
 std::shared_ptr<RecordCalls> addRecordCalls(FakeWebService& service); // RecordCalls.h
 

@@ -1,11 +1,11 @@
-// The leaderboard calls: a ranked list per board and the landing page, made up from a rule
-// so that any range of any size can be asked for. The community list has 250 entries with
-// the asking user at entry 42, the friends list 12 entries with the user at entry 5. Every
-// other entrant's id shares the low 32 bits of the user's id, so that a client comparing
-// only 32 bits would mistake them for the user.
-#include "fakes/webservice/FakeWebService.h"
+// The leaderboard calls (see LeaderboardCalls.h). Unless a test says otherwise, the
+// community list has 250 entries with the asking user at entry 42, the friends list 12
+// entries with the user at entry 5. Every other entrant's id shares the low 32 bits of the
+// user's id, so that a client comparing only 32 bits would mistake them for the user.
+#include "fakes/webservice/LeaderboardCalls.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -13,10 +13,7 @@ namespace fakews {
 
 namespace {
 
-constexpr int64_t kCommunityEntries = 250;
-constexpr int64_t kCommunityUserEntry = 42;
-constexpr int64_t kFriendsEntries = 12;
-constexpr int64_t kFriendsUserEntry = 5;
+constexpr int kWeek = 1, kMonth = 2, kYear = 3, kOverall = 4;
 
 // A decimal text (the client writes numbers as texts); none for anything else.
 std::optional<int64_t> decimal(const Json& body, const char* key) {
@@ -29,26 +26,61 @@ std::optional<int64_t> decimal(const Json& body, const char* key) {
     return value;
 }
 
+const char* const kFirstNames[] = {"Lena", "Tom",   "Mara",  "Jonas", "Elif", "Paul",  "Sofia",
+                                   "Ben",  "Ida",   "Noah",  "Greta", "Luis", "Clara", "Emil",
+                                   "Nora", "Finn",  "Hanna", "Omar",  "Vera", "Milan", "Zoe",
+                                   "Karl", "Aylin", "Hugo",  "Rosa",  "Till"};
+const char kInitials[] = "ABCDEFGHIJKLMNOPRSTVWZ";
+
+// A made-up display name; the friends list has other people at the same places.
+std::string madeUpName(int64_t number, bool friendsOnly) {
+    const uint64_t n = static_cast<uint64_t>(number) * 7919u + (friendsOnly ? 104729u : 0u);
+    const std::string first = kFirstNames[n % std::size(kFirstNames)];
+    const char initial = kInitials[(n / std::size(kFirstNames)) % (sizeof(kInitials) - 1)];
+    return first + " " + initial + ".";
+}
+
 struct Board {
+    LeaderboardList list;
+    bool varied = false;
     bool records = false;
     bool friendsOnly = false;
+    int period = kOverall;
     uint64_t user = 0;
     std::string userName;
 
-    int64_t total() const { return friendsOnly ? kFriendsEntries : kCommunityEntries; }
-    int64_t userEntry() const { return friendsOnly ? kFriendsUserEntry : kCommunityUserEntry; }
+    int64_t total() const { return list.entries; }
+
+    double score(int64_t number) const {
+        if (!varied)
+            return records ? 500.0 - static_cast<double>(number)
+                           : 40000.0 - 150.0 * static_cast<double>(number);
+        // Longer periods hold more training; every list falls from its first entry to its last.
+        const double below = static_cast<double>(total() - number);
+        if (records) {
+            const double factor = period == kWeek    ? 1.0
+                                  : period == kMonth ? 1.1
+                                  : period == kYear  ? 1.25
+                                                     : 1.4;
+            return std::floor((30.0 + 120.0 * below / static_cast<double>(std::max<int64_t>(total(), 1))) *
+                              factor);
+        }
+        const double factor = period == kWeek ? 1.0 : period == kMonth ? 4.0 : period == kYear ? 40.0 : 100.0;
+        return (below + 20.0) * factor;
+    }
 
     Json entry(int64_t number) const {
-        const bool isUser = number == userEntry();
+        const bool isUser = number == list.userEntry;
         const uint64_t id =
             isUser ? user : (static_cast<uint64_t>(number + 100) << 32) | (user & 0xffffffffULL);
-        const double score =
-            records ? 500.0 - static_cast<double>(number) : 40000.0 - 150.0 * static_cast<double>(number);
+        std::string name = isUser   ? userName
+                           : varied ? madeUpName(number, friendsOnly)
+                                    : "Entrant " + std::to_string(number);
         return Json{{"userId", id},
                     {"entryNumber", number},
                     {"rank", number},
-                    {"name", isUser ? userName : "Entrant " + std::to_string(number)},
-                    {"score", score},
+                    {"name", name},
+                    {"score", score(number)},
                     {"avatarUrl", ""},
                     {"isFriend", !isUser && (friendsOnly || number % 4 == 0)}};
     }
@@ -69,9 +101,11 @@ std::string nameOf(const FakeWebService& s, uint64_t user) {
     return "You";
 }
 
-// The filter, when given, holds positive decimal texts and a friends flag that is true.
-bool readFilter(const Json& body, bool& friendsOnly, std::string& problem) {
+// The filter, when given, holds positive decimal texts and a friends flag that is true. The
+// period is the narrowest part given: a week, else a month, else a year; none is overall.
+bool readFilter(const Json& body, bool& friendsOnly, int& period, std::string& problem) {
     friendsOnly = false;
+    period = kOverall;
     if (!body.contains("filter")) return true;
     const Json& filter = body["filter"];
     if (!filter.is_object() || filter.empty()) {
@@ -96,30 +130,66 @@ bool readFilter(const Json& body, bool& friendsOnly, std::string& problem) {
             return false;
         }
     }
+    if (filter.contains("week"))
+        period = kWeek;
+    else if (filter.contains("month"))
+        period = kMonth;
+    else if (filter.contains("year"))
+        period = kYear;
     return true;
+}
+
+Board boardOf(const LeaderboardCallsState& state, bool records, bool friendsOnly, int period, uint64_t user,
+              std::string userName) {
+    Board board;
+    board.list = friendsOnly ? state.friends : state.community;
+    board.varied = state.varied;
+    board.records = records;
+    board.friendsOnly = friendsOnly;
+    board.period = period;
+    board.user = user;
+    board.userName = std::move(userName);
+    return board;
 }
 
 } // namespace
 
-void addLeaderboardCalls(FakeWebService& service) {
+LeaderboardCallsState LeaderboardCalls::snapshot() const {
+    std::lock_guard lock(_mutex);
+    return _state;
+}
+
+void LeaderboardCalls::update(const std::function<void(LeaderboardCallsState&)>& change) {
+    std::lock_guard lock(_mutex);
+    change(_state);
+}
+
+Json LeaderboardCalls::entry(const LeaderboardCallsState& state, bool records, bool friendsOnly, int period,
+                             uint64_t user, const std::string& userName, int64_t number) {
+    return boardOf(state, records, friendsOnly, period, user, userName).entry(number);
+}
+
+std::shared_ptr<LeaderboardCalls> addLeaderboardCalls(FakeWebService& service) {
+    auto calls = std::make_shared<LeaderboardCalls>();
     service.addCall(
-        "POST", "/leaderboard/*/*/statistics", true, [](FakeWebService& s, const ReceivedRequest& r) {
+        "POST", "/leaderboard/*/*/statistics", true, [calls](FakeWebService& s, const ReceivedRequest& r) {
             const std::string& list = r.pathParameters.at(1);
             if (list != "repetitions" && list != "max_repetitions")
                 return Answer::json(404, Json{{"error", "no such leaderboard"}});
             auto user = decimal(r.json, "userId");
             if (!user) return Answer::json(400, Json{{"error", "userId needed"}});
-            Board board;
-            board.records = list == "max_repetitions";
-            board.user = static_cast<uint64_t>(*user);
-            board.userName = nameOf(s, board.user);
+            bool friendsOnly = false;
+            int period = kOverall;
             std::string problem;
-            if (!readFilter(r.json, board.friendsOnly, problem))
+            if (!readFilter(r.json, friendsOnly, period, problem))
                 return Answer::json(400, Json{{"error", problem}});
+            const Board board =
+                boardOf(calls->snapshot(), list == "max_repetitions", friendsOnly, period,
+                        static_cast<uint64_t>(*user), nameOf(s, static_cast<uint64_t>(*user)));
 
             Json entries;
             if (auto around = decimal(r.json, "ranksAroundUser"); around && *around > 0) {
-                entries = board.entries(board.userEntry() - *around, board.userEntry() + *around);
+                entries = board.entries(board.list.userEntry - *around, board.list.userEntry + *around);
             } else {
                 auto top = decimal(r.json, "rangeTop");
                 auto bottom = decimal(r.json, "rangeBottom");
@@ -130,23 +200,24 @@ void addLeaderboardCalls(FakeWebService& service) {
             return Answer::json(200, Json{{"totalEntries", board.total()}, {"entries", entries}});
         });
 
-    // The first three of each community list, and the user's own entry.
-    service.addCall("POST", "/leaderboard/*/landingPage", true,
-                    [](FakeWebService& s, const ReceivedRequest& r) {
-                        auto user = decimal(r.json, "userId");
-                        if (!user) return Answer::json(400, Json{{"error", "userId needed"}});
-                        Json page = Json::object();
-                        for (bool records : {false, true}) {
-                            Board board;
-                            board.records = records;
-                            board.user = static_cast<uint64_t>(*user);
-                            board.userName = nameOf(s, board.user);
-                            Json entries = board.entries(1, 3);
-                            entries.push_back(board.entry(board.userEntry()));
-                            page[records ? "maxRepetitions" : "repetitions"] = Json{{"entries", entries}};
-                        }
-                        return Answer::json(200, page);
-                    });
+    // The first three of each community list of all time, and the user's own entry.
+    service.addCall(
+        "POST", "/leaderboard/*/landingPage", true, [calls](FakeWebService& s, const ReceivedRequest& r) {
+            auto user = decimal(r.json, "userId");
+            if (!user) return Answer::json(400, Json{{"error", "userId needed"}});
+            const LeaderboardCallsState state = calls->snapshot();
+            Json page = Json::object();
+            for (bool records : {false, true}) {
+                const Board board = boardOf(state, records, false, kOverall, static_cast<uint64_t>(*user),
+                                            nameOf(s, static_cast<uint64_t>(*user)));
+                Json entries = board.entries(1, 3);
+                if (board.list.userEntry > 3 && board.list.userEntry <= board.total())
+                    entries.push_back(board.entry(board.list.userEntry));
+                page[records ? "maxRepetitions" : "repetitions"] = Json{{"entries", entries}};
+            }
+            return Answer::json(200, page);
+        });
+    return calls;
 }
 
 } // namespace fakews

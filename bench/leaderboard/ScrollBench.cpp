@@ -1,0 +1,193 @@
+// The whole board of 5,000 entries scrolled from the top to the bottom one row per frame
+// (38 points at 60 frames a second, a brisk flick held all the way), on a phone drawn at
+// scale 2. A frame is what the main thread does for it: the scroll, the page decisions, the
+// pages that came back meanwhile merged into the list, the layout, and the drawing of every
+// shown window into the screen's buffer (made once, as a display's). Every frame's time is
+// recorded; the goal is a 60 Hz frame, so the worst must stay under 16 ms, else the run is
+// marked as failed. The pages come over real HTTP from the loopback fake of the web service,
+// between the frames, as they would while the user scrolls.
+#include "fakes/webservice/FakeWebService.h"
+#include "fakes/webservice/LeaderboardCalls.h"
+#include "frameworks/me-area/leaderboard/LeaderboardBaseViewController.h"
+#include "frameworks/me-area/leaderboard/LeaderboardViewController.h"
+#include "frameworks/me-area/leaderboard/ZVLeaderboardModule.h"
+#include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
+#include "frameworks/me-area/libs/network/ZVNetworkUser.h"
+
+#include "core/Calendar.h"
+#include "core/Clock.h"
+#include "core/DispatchQueue.h"
+#include "core/Folders.h"
+#include "core/Locale.h"
+#include "core/Log.h"
+#include "core/RunLoop.h"
+#include "device/Device.h"
+#include "ui/GraphicsContext.h"
+#include "ui/NavigationController.h"
+#include "ui/Renderer.h"
+#include "ui/Screen.h"
+#include "ui/TabBarController.h"
+#include "ui/Window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kUserId = 4242;
+constexpr int kEntries = 5000;
+constexpr double kFrame = 1.0 / 60;
+constexpr double kFrameBudgetMs = 16;
+
+// Everything the board needs around it: a manual clock, a logged-in engine talking to the
+// fake service, the shared module on that engine.
+struct Setting {
+    std::string dataRoot;
+    std::shared_ptr<core::Clock> previousClock;
+    std::shared_ptr<core::ManualClock> clock = std::make_shared<core::ManualClock>(1609675200.0);
+    fakews::FakeWebService fake;
+    std::shared_ptr<ZVNetworkEngine> engine;
+
+    Setting() {
+        core::Log::setMinimumLevel(core::LogLevel::Warning);
+        char pattern[] = "/tmp/leaderboard-bench-XXXXXX";
+        if (mkdtemp(pattern)) dataRoot = pattern;
+        core::Folders::setDataRoot(dataRoot);
+        core::RunLoop::main();
+        previousClock = core::sharedClock();
+        core::setClock(clock);
+        core::Calendar::setDefaultTimeZoneId(std::string("UTC"));
+        core::Locale::setCurrentIdentifier(std::string("en_US"));
+        core::Locale::setPreferredLanguages(std::vector<std::string>{"en"});
+        device::DeviceProfile profile = device::DeviceProfile::phone(2.0);
+        profile.machine = "Phone5,2";
+        profile.systemName = "Phone OS";
+        profile.systemVersion = "6.1.4";
+        device::Device::current().setProfile(profile);
+        ui::View::setAnimationsEnabled(true);
+
+        fakews::Account account;
+        account.globalId = kUserId;
+        account.email = "anna@example.com";
+        account.password = "correct horse";
+        account.userData = {{"firstName", "Anna"}};
+        fake.addAccount(account);
+        fakews::addLeaderboardCalls(fake)->update([](fakews::LeaderboardCallsState& s) {
+            s.friends = {kEntries, 150};
+            s.varied = true;
+        });
+        fake.start();
+        fake.logIn(kUserId);
+
+        engine = ZVNetworkEngine::create();
+        engine->setServerDomain(fake.serverDomain());
+        engine->setAppKey(fake.options().appKey);
+        engine->setAppSecret(fake.options().appSecret);
+        engine->setAppVersion("1.0");
+        auto user = std::make_shared<ZVNetworkUser>();
+        user->setEmail(account.email);
+        user->setPassword(account.password);
+        user->setGlobalId(kUserId);
+        engine->setUser(user);
+        ZVLeaderboardModule::sharedZVLeaderboardModule()->setNetworkEngine(engine);
+        LeaderboardScreenHooks hooks;
+        hooks.currentUserIsAnonymous = [] { return false; };
+        hooks.logPageView = [](const std::string&) {};
+        LeaderboardBaseViewController::setHooks(hooks);
+    }
+
+    ~Setting() {
+        auto module = ZVLeaderboardModule::sharedZVLeaderboardModule();
+        module->cancelAllRequests();
+        module->queue()->sync([] {});
+        module->setNetworkEngine(nullptr);
+        LeaderboardBaseViewController::setHooks({});
+        engine->cancelAllRequests();
+        fake.stop();
+        core::RunLoop::main().runPending();
+        core::setClock(previousClock);
+        std::error_code ignored;
+        if (!dataRoot.empty()) std::filesystem::remove_all(dataRoot, ignored);
+    }
+};
+
+// Every shown window drawn into the screen's buffer, as a display draws a frame.
+void drawScreen(ui::ImageContext& screen) {
+    auto& g = screen.context();
+    g.setFillColor(ui::Color::blackColor());
+    g.fillRect({{0, 0}, screen.size()});
+    for (const auto& window : ui::Window::visibleWindows()) {
+        window->layoutIfNeeded();
+        g.save();
+        g.translate(window->frame().x(), window->frame().y());
+        ui::Renderer::renderLayerInContext(*window->layer(), g);
+        g.restore();
+    }
+}
+
+void BM_ScrollWholeBoardScale2(benchmark::State& state) {
+    Setting setting;
+    auto& loop = core::RunLoop::main();
+    ui::ImageContext screen(ui::Screen::bounds().size, true, 2.0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto board = LeaderboardViewController::loadFromNib();
+        auto navigation = ui::NavigationController::create(ui::ViewController::create());
+        auto tabs = ui::TabBarController::create();
+        tabs->setViewControllers({navigation});
+        auto window = ui::Window::create(ui::Screen::bounds());
+        window->setRootViewController(tabs);
+        window->makeKeyAndVisible();
+        navigation->pushViewController(board, false);
+        loop.runFor(1);
+        // From the top: the status-bar tap brings the first page.
+        auto& list = *board->tableView();
+        list.scrollToTop();
+        loop.runFor(1);
+        drawScreen(screen);
+        state.ResumeTiming();
+
+        std::vector<double> frames;
+        const double end = list.maximumContentOffset().y;
+        for (double y = 0; y <= end; y += board->rowHeight()) {
+            const auto start = std::chrono::steady_clock::now();
+            setting.clock->advance(kFrame);
+            list.setContentOffset({0, y}, false);
+            loop.runPending();
+            drawScreen(screen);
+            frames.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+
+        state.PauseTiming();
+        std::vector<double> sorted = frames;
+        std::sort(sorted.begin(), sorted.end());
+        double total = 0;
+        for (double f : frames)
+            total += f;
+        state.counters["frames"] = static_cast<double>(frames.size());
+        state.counters["frame_ms_mean"] = total / static_cast<double>(frames.size());
+        state.counters["frame_ms_p99"] = sorted[sorted.size() * 99 / 100];
+        state.counters["frame_ms_worst"] = sorted.back();
+        const bool reachedTheEnd = board->cache().maxEntryNumber() == kEntries;
+        window.reset();
+        loop.runFor(5);
+        if (!reachedTheEnd) {
+            state.SkipWithError("the last page never came");
+            break;
+        }
+        if (sorted.back() >= kFrameBudgetMs) {
+            state.SkipWithError("a frame took 16 ms or more");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ScrollWholeBoardScale2)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace

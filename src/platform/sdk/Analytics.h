@@ -1,0 +1,74 @@
+#pragma once
+#include "core/Value.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace sdk {
+
+// Stand-in for the analytics kit: named events (with or without parameters) and page views.
+//
+// Every record is written at once as one JSON line to kFileName in the application-support
+// folder of the current data root, so that what the application reported can be read back
+// after a run: {"type": "event" | "pageView", "name": ..., "parameters": {...}, "time":
+// seconds since 1970 by the application's clock, "session": the session's id}. Once a session
+// has been started with a key, and the configuration names a collector ("analytics.collectorURL"),
+// each record is also POSTed as that JSON object to the collector on a worker thread, with the
+// key in the header kKeyHeader; a transport failure or a 5xx answer is tried again, at most
+// kMaxAttempts times in all. With secure transport on (the default), only https collectors and
+// collectors on this machine are used.
+//
+// May be called from any thread; records keep their order in the file and at the collector.
+class Analytics {
+public:
+    static constexpr char kCollectorConfigKey[] = "analytics.collectorURL";
+    static constexpr char kFileName[] = "analytics.jsonl";
+    static constexpr char kKeyHeader[] = "X-Analytics-Key";
+    static constexpr int kMaxAttempts = 3;
+
+    static Analytics& shared();
+    ~Analytics();
+    Analytics(const Analytics&) = delete;
+    Analytics& operator=(const Analytics&) = delete;
+
+    // Starts a session with the application's key and the collector of the configuration.
+    // Without a key nothing is posted (the records still go to the file).
+    void startSession(const std::string& apiKey);
+    bool isSessionStarted() const;
+    // Replaces the collector of the configuration (tests); none posts nothing.
+    void setCollectorURL(std::optional<std::string> url);
+
+    void setSecureTransportEnabled(bool enabled);
+    bool isSecureTransportEnabled() const;
+    // Whether a report is sent when the application closes; the stand-in sends every record at
+    // once, so the flag is only kept.
+    void setSessionReportsOnCloseEnabled(bool enabled);
+    bool isSessionReportsOnCloseEnabled() const;
+
+    void logEvent(const std::string& name);
+    void logEvent(const std::string& name, const core::Dictionary& parameters);
+    void logPageView();
+
+    // Where the records of the current data root are written.
+    static std::string filePath();
+
+    // Waits until every record posted so far was delivered or given up (tests, shutdown).
+    void flush();
+    size_t deliveredCount() const;
+    size_t failedCount() const;
+
+    // Tests: no session, no collector, secure transport on, counters at 0 (the file stays).
+    void resetForTesting();
+
+    struct State;
+
+private:
+    Analytics();
+    void record(const char* type, const std::string& name, const std::optional<core::Dictionary>& parameters);
+
+    std::shared_ptr<State> _state;
+};
+
+} // namespace sdk

@@ -1,0 +1,193 @@
+#include "sdk/MailTransport.h"
+
+#include "core/Clock.h"
+#include "core/Config.h"
+#include "core/Crypto.h"
+#include "core/FileSystem.h"
+#include "core/Folders.h"
+#include "core/Log.h"
+#include "core/SecretStore.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
+
+namespace sdk {
+
+namespace {
+
+constexpr long kTimeoutSeconds = 60;
+
+core::Error mailError(int code, std::string message) {
+    return core::Error{kMailErrorDomain, code, std::move(message), {}};
+}
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The host of an smtp:// URL, for the loopback test below.
+std::string hostOf(const std::string& url) {
+    size_t start = url.find("://");
+    start = start == std::string::npos ? 0 : start + 3;
+    const size_t at = url.find('@', start);
+    const size_t slash = url.find('/', start);
+    if (at != std::string::npos && (slash == std::string::npos || at < slash)) start = at + 1;
+    if (start < url.size() && url[start] == '[') {
+        const size_t close = url.find(']', start);
+        return close == std::string::npos ? std::string() : url.substr(start + 1, close - start - 1);
+    }
+    const size_t end = url.find_first_of(":/", start);
+    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+bool isLoopback(const std::string& host) {
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+struct Payload {
+    const std::string* text = nullptr;
+    size_t offset = 0;
+};
+
+size_t readPayload(char* buffer, size_t size, size_t count, void* user) {
+    auto* payload = static_cast<Payload*>(user);
+    const size_t room = size * count;
+    const size_t left = payload->text->size() - payload->offset;
+    const size_t n = std::min(room, left);
+    std::memcpy(buffer, payload->text->data() + payload->offset, n);
+    payload->offset += n;
+    return n;
+}
+
+void ensureCurlInitialized() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+MailTransport::Delivery sendThroughServer(const std::string& url, const MailMessage& message,
+                                          const std::string& text) {
+    MailTransport::Delivery result;
+    const std::string scheme = lower(url.substr(0, url.find(':')));
+    if (scheme != "smtp" && scheme != "smtps") {
+        result.error = mailError(1, "The SMTP URL must start with smtp:// or smtps://.");
+        return result;
+    }
+    ensureCurlInitialized();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
+    if (!easy) {
+        result.error = mailError(2, "The mail could not be sent.");
+        return result;
+    }
+    CURL* e = easy.get();
+    const core::Config& config = core::Config::shared();
+    const std::string user = config.string(MailTransport::kSmtpUserConfigKey);
+    const auto password = core::SecretStore::shared().get(MailTransport::kSmtpPasswordSecretKey);
+
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kTimeoutSeconds);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT, kTimeoutSeconds * 5);
+    // A login never crosses the network in the clear: with credentials, plain smtp:// must
+    // switch to TLS, except to this machine.
+    const bool credentials = !user.empty() && password;
+    if (scheme == "smtp")
+        curl_easy_setopt(e, CURLOPT_USE_SSL,
+                         credentials && !isLoopback(hostOf(url)) ? static_cast<long>(CURLUSESSL_ALL)
+                                                                 : static_cast<long>(CURLUSESSL_TRY));
+    if (credentials) {
+        curl_easy_setopt(e, CURLOPT_USERNAME, user.c_str());
+        curl_easy_setopt(e, CURLOPT_PASSWORD, password->c_str());
+    }
+    const std::string from = "<" + MailMessage::addressOf(message.from) + ">";
+    curl_easy_setopt(e, CURLOPT_MAIL_FROM, from.c_str());
+    curl_slist* recipients = nullptr;
+    for (const auto& to : message.to) {
+        const std::string address = MailMessage::addressOf(to);
+        if (!address.empty()) recipients = curl_slist_append(recipients, ("<" + address + ">").c_str());
+    }
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> recipientList(recipients,
+                                                                              &curl_slist_free_all);
+    if (!recipients) {
+        result.error = mailError(3, "The mail has no recipient.");
+        return result;
+    }
+    curl_easy_setopt(e, CURLOPT_MAIL_RCPT, recipients);
+    Payload payload{&text, 0};
+    curl_easy_setopt(e, CURLOPT_READFUNCTION, &readPayload);
+    curl_easy_setopt(e, CURLOPT_READDATA, &payload);
+    curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+
+    const CURLcode code = curl_easy_perform(e);
+    if (code != CURLE_OK) {
+        core::logWarning("Mail", "sending failed: %@", curl_easy_strerror(code));
+        result.error = mailError(4, std::string("The mail could not be sent: ") + curl_easy_strerror(code));
+        return result;
+    }
+    result.delivered = true;
+    return result;
+}
+
+MailTransport::Delivery saveToOutbox(const std::string& text) {
+    MailTransport::Delivery result;
+    const double now = core::clock().timeIntervalSince1970();
+    const std::time_t t = static_cast<std::time_t>(now);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    const std::string name = std::string("mail-") + stamp + "-" + core::uuidString().substr(0, 8) + ".eml";
+    const std::string path = core::FileSystem::join(MailTransport::outboxDirectory(), name);
+    if (!core::FileSystem::writeAtomically(path, text, 0600)) {
+        result.error = mailError(5, "The mail could not be saved.");
+        core::logWarning("Mail", "could not write %@", path);
+        return result;
+    }
+    core::logInfo("Mail", "no SMTP server configured (\"%@\"); the mail was saved to %@",
+                  MailTransport::kSmtpURLConfigKey, path);
+    result.delivered = true;
+    result.savedPath = path;
+    return result;
+}
+
+} // namespace
+
+std::optional<std::string> MailTransport::sender() {
+    auto from = core::Config::shared().required(kSenderConfigKey, "Mail");
+    if (!from || MailMessage::addressOf(*from).empty()) return std::nullopt;
+    return from;
+}
+
+bool MailTransport::canSendMail() {
+    return sender().has_value();
+}
+
+std::string MailTransport::outboxDirectory() {
+    return core::FileSystem::join(core::Folders::dataRoot(), kOutboxFolder);
+}
+
+MailTransport::Delivery MailTransport::deliver(const MailMessage& message) {
+    MailMessage outgoing = message;
+    if (outgoing.from.empty()) outgoing.from = sender().value_or(std::string());
+    if (MailMessage::addressOf(outgoing.from).empty()) {
+        Delivery result;
+        result.error = mailError(6, "No mail account is set up.");
+        return result;
+    }
+    const std::string text = outgoing.mimeText(core::clock().timeIntervalSince1970(), core::uuidString());
+    const std::string url = core::Config::shared().string(kSmtpURLConfigKey);
+    if (url.empty()) return saveToOutbox(text);
+    return sendThroughServer(url, outgoing, text);
+}
+
+} // namespace sdk

@@ -1,0 +1,44 @@
+#pragma once
+#include "core/Error.h"
+#include "sdk/MailMessage.h"
+
+#include <optional>
+#include <string>
+
+namespace sdk {
+
+inline constexpr char kMailErrorDomain[] = "sdk.mail";
+
+// How a composed mail leaves the device. The configuration names the sender ("mail.from"):
+// without one there is no mail account and mail cannot be sent. With an SMTP server
+// ("mail.smtpURL", smtp:// or smtps://; "mail.smtpUser" and the password kept in the secret
+// store under "mail.smtpPassword" when it asks for a login) the mail is sent there through
+// libcurl. Without a server it is written as an .eml file into the data folder, and a log
+// line says where.
+class MailTransport {
+public:
+    static constexpr char kSenderConfigKey[] = "mail.from";
+    static constexpr char kSmtpURLConfigKey[] = "mail.smtpURL";
+    static constexpr char kSmtpUserConfigKey[] = "mail.smtpUser";
+    static constexpr char kSmtpPasswordSecretKey[] = "mail.smtpPassword";
+    // Below the data root.
+    static constexpr char kOutboxFolder[] = "Mail";
+
+    struct Delivery {
+        bool delivered = false;
+        // Where the mail was written when no server is configured.
+        std::optional<std::string> savedPath;
+        std::optional<core::Error> error;
+    };
+
+    // True when a sender is configured (a mail account exists).
+    static bool canSendMail();
+    static std::optional<std::string> sender();
+
+    // Sends or saves the message. Blocks: for worker threads.
+    static Delivery deliver(const MailMessage& message);
+    // The folder the .eml files go to.
+    static std::string outboxDirectory();
+};
+
+} // namespace sdk

@@ -1,0 +1,538 @@
+#include "sdk/SocialNetworkSession.h"
+
+#include "core/Clock.h"
+#include "core/DispatchQueue.h"
+#include "core/Json.h"
+#include "core/Log.h"
+#include "core/RunLoop.h"
+#include "core/SecretStore.h"
+#include "device/Application.h"
+#include "net/URLConnection.h"
+#include "sdk/SocialNetworkKit.h"
+#include "sdk/SocialRequest.h"
+#include "sdk/internal/SdkCrypto.h"
+#include "sdk/internal/SocialNetworkLogin.h"
+#include "ui/NavigationController.h"
+#include "ui/Window.h"
+
+#include <algorithm>
+
+namespace sdk {
+
+// ---- errors ----
+
+core::Error SocialNetworkErrors::make(int code, SocialNetworkErrorCategory category, std::string message,
+                                      std::string userMessage) {
+    core::Error error{kSocialNetworkErrorDomain, code, std::move(message), {}};
+    error.userInfo[kSocialNetworkErrorCategoryKey] = static_cast<int>(category);
+    if (!userMessage.empty()) {
+        error.userInfo[kSocialNetworkErrorUserMessageKey] = userMessage;
+        error.userInfo[kSocialNetworkErrorShouldNotifyUserKey] = true;
+    }
+    return error;
+}
+
+SocialNetworkErrorCategory SocialNetworkErrors::category(const std::optional<core::Error>& error) {
+    if (!error) return SocialNetworkErrorCategory::Invalid;
+    auto it = error->userInfo.find(kSocialNetworkErrorCategoryKey);
+    if (it == error->userInfo.end()) return SocialNetworkErrorCategory::Other;
+    return static_cast<SocialNetworkErrorCategory>(
+        it->second.intOr(static_cast<int>(SocialNetworkErrorCategory::Other)));
+}
+
+bool SocialNetworkErrors::shouldNotifyUser(const std::optional<core::Error>& error) {
+    if (!error) return false;
+    auto it = error->userInfo.find(kSocialNetworkErrorShouldNotifyUserKey);
+    return it != error->userInfo.end() && it->second.boolOr(false);
+}
+
+std::string SocialNetworkErrors::userMessage(const std::optional<core::Error>& error) {
+    if (!error) return {};
+    auto it = error->userInfo.find(kSocialNetworkErrorUserMessageKey);
+    return it == error->userInfo.end() ? std::string() : it->second.stringOr(std::string());
+}
+
+bool isOpenState(SocialNetworkSessionState state) {
+    return state == SocialNetworkSessionState::Open || state == SocialNetworkSessionState::OpenTokenExtended;
+}
+
+// ---- the session ----
+
+struct SocialNetworkSession::Impl {
+    mutable std::mutex mutex;
+    SocialNetworkSessionState state = SocialNetworkSessionState::Created;
+    std::vector<std::string> permissions;
+    std::string token;
+    double expires = 0;
+    int audience = SocialNetworkAudienceNone;
+    StateHandler handler;
+
+    // The login in progress: what was asked, and the state and verifier only this login knows.
+    bool pending = false;
+    std::string pendingState;
+    std::string verifier;
+    std::string authorizationURL;
+    std::vector<std::string> requested;
+    int requestedAudience = SocialNetworkAudienceNone;
+    PermissionsHandler permissionsHandler;
+};
+
+namespace {
+
+std::mutex& activeMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::shared_ptr<SocialNetworkSession>& activeSlot() {
+    static std::shared_ptr<SocialNetworkSession> session;
+    return session;
+}
+
+std::string audienceName(int audience) {
+    switch (audience) {
+    case SocialNetworkAudienceOnlyMe:
+        return "only_me";
+    case SocialNetworkAudienceFriends:
+        return "friends";
+    case SocialNetworkAudienceEveryone:
+        return "everyone";
+    default:
+        return {};
+    }
+}
+
+std::string joined(const std::vector<std::string>& list) {
+    std::string out;
+    for (const auto& item : list) {
+        if (!out.empty()) out += ',';
+        out += item;
+    }
+    return out;
+}
+
+std::vector<std::string> splitList(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of(", ", start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+std::vector<std::string> unionOf(std::vector<std::string> a, const std::vector<std::string>& b) {
+    for (const auto& item : b) {
+        if (std::find(a.begin(), a.end(), item) == a.end()) a.push_back(item);
+    }
+    return a;
+}
+
+// The parameters of a callback URL: its query and its fragment.
+SocialParameters callbackParameters(const std::string& url) {
+    SocialParameters out;
+    const size_t q = url.find('?');
+    const size_t hash = url.find('#');
+    if (q != std::string::npos) {
+        const size_t end = hash != std::string::npos && hash > q ? hash : url.size();
+        auto query = OAuth1::parseQuery(std::string_view(url).substr(q + 1, end - q - 1));
+        out.insert(out.end(), query.begin(), query.end());
+    }
+    if (hash != std::string::npos) {
+        auto fragment = OAuth1::parseQuery(std::string_view(url).substr(hash + 1));
+        out.insert(out.end(), fragment.begin(), fragment.end());
+    }
+    return out;
+}
+
+std::optional<std::string> parameter(const SocialParameters& parameters, const std::string& name) {
+    for (const auto& [key, value] : parameters) {
+        if (key == name) return value;
+    }
+    return std::nullopt;
+}
+
+bool hasScheme(const std::string& url, const std::string& scheme) {
+    if (scheme.empty() || url.size() <= scheme.size() || url[scheme.size()] != ':') return false;
+    return std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+// Compares without stopping at the first difference.
+bool sameText(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+void saveToken(const std::string& token, double expires, const std::vector<std::string>& permissions) {
+    core::Array list;
+    for (const auto& p : permissions)
+        list.emplace_back(p);
+    core::Dictionary stored{{"appId", SocialNetworkKit::defaultAppID()},
+                            {"token", token},
+                            {"expires", expires},
+                            {"permissions", list}};
+    if (!core::SecretStore::shared().set(SocialNetworkKit::kSessionSecretKey, core::Json::serialize(stored)))
+        core::logWarning("Social", "the login could not be kept for the next start");
+}
+
+} // namespace
+
+SocialNetworkSession::SocialNetworkSession(std::vector<std::string> permissions)
+    : _impl(std::make_shared<Impl>()) {
+    _impl->permissions = std::move(permissions);
+}
+
+SocialNetworkSession::~SocialNetworkSession() = default;
+
+std::shared_ptr<SocialNetworkSession> SocialNetworkSession::activeSession() {
+    std::lock_guard lock(activeMutex());
+    return activeSlot();
+}
+
+void SocialNetworkSession::setActiveSession(std::shared_ptr<SocialNetworkSession> session) {
+    std::lock_guard lock(activeMutex());
+    activeSlot() = std::move(session);
+}
+
+std::shared_ptr<SocialNetworkSession> SocialNetworkSession::storedSession() {
+    const auto text = core::SecretStore::shared().get(SocialNetworkKit::kSessionSecretKey);
+    if (!text) return nullptr;
+    const auto stored = core::Json::parse(*text).value_or(core::Value());
+    const std::string token = stored["token"].stringOr(std::string());
+    const double expires = stored["expires"].doubleOr(0);
+    if (token.empty() || stored["appId"].stringOr(std::string()) != SocialNetworkKit::defaultAppID())
+        return nullptr;
+    if (expires > 0 && expires <= core::clock().timeIntervalSince1970()) return nullptr;
+    std::vector<std::string> permissions;
+    if (const core::Array* list = stored["permissions"].asArray()) {
+        for (const auto& p : *list) {
+            if (p.asString()) permissions.push_back(*p.asString());
+        }
+    }
+    auto session = std::make_shared<SocialNetworkSession>(std::move(permissions));
+    session->_impl->token = token;
+    session->_impl->expires = expires;
+    session->_impl->state = SocialNetworkSessionState::CreatedTokenLoaded;
+    return session;
+}
+
+bool SocialNetworkSession::isReadPermission(const std::string& permission) {
+    return !(permission.rfind("publish", 0) == 0 || permission.rfind("manage", 0) == 0 ||
+             permission == "ads_management" || permission == "create_event" || permission == "rsvp_event");
+}
+
+SocialNetworkSessionState SocialNetworkSession::state() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->state;
+}
+
+std::vector<std::string> SocialNetworkSession::permissions() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->permissions;
+}
+
+std::string SocialNetworkSession::accessToken() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->token;
+}
+
+double SocialNetworkSession::expirationDate() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->expires;
+}
+
+int SocialNetworkSession::defaultAudience() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->audience;
+}
+
+std::string SocialNetworkSession::pendingAuthorizationURL() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->pending ? _impl->authorizationURL : std::string();
+}
+
+namespace {
+
+// Everything that changes a session's state runs on the main thread; these helpers tell the
+// handlers there.
+struct SessionFlow {
+    static void notify(const std::shared_ptr<SocialNetworkSession>& session,
+                       const SocialNetworkSession::StateHandler& handler, SocialNetworkSessionState state,
+                       std::optional<core::Error> error) {
+        if (handler) handler(session, state, error);
+    }
+};
+
+} // namespace
+
+// Login steps, as free functions over the session's inner state.
+namespace detail_login {
+
+void finish(const std::shared_ptr<SocialNetworkSession>& session,
+            const std::shared_ptr<SocialNetworkSession::Impl>& impl, std::optional<core::Error> error,
+            std::string token = {}, double expires = 0, std::vector<std::string> granted = {}) {
+    SocialNetworkSession::StateHandler handler;
+    SocialNetworkSession::PermissionsHandler permissionsHandler;
+    SocialNetworkSessionState state;
+    {
+        std::lock_guard lock(impl->mutex);
+        const bool wasOpen = isOpenState(impl->state);
+        permissionsHandler = std::move(impl->permissionsHandler);
+        impl->permissionsHandler = nullptr;
+        impl->pending = false;
+        impl->pendingState.clear();
+        impl->verifier.clear();
+        if (!error) {
+            impl->token = std::move(token);
+            impl->expires = expires;
+            impl->permissions =
+                granted.empty()
+                    ? unionOf(wasOpen ? impl->permissions : std::vector<std::string>{}, impl->requested)
+                    : std::move(granted);
+            if (impl->requestedAudience != SocialNetworkAudienceNone)
+                impl->audience = impl->requestedAudience;
+            impl->state =
+                wasOpen ? SocialNetworkSessionState::OpenTokenExtended : SocialNetworkSessionState::Open;
+            saveToken(impl->token, impl->expires, impl->permissions);
+        } else if (!wasOpen) {
+            impl->state = SocialNetworkSessionState::ClosedLoginFailed;
+        }
+        state = impl->state;
+        handler = impl->handler;
+    }
+    if (permissionsHandler) {
+        permissionsHandler(session, error);
+        if (error) return;
+    }
+    SessionFlow::notify(session, handler, state, error);
+}
+
+void exchange(const std::shared_ptr<SocialNetworkSession>& session,
+              const std::shared_ptr<SocialNetworkSession::Impl>& impl, const std::string& code,
+              const std::string& verifier) {
+    const auto graph = SocialNetworkKit::graphURL();
+    net::Request request((graph ? *graph : std::string()) + "/oauth/access_token");
+    request.method = "POST";
+    request.timeoutInterval = 60;
+    request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+    request.body =
+        "grant_type=authorization_code&client_id=" + OAuth1::percentEncode(SocialNetworkKit::defaultAppID()) +
+        "&redirect_uri=" + OAuth1::percentEncode(SocialNetworkKit::redirectURI()) +
+        "&code=" + OAuth1::percentEncode(code) + "&code_verifier=" + OAuth1::percentEncode(verifier);
+    core::DispatchQueue::global()->async([session, impl, request] {
+        const net::Result result = net::sendSynchronousRequest(request);
+        std::optional<core::Error> error;
+        std::string token;
+        double expires = 0;
+        std::vector<std::string> granted;
+        if (!result.response) {
+            error =
+                SocialNetworkErrors::make(SocialNetworkErrorLoginFailed, SocialNetworkErrorCategory::Retry,
+                                          "The login could not reach the network.",
+                                          "The login failed. Check your internet connection and try again.");
+        } else {
+            const auto json = core::Json::parse(result.response->body).value_or(core::Value());
+            token = json["access_token"].stringOr(std::string());
+            if (result.response->statusCode != 200 || token.empty()) {
+                error = SocialNetworkErrors::make(
+                    SocialNetworkErrorLoginFailed, SocialNetworkErrorCategory::Other,
+                    "The network did not accept the login.", "The login failed. Please try again.");
+            } else {
+                const double lifetime = json["expires_in"].doubleOr(0);
+                expires = lifetime > 0 ? core::clock().timeIntervalSince1970() + lifetime : 0;
+                granted = splitList(json["granted_scopes"].stringOr(std::string()));
+            }
+        }
+        core::RunLoop::main().async([session, impl, error, token, expires, granted] {
+            finish(session, impl, error, token, expires, granted);
+        });
+    });
+}
+
+void start(const std::shared_ptr<SocialNetworkSession>& session,
+           const std::shared_ptr<SocialNetworkSession::Impl>& impl, std::vector<std::string> requested,
+           int audience, bool allowLoginUI) {
+    const auto dialog = SocialNetworkKit::dialogURL();
+    const std::string appID = SocialNetworkKit::defaultAppID();
+    if (!dialog || !SocialNetworkKit::graphURL() || appID.empty() || !allowLoginUI) {
+        core::RunLoop::main().async([session, impl] {
+            finish(session, impl,
+                   SocialNetworkErrors::make(SocialNetworkErrorNotConfigured,
+                                             SocialNetworkErrorCategory::Other,
+                                             "The social network is not configured."));
+        });
+        return;
+    }
+    const std::string state = internal::randomToken(16);
+    const std::string verifier = internal::randomToken(32);
+    std::string url = *dialog + "/dialog/oauth?client_id=" + OAuth1::percentEncode(appID) +
+                      "&redirect_uri=" + OAuth1::percentEncode(SocialNetworkKit::redirectURI()) +
+                      "&response_type=code&scope=" + OAuth1::percentEncode(joined(requested)) +
+                      "&state=" + state + "&code_challenge=" + internal::sha256Base64Url(verifier) +
+                      "&code_challenge_method=S256";
+    if (!audienceName(audience).empty()) url += "&default_audience=" + audienceName(audience);
+    {
+        std::lock_guard lock(impl->mutex);
+        impl->pending = true;
+        impl->pendingState = state;
+        impl->verifier = verifier;
+        impl->authorizationURL = url;
+        impl->requested = std::move(requested);
+        impl->requestedAudience = audience;
+        if (!isOpenState(impl->state)) impl->state = SocialNetworkSessionState::CreatedOpening;
+    }
+
+    auto window = ui::Window::keyWindow();
+    auto top = window ? window->topViewController() : nullptr;
+    if (!SocialNetworkKit::logsInInBrowser() && top) {
+        std::weak_ptr<SocialNetworkSession> weak = session;
+        auto screen = internal::SocialNetworkLoginViewController::create(
+            url, SocialNetworkKit::urlScheme(),
+            [weak](const std::string& callback) {
+                if (auto s = weak.lock()) s->handleOpenURL(callback);
+            },
+            [weak, impl](bool cancelled) {
+                auto s = weak.lock();
+                if (!s) return;
+                finish(s, impl,
+                       cancelled
+                           ? SocialNetworkErrors::make(SocialNetworkErrorLoginCancelled,
+                                                       SocialNetworkErrorCategory::UserCancelled,
+                                                       "The user cancelled the login.")
+                           : SocialNetworkErrors::make(
+                                 SocialNetworkErrorLoginFailed, SocialNetworkErrorCategory::Retry,
+                                 "The login page did not load.",
+                                 "The login page could not be loaded. Check your internet connection."));
+            });
+        auto navigation = ui::NavigationController::create(screen);
+        if (top->presentViewController(navigation, true)) return;
+    }
+    if (!device::Application::shared().openURL(url))
+        core::logWarning("Social", "the login page could not be opened: %@", redactedURL(url));
+}
+
+} // namespace detail_login
+
+bool SocialNetworkSession::openActiveSessionWithReadPermissions(const std::vector<std::string>& permissions,
+                                                                bool allowLoginUI, StateHandler handler) {
+    return openActiveSessionWithPublishPermissions(permissions, SocialNetworkAudienceNone, allowLoginUI,
+                                                   std::move(handler));
+}
+
+bool SocialNetworkSession::openActiveSessionWithPublishPermissions(
+    const std::vector<std::string>& permissions, int defaultAudience, bool allowLoginUI,
+    StateHandler handler) {
+    auto session = std::make_shared<SocialNetworkSession>(std::vector<std::string>{});
+    session->_impl->handler = std::move(handler);
+    setActiveSession(session);
+    detail_login::start(session, session->_impl, permissions, defaultAudience, allowLoginUI);
+    return SocialNetworkKit::dialogURL().has_value() && !SocialNetworkKit::defaultAppID().empty();
+}
+
+void SocialNetworkSession::openWithHandler(StateHandler handler) {
+    bool fromStore = false;
+    std::vector<std::string> wanted;
+    {
+        std::lock_guard lock(_impl->mutex);
+        _impl->handler = std::move(handler);
+        if (_impl->state == SocialNetworkSessionState::CreatedTokenLoaded && !_impl->token.empty()) {
+            _impl->state = SocialNetworkSessionState::Open;
+            fromStore = true;
+        }
+        wanted = _impl->permissions;
+    }
+    auto self = shared_from_this();
+    if (fromStore) {
+        auto impl = _impl;
+        core::RunLoop::main().async(
+            [self, impl] { SessionFlow::notify(self, impl->handler, self->state(), std::nullopt); });
+        return;
+    }
+    if (!isOpen()) detail_login::start(self, _impl, wanted, defaultAudience(), true);
+}
+
+void SocialNetworkSession::requestNewReadPermissions(const std::vector<std::string>& permissions,
+                                                     PermissionsHandler handler) {
+    requestNewPublishPermissions(permissions, SocialNetworkAudienceNone, std::move(handler));
+}
+
+void SocialNetworkSession::requestNewPublishPermissions(const std::vector<std::string>& permissions,
+                                                        int defaultAudience, PermissionsHandler handler) {
+    std::vector<std::string> all;
+    {
+        std::lock_guard lock(_impl->mutex);
+        _impl->permissionsHandler = std::move(handler);
+        all = unionOf(_impl->permissions, permissions);
+    }
+    detail_login::start(shared_from_this(), _impl, all, defaultAudience, true);
+}
+
+void SocialNetworkSession::closeAndClearTokenInformation() {
+    StateHandler handler;
+    {
+        std::lock_guard lock(_impl->mutex);
+        _impl->token.clear();
+        _impl->expires = 0;
+        _impl->pending = false;
+        _impl->state = SocialNetworkSessionState::Closed;
+        handler = _impl->handler;
+    }
+    core::SecretStore::shared().remove(SocialNetworkKit::kSessionSecretKey);
+    auto self = shared_from_this();
+    core::RunLoop::main().async([self, handler] {
+        SessionFlow::notify(self, handler, SocialNetworkSessionState::Closed, std::nullopt);
+    });
+}
+
+bool SocialNetworkSession::handleOpenURL(const std::string& url) {
+    if (!hasScheme(url, SocialNetworkKit::urlScheme())) return false;
+    const SocialParameters parameters = callbackParameters(url);
+    std::string verifier;
+    {
+        std::lock_guard lock(_impl->mutex);
+        const auto state = parameter(parameters, "state");
+        // Only the answer to the login this session started, once: a callback that another
+        // program made up (or an old one) is refused.
+        if (!_impl->pending || !state || !sameText(*state, _impl->pendingState)) {
+            core::logWarning("Social", "a login callback that this login did not ask for was refused");
+            return false;
+        }
+        _impl->pendingState.clear();
+        verifier = _impl->verifier;
+    }
+    auto self = shared_from_this();
+    if (auto error = parameter(parameters, "error")) {
+        const bool cancelled = *error == "access_denied";
+        auto failure = cancelled ? SocialNetworkErrors::make(SocialNetworkErrorLoginCancelled,
+                                                             SocialNetworkErrorCategory::UserCancelled,
+                                                             "The user cancelled the login.")
+                                 : SocialNetworkErrors::make(SocialNetworkErrorLoginFailed,
+                                                             SocialNetworkErrorCategory::Other,
+                                                             "The network refused the login.",
+                                                             "The login failed. Please try again.");
+        auto impl = _impl;
+        core::RunLoop::main().async([self, impl, failure] { detail_login::finish(self, impl, failure); });
+        return true;
+    }
+    const auto code = parameter(parameters, "code");
+    if (!code || code->empty()) {
+        auto impl = _impl;
+        core::RunLoop::main().async([self, impl] {
+            detail_login::finish(self, impl,
+                                 SocialNetworkErrors::make(SocialNetworkErrorLoginFailed,
+                                                           SocialNetworkErrorCategory::Other,
+                                                           "The login's answer held no code."));
+        });
+        return true;
+    }
+    detail_login::exchange(self, _impl, *code, verifier);
+    return true;
+}
+
+} // namespace sdk
