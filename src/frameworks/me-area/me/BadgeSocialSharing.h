@@ -14,8 +14,8 @@ class ViewController;
 
 // What badge sharing uses of the social library and the mail composer: a post to a social
 // network (built, shown in its compose sheet, published) and the share mail. The badge screen
-// talks to this seam only; the application hands it the implementation on the social library
-// (setShared). Without one, every share is refused with a log line.
+// talks to this seam only; by default it is the social library (ZVSPost, ZVSMailHelper), and
+// tests put a side of their own in its place (setShared).
 class BadgeSocialPost {
 public:
     // Background publishing: 1 failed, 2 published, 3 handed to the post handler.
@@ -60,12 +60,13 @@ public:
     virtual ~BadgeSocialSharing() = default;
     // None when the community is not available.
     virtual std::shared_ptr<BadgeSocialPost> postForSocialCommunityWithType(int type) = 0;
-    // Presents the mail composer over the presenter (an HTML body); false when mail cannot be
-    // sent from this device (the user is told by the composer's side).
+    // Presents the mail composer over the presenter (an HTML body); false (nothing shown) when
+    // the device has no mail account.
     virtual bool showSendMailDialogWithRecipientSubjectBody(
         const std::optional<std::string>& recipient, const std::string& subject, const std::string& body,
         const std::shared_ptr<ui::ViewController>& presenter, MailFinished finished) = 0;
 
+    // The social library's side unless another was set; none: back to it.
     static std::shared_ptr<BadgeSocialSharing> shared();
     static void setShared(std::shared_ptr<BadgeSocialSharing> sharing);
 };

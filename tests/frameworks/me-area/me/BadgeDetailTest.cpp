@@ -10,7 +10,10 @@
 #include "frameworks/me-area/me/BadgeShareView.h"
 #include "frameworks/me-area/me/BadgeSocialSharing.h"
 
+#include "core/FileSystem.h"
 #include "device/AudioOutput.h"
+#include "sdk/MailComposeViewController.h"
+#include "sdk/MailTransport.h"
 #include "ui/Button.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Label.h"
@@ -229,6 +232,30 @@ TEST_F(BadgeDetailTest, sharingByMailEscapesTheTitleAndMarksTheButtonOnlyWhenSen
     sharing->finished(BadgeSocialSharing::kMailResultSent);
     loop().runFor(1);
     EXPECT_TRUE(mail->isSelected());
+}
+
+TEST_F(BadgeDetailTest, theMailGoesThroughTheMailComposer) {
+    // The social library's side, with a mail account whose mails go to the outbox folder.
+    BadgeSocialSharing::setShared(nullptr);
+    core::Config::shared().setValues(
+        {{"webPortalBaseUrl", "https://portal.example"}, {"mail.from", "Anna Berg <anna@example.com>"}});
+    auto detail = browse(group(0, {item(1, kAwarded, "First Workout")}));
+    detail->shareButtonClicked(nullptr);
+    loop().runFor(1);
+    ASSERT_TRUE(driver->tap(detail->badgeShareView()->mailButton()));
+    loop().runFor(1);
+    auto composer =
+        std::dynamic_pointer_cast<sdk::MailComposeViewController>(detail->presentedViewController());
+    ASSERT_TRUE(composer);
+    EXPECT_TRUE(composer->isBodyHTML());
+    EXPECT_NE(composer->messageBody().find("I was awarded the First Workout badge in Rizare app!"),
+              std::string::npos);
+    EXPECT_EQ(composer->subject(), "");
+    composer->send();
+    ASSERT_TRUE(loop().runUntil([&] { return detail->badgeShareView()->mailButton()->isSelected(); }, 10));
+    loop().runFor(1);
+    EXPECT_FALSE(detail->presentedViewController()) << "the composer went";
+    EXPECT_TRUE(core::FileSystem::isDirectory(sdk::MailTransport::outboxDirectory()));
 }
 
 TEST_F(BadgeDetailTest, sharingOnTwitterAndFacebookTakesThePostFromTheServiceAndMarksWhatWentOut) {
