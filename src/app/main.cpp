@@ -4,81 +4,65 @@
 #include "app/shell/RizareAppDelegate.h"
 #include "app/shell/RizareDemo.h"
 
+#include "common/ZVLocalization.h"
+#include "core/Bundle.h"
 #include "core/Clock.h"
 #include "core/Folders.h"
+#include "core/Format.h"
 #include "core/Locale.h"
 #include "core/RunLoop.h"
 #include "device/Application.h"
+#include "device/AudioOutput.h"
 #include "device/MotionSource.h"
+#include "device/SitUpGenerator.h"
 #include "device/Trace.h"
+#include "host/CommandLine.h"
 #include "host/WindowHost.h"
+#include "ui/AlertView.h"
+#include "ui/Color.h"
+#include "ui/Screen.h"
 #include "ui/View.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
 
-constexpr char kUsage[] =
-    "usage: rizare [--device=phone|tall-phone|tablet] [--scale=1|2] [--language=en|de|es|it|fr]\n"
-    "              [--data-dir DIR] [--trace=FILE] [--headless] [--output=DIR]\n"
-    "  --device     the device the application pretends to be (phone by default)\n"
-    "  --scale      pixels per point of the window and the pictures\n"
-    "  --language   the language of the texts and the voice\n"
-    "  --data-dir   where the application keeps its data (the demo uses a fresh folder otherwise)\n"
-    "  --trace      a sensor trace that feeds the motion sensors (docs/trace-format.md)\n"
-    "  --headless   never open a window: play the demonstration and write its pictures\n"
-    "  --output     the demonstration's folder for pictures and report\n";
+// Exit statuses, as --help lists them.
+constexpr int kCannotRun = 1;
+constexpr int kWrongInput = 2;
+constexpr int kDemonstrationFailed = 3;
 
-struct Options {
-    host::HostOptions host;
-    std::string language;
-    std::string dataDir;
-    std::string trace;
-    std::string output;
-};
+std::string versionText() {
+    std::shared_ptr<const core::Bundle> bundle = core::Bundle::main();
+    std::string version = bundle ? bundle->infoString("CFBundleShortVersionString").value_or("") : "";
+    std::string build = bundle ? bundle->infoString("CFBundleVersion").value_or("") : "";
+    return "rizare " + (version.empty() ? std::string("(unknown version)") : version) +
+           (build.empty() ? "" : " (" + build + ")");
+}
 
-bool parse(int argc, char** argv, Options& options, std::string& error) {
-    std::vector<std::string> rest;
-    if (!host::HostOptions::parse(argc, argv, options.host, error, &rest)) return false;
-    for (size_t i = 0; i < rest.size(); ++i) {
-        const std::string& a = rest[i];
-        auto value = [&](const std::string& name, std::string& out) {
-            if (a.rfind(name + "=", 0) == 0) {
-                out = a.substr(name.size() + 1);
-                return true;
-            }
-            if (a == name && i + 1 < rest.size()) {
-                out = rest[++i];
-                return true;
-            }
-            return false;
-        };
-        if (a == "--help" || a == "-h") {
-            error.clear();
-            return false;
-        }
-        if (value("--language", options.language) || value("--data-dir", options.dataDir) ||
-            value("--trace", options.trace) || value("--output", options.output))
-            continue;
-        error = "unknown option \"" + a + "\"";
-        return false;
+// Prints every bad line with its number, as play_trace does.
+std::shared_ptr<const device::Trace> readTrace(const std::string& path) {
+    device::TraceReadResult read = device::Trace::readFile(path);
+    for (const device::TraceIssue& issue : read.errors) {
+        if (issue.line > 0)
+            std::fprintf(stderr, "rizare: %s:%d: %s\n", path.c_str(), issue.line, issue.message.c_str());
+        else
+            std::fprintf(stderr, "rizare: --trace: %s\n", issue.message.c_str());
     }
-    if (!options.language.empty()) {
-        static const char* known[] = {"en", "de", "es", "it", "fr"};
-        bool ok = false;
-        for (const char* k : known)
-            ok = ok || options.language == k;
-        if (!ok) {
-            error = "language must be one of en, de, es, it, fr";
-            return false;
-        }
+    if (!read.trace) {
+        if (read.errors.empty()) std::fprintf(stderr, "rizare: --trace: cannot read %s\n", path.c_str());
+        return nullptr;
     }
-    return true;
+    return std::make_shared<const device::Trace>(std::move(*read.trace));
 }
 
 std::string freshFolder(const char* prefix) {
@@ -93,69 +77,151 @@ void keepLocalNotifications() {
                                                             "/LocalNotifications.json");
 }
 
-int runWindow(const Options& options) {
+void printDataFolderProblem(const core::Folders::Problem& problem) {
+    std::fprintf(stderr, "rizare: the data folder %s cannot be used: %s: %s\n",
+                 core::Folders::dataRoot().c_str(), problem.folder.c_str(), problem.reason.c_str());
+}
+
+// In the window the user reads the problem before anything else; closing it ends the run.
+void tellDataFolderProblemInWindow(host::WindowHost& windowHost, const core::Folders::Problem& problem) {
+    auto window = ui::Window::create(ui::Screen::bounds());
+    auto empty = ui::ViewController::create();
+    empty->view()->setBackgroundColor(ui::Color(37.0 / 255, 37.0 / 255, 41.0 / 255, 1));
+    window->setRootViewController(empty);
+    window->makeKeyAndVisible();
+    auto alert = ui::AlertView::create(
+        localized("Your data cannot be kept", "the data folder cannot be used (title)"),
+        core::format(localized("The folder %@ cannot be used (%@). Start the application with a folder it "
+                               "can write to.",
+                               "the data folder cannot be used: folder, the system's reason"),
+                     problem.folder, problem.reason));
+    alert->setCancelButtonWithTitle(localized("Quit", "ends the application"),
+                                    [&windowHost] { windowHost.stop(); });
+    alert->show();
+    windowHost.run();
+}
+
+int runWindow(const host::LaunchOptions& options) {
+    host::WindowHost windowHost(options.host);
+    if (!windowHost.open()) {
+        std::fprintf(stderr, "rizare: %s\n", windowHost.error().c_str());
+        return kCannotRun;
+    }
+    if (auto problem = core::Folders::checkDataRoot()) {
+        printDataFolderProblem(*problem);
+        tellDataFolderProblemInWindow(windowHost, *problem);
+        return kCannotRun;
+    }
+    // Voice feedback is heard in the window (RIZARE_AUDIO=recording keeps it silent).
+    device::AudioOutput::setDefaultMode(device::AudioOutput::Mode::Device);
+    if (!device::MotionSource::trace()) {
+        // The phone lies still on the chest once the sensors start; F5 adds a sit-up.
+        device::SitUpParameters still;
+        still.count = 0;
+        still.leadIn = 1.0;
+        device::Trace lying = device::makeSitUpTrace(still);
+        lying.header.orientation = device::kOrientationPortrait;
+        lying.events.insert(
+            lying.events.begin(),
+            device::TraceEvent::orientationAt(lying.header.interval, device::kOrientationLandscapeLeft));
+        device::MotionSource::useTrace(std::make_shared<const device::Trace>(std::move(lying)));
+        std::printf("rizare: the motion sensors lie still; start with --trace=FILE (sample traces are in "
+                    "resources/traces/) or press F5 during a workout for one sit-up\n");
+    }
     keepLocalNotifications();
     auto delegate = RizareAppDelegate::create();
     device::Application& application = device::Application::shared();
     application.setDelegate(delegate);
     application.finishLaunching();
     application.becomeActive();
-    host::WindowHost windowHost(options.host);
-    if (!windowHost.open()) {
-        std::fprintf(stderr, "rizare: %s\n", windowHost.error().c_str());
-        return 1;
-    }
     windowHost.run();
     application.terminate();
     return 0;
 }
 
-int runDemo(const Options& options) {
+int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Trace> trace) {
     core::setClock(std::make_shared<core::ManualClock>());
     ui::View::setAnimationsEnabled(true);
-    std::string output = options.output.empty() ? freshFolder("rizare-demo-") : options.output;
+    std::string output = options.output;
     if (output.empty()) {
-        std::fprintf(stderr, "rizare: cannot make a folder for the demonstration\n");
-        return 1;
+        output = freshFolder("rizare-demo-");
+        if (output.empty()) {
+            std::fprintf(stderr, "rizare: cannot make a folder for the demonstration in %s: %s\n",
+                         std::filesystem::temp_directory_path().c_str(),
+                         std::error_code(errno, std::generic_category()).message().c_str());
+            return kCannotRun;
+        }
+    } else {
+        std::error_code ec;
+        std::filesystem::create_directories(output, ec);
+        if (ec || !std::filesystem::is_directory(output)) {
+            std::fprintf(stderr, "rizare: --output: cannot make the folder %s: %s\n", output.c_str(),
+                         (ec ? ec : std::make_error_code(std::errc::not_a_directory)).message().c_str());
+            return kCannotRun;
+        }
     }
-    // The demonstration starts as a first launch unless a data folder is given.
+    // The demonstration starts as a first launch unless a data folder is given; it never
+    // touches the user's own data root.
     if (options.dataDir.empty()) core::Folders::setDataRoot(output + "/data");
+    if (auto problem = core::Folders::checkDataRoot()) {
+        printDataFolderProblem(*problem);
+        return kCannotRun;
+    }
     keepLocalNotifications();
     std::printf("rizare: demonstration on the manual clock; pictures and report go to %s\n", output.c_str());
-    RizareDemo demo(output, options.host.scale < 2 ? 2.0 : options.host.scale);
+    RizareDemo demo(output, options.scale.value_or(2.0), std::move(trace));
     bool ok = demo.run();
     device::Application::shared().terminate();
     std::printf("rizare: %s; the report is %s and the pictures are in %s\n",
-                ok ? "the demonstration ran through" : "the demonstration did not run every step",
+                ok ? "the demonstration ran through"
+                   : "the demonstration did not run through (a step failed or the count is off)",
                 demo.reportPath().c_str(), output.c_str());
-    return ok ? 0 : 3;
+    return ok ? 0 : kDemonstrationFailed;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    std::string error;
-    if (!parse(argc, argv, options, error)) {
-        if (!error.empty()) std::fprintf(stderr, "rizare: %s\n", error.c_str());
-        std::fprintf(error.empty() ? stdout : stderr, "%s", kUsage);
-        return error.empty() ? 0 : 2;
+    host::CommandLine commandLine = host::CommandLine::parse(argc, argv, versionText());
+    switch (commandLine.outcome) {
+    case host::CommandLine::Outcome::Help:
+    case host::CommandLine::Outcome::Version:
+        std::fputs(commandLine.text.c_str(), stdout);
+        return 0;
+    case host::CommandLine::Outcome::Error:
+        std::fprintf(stderr, "rizare: %s\nrizare --help lists the options.\n", commandLine.text.c_str());
+        return kWrongInput;
+    case host::CommandLine::Outcome::Run:
+        break;
     }
+    const host::LaunchOptions& options = commandLine.options;
     options.host.applyDeviceProfile();
-    if (!options.dataDir.empty()) core::Folders::setDataRoot(options.dataDir);
+    // Absolute, so that what the application tells about its files can be found again.
+    if (!options.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::path root = std::filesystem::absolute(options.dataDir, ec);
+        core::Folders::setDataRoot(ec ? options.dataDir : root.lexically_normal().string());
+    }
     if (!options.language.empty()) {
         core::Locale::setPreferredLanguages(std::vector<std::string>{options.language});
         core::Locale::setCurrentIdentifier(options.language);
     }
+    std::shared_ptr<const device::Trace> trace;
     if (!options.trace.empty()) {
-        device::TraceReadResult read = device::Trace::readFile(options.trace);
-        if (!read.trace) {
-            std::fprintf(stderr, "rizare: cannot read the trace %s\n", options.trace.c_str());
-            return 2;
-        }
-        device::MotionSource::useTrace(std::make_shared<device::Trace>(*read.trace));
+        trace = readTrace(options.trace);
+        if (!trace) return kWrongInput;
+        device::MotionSource::useTrace(trace);
     }
 
-    if (!options.host.headless && host::WindowHost::displayAvailable()) return runWindow(options);
-    return runDemo(options);
+    if (!options.host.headless) {
+        std::string why;
+        if (host::WindowHost::displayAvailable(&why)) return runWindow(options);
+        // A display that is named but cannot be opened is a mistake worth hearing of; no
+        // display at all is the ordinary headless machine.
+        if (host::WindowHost::displayNamed())
+            std::fprintf(stderr,
+                         "rizare: %s; playing the headless demonstration instead (--headless skips this)\n",
+                         why.c_str());
+    }
+    return runDemo(options, std::move(trace));
 }

@@ -6,6 +6,8 @@
 #include "core/Log.h"
 #include "core/RunLoop.h"
 #include "store/Context.h"
+#include "store/DamagedStore.h"
+#include "store/Error.h"
 #include "store/PersistentStore.h"
 
 #include <cassert>
@@ -35,9 +37,28 @@ std::shared_ptr<store::PersistentStore> BasicCoreDataApplication::persistentStor
     auto model = managedObjectModel();
     if (!model) return nullptr;
     // Opening also brings a store of an older model version up to this one. A store that
-    // cannot be opened is left as it is; the next access tries again.
+    // cannot be opened for another reason than damage is left as it is; the next access tries
+    // again.
     auto coordinator = store::PersistentStore::create(storePath(), model);
-    if (!coordinator->open()) return nullptr;
+    core::Error error;
+    if (!coordinator->open(&error)) {
+        if (!store::isDamagedStoreError(error)) return nullptr;
+        coordinator = nullptr; // closes the damaged file before it moves
+        auto kept = store::setAsideDamagedStore(storePath(), core::Date::now(), &error);
+        if (!kept) {
+            core::logError("", "%@", error.message);
+            return nullptr;
+        }
+        core::logWarning("", "the store %@ could not be read; it is kept as %@ and a new one begins",
+                         storePath(), *kept);
+        _setAsideStorePaths.push_back(*kept);
+        setupInitialDatabaseIfNotExists();
+        coordinator = store::PersistentStore::create(storePath(), model);
+        if (!coordinator->open()) return nullptr;
+        _persistentStoreCoordinator = std::move(coordinator);
+        persistentStoreWasSetAside(*kept);
+        return _persistentStoreCoordinator;
+    }
     _persistentStoreCoordinator = std::move(coordinator);
     return _persistentStoreCoordinator;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace store {
 class Context;
@@ -18,9 +19,12 @@ class Window;
 // file, the one context) and the window. The store file lives in the documents folder and is
 // copied once from the application package on first launch.
 //
-// The stack is built on first use. When the store file cannot be opened the stack stays
-// unavailable: no context, fetches find nothing, and every later access tries again. Main
-// thread only.
+// The stack is built on first use. A store file that is not a readable store (damaged bytes)
+// is kept aside untouched under a dated name (store/DamagedStore.h) and a new store begins in
+// its place, from the packaged one, so that the next workout is saved;
+// persistentStoreWasSetAside() tells the application. When the store cannot be opened for
+// another reason the stack stays unavailable: no context, fetches find nothing, and every
+// later access tries again. Main thread only.
 class BasicCoreDataApplication {
 public:
     virtual ~BasicCoreDataApplication();
@@ -55,8 +59,13 @@ public:
     const std::shared_ptr<ui::Window>& window() const { return _window; }
     void setWindow(std::shared_ptr<ui::Window> window);
 
+    // The damaged store files kept aside in this run (their new paths).
+    const std::vector<std::string>& setAsideStorePaths() const { return _setAsideStorePaths; }
+
 protected:
     BasicCoreDataApplication();
+    // A damaged store file was kept aside at keptPath and a new store opened in its place.
+    virtual void persistentStoreWasSetAside(const std::string& keptPath) { (void)keptPath; }
     // Models are built in code rather than loaded from a file: the application hands out the
     // model of a name (the same object on every call), or none for a name it does not know.
     virtual std::shared_ptr<const store::Model> compiledModelNamed(const std::string& name) const;
@@ -66,4 +75,5 @@ private:
     std::shared_ptr<const store::Model> _managedObjectModel;
     std::shared_ptr<store::PersistentStore> _persistentStoreCoordinator;
     std::shared_ptr<store::Context> _managedObjectContext;
+    std::vector<std::string> _setAsideStorePaths;
 };

@@ -13,7 +13,7 @@ namespace {
 constexpr int kCurrentMember = 2;
 constexpr char kBadgeCategory[] = "situps";
 constexpr bool kThisBuildIsPro = true;
-constexpr char kLinksFeature[] = "download, rating and shop links";
+constexpr char kLinksOff[] = "Download, rating and shop links are off";
 
 struct FamilyMember {
     const char* family;
@@ -34,7 +34,7 @@ const char* editionWord(bool pro) {
 
 // A base of the configuration; none (logged once) when it is not set.
 std::optional<std::string> base(const char* key) {
-    return core::Config::shared().required(key, kLinksFeature);
+    return core::Config::shared().required(key, kLinksOff);
 }
 
 constexpr int kRepetitionSampleScores[] = {36045, 34054, 30123, 28654, 25987, 22753,

@@ -25,21 +25,20 @@ namespace {
 constexpr char kServicePath[] = "/webapps/services";
 constexpr double kServerSettingsDelaySeconds = 1.0;
 
-std::string configured(const char* key, const char* feature) {
-    return core::Config::shared().required(key, feature).value_or(std::string());
+std::string configured(const char* key, const char* consequence) {
+    return core::Config::shared().required(key, consequence).value_or(std::string());
 }
 
 // The web service's base: the whole base when configured, else HTTPS to the configured host.
 std::string serverBaseUrl() {
-    const core::Config& config = core::Config::shared();
-    std::string base = config.string("webservice.baseURL");
-    if (!base.empty()) {
-        while (!base.empty() && base.back() == '/')
-            base.pop_back();
-        return base;
-    }
-    std::optional<std::string> host = config.required("webservice.host", "The web service");
-    return host ? "https://" + *host + kServicePath : std::string();
+    auto found = core::Config::shared().requiredOneOf({"webservice.baseURL", "webservice.host"},
+                                                      "The web service is off");
+    if (!found) return std::string();
+    if (found->key == "webservice.host") return "https://" + found->value + kServicePath;
+    std::string base = found->value;
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    return base;
 }
 
 std::string withoutTrailingSlash(std::string url) {
@@ -79,7 +78,8 @@ void FrameworkManager::init() {
 
 void FrameworkManager::configureFramework() {
     std::shared_ptr<const core::Bundle> bundle = core::Bundle::main();
-    std::string portal = withoutTrailingSlash(configured("webportal.baseURL", "Links to the web portal"));
+    std::string portal =
+        withoutTrailingSlash(configured("webportal.baseURL", "Links to the web portal are off"));
 
     std::shared_ptr<ZVFramework> framework = ZVFramework::sharedZVFramework();
     framework->setSessionLinkFormatString(portal + "/sport-sessions/%lld");
@@ -88,9 +88,10 @@ void FrameworkManager::configureFramework() {
                                         : std::string());
     framework->setWebPortalBaseUrl(portal + "/");
     framework->setServerBaseUrl(serverBaseUrl());
-    framework->setFacebookAppId(configured("facebook.appId", "Sharing on the social network"));
-    framework->setTwitterConsumerKey(configured("twitter.consumerKey", "Sharing on the microblog"));
-    framework->setTwitterConsumerSecret(configured("twitter.consumerSecret", "Sharing on the microblog"));
+    framework->setFacebookAppId(configured("facebook.appId", "Sharing on the social network is off"));
+    framework->setTwitterConsumerKey(configured("twitter.consumerKey", "Sharing on the microblog is off"));
+    framework->setTwitterConsumerSecret(
+        configured("twitter.consumerSecret", "Sharing on the microblog is off"));
 
     framework->initializeFrameworkWithDelegateSettingsStorageForModuleClasses(
         shared_from_this(), _settings, _storage,

@@ -33,7 +33,7 @@ namespace {
 
 constexpr double kButtonSpacing = 3;
 
-// Shown under the buttons in every language.
+// Shown under the buttons, in the user's language.
 constexpr char kSlogan[] = "GET YOUR BODY IN SHAPE!";
 
 } // namespace
@@ -89,7 +89,7 @@ void LevelViewController::viewDidLoad() {
 
     if (_topLabel) RizareWhiteLabelOnOrangeAppearance(_topLabel);
     if (auto caption = _captionLabel.lock()) {
-        caption->setText(kSlogan);
+        caption->setText(localized(kSlogan, "slogan under the level buttons, in capitals"));
         caption->setFont(ui::Font::named(DefaultUIFontName, UI::scaledFontSize(26)));
         caption->setTextColor(ui::Color(0.933, 0.745, 0));
         caption->sizeToFit();

@@ -105,15 +105,14 @@ ui::Color accentColor() {
 // The web service's base: the whole base when configured, else HTTPS to the configured host;
 // empty (the web service off, logged by the configuration) when neither is there.
 std::string webServiceBaseUrl() {
-    const core::Config& config = core::Config::shared();
-    std::string base = config.string("webservice.baseURL");
-    if (!base.empty()) {
-        while (!base.empty() && base.back() == '/')
-            base.pop_back();
-        return base;
-    }
-    std::optional<std::string> host = config.required("webservice.host", "The web service");
-    return host ? "https://" + *host + kServicePath : std::string();
+    auto found = core::Config::shared().requiredOneOf({"webservice.baseURL", "webservice.host"},
+                                                      "The web service is off");
+    if (!found) return std::string();
+    if (found->key == "webservice.host") return "https://" + found->value + kServicePath;
+    std::string base = found->value;
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    return base;
 }
 
 // Where the object-store helpers keep a store file of that name: the documents folder when
@@ -192,7 +191,7 @@ void RizareAppDelegate::loadMainWindow() {
 void RizareAppDelegate::setupEventTracking() {
     sdk::Analytics& analytics = sdk::Analytics::shared();
     analytics.startSession(
-        core::Config::shared().required("analytics.key", "The analytics service").value_or(""));
+        core::Config::shared().required("analytics.key", "The analytics service is off").value_or(""));
     analytics.setSecureTransportEnabled(true);
     analytics.setSessionReportsOnCloseEnabled(false);
     analytics.logEvent("App.Started");
@@ -254,6 +253,7 @@ void RizareAppDelegate::performLaunchSetup() {
     // The in-house widgets and the voice picker sit below the application's localization:
     // hand it over before any of them shows a text.
     WidgetStrings::setLookup(localized);
+    ui::NavigationBar::setDefaultBackTitle(localized("Back", "back button of a pushed screen"));
 
     // 1. Crash reporter: a service of its own, not part of this build yet.
     // 2. Install report to the social network: comes with the social library, not built yet.
@@ -284,7 +284,7 @@ void RizareAppDelegate::performLaunchSetup() {
     engine->setServerDomain(webServiceBaseUrl());
     engine->setAppKey(bundle ? bundle->bundleIdentifier() : std::string());
     engine->setAppSecret(
-        core::Config::shared().required("webservice.appSecret", "The web service").value_or(""));
+        core::Config::shared().required("webservice.appSecret", "The web service is off").value_or(""));
     engine->setAppVersion(bundle ? bundle->infoString("CFBundleShortVersionString").value_or("")
                                  : std::string());
 
@@ -318,7 +318,8 @@ void RizareAppDelegate::performLaunchSetup() {
     // 14. Rewards service; its news of the user refreshes the rewards badges of the screens.
     if (FitnessApps::isSessionMAvailable() && settings->enableSessionM()) {
         sdk::RewardsService& rewards = sdk::RewardsService::shared();
-        rewards.start(core::Config::shared().required("rewards.appKey", "The rewards service").value_or(""));
+        rewards.start(
+            core::Config::shared().required("rewards.appKey", "The rewards service is off").value_or(""));
         rewards.setUserUpdatedHandler([](const sdk::RewardsService::User&) {
             core::NotificationCenter::defaultCenter().post(UpdateSessionMBadgeNotification);
         });

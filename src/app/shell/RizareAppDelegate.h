@@ -139,6 +139,9 @@ public:
 protected:
     RizareAppDelegate();
     std::optional<std::string> dataModelName() const override;
+    // Tells the user, in their language, that the training history could not be read and
+    // where the old file is (RizareAppDelegateStoreRecovery.cpp).
+    void persistentStoreWasSetAside(const std::string& keptPath) override;
     std::shared_ptr<const store::Model> compiledModelNamed(const std::string& name) const override;
 
 private:

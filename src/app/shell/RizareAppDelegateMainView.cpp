@@ -121,7 +121,7 @@ void RizareAppDelegate::showMainView() {
 #endif
         std::shared_ptr<ui::NavigationController> me =
             _meModule ? _meModule->meDashboardViewController() : nullptr;
-        if (!me) me = TabNavigationController::create(placeholderScreen("Me"));
+        if (!me) me = TabNavigationController::create(placeholderScreen(localized("Me", "Me (Tab bar button)")));
         _tabBarController->setViewControllers({TabNavigationController::create(history),
                                                TabNavigationController::create(_mainController),
                                                TabNavigationController::create(leaderboard), me});
@@ -144,7 +144,7 @@ void RizareAppDelegate::setupTabBarIconsAndLabels() {
         {"tabbar_history_highlighted", "tabbar_history", localized("History", "History (Tab bar button)")},
         {"tabbar_workout_highlighted", "tabbar_workout", localized("Workout", "Workout")},
         {"tabbar_leaderboard_highlighted", "tabbar_leaderboard", localized("Leaderboard", "Leaderboard")},
-        {"tabbar_me_highlighted", "tabbar_me", "Me"},
+        {"tabbar_me_highlighted", "tabbar_me", localized("Me", "Me (Tab bar button)")},
     };
     const auto& controllers = _tabBarController->viewControllers();
     for (size_t i = 0; i < controllers.size() && i < std::size(tabs); ++i) {

@@ -5,11 +5,13 @@
 #include "app/database/RizareWorkoutEntity.h"
 #include "app/framework/FrameworkManager.h"
 #include "app/shell/RizareAppDelegate.h"
+#include "app/shell/StartUpViewController.h"
 
 #include "core/DateFormat.h"
 #include "core/Format.h"
 #include "device/Application.h"
 #include "device/MotionSource.h"
+#include "ui/AlertView.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Button.h"
 #include "ui/Object.h"
@@ -37,9 +39,10 @@ constexpr double kCountdownSeconds = 6.0;
 
 } // namespace
 
-RizareDemo::RizareDemo(std::string outputFolder, double scale)
+RizareDemo::RizareDemo(std::string outputFolder, double scale, std::shared_ptr<const device::Trace> trace)
     : _output(std::move(outputFolder))
-    , _scale(scale) {}
+    , _scale(scale)
+    , _givenTrace(std::move(trace)) {}
 
 RizareDemo::~RizareDemo() = default;
 
@@ -121,15 +124,42 @@ std::shared_ptr<ui::View> RizareDemo::findClass(const std::string& namePart) con
     return all.empty() ? nullptr : all.front();
 }
 
-std::shared_ptr<ui::View> RizareDemo::findText(const std::vector<std::string>& texts) const {
-    for (const std::string& text : texts)
-        if (auto view = _driver->findByText(text)) return view;
-    return nullptr;
+// The first shown view with that identifier (a layout gives it; several views may share it,
+// as the level chooser's buttons do, the first is the one of level 1).
+std::shared_ptr<ui::View> RizareDemo::findIdentifier(const std::string& identifier) const {
+    auto all =
+        _driver->findAll([&](const ui::View& view) { return view.accessibilityIdentifier() == identifier; });
+    return all.empty() ? nullptr : all.front();
 }
 
-bool RizareDemo::tapText(const std::vector<std::string>& texts) {
-    auto view = findText(texts);
+bool RizareDemo::tapIdentifier(const std::string& identifier) {
+    auto view = findIdentifier(identifier);
     return view && _driver->tap(view);
+}
+
+bool RizareDemo::answerAlert(const std::string& picture, bool acceptOffer) {
+    std::shared_ptr<ui::AlertView> alert = ui::AlertView::visibleAlert();
+    if (!alert) return false;
+    // Past the alert's fade-in.
+    _driver->wait(0.5);
+    shot(picture);
+    note("  alert: " + alert->title());
+    int index = acceptOffer && alert->firstOtherButtonIndex() >= 0 ? alert->firstOtherButtonIndex()
+                                                                   : alert->cancelButtonIndex();
+    if (index < 0) index = alert->firstOtherButtonIndex();
+    auto button = alert->buttonAtIndex(index);
+    if (!button || !_driver->tap(button)) alert->dismissWithClickedButtonIndex(index, false);
+    _driver->wait(1.0);
+    return true;
+}
+
+std::vector<RizareWorkoutEntity> RizareDemo::trainedWorkouts() const {
+    std::vector<RizareWorkoutEntity> trained;
+    UserEntity user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
+    if (!_delegate || !_delegate->database() || !user) return trained;
+    for (RizareWorkoutEntity& workout : _delegate->database()->workoutsForUser(user))
+        if (workout.localSessionId() > _lastWorkoutBefore) trained.push_back(std::move(workout));
+    return trained;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -165,12 +195,8 @@ bool RizareDemo::run() {
     }
     writeReport();
     device::MotionSource::useNone();
-    bool counted = false;
-    if (_delegate && _delegate->database() && _expected) {
-        auto workouts = _delegate->database()->workoutsForUser(
-            FrameworkManager::sharedFrameworkManager()->currentUserEntity());
-        counted = !workouts.empty() && workouts.back().totalRepetitions() == *_expected;
-    }
+    std::vector<RizareWorkoutEntity> trained = trainedWorkouts();
+    bool counted = trained.size() == 1 && (!_expected || trained.front().totalRepetitions() == *_expected);
     return _skipped.empty() && counted;
 }
 
@@ -185,15 +211,43 @@ bool RizareDemo::launch() {
         return false;
     }
     _driver = std::make_unique<ui::AutomationDriver>(_delegate->window());
+    // Workouts already in the data folder are not the demonstration's.
+    UserEntity user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
+    if (_delegate->database() && user)
+        for (const RizareWorkoutEntity& workout : _delegate->database()->workoutsForUser(user)) {
+            ++_workoutsBefore;
+            _lastWorkoutBefore = std::max(_lastWorkoutBefore, workout.localSessionId());
+        }
     // Near the end of the start-up animation: the logo has almost slid into place.
     _driver->wait(0.9);
     shot("start-up");
-    bool tabs = _driver->waitUntil(
-        [this] { return _delegate->window()->rootViewController() == _delegate->tabBarController(); }, 5);
+    // What the launch had to tell (a store that could not be read, say) comes first.
+    while (answerAlert("launch-notice", false)) {
+    }
+    if (!passScreensBeforeTheTabs()) return false;
     _driver->wait(0.5);
     shot("workout-tab");
-    if (!tabs) note("  the tab screen did not come");
-    return tabs;
+    return true;
+}
+
+bool RizareDemo::passScreensBeforeTheTabs() {
+    auto root = [this] { return _delegate->window()->rootViewController(); };
+    auto startUpGone = [&] {
+        std::shared_ptr<ui::ViewController> startUp = _delegate->startUpViewController();
+        return root() && root() != startUp;
+    };
+    if (!_driver->waitUntil(startUpGone, 5)) {
+        note("  the start-up screen stayed");
+        return false;
+    }
+    if (_driver->waitUntil([&] { return root() == _delegate->tabBarController(); }, 1)) return true;
+    // A screen of its own before the tabs (the first launch's login flow, say) needs a step of
+    // the demonstration that passes it, found by its outlets or identifiers; it goes here,
+    // before the tabs are waited for again.
+    auto other = std::dynamic_pointer_cast<ui::Object>(root());
+    note("  the screen " + (other ? other->className() : std::string("(none)")) +
+         " came before the tabs, and the demonstration has no step for it");
+    return false;
 }
 
 bool RizareDemo::chooseLevel() {
@@ -201,15 +255,15 @@ bool RizareDemo::chooseLevel() {
         note("  a level is chosen already");
         return true;
     }
-    // START TRAINING without a level opens the level chooser.
-    if (!tapText({"START TRAINING"})) {
+    // START TRAINING without a level opens the level chooser (a step before the tabs may have
+    // opened it already).
+    if (!findClass("LevelViewController") && !tapIdentifier("home.startTraining")) {
         note("  no START TRAINING button on the screen");
         return false;
     }
     _driver->waitUntil([this] { return findClass("LevelViewController") != nullptr; }, 3);
     _driver->wait(0.5);
-    std::shared_ptr<ui::View> first = _driver->findByAccessibilityLabel("level");
-    if (!first) first = findText({"01", "Level 1", "LEVEL 1"});
+    std::shared_ptr<ui::View> first = findIdentifier("level.button");
     if (!first) {
         note("  no level chooser on the screen");
         return false;
@@ -231,37 +285,50 @@ bool RizareDemo::chooseLevel() {
 }
 
 bool RizareDemo::startTraining() {
-    std::optional<LevelProgress> progress = _delegate->currentLevelProgres();
-    if (!progress) return false;
-    TrainingsDayEntity day = _delegate->database()->trainingsDayInLevel(progress->trainingsDay() + 1,
-                                                                        static_cast<int>(progress->level()));
-    if (!day) {
-        note("  the plan has no next day");
-        return false;
+    std::shared_ptr<const device::Trace> trace = _givenTrace;
+    const bool freeTraining = trace != nullptr;
+    if (freeTraining) {
+        // A given trace is not shaped to a plan day's sets and pauses: it is trained as a free
+        // training, one set for as long as the repetitions come.
+        note(trace->expectedCount
+                 ? core::format("  free training on the given trace, which expects %d repetitions",
+                                *trace->expectedCount)
+                 : std::string("  free training on the given trace, which gives no expected count"));
+    } else {
+        std::optional<LevelProgress> progress = _delegate->currentLevelProgres();
+        if (!progress) return false;
+        TrainingsDayEntity day = _delegate->database()->trainingsDayInLevel(
+            progress->trainingsDay() + 1, static_cast<int>(progress->level()));
+        if (!day) {
+            note("  the plan has no next day");
+            return false;
+        }
+        std::vector<PlannedSet> sets;
+        std::string plan;
+        for (const TrainingsSetEntity& set : day.sets()) {
+            if (set.repetitions() <= 0) continue;
+            sets.push_back({set.repetitions(), set.pauseSeconds()});
+            plan += core::format("%s%d (pause %d s)", plan.empty() ? "" : ", ", set.repetitions(),
+                                 set.pauseSeconds());
+        }
+        note(core::format("  level %u, day %d: %s", progress->level(), day.day(), plan));
+        auto dayTrace = std::make_shared<device::Trace>(makeDayTrace(sets, kCountdownSeconds));
+        dayTrace->writeFile(_output + "/day.trace");
+        trace = dayTrace;
     }
-    std::vector<PlannedSet> sets;
-    std::string plan;
-    for (const TrainingsSetEntity& set : day.sets()) {
-        if (set.repetitions() <= 0) continue;
-        sets.push_back({set.repetitions(), set.pauseSeconds()});
-        plan += core::format("%s%d (pause %d s)", plan.empty() ? "" : ", ", set.repetitions(),
-                             set.pauseSeconds());
-    }
-    note(core::format("  level %u, day %d: %s", progress->level(), day.day(), plan));
-    auto trace = std::make_shared<device::Trace>(makeDayTrace(sets, kCountdownSeconds));
     _expected = trace->expectedCount;
-    _traceDuration = trace->events.empty() ? 0 : trace->events.back().t;
+    _traceDuration = trace->duration();
     device::MotionSource::useTrace(trace);
-    trace->writeFile(_output + "/day.trace");
 
-    if (!tapText({"START TRAINING", "Start Training"})) {
-        note("  no START TRAINING button on the screen");
+    if (!tapIdentifier(freeTraining ? "home.startWorkout" : "home.startTraining")) {
+        note(freeTraining ? "  no SESSION / RECORD button on the screen"
+                          : "  no START TRAINING button on the screen");
         return false;
     }
     _driver->wait(1.0);
     if (findClass("TutorialViewController")) {
         shot("tutorial");
-        if (!tapText({"OK", "Ok"})) {
+        if (!tapIdentifier("tutorial.ok")) {
             note("  the tutorial has no OK button");
             return false;
         }
@@ -297,8 +364,7 @@ bool RizareDemo::train() {
 }
 
 bool RizareDemo::stopAndSave() {
-    auto slider = findClass("UnlockSliderView");
-    if (!slider) slider = findClass("UnlockSlider");
+    auto slider = findIdentifier("workout.stopAndSave");
     if (!slider) {
         note("  no Stop & Save slider on the screen");
         return false;
@@ -319,21 +385,7 @@ bool RizareDemo::summary() {
         note("  no summary came");
         return false;
     }
-    // The close button is the one in the summary's top right corner.
-    auto summaryView = findClass("SessionSummary");
-    std::shared_ptr<ui::View> close;
-    double best = -1e9;
-    for (const auto& view :
-         _driver->findAll([](const ui::View& v) { return dynamic_cast<const ui::Button*>(&v); })) {
-        bool inSummary = false;
-        for (auto up = view; up && !inSummary; up = up->superview())
-            inSummary = up == summaryView;
-        if (!inSummary) continue;
-        ui::Rect r = view->convertRectToView(view->bounds(), nullptr);
-        double score = r.origin.x + r.size.width - r.origin.y;
-        if (score > best) best = score, close = view;
-    }
-    if (!close || !_driver->tap(close)) {
+    if (!tapIdentifier("summary.close")) {
         note("  no button to close the summary");
         return false;
     }
@@ -343,19 +395,16 @@ bool RizareDemo::summary() {
 
 bool RizareDemo::outcome() {
     shot("outcome");
-    // After the first passed day of a level the home screen offers a training reminder.
-    if (_driver->waitUntil([this] { return findText({"Yes"}) != nullptr; }, 2)) {
-        shot("reminder-question");
-        tapText({"Yes"});
-        _driver->wait(1.0);
-    }
+    // After the first passed day of a level the home screen offers a training reminder (yes),
+    // then says where its settings are.
+    if (_driver->waitUntil([] { return ui::AlertView::visibleAlert() != nullptr; }, 2))
+        answerAlert("reminder-question", true);
     // A failed day steps back after three seconds; the screen shows it then.
     _driver->wait(4.0);
-    shot("outcome-later");
-    if (tapText({"OK"})) {
-        _driver->wait(1.0);
+    if (answerAlert("outcome-later", false))
         shot("home");
-    }
+    else
+        shot("outcome-later");
     // The day in the history.
     if (auto bar = _driver->findByClass<ui::TabBar>()) {
         ui::Rect frame = bar->convertRectToView(bar->bounds(), nullptr);
@@ -369,9 +418,9 @@ bool RizareDemo::outcome() {
 void RizareDemo::writeReport() {
     note("result:");
     if (_expected) note(core::format("  repetitions expected by the trace: %d", *_expected));
-    UserEntity user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
-    std::vector<RizareWorkoutEntity> workouts;
-    if (_delegate && _delegate->database() && user) workouts = _delegate->database()->workoutsForUser(user);
+    if (_workoutsBefore > 0)
+        note(core::format("  workouts stored before the demonstration: %d (left out here)", _workoutsBefore));
+    std::vector<RizareWorkoutEntity> workouts = trainedWorkouts();
     if (workouts.empty()) {
         note("  stored workouts: none");
     } else {

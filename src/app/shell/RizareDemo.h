@@ -7,6 +7,7 @@
 #include <vector>
 
 class RizareAppDelegate;
+class RizareWorkoutEntity;
 namespace ui {
 class AutomationDriver;
 class View;
@@ -14,20 +15,25 @@ class View;
 
 // The application's headless demonstration: launches on the manual clock and plays a first
 // day the way a person would, through the automation driver: the level chooser, START
-// TRAINING, a synthetic sit-up trace through every set and pause of the day, Stop & Save,
-// the summary and the outcome. Writes a picture of every step and a short report into the
-// output folder. Steps whose screens are not part of the build are reported as skipped.
+// TRAINING, a synthetic sit-up trace through every set and pause of the day (or the trace it
+// is given), Stop & Save, the summary and the outcome. Writes a picture of every step and a
+// short report into the output folder. It finds its controls by their accessibility
+// identifiers and outlets, never by their texts, so it runs in every language. Workouts that
+// were stored before it started are left out of its report and its check.
 class RizareDemo {
 public:
     // The demo repetition: 2 s up and down, 0.5 s lying still.
     static constexpr double kRepetitionPeriod = 2.0;
     static constexpr double kRepetitionRest = 0.5;
 
-    RizareDemo(std::string outputFolder, double scale);
+    // With a trace, the day is trained on it instead of the synthetic day; its "# expect"
+    // count, when it has one, is checked against the repetitions stored.
+    RizareDemo(std::string outputFolder, double scale, std::shared_ptr<const device::Trace> trace = nullptr);
     ~RizareDemo();
 
     // Runs the script on the main run loop (the clock must be a manual one). True when every
-    // step ran and the stored workout holds the trace's repetitions.
+    // step ran and the workout it stored holds the trace's expected repetitions (or, for a
+    // trace without an expected count, any workout was stored).
     bool run();
 
     const std::string& outputFolder() const { return _output; }
@@ -52,11 +58,19 @@ private:
     bool outcome();
     void writeReport();
 
+    // Screens the first launch may show between the start-up screen and the tabs.
+    bool passScreensBeforeTheTabs();
+    // Pictures and answers an alert that is up (store notices at launch, the outcome's
+    // questions); false when none is.
+    bool answerAlert(const std::string& picture, bool acceptOffer);
+    // The workouts of the current user that the demonstration stored.
+    std::vector<RizareWorkoutEntity> trainedWorkouts() const;
+
     void shot(const std::string& name);
     void note(const std::string& line);
     std::shared_ptr<ui::View> findClass(const std::string& namePart) const;
-    std::shared_ptr<ui::View> findText(const std::vector<std::string>& texts) const;
-    bool tapText(const std::vector<std::string>& texts);
+    std::shared_ptr<ui::View> findIdentifier(const std::string& identifier) const;
+    bool tapIdentifier(const std::string& identifier);
 
     std::string _output;
     double _scale;
@@ -65,6 +79,10 @@ private:
     std::unique_ptr<ui::AutomationDriver> _driver;
     std::vector<std::string> _report;
     std::vector<std::string> _skipped;
+    std::shared_ptr<const device::Trace> _givenTrace;
     std::optional<int> _expected;
     double _traceDuration = 0;
+    // The largest workout number stored before the demonstration trained.
+    int _lastWorkoutBefore = 0;
+    int _workoutsBefore = 0;
 };

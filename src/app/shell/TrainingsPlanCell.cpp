@@ -8,6 +8,9 @@
 #include "ui/Label.h"
 #include "ui/Reflection.h"
 
+#include <algorithm>
+#include <cmath>
+
 UI_DEFINE_CLASS(TrainingsPlanCell, "TrainingsPlanCell")
 
 void TrainingsPlanCell::registerMembers(ui::ClassBuilder<TrainingsPlanCell>& c) {
@@ -45,7 +48,22 @@ void TrainingsPlanCell::setHighlighted(bool highlighted, bool animated) {
     ui::TableViewCell::setHighlighted(highlighted, animated);
 }
 
+void TrainingsPlanCell::layoutSubviews() {
+    ui::TableViewCell::layoutSubviews();
+    if (!_dayLabel || !_setLabel || _dayLabel->text().empty()) return;
+    constexpr double kGap = 10;
+    ui::Rect day = _dayLabel->frame();
+    ui::Rect sets = _setLabel->frame();
+    const double right = sets.maxX();
+    const double dayTextEnd = day.x() + std::ceil(_dayLabel->sizeThatFits({day.width(), day.height()}).width);
+    // Never narrower than the layout made it (a reused cell starts from there again).
+    sets.origin.x = std::min(right - _setsLayoutWidth, dayTextEnd + kGap);
+    sets.size.width = right - sets.x();
+    _setLabel->setFrame(sets);
+}
+
 void TrainingsPlanCell::awakeFromNib() {
     ui::TableViewCell::awakeFromNib();
+    if (_setLabel) _setsLayoutWidth = _setLabel->frame().width();
     _awake = true;
 }

@@ -30,6 +30,9 @@ public:
 
     void setFrame(const ui::Rect& frame) override;
     void awakeFromNib() override;
+    // The sets take the room the day's text leaves, so that a day's sets show whole where
+    // they fit.
+    void layoutSubviews() override;
     void setHighlighted(bool highlighted, bool animated) override;
     using ui::TableViewCell::setHighlighted;
 
@@ -39,4 +42,5 @@ private:
     bool _isCurrentTrainingsDay = false;
     // The column applies once the layout is made, so that the views inside follow it.
     bool _awake = false;
+    double _setsLayoutWidth = 0;
 };

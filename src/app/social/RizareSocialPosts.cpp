@@ -42,7 +42,7 @@ std::string errorText(const std::shared_ptr<ZVNErrorResponse>& response) {
 core::Dictionary facebookPostOptions() {
     return {{ZVSPostOptionFacebookAppIdKey,
              core::Config::shared()
-                 .required(RizareSocial::kFacebookAppIdConfigKey, "Posting to the social network")
+                 .required(RizareSocial::kFacebookAppIdConfigKey, "Posting to the social network is off")
                  .value_or("")},
             {ZVSPostOptionFacebookPermissionsKey, core::Array{"publish_stream"}},
             {ZVSPostOptionFacebookAudienceKey, ZVSPostOptionFacebookAudienceEveryone}};

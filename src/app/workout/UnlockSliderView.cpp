@@ -10,6 +10,7 @@
 #include "ui/Label.h"
 #include "ui/Reflection.h"
 #include "ui/Screen.h"
+#include "ui/Text.h"
 
 #include <algorithm>
 
@@ -28,6 +29,8 @@ constexpr double kVeilDistance = 500;
 constexpr double kMaximumVeilAlpha = 0.8;
 constexpr double kUnlockDistance = 200;
 constexpr double kArrowInset = 16;
+// Space between the arrows and the caption.
+constexpr double kCaptionGap = 6;
 
 bool statusBarIsLandscape() {
     return ui::isLandscape(ui::Screen::interfaceOrientation());
@@ -87,9 +90,20 @@ void UnlockSliderView::layoutSubviews() {
         if (f != frame()) setFrame(f);
     }
     if (!_label) return;
-    _label->setFrame(bounds());
     _slideView->setFrame(bounds());
     _arrowImageView->setFrame(sliderRect().insetBy(kArrowInset, 0));
+    // The caption is centred on the bar. A translation too long for that would run into the
+    // arrows: it is centred in the track right of them instead, and shrinks only if it does
+    // not fit there either.
+    ui::Rect captionFrame = bounds();
+    if (auto arrows = _arrowImageView->image()) {
+        const double clear = _arrowImageView->frame().x() + arrows->size().width + kCaptionGap;
+        const double width = ui::TextMetrics::sizeWithFont(_label->text(), _label->font()).width;
+        const double trackEnd = _arrowImageView->frame().maxX();
+        if (captionFrame.midX() - width / 2 < clear && trackEnd > clear)
+            captionFrame = {clear, captionFrame.y(), trackEnd - clear, captionFrame.height()};
+    }
+    _label->setFrame(captionFrame);
 }
 
 ui::Size UnlockSliderView::preferredSize() const {

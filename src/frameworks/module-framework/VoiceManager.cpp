@@ -89,7 +89,7 @@ VoiceList VoiceManager::downloadableVoices() const {
 }
 
 std::optional<std::string> VoiceManager::assetBaseUrl() {
-    auto base = core::Config::shared().required(kAssetBaseUrlKey, "Voice pack downloads");
+    auto base = core::Config::shared().required(kAssetBaseUrlKey, "Voice pack downloads are off");
     if (!base) return std::nullopt;
     // Packs are fetched over https only.
     if (base->rfind("https://", 0) != 0) {

@@ -31,17 +31,24 @@ std::string Config::defaultPath() {
 
 void Config::load(const std::string& path) {
     Dictionary values;
-    if (auto text = FileSystem::readFile(path)) {
+    FileState state = FileState::Read;
+    if (!FileSystem::exists(path)) {
+        state = FileState::Missing;
+    } else if (auto text = FileSystem::readFile(path)) {
         auto parsed = Json::parse(*text);
         if (parsed && parsed->asDictionary()) {
             values = *parsed->asDictionary();
         } else {
             Log::write(LogLevel::Warning, "Config", "ignoring " + path + ": not a JSON object");
         }
+    } else {
+        Log::write(LogLevel::Warning, "Config", "ignoring " + path + ": it cannot be read");
     }
     std::lock_guard lock(_mutex);
     _path = path;
     _values = std::move(values);
+    _state = state;
+    _missingReported = false;
     _reported.clear();
 }
 
@@ -53,6 +60,7 @@ std::string Config::path() const {
 void Config::setValues(Dictionary values) {
     std::lock_guard lock(_mutex);
     _values = std::move(values);
+    _state = FileState::Given;
     _reported.clear();
 }
 
@@ -105,17 +113,35 @@ bool Config::boolean(const std::string& key, bool fallback) const {
     return value(key).boolOr(fallback);
 }
 
-std::optional<std::string> Config::required(const std::string& key, const std::string& feature) const {
-    std::string path;
+std::optional<std::string> Config::required(const std::string& key, const std::string& consequence) const {
+    auto found = requiredOneOf({key}, consequence);
+    return found ? std::optional<std::string>(std::move(found->value)) : std::nullopt;
+}
+
+std::optional<Config::Found> Config::requiredOneOf(const std::vector<std::string>& keys,
+                                                   const std::string& consequence) const {
+    std::string line;
     {
         std::lock_guard lock(_mutex);
-        Value v = lookup(key);
-        if (const std::string* s = v.asString(); s && !s->empty()) return *s;
-        if (!_reported.insert(key).second) return std::nullopt;
-        path = _path;
+        for (const std::string& key : keys) {
+            Value v = lookup(key);
+            if (const std::string* s = v.asString(); s && !s->empty()) return Found{key, *s};
+        }
+        if (_state == FileState::Missing) {
+            // Every outside service is off for the same reason: say it once.
+            if (_missingReported) return std::nullopt;
+            _missingReported = true;
+            line = "no configuration file at " + _path +
+                   ", so the services that need one are off (the README lists its keys)";
+        } else {
+            std::string named;
+            for (size_t i = 0; i < keys.size(); ++i)
+                named += (i == 0 ? "" : i + 1 == keys.size() ? " or " : ", ") + ("\"" + keys[i] + "\"");
+            if (keys.empty() || !_reported.insert(keys.front()).second) return std::nullopt;
+            line = consequence + ": no " + named + " in " + (_path.empty() ? "the configuration" : _path);
+        }
     }
-    Log::write(LogLevel::Warning, "Config",
-               feature + " is off: no \"" + key + "\" in " + (path.empty() ? "the configuration" : path));
+    Log::write(LogLevel::Warning, "Config", line);
     return std::nullopt;
 }
 

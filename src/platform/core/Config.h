@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace core {
 
@@ -14,6 +15,10 @@ namespace core {
 // "$XDG_CONFIG_HOME/rizare/config.json" (~/.config when unset). A missing file is an empty
 // configuration. Keys are looked up as given, then as dotted paths into nested objects
 // ("service.host").
+//
+// What a missing value switches off is logged once per key: "Config: The web service is off:
+// no "webservice.host" in <path>". A missing file is logged once instead, as missing; a file
+// that is no JSON object or cannot be read is logged once when it is loaded.
 class Config {
 public:
     static Config& shared();
@@ -35,15 +40,27 @@ public:
     bool boolean(const std::string& key, bool fallback = false) const;
 
     // The text for a feature that cannot work without it. When absent or empty, logs once
-    // "Config: <feature> is off: no "<key>" in <path>" and answers none.
-    std::optional<std::string> required(const std::string& key, const std::string& feature) const;
+    // "Config: <consequence>: no "<key>" in <path>" and answers none. The consequence is a
+    // clause of its own: "The web service is off", "Links to the web portal are off".
+    std::optional<std::string> required(const std::string& key, const std::string& consequence) const;
+    // The first of the keys that has a text, with that key; none when none has, logged once as
+    // above with every key named ("webservice.baseURL" or "webservice.host").
+    struct Found {
+        std::string key;
+        std::string value;
+    };
+    std::optional<Found> requiredOneOf(const std::vector<std::string>& keys,
+                                       const std::string& consequence) const;
 
 private:
+    enum class FileState { Given, Read, Missing };
     Value lookup(const std::string& key) const;
 
     mutable std::mutex _mutex;
     std::string _path;
     Dictionary _values;
+    FileState _state = FileState::Given;
+    mutable bool _missingReported = false;
     mutable std::set<std::string> _reported;
 };
 

@@ -3,10 +3,14 @@
 #include "core/FileSystem.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <mutex>
 #include <pwd.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace core {
@@ -35,6 +39,50 @@ std::string defaultRoot() {
     // The XDG rules ignore relative paths.
     if (xdg.empty() || xdg.front() != '/') xdg = FileSystem::join(homeFolder(), ".local/share");
     return FileSystem::join(xdg, "rizare");
+}
+
+constexpr const char* kSubfolders[] = {"Documents", "Library/Application Support", "Library/Caches",
+                                       "Library/Preferences", "tmp"};
+
+std::string systemReason(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
+// mkdir -p with the reason of the first step that failed.
+std::optional<Folders::Problem> makeFolder(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (ec) {
+        // create_directories reports the whole path; name the part that is in the way, a
+        // file where a folder should be.
+        for (std::filesystem::path up = path; !up.empty() && up != up.root_path(); up = up.parent_path()) {
+            std::error_code e;
+            if (!std::filesystem::exists(up, e)) continue;
+            if (!std::filesystem::is_directory(up, e))
+                return Folders::Problem{up.string(), systemReason(ENOTDIR)};
+            break;
+        }
+        return Folders::Problem{path, ec.message()};
+    }
+    if (!std::filesystem::is_directory(path, ec)) return Folders::Problem{path, systemReason(ENOTDIR)};
+    return std::nullopt;
+}
+
+// Writes and syncs a small file, as a store's first write would, then removes it.
+std::optional<Folders::Problem> probeWriting(const std::string& folder) {
+    const std::string probe = FileSystem::join(folder, ".rizare-write-check");
+    int fd = ::open(probe.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return Folders::Problem{folder, systemReason(errno)};
+    const std::string bytes(4096, '\0');
+    int failure = 0;
+    if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        failure = errno ? errno : ENOSPC;
+    else if (::fsync(fd) != 0)
+        failure = errno;
+    if (::close(fd) != 0 && !failure) failure = errno;
+    ::unlink(probe.c_str());
+    if (failure) return Folders::Problem{folder, systemReason(failure)};
+    return std::nullopt;
 }
 
 std::string subfolder(const char* name) {
@@ -87,6 +135,17 @@ std::string Folders::temporaryDirectory() {
 }
 std::string Folders::preferencesDirectory() {
     return subfolder("Library/Preferences");
+}
+
+std::optional<Folders::Problem> Folders::checkDataRoot() {
+    const std::string root = dataRoot();
+    if (auto problem = makeFolder(root)) return problem;
+    for (const char* name : kSubfolders) {
+        const std::string folder = FileSystem::join(root, name);
+        if (auto problem = makeFolder(folder)) return problem;
+        if (auto problem = probeWriting(folder)) return problem;
+    }
+    return std::nullopt;
 }
 
 } // namespace core

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace core {
@@ -24,6 +25,17 @@ public:
     static std::string temporaryDirectory();
     // Where user defaults keep their files.
     static std::string preferencesDirectory();
+
+    // Why the data root cannot hold the application's data: the folder that failed and the
+    // system's reason ("Not a directory", "Permission denied", "No space left on device").
+    struct Problem {
+        std::string folder;
+        std::string reason;
+    };
+    // Creates the root and each of the folders above and writes, syncs and removes a small
+    // file in each, so that a root under a regular file, a read-only one or a full disk is
+    // found before anything is stored there. None when the root is usable.
+    static std::optional<Problem> checkDataRoot();
 };
 
 } // namespace core

@@ -20,6 +20,7 @@ namespace {
 struct Engine {
     std::mutex mutex;
     bool modeChosen = false;
+    AudioOutput::Mode defaultMode = AudioOutput::Mode::Recording;
     AudioOutput::Mode mode = AudioOutput::Mode::Recording;
     std::vector<PlayedClip> clips;
     std::vector<std::weak_ptr<AudioPlayer>> players;
@@ -57,12 +58,20 @@ bool openDeviceLocked(Engine& e) {
 void chooseModeLocked(Engine& e) {
     if (e.modeChosen) return;
     e.modeChosen = true;
-    const char* wanted = std::getenv("RIZARE_AUDIO");
-    if (wanted && std::strcmp(wanted, "device") == 0 && openDeviceLocked(e))
-        e.mode = AudioOutput::Mode::Device;
+    AudioOutput::Mode wanted = e.defaultMode;
+    const char* variable = std::getenv("RIZARE_AUDIO");
+    if (variable && std::strcmp(variable, "device") == 0) wanted = AudioOutput::Mode::Device;
+    if (variable && std::strcmp(variable, "recording") == 0) wanted = AudioOutput::Mode::Recording;
+    if (wanted == AudioOutput::Mode::Device && openDeviceLocked(e)) e.mode = AudioOutput::Mode::Device;
 }
 
 } // namespace
+
+void AudioOutput::setDefaultMode(Mode mode) {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    e.defaultMode = mode;
+}
 
 bool AudioOutput::useDevice() {
     Engine& e = engine();

@@ -13,13 +13,18 @@ struct PlayedClip {
     float volume = 1;
 };
 
-// Where the players' sound goes. Headless (the default, and always in tests) it goes to a
-// recording sink that only logs the clips, finishing each one after its duration on the
-// run loop's clock. With RIZARE_AUDIO=device in the environment, or after useDevice(), it is
-// played through SDL2_mixer (clips are still logged).
+// Where the players' sound goes. Recording (the default, and always in tests): a sink that
+// only logs the clips, finishing each one after its duration on the run loop's clock. Device:
+// played through SDL2_mixer (clips are still logged). The window makes Device its default;
+// RIZARE_AUDIO=device or RIZARE_AUDIO=recording in the environment overrides the default, and
+// useDevice()/useRecording() override both.
 class AudioOutput {
 public:
     enum class Mode { Recording, Device };
+
+    // The mode taken when nothing else chose one; to be set before the first clip plays. A
+    // device that cannot be opened leaves the recording sink (and says so once).
+    static void setDefaultMode(Mode mode);
 
     // False (and the recording sink stays) when no audio device can be opened.
     static bool useDevice();

@@ -103,6 +103,20 @@ void MotionSource::useTrace(std::shared_ptr<const Trace> trace) {
     if (restart) onMain([restart] { applyDeviceEvents(restart); });
 }
 
+bool MotionSource::playNow(std::shared_ptr<const Trace> trace) {
+    Hub& h = hub();
+    uint64_t started = 0;
+    {
+        std::lock_guard lock(h.mutex);
+        if (h.consumers == 0 || !trace) return false;
+        h.playback = {h.nextId++, core::now(), std::move(trace)};
+        h.cursor = 0;
+        started = h.playback.id;
+    }
+    onMain([started] { applyDeviceEvents(started); });
+    return true;
+}
+
 void MotionSource::useNone() {
     useTrace(nullptr);
 }

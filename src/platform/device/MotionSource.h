@@ -18,6 +18,10 @@ public:
     static void useTrace(std::shared_ptr<const Trace> trace);
     static void useNone();
     static std::shared_ptr<const Trace> trace();
+    // While someone listens, plays this trace to them from now on (and its header's
+    // orientation is not applied); the source stays as it is for the next start. False, and
+    // nothing played, while no one listens.
+    static bool playNow(std::shared_ptr<const Trace> trace);
 
     static bool isAccelerometerAvailable();
     static bool isDeviceMotionAvailable();

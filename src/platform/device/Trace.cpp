@@ -43,6 +43,24 @@ std::string formatNumber(double value) {
     return ec == std::errc() ? std::string(buffer, end) : "0";
 }
 
+// A field of the file as a message shows it: quoted, with control bytes (a NUL above all,
+// which would end the message where it is printed) written as \xNN.
+std::string quoted(std::string_view field) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (char c : field) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
@@ -105,9 +123,16 @@ private:
         if (!_sawVersion) _trace.comments.emplace_back(text);
     }
 
+    static bool isHeaderKey(std::string_view key) {
+        return key == "version" || key == "interval" || key == "devicemotion" || key == "orientation" ||
+               key == "idiom";
+    }
+
     void headerLine(int n, std::string_view key, const std::vector<std::string_view>& fields) {
-        if (_inEvents) return fail(n, "header line \"" + std::string(key) + "\" after the first event");
-        if (fields.size() != 2) return fail(n, "header line \"" + std::string(key) + "\" needs one value");
+        // A line the format does not know is called that, wherever it stands.
+        if (!isHeaderKey(key)) return fail(n, "unknown line " + quoted(key));
+        if (_inEvents) return fail(n, "header line " + quoted(key) + " after the first event");
+        if (fields.size() != 2) return fail(n, "header line " + quoted(key) + " needs one value");
         std::string_view value = fields[1];
         if (key == "version") {
             if (_sawVersion) return fail(n, "second \"version\" line");
@@ -137,8 +162,6 @@ private:
             } else {
                 return fail(n, "idiom must be phone or tablet");
             }
-        } else {
-            fail(n, "unknown line \"" + std::string(key) + "\"");
         }
     }
 
@@ -147,7 +170,7 @@ private:
         for (size_t i = 0; i < count; ++i) {
             auto v = parseNumber(fields[from + i]);
             if (!v) {
-                fail(n, "not a number: \"" + std::string(fields[from + i]) + "\"");
+                fail(n, "not a number: " + quoted(fields[from + i]));
                 return false;
             }
             out[i] = *v;

@@ -1,5 +1,7 @@
 #include "host/WindowHost.h"
 
+#include "host/WindowInput.h"
+
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/RunLoop.h"
@@ -21,38 +23,6 @@
 namespace host {
 
 // ---- options ----
-
-bool HostOptions::parse(int argc, char** argv, HostOptions& out, std::string& error,
-                        std::vector<std::string>* rest) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            size_t n = std::char_traits<char>::length(name);
-            return a.compare(0, n, name) == 0 ? a.c_str() + n : nullptr;
-        };
-        if (a == "--headless") {
-            out.headless = true;
-        } else if (auto v = value("--device=")) {
-            if (!device::DeviceProfile::named(v, 2.0)) {
-                error = std::string("unknown device \"") + v + "\" (phone, tall-phone, tablet)";
-                return false;
-            }
-            out.device = v;
-        } else if (auto v = value("--scale=")) {
-            std::string s = v;
-            if (s != "1" && s != "2") {
-                error = "scale must be 1 or 2";
-                return false;
-            }
-            out.scale = s == "2" ? 2 : 1;
-        } else if (auto v = value("--screenshot=")) {
-            out.screenshot = v;
-        } else if (rest) {
-            rest->push_back(a);
-        }
-    }
-    return true;
-}
 
 void HostOptions::applyDeviceProfile() const {
     auto profile = device::DeviceProfile::named(device, device == "tablet" ? 1.0 : 2.0);
@@ -80,11 +50,30 @@ struct WindowHost::Sdl {
     }
 };
 
-bool WindowHost::displayAvailable() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wl = std::getenv("WAYLAND_DISPLAY");
-    if ((!x || !*x) && (!wl || !*wl)) return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+namespace {
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+} // namespace
+
+bool WindowHost::displayNamed() {
+    return !environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty();
+}
+
+bool WindowHost::displayAvailable(std::string* why) {
+    if (!displayNamed()) {
+        if (why) *why = "no display is named (DISPLAY or WAYLAND_DISPLAY)";
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (why) {
+            std::string name = environment("DISPLAY");
+            if (name.empty()) name = environment("WAYLAND_DISPLAY");
+            *why = "the display \"" + name + "\" cannot be opened (" + SDL_GetError() + ")";
+        }
+        return false;
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return true;
 }
@@ -124,6 +113,10 @@ bool WindowHost::open() {
 }
 
 namespace {
+constexpr double kWheelStep = 40;
+// No text field takes it.
+constexpr SDL_Keycode kSitUpKey = SDLK_F5;
+
 bool animating(const ui::Layer& layer, double now) {
     if (layer.isHidden()) return false;
     if (layer.hasActiveAnimations(now)) return true;
@@ -226,7 +219,20 @@ void WindowHost::handleEvents(double maxWait) {
             if (auto input = std::dynamic_pointer_cast<ui::KeyInput>(ui::Responder::firstResponder()))
                 input->insertText(e.text.text);
             break;
+        case SDL_MOUSEWHEEL: {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            // A notch moves 40 points; wheels turn the other way round on some systems.
+            const double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0 : 1.0;
+            scrollWheel({x / _options.scale, y / _options.scale},
+                        {e.wheel.x * kWheelStep * flip, -e.wheel.y * kWheelStep * flip});
+            break;
+        }
         case SDL_KEYDOWN: {
+            if (e.key.keysym.sym == kSitUpKey) {
+                if (!playOneSitUp()) core::logInfo("host", "F5 plays a sit-up during a workout");
+                break;
+            }
             auto input = std::dynamic_pointer_cast<ui::KeyInput>(ui::Responder::firstResponder());
             if (!input) break;
             if (e.key.keysym.sym == SDLK_BACKSPACE) input->deleteBackward();

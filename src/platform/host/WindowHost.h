@@ -13,12 +13,7 @@ struct HostOptions {
     std::string device = "phone"; // phone, tall-phone, tablet
     double scale = 1;             // 1 or 2
     bool headless = false;        // --headless: never open a window
-    std::string screenshot;       // --screenshot=<path>: where a headless run puts its picture
 
-    // Reads --device=, --scale=, --headless, --screenshot= (others are left in `rest`).
-    // False with a message for a malformed option.
-    static bool parse(int argc, char** argv, HostOptions& out, std::string& error,
-                      std::vector<std::string>* rest = nullptr);
     // Makes the current device the chosen one (screen size, idiom, scale).
     void applyDeviceProfile() const;
 };
@@ -26,11 +21,15 @@ struct HostOptions {
 // An SDL2 window that shows the application's windows, turns mouse presses and drags into
 // touches and typed keys into text input for the first responder, draws a frame whenever
 // something changed (or an animation runs), and turns the main run loop until the window is
-// closed. A click on the status bar scrolls to the top.
+// closed. A click on the status bar scrolls to the top; the mouse wheel scrolls the scroll
+// view under the pointer; F5 plays one synthetic sit-up during a workout (WindowInput.h).
 class WindowHost {
 public:
-    // A display is named (DISPLAY or WAYLAND_DISPLAY) and SDL's video starts on it.
-    static bool displayAvailable();
+    // A display is named (DISPLAY or WAYLAND_DISPLAY).
+    static bool displayNamed();
+    // A display is named and SDL's video starts on it; otherwise, in *why, the reason
+    // (naming the display).
+    static bool displayAvailable(std::string* why = nullptr);
 
     explicit WindowHost(HostOptions options);
     ~WindowHost();

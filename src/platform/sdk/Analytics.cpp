@@ -107,7 +107,7 @@ void Analytics::startSession(const std::string& apiKey) {
     }
     std::optional<std::string> configured;
     if (fromConfig)
-        configured = core::Config::shared().required(kCollectorConfigKey, "Posting analytics records");
+        configured = core::Config::shared().required(kCollectorConfigKey, "Posting analytics records is off");
     std::lock_guard lock(_state->mutex);
     _state->apiKey = apiKey;
     _state->started = true;

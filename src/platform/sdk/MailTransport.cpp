@@ -163,7 +163,7 @@ MailTransport::Delivery saveToOutbox(const std::string& text) {
 } // namespace
 
 std::optional<std::string> MailTransport::sender() {
-    auto from = core::Config::shared().required(kSenderConfigKey, "Mail");
+    auto from = core::Config::shared().required(kSenderConfigKey, "Sending mail is off");
     if (!from || MailMessage::addressOf(*from).empty()) return std::nullopt;
     return from;
 }

@@ -29,7 +29,7 @@ Settings& settings() {
 }
 
 std::optional<std::string> configuredURL(const char* key) {
-    auto url = core::Config::shared().required(key, "The social network");
+    auto url = core::Config::shared().required(key, "The social network is off");
     if (!url) return std::nullopt;
     while (!url->empty() && url->back() == '/')
         url->pop_back();

@@ -26,6 +26,16 @@ inline core::Error makeError(ErrorCode code, std::string message) {
     return error;
 }
 
+// In the userInfo of a StoreUnavailable error (true): the file is not a readable store, its
+// bytes are damaged or it is some other file, as opposed to a folder that cannot be written
+// or a store of a newer model version.
+inline constexpr char kDamagedStoreKey[] = "damaged";
+
+inline bool isDamagedStoreError(const core::Error& error) {
+    auto it = error.userInfo.find(kDamagedStoreKey);
+    return error.domain == kStoreErrorDomain && it != error.userInfo.end() && it->second.boolOr(false);
+}
+
 // The store's code of an error; none for errors of other domains.
 inline std::optional<ErrorCode> storeErrorCode(const core::Error& error) {
     if (error.domain != kStoreErrorDomain) return std::nullopt;

@@ -223,6 +223,18 @@ struct PersistentStore::Impl {
         db = nullptr;
     }
 
+    // The file is not a readable store: its bytes are damaged, or it is some other file. The
+    // error says so, so that the application can keep the file aside.
+    bool damaged(core::Error& error) const {
+        error.userInfo[kDamagedStoreKey] = core::Value(true);
+        return false;
+    }
+    bool sqliteSaysDamaged() const {
+        const int code = db ? sqlite3_errcode(db) & 0xff : SQLITE_OK;
+        return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+    }
+    bool readFailure(core::Error& error) const { return sqliteSaysDamaged() ? damaged(error) : false; }
+
     bool dbError(core::Error* error, const std::string& what) const {
         return setError(error, ErrorCode::Database, what + ": " + (db ? sqlite3_errmsg(db) : "no database"));
     }
@@ -275,9 +287,56 @@ struct PersistentStore::Impl {
 
 // ---- opening and migration
 
+namespace {
+
+// "file:" URI of a path: the characters a URI gives a meaning to are escaped.
+std::string fileUri(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (char c : path) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '%' || c == '?' || c == '#' || byte < 0x21 || byte == 0x7f) {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0xf];
+        } else {
+            uri += c;
+        }
+    }
+    return uri;
+}
+
+// Reads the schema of an existing file without writing anything, journals included (a
+// connection that fails later may still checkpoint or remove a journal when it closes): a
+// damaged file is found before the store opens it for writing.
+bool probeReadable(const std::string& path, core::Error& error) {
+    sqlite3* probe = nullptr;
+    const std::string uri = fileUri(path) + "?immutable=1";
+    int rc = sqlite3_open_v2(uri.c_str(), &probe,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        rc = sqlite3_prepare_v2(probe, "SELECT name FROM sqlite_master", -1, &s, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW) {
+        }
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        sqlite3_finalize(s);
+    }
+    const int code = probe ? sqlite3_errcode(probe) & 0xff : rc;
+    const std::string message = probe ? sqlite3_errmsg(probe) : "out of memory";
+    sqlite3_close_v2(probe);
+    if (rc == SQLITE_OK || (code != SQLITE_NOTADB && code != SQLITE_CORRUPT)) return true;
+    setError(&error, ErrorCode::StoreUnavailable, path + " is not a readable store: " + message);
+    error.userInfo[kDamagedStoreKey] = core::Value(true);
+    return false;
+}
+
+} // namespace
+
 bool PersistentStore::Impl::openLocked(core::Error& error) {
     struct stat st {};
     const bool existed = ::stat(path.c_str(), &st) == 0;
+    if (existed && S_ISREG(st.st_mode) && !probeReadable(path, error)) return false;
     if (!existed) {
         // Create the file ourselves so that SQLite (and its -wal and -shm files, which copy
         // the database's mode) never make it readable by others.
@@ -317,29 +376,36 @@ bool PersistentStore::Impl::migrate(core::Error& error) {
     std::set<std::string> tables;
     {
         Stmt s = prepare("SELECT name FROM sqlite_master WHERE type = 'table'", &error);
-        if (!s)
-            return setError(&error, ErrorCode::StoreUnavailable,
-                            path + " is no readable store: " + error.message);
+        if (!s) {
+            setError(&error, ErrorCode::StoreUnavailable,
+                     path + " is not a readable store: " + error.message);
+            return readFailure(error);
+        }
         int rc;
         while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
             tables.insert(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
-        if (rc != SQLITE_DONE) return dbError(&error, path + " is no readable store");
+        if (rc != SQLITE_DONE) {
+            dbError(&error, path + " is not a readable store");
+            return readFailure(error);
+        }
     }
     const bool fresh = tables.empty();
-    if (!fresh && !tables.count("st_meta"))
-        return setError(&error, ErrorCode::StoreUnavailable, path + " holds no store");
+    if (!fresh && !tables.count("st_meta")) {
+        setError(&error, ErrorCode::StoreUnavailable, path + " holds no store");
+        return damaged(error);
+    }
 
     std::map<std::string, std::string> meta;
     std::map<std::pair<std::string, std::string>, std::string> columns; // (entity, column) -> kind
     std::set<std::string> knownEntities;
     if (!fresh) {
         Stmt s = prepare("SELECT st_key, st_value FROM st_meta", &error);
-        if (!s) return false;
+        if (!s) return readFailure(error);
         while (sqlite3_step(s.get()) == SQLITE_ROW)
             meta[reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0))] =
                 reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
         Stmt c = prepare("SELECT st_entity, st_column, st_kind FROM st_schema", &error);
-        if (!c) return false;
+        if (!c) return damaged(error);
         while (sqlite3_step(c.get()) == SQLITE_ROW) {
             std::string entity = reinterpret_cast<const char*>(sqlite3_column_text(c.get(), 0));
             knownEntities.insert(entity);
@@ -433,7 +499,10 @@ bool PersistentStore::Impl::migrate(core::Error& error) {
         Stmt s = prepare("SELECT st_value FROM st_meta WHERE st_key = 'uuid'", &error);
         if (!s || sqlite3_step(s.get()) != SQLITE_ROW) return dbError(&error, "read store identity");
         std::string hex = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
-        if (hex.size() != 32) return setError(&error, ErrorCode::StoreUnavailable, "damaged store identity");
+        if (hex.size() != 32) {
+            setError(&error, ErrorCode::StoreUnavailable, "damaged store identity");
+            return damaged(error);
+        }
         uuid = hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-4" + hex.substr(13, 3) + "-" +
                "89ab"[hex[16] % 4] + hex.substr(17, 3) + "-" + hex.substr(20, 12);
     }

@@ -330,10 +330,15 @@ namespace {
 Size showLayout(cairo_t* cr, PangoLayout* layout, const Rect& r, int numberOfLines, TextAlignment alignment) {
     Size s = text_internal::layoutSize(layout, numberOfLines);
     cairo_save(cr);
-    // Lines past the limit stay hidden even when they would fit the rectangle.
+    // Lines past the limit stay hidden even when they would fit the rectangle. Ink that rises
+    // above the first line stays: some display faces put the accents of capitals (É, Ó) above
+    // their ascent.
     double h = numberOfLines > 0 ? std::min(r.height(), s.height) : r.height();
+    PangoRectangle ink;
+    pango_layout_get_extents(layout, &ink, nullptr);
+    double above = std::max(0.0, -ink.y / double(PANGO_SCALE));
     cairo_new_path(cr);
-    cairo_rectangle(cr, r.x(), r.y(), r.width(), h);
+    cairo_rectangle(cr, r.x(), r.y() - above, r.width(), h + above);
     cairo_clip(cr);
     // A single clipped line has no layout width, so Pango does not align it: place it here.
     double dx = 0;

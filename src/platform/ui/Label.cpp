@@ -142,7 +142,8 @@ double Label::actualFontSize() const {
     minSize = std::min(minSize, size);
     auto fits = [&](double s) {
         Font f = _font.withSize(s);
-        if (_lines == 1) return measureWith(*this, f, kUnbounded, 1).width <= b.width() + 0.01;
+        // No tolerance: drawing cuts the line short as soon as it is wider than the bounds.
+        if (_lines == 1) return measureWith(*this, f, kUnbounded, 1).width <= b.width();
         Size m = measureWith(*this, f, b.width(), _lines);
         return m.height <= b.height() + 0.01 &&
                (_lines == 0 || TextMetrics::lineCount(_text, f, b.width()) <= _lines);

@@ -13,6 +13,21 @@
 
 namespace ui {
 
+namespace {
+std::string& backTitle() {
+    static std::string* title = new std::string("Back"); // read while windows close at exit
+    return *title;
+}
+} // namespace
+
+void NavigationBar::setDefaultBackTitle(std::string title) {
+    backTitle() = std::move(title);
+}
+
+std::string NavigationBar::defaultBackTitle() {
+    return backTitle();
+}
+
 UI_DEFINE_CLASS(NavigationBar, "NavigationBar")
 
 void NavigationBar::registerMembers(ClassBuilder<NavigationBar>& c) {
@@ -136,7 +151,7 @@ void NavigationBar::rebuild() {
         (top->leftBarButtonItems().empty() || top->leftItemsSupplementBackButton())) {
         auto item = back->backBarButtonItem();
         if (!item) {
-            item = BarButtonItem::create(back->title().empty() ? std::string("Back") : back->title());
+            item = BarButtonItem::create(back->title().empty() ? defaultBackTitle() : back->title());
             // Appearance defaults of back buttons count for the one made here too.
         }
         item->attachToBar(self, onChange);

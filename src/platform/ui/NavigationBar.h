@@ -34,6 +34,10 @@ class NavigationBar : public View {
 public:
     static constexpr double kHeight = 44;
     static std::shared_ptr<NavigationBar> create(const Rect& frame = {});
+    // The back button's title when the item below has none ("Back"); the application gives
+    // its translation.
+    static void setDefaultBackTitle(std::string title);
+    static std::string defaultBackTitle();
     NavigationBar();
     void initWithFrame(const Rect& frame) override;
     void initWithCoder(LayoutCoder& coder) override;

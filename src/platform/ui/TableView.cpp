@@ -1,6 +1,7 @@
 #include "ui/TableView.h"
 
 #include "core/Log.h"
+#include "core/TextCase.h"
 #include "ui/Enums.h"
 #include "ui/Label.h"
 #include "ui/Layout.h"
@@ -529,13 +530,8 @@ std::shared_ptr<View> TableView::makeSupplementary(int section, bool header) {
     auto v = makeView<TableViewHeaderFooterView>();
     v->grouped = _style == TableViewStyle::Grouped;
     v->footer = !header;
-    v->textLabel()->setText(v->grouped && header ? [&] {
-        std::string up = *title;
-        for (auto& ch : up)
-            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        return up;
-    }()
-                                                 : *title);
+    // Grouped headers are capitals in the language's own rules ("réglages" -> "RÉGLAGES").
+    v->textLabel()->setText(v->grouped && header ? core::TextCase::upper(*title) : *title);
     return v;
 }
 

@@ -87,9 +87,46 @@ TEST_F(StackTest, ThePackagedPlansOfTheBuildAreReadable) {
     EXPECT_GT(previousGoal, 100);
 }
 
+TEST_F(StackTest, ADamagedStoreIsKeptAsideAndANewOneBeginsFromThePackage) {
+    packageStoreWithLevels(2);
+    // The launch of the fixture let go of its store first (closing it would take the journal).
+    db.reset();
+    owner.reset();
+    const std::string garbage(5000, 'x');
+    const std::string path = BasicCoreDataApplication::applicationDocumentsDirectory() + "/rizare.sqlite";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(path, garbage));
+    ASSERT_TRUE(core::FileSystem::writeAtomically(path + "-wal", "old journal"));
+    launch();
+    ASSERT_TRUE(owner->managedObjectContext());
+    ASSERT_EQ(owner->setAsideStorePaths().size(), 1u);
+    const std::string kept = owner->setAsideStorePaths().front();
+    EXPECT_EQ(kept.rfind(BasicCoreDataApplication::applicationDocumentsDirectory() + "/rizare.damaged-", 0),
+              0u)
+        << kept;
+    EXPECT_EQ(core::FileSystem::readFile(kept), garbage) << "kept untouched";
+    EXPECT_EQ(core::FileSystem::readFile(kept + "-wal"), "old journal") << "its journal goes with it";
+    // The plans come from the package again, and what is logged now is kept.
+    EXPECT_EQ(db->allTrainingsPlans("Vorar").size(), 2u);
+    ASSERT_TRUE(db->logWorkoutForUserAndTrainingsDay(FakeWorkout::make(at(2014, 3, 1), {{5, 5}}),
+                                                     db->anonymousUser(), {}));
+    launch();
+    EXPECT_EQ(db->workoutsForUser(db->anonymousUser()).size(), 1u);
+    EXPECT_TRUE(owner->setAsideStorePaths().empty());
+
+    // Damaged again the same day: a second name, the first kept file untouched.
+    db.reset();
+    owner.reset();
+    ASSERT_TRUE(core::FileSystem::writeAtomically(path, "again"));
+    launch();
+    ASSERT_TRUE(owner->managedObjectContext());
+    ASSERT_EQ(owner->setAsideStorePaths().size(), 1u);
+    EXPECT_NE(owner->setAsideStorePaths().front(), kept);
+    EXPECT_EQ(core::FileSystem::readFile(kept), garbage);
+}
+
 TEST_F(StackTest, AStoreThatCannotBeOpenedRefusesWritesAndIsTriedAgain) {
-    const std::string garbage = "not a store at all";
-    ASSERT_TRUE(core::FileSystem::writeAtomically(owner->storePath(), garbage));
+    // A folder where the file should be: nothing to keep aside, nothing to open.
+    ASSERT_TRUE(core::FileSystem::createDirectories(owner->storePath()));
     launch();
     core::LogCapture log;
     EXPECT_FALSE(owner->managedObjectContext());
@@ -100,10 +137,10 @@ TEST_F(StackTest, AStoreThatCannotBeOpenedRefusesWritesAndIsTriedAgain) {
     EXPECT_EQ(db->maxUserId(), 0);
     EXPECT_FALSE(owner->deleteAllInstancesOfEntity(VoiceEntity::kEntityName));
     EXPECT_TRUE(log.contains("store unavailable"));
-    // The file stays as it was.
-    EXPECT_EQ(core::FileSystem::readFile(owner->storePath()), garbage);
+    EXPECT_TRUE(owner->setAsideStorePaths().empty());
+    EXPECT_TRUE(core::FileSystem::isDirectory(owner->storePath()));
 
-    // Once the file is gone the next access builds the stack.
+    // Once the folder is gone the next access builds the stack.
     core::FileSystem::removeItem(owner->storePath());
     EXPECT_TRUE(owner->managedObjectContext());
     EXPECT_EQ(db->anonymousUser().userId(), ANONYMOUS_USER_ID);

@@ -26,6 +26,7 @@
 #include "sdk/RewardsService.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
+#include "ui/NavigationBar.h"
 #include "ui/NavigationItem.h"
 #include "ui/Switch.h"
 #include "ui/TableView.h"
@@ -359,6 +360,21 @@ TEST_F(SettingsScreenTest, doneClosesTheScreenWithAnAnimation) {
     runFor(1);
     EXPECT_FALSE(presented());
     EXPECT_FALSE(stored()->vfbEnabled());
+}
+
+TEST_F(SettingsScreenTest, theMeAreasSettingsButtonShowsTheSameScreen) {
+    launchOn(device::DeviceProfile::phone());
+    delegate->meModuleSettingsButtonPressed(*delegate->meModule());
+    runFor(1);
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(presented());
+    ASSERT_TRUE(navigation);
+    EXPECT_FALSE(navigation->navigationBar()->isTranslucent());
+    auto shown = std::dynamic_pointer_cast<SettingsViewController>(navigation->topViewController());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->finishDelegate(), std::static_pointer_cast<SettingsViewControllerDelegate>(delegate));
+    shown->doneClicked();
+    runFor(1);
+    EXPECT_FALSE(presented());
 }
 
 TEST_F(SettingsScreenTest, theUserRowLogsOutAndAsksForTheLoginAlsoWhenAnonymous) {

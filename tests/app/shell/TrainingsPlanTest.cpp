@@ -141,6 +141,25 @@ TEST_F(TrainingsPlanTest, userLevelShowsDoneDaysDimmedAndLaterDaysWithTheirDates
     EXPECT_FALSE(visible->dayLabel()->isHighlighted());
 }
 
+TEST_F(TrainingsPlanTest, aDaysSetsShowWholeBesideItsDayWhereThereIsRoom) {
+    launchOn(device::DeviceProfile::phone());
+    addLevel(1, {{1, {34, 42, 34, 30, 46}}, {1, {43, 53, 43, 38, 58}}, {1, {1, 2}}});
+    placeUser(1, 0, today(18));
+    showPlan();
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        auto cell = row(0, r);
+        ASSERT_TRUE(cell);
+        cell->layoutIfNeeded();
+        auto day = cell->dayLabel();
+        auto sets = cell->setLabel();
+        const double dayTextEnd = day->frame().x() + day->sizeThatFits(day->frame().size).width;
+        EXPECT_LE(sets->sizeThatFits(sets->frame().size).width, sets->frame().width()) << sets->text();
+        EXPECT_GE(sets->frame().x(), dayTextEnd) << day->text() << " | " << sets->text();
+        EXPECT_LE(sets->frame().maxX(), cell->dayMarkerView()->frame().x());
+    }
+}
+
 TEST_F(TrainingsPlanTest, appearingScrollsTheNextDayToTheMiddle) {
     launchOn(device::DeviceProfile::phone());
     addPlan();

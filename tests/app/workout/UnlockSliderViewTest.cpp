@@ -7,6 +7,7 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Layout.h"
+#include "ui/Text.h"
 #include "ui/Window.h"
 
 #include <vector>
@@ -78,6 +79,24 @@ TEST_F(UnlockSliderViewTest, BuildsLabelArrowAndVeil) {
     ASSERT_TRUE(view->arrowImageView()->image());
     EXPECT_EQ(view->arrowImageView()->image()->name(), "slider");
     EXPECT_EQ(view->subviews().back(), view->slideView());
+    // A long translation moves right of the 80-point arrows (99 + 80 + 6) into the track rather
+    // than run into them, at its full size while it fits there.
+    struct Case {
+        const char* caption;
+        bool shrinks;
+    } cases[] = {{"Arrêter et enregistrer", false},
+                 {"Arrêter la séance et enregistrer toutes les séries", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        view->label()->setText(c.caption);
+        view->setNeedsLayout();
+        view->layoutIfNeeded();
+        EXPECT_EQ(view->label()->frame(), ui::Rect(185, 0, 381 - 185, 44));
+        const double size = view->label()->actualFontSize();
+        EXPECT_EQ(size < 15, c.shrinks) << size;
+        EXPECT_LE(ui::TextMetrics::measure(c.caption, view->label()->font().withSize(size)).width,
+                  view->label()->frame().width());
+    }
     EXPECT_DOUBLE_EQ(view->slideView()->alpha(), 0);
     snapshot(*view, "slider_rest");
 }

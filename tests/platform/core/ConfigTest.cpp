@@ -38,8 +38,19 @@ TEST(Config, TypedLookupsFromTheFile) {
 TEST(Config, MissingOrBrokenFilesAreEmpty) {
     TempDataRoot root;
     Config config;
-    config.load(root.file("nothing.json"));
-    EXPECT_FALSE(config.has("anything"));
+    {
+        core::LogCapture log;
+        config.load(root.file("nothing.json"));
+        EXPECT_FALSE(config.has("anything"));
+        // A missing file is said once, as missing, whatever then goes without it.
+        EXPECT_EQ(config.required("webservice.host", "The web service is off"), std::nullopt);
+        EXPECT_EQ(config.required("facebook.appId", "Sharing is off"), std::nullopt);
+        auto lines = log.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("no configuration file at " + root.file("nothing.json")), std::string::npos)
+            << lines[0];
+        EXPECT_FALSE(log.contains("not a JSON object"));
+    }
 
     ASSERT_TRUE(core::FileSystem::writeAtomically(root.file("broken.json"), "[1, 2]"));
     core::LogCapture log;
@@ -55,12 +66,29 @@ TEST(Config, InjectedValuesAndRequiredKeys) {
     EXPECT_EQ(config.integer("port"), 8080);
     core::LogCapture log;
     EXPECT_EQ(config.required("socialKey", "Social sharing"), "k");
-    EXPECT_EQ(config.required("rewardsKey", "Rewards"), std::nullopt);
-    EXPECT_EQ(config.required("rewardsKey", "Rewards"), std::nullopt);
-    EXPECT_EQ(config.required("empty", "Empty"), std::nullopt);
+    EXPECT_EQ(config.required("rewardsKey", "Rewards are off"), std::nullopt);
+    EXPECT_EQ(config.required("rewardsKey", "Rewards are off"), std::nullopt);
+    EXPECT_EQ(config.required("empty", "Empty is off"), std::nullopt);
     auto lines = log.lines();
     ASSERT_EQ(lines.size(), 2u); // once per key
-    EXPECT_NE(lines[0].find("Rewards is off: no \"rewardsKey\""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("Rewards are off: no \"rewardsKey\""), std::string::npos) << lines[0];
+}
+
+TEST(Config, EitherOfTwoKeysAndBothNamedWhenNeitherIsThere) {
+    Config config;
+    config.setValues({{"webservice", core::Dictionary{{"host", "example.org"}}}});
+    auto found = config.requiredOneOf({"webservice.baseURL", "webservice.host"}, "The web service is off");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->key, "webservice.host");
+    EXPECT_EQ(found->value, "example.org");
+    config.setValue("webservice.baseURL", "https://example.org/api");
+    EXPECT_EQ(config.requiredOneOf({"webservice.baseURL", "webservice.host"}, "off")->key,
+              "webservice.baseURL");
+
+    config.setValues({});
+    core::LogCapture log;
+    EXPECT_FALSE(config.requiredOneOf({"webservice.baseURL", "webservice.host"}, "The web service is off"));
+    EXPECT_TRUE(log.contains("The web service is off: no \"webservice.baseURL\" or \"webservice.host\""));
 }
 
 TEST(Config, DefaultPathFromTheEnvironment) {

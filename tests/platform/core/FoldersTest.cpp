@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +31,44 @@ TEST(Folders, AllFoldersLiveUnderTheDataRoot) {
     const char* joined[] = {"rizare", "--data-dir=/tmp/rizare-joined"};
     Folders::configureFromArguments(2, joined);
     EXPECT_EQ(Folders::dataRoot(), "/tmp/rizare-joined");
+}
+
+TEST(Folders, AnUnusableDataRootIsFoundWithTheFolderAndTheReason) {
+    TempDataRoot root;
+    ASSERT_TRUE(FileSystem::writeAtomically(root.file("a-file"), "x"));
+    ASSERT_TRUE(FileSystem::writeAtomically(root.file("blocked/Documents"), "x"));
+    std::filesystem::create_directories(root.file("read-only"));
+    std::filesystem::permissions(root.file("read-only"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    // The super-user writes everywhere: the read-only case says nothing then.
+    const bool superUser = ::geteuid() == 0;
+    struct Case {
+        std::string root, folder, reason;
+    } cases[] = {
+        {root.file("fresh"), "", ""},
+        {root.file("a-file/data"), root.file("a-file"), "Not a directory"},
+        {root.file("a-file"), root.file("a-file"), "Not a directory"},
+        {root.file("blocked"), root.file("blocked/Documents"), "Not a directory"},
+        {root.file("read-only/data"), superUser ? "" : root.file("read-only/data"),
+         superUser ? "" : "Permission denied"},
+        {root.file("read-only"), superUser ? "" : root.file("read-only/Documents"),
+         superUser ? "" : "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.root);
+        Folders::setDataRoot(c.root);
+        auto problem = Folders::checkDataRoot();
+        if (c.folder.empty()) {
+            EXPECT_FALSE(problem) << problem->folder << ": " << problem->reason;
+            // The check leaves nothing behind but the folders.
+            EXPECT_TRUE(std::filesystem::is_empty(c.root + "/Documents"));
+            continue;
+        }
+        ASSERT_TRUE(problem);
+        EXPECT_EQ(problem->folder, c.folder);
+        EXPECT_EQ(problem->reason, c.reason);
+    }
+    std::filesystem::permissions(root.file("read-only"), std::filesystem::perms::owner_all);
 }
 
 TEST(Folders, DefaultRootFromTheEnvironment) {

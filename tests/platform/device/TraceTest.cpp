@@ -74,11 +74,17 @@ TEST(TraceTest, GeneratorFollowsTheLyingModel) {
 
 TEST(TraceTest, MalformedLinesAreReportedWithTheirNumbers) {
     const std::string header = "# a comment\nversion 1\ninterval 0.02\n";
+    const std::string withNul = header + "A 0.02 0.0" + std::string(1, '\0') + "40 0 -1\n";
     struct Case {
         std::string text;
         int line;
+        std::string says = {};
     } cases[] = {
-        {"interval 0.02\n", 1},
+        {"interval 0.02\n", 1, "the first line after comments must be \"version\""},
+        {"hello world\n", 1, "unknown line \"hello\""},
+        {header + "A 0.02 0 0 -1\nhello world\n", 5, "unknown line \"hello\""},
+        // A NUL in a field does not end the message that shows the field.
+        {withNul, 4, "not a number: \"0.0\\x0040\""},
         {"A 0 0 0 -1\n", 1},
         {"version 2\n", 1},
         {header + "A 0.02 0 0\n", 4},
@@ -89,7 +95,7 @@ TEST(TraceTest, MalformedLinesAreReportedWithTheirNumbers) {
         {header + "P 0.02 2\n", 4},
         {header + "O 0.02 5\n", 4},
         {header + "N 0.02 X\n", 4},
-        {header + "A 0.02 0 0 -1\norientation 3\n", 5},
+        {header + "A 0.02 0 0 -1\norientation 3\n", 5, "header line \"orientation\" after the first event"},
         {header + "orientation 0\n", 4},
         {header + "idiom watch\n", 4},
         {header + "devicemotion yes\n", 4},
@@ -105,6 +111,7 @@ TEST(TraceTest, MalformedLinesAreReportedWithTheirNumbers) {
         EXPECT_FALSE(result.trace);
         ASSERT_FALSE(result.errors.empty());
         EXPECT_EQ(result.errors.front().line, c.line) << result.errors.front().message;
+        if (!c.says.empty()) EXPECT_EQ(result.errors.front().message, c.says);
     }
     auto missing = Trace::readFile("/nonexistent/rizare.trace");
     ASSERT_EQ(missing.errors.size(), 1u);

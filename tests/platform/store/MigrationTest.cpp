@@ -68,6 +68,7 @@ TEST_F(StoreFiles, ANewerModelAddsEntitiesAndAttributes) {
     core::Error error;
     EXPECT_FALSE(old->open(&error));
     EXPECT_EQ(storeErrorCode(error), ErrorCode::StoreUnavailable);
+    EXPECT_FALSE(isDamagedStoreError(error)) << "a newer store is whole, only not for this version";
     EXPECT_EQ(bytes(path()), content);
 }
 
@@ -84,6 +85,7 @@ TEST_F(StoreFiles, ChangesThatAreNotAdditionsAreRefused) {
     EXPECT_NE(error.message.find("localSessionId"), std::string::npos) << error.message;
     EXPECT_EQ(bytes(path()), content);
 
+    EXPECT_FALSE(isDamagedStoreError(error));
     auto otherModel = Model::create("other", 1, storetest::testEntities(1));
     EXPECT_FALSE(PersistentStore::create(path(), otherModel)->open());
     EXPECT_EQ(bytes(path()), content);
@@ -102,7 +104,8 @@ TEST_F(StoreFiles, ADamagedFileIsReportedLeftAloneAndRetried) {
     EXPECT_FALSE(store->isOpen());
     ASSERT_TRUE(store->lastError());
     EXPECT_EQ(bytes(path()), garbage);
-    EXPECT_TRUE(log.contains("is no readable store")) << "reported once";
+    EXPECT_TRUE(log.contains("is not a readable store")) << "reported once";
+    EXPECT_TRUE(isDamagedStoreError(*store->lastError()));
     context->fetch(FetchRequest("Workout"));
     EXPECT_EQ(log.lines().size(), 1u) << "a failure for the same reason is not repeated";
 

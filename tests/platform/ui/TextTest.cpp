@@ -70,6 +70,16 @@ TEST_F(TextTest, LabelsShrinkToFitDownToTheMinimumScale) {
     EXPECT_GT(TextMetrics::sizeWithFont(label->text(), Font::systemFont(s + 1)).width, 200);
     label->setText("A text far too long to fit two hundred points even at the smallest size it may take");
     EXPECT_DOUBLE_EQ(label->actualFontSize(), 12);
+    // The size taken is one at which the line is drawn whole: not a hair wider than the label.
+    label->setText("NIVEAU");
+    label->setFont(Font::named("Bebas Neue Regular", 20));
+    for (double width = 38; width <= 46; width += 0.25) {
+        label->setFrame({0, 0, width, 22});
+        EXPECT_LE(TextMetrics::measure("NIVEAU", label->font().withSize(label->actualFontSize())).width,
+                  width)
+            << width;
+    }
+    label->setFrame({0, 0, 200, 40});
     // Highlighted colour and disabled look reach the drawing.
     label->setText("Hi");
     label->setAdjustsFontSizeToFitWidth(false);
@@ -84,6 +94,25 @@ TEST_F(TextTest, LabelsShrinkToFitDownToTheMinimumScale) {
             if (c.alpha() > 0.8) red = std::max(red, c.red());
         }
     EXPECT_GT(red, 0.9);
+}
+
+// Display faces may put the accents of capitals above their ascent: they are drawn all the same.
+TEST_F(TextTest, AccentsAboveTheFirstLineAreDrawn) {
+    auto topInk = [](const std::string& text) {
+        auto label = Label::create({0, 0, 60, 40});
+        label->setFont(Font::named("Bebas Neue Regular", 24));
+        label->setTextColor(Color::blackColor());
+        label->setText(text);
+        auto img = Renderer::renderView(*label, 2.0);
+        for (int y = 0; y < img->pixelHeight(); ++y)
+            for (int x = 0; x < img->pixelWidth(); ++x)
+                if (img->pixelAt(x, y).alpha() > 0.5) return y;
+        return img->pixelHeight();
+    };
+    const int plain = topInk("E");
+    const int accented = topInk("\u00c9");
+    // An acute accent stands a good way above the capital.
+    EXPECT_LT(accented, plain - 4) << "accent from row " << accented << ", capital from row " << plain;
 }
 
 } // namespace

@@ -50,15 +50,25 @@ void ZVMeModule::init() {
     ZVDatabase::setupDatabaseStackWithDatabaseClasses({&ZVDatabaseUser::databaseClass()});
     _syncQueue = core::DispatchQueue::main();
 
+    // Without its store the module still needs a user: one kept in memory for this run, and
+    // the stored id is left for a later start that can read the store again.
+    const bool stored = ZVDatabase::isStoreOpenForDatabaseClass(ZVDatabaseUser::databaseClass());
     auto storedId = core::UserDefaults::standard().stringForKey(kCurrentUserDefaultsKey);
-    if (storedId) {
+    if (stored && storedId) {
         _currentUser = ZVDatabaseUser::findByObjectId(*storedId);
         if (!_currentUser) ZVEventLog::sharedLog()->logEvent("CoreData.UserNotFound");
     }
-    if (!_currentUser) {
+    if (!_currentUser && stored) {
         _currentUser = ZVDatabaseUser::defaultUser();
-        _currentUser->save();
-        writeCurrentUserId();
+        if (_currentUser) {
+            _currentUser->save();
+            writeCurrentUserId();
+        }
+    }
+    if (!_currentUser) {
+        core::logError(kLogComponent, "the account store cannot be used; the user is kept in memory");
+        _currentUser = ZVDatabaseUser::createTransientEntity();
+        _currentUser->setDefaultValues();
     }
 
     giveEngineCurrentUser();

@@ -8,9 +8,12 @@
 #include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
 #include "frameworks/me-area/libs/network/ZVNetworkUser.h"
 
+#include "core/FileSystem.h"
 #include "core/Locale.h"
 #include "core/NotificationCenter.h"
 #include "core/UserDefaults.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -192,6 +195,38 @@ TEST_F(MeModuleTest, firstLaunchCreatesTheLocalUserAndLaterLaunchesRestoreIt) {
     EXPECT_EQ(engine->user()->password(), "old password");
     EXPECT_EQ(storedUsers(), 2u);
     loop().runPending();
+}
+
+TEST_F(MeModuleTest, aStoreThatCannotBeOpenedLeavesAUserInMemoryAndADamagedOneIsKeptAside) {
+    const std::string userStore = applicationSupportFile("ZVCoreDataUser.sqlite");
+    // A folder where the store file should be: the store cannot open, and nothing is stored.
+    ZVDatabase::tearDownAllStacks();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        core::FileSystem::removeItem(userStore + suffix);
+    ASSERT_TRUE(core::FileSystem::createDirectories(userStore));
+    setUpAllStacks();
+    launch();
+    ASSERT_TRUE(module->currentUser());
+    EXPECT_TRUE(module->shouldPresentLoginViewController());
+    EXPECT_FALSE(storedUserId()) << "no id of a record that was never stored";
+    module.reset();
+
+    // Damaged bytes instead: the file is kept aside and the user stored in a new store.
+    ZVDatabase::tearDownAllStacks();
+    ASSERT_TRUE(core::FileSystem::removeItem(userStore));
+    const std::string garbage(3000, 'z');
+    ASSERT_TRUE(core::FileSystem::writeAtomically(userStore, garbage));
+    setUpAllStacks();
+    launch();
+    ASSERT_TRUE(module->currentUser());
+    EXPECT_EQ(storedUserId(), module->currentUser()->objectId());
+    EXPECT_EQ(storedUsers(), 1u);
+    std::vector<std::string> kept;
+    for (const auto& item : std::filesystem::directory_iterator(applicationSupportFile("")))
+        if (item.path().filename().string().rfind("ZVCoreDataUser.damaged-", 0) == 0)
+            kept.push_back(item.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(core::FileSystem::readFile(kept[0]), garbage);
 }
 
 TEST_F(MeModuleTest, aStoredIdWithoutItsRecordFallsBackToTheLocalUser) {

@@ -8,6 +8,8 @@
 #include "core/Folders.h"
 #include "core/Log.h"
 #include "store/Context.h"
+#include "store/DamagedStore.h"
+#include "store/Error.h"
 #include "store/PersistentStore.h"
 
 #include <map>
@@ -78,6 +80,11 @@ std::shared_ptr<store::PersistentStore> ZVDatabase::persistentStoreCoordinatorFo
     return get(registry().coordinators, key);
 }
 
+bool ZVDatabase::isStoreOpenForDatabaseClass(const ZVDatabaseClass& cls) {
+    auto coordinator = persistentStoreCoordinatorForKey(cls.managedObjectModelBaseFileName());
+    return coordinator && coordinator->open();
+}
+
 void ZVDatabase::tearDownAllStacks() {
     Registry& r = registry();
     std::map<std::string, std::shared_ptr<store::Context>> roots, mains;
@@ -129,9 +136,23 @@ void ZVDatabase::setupSQLiteDatabaseForDatabaseClass(const ZVDatabaseClass& cls)
     }
     const std::string path = sqliteFilePathForFileName(storeName + ".sqlite");
     auto coordinator = store::PersistentStore::create(path, loaded->model);
+    core::Error openError;
+    if (!coordinator->open(&openError) && store::isDamagedStoreError(openError)) {
+        // A damaged file is kept aside untouched and the records start anew (the account and
+        // the badges come back from the web service).
+        coordinator = nullptr;
+        if (auto kept = store::setAsideDamagedStore(path, core::Date::now(), &openError))
+            core::logWarning(kLogComponent,
+                             "the store %@ could not be read; it is kept as %@ and a new one begins", path,
+                             *kept);
+        else
+            core::logError(kLogComponent, "%@", openError.message);
+        coordinator = store::PersistentStore::create(path, loaded->model);
+        coordinator->open();
+    }
     // A store that cannot be opened stays without its file (the store logs why); fetches then
-    // find nothing and saves fail, and the next access tries again.
-    coordinator->open();
+    // find nothing and saves fail, and the next access tries again. Its users check
+    // isStoreOpenForDatabaseClass() where they cannot do without it.
     auto root = store::Context::createRoot(coordinator, store::Context::Concurrency::PrivateQueue);
     auto main = store::Context::createChild(root, store::Context::Concurrency::MainQueue);
     setRootManagedObjectContextForKey(root, key);

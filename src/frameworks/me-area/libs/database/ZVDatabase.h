@@ -42,6 +42,11 @@ public:
                                                     const std::string& key);
     static std::shared_ptr<store::PersistentStore> persistentStoreCoordinatorForKey(const std::string& key);
 
+    // Whether the class's store is open (opening it once more when it is not): false when its
+    // stack was never set up or its file cannot be opened. Records of a class without an open
+    // store can be neither found nor stored.
+    static bool isStoreOpenForDatabaseClass(const ZVDatabaseClass& cls);
+
     // Where a store file of this name lives (see above); creates the application-support
     // subfolder when the file is not in the documents folder.
     static std::string sqliteFilePathForFileName(const std::string& fileName);

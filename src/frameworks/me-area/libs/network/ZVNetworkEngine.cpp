@@ -23,7 +23,7 @@
 namespace {
 
 constexpr char kServicePath[] = "/webapps/services";
-constexpr char kFeature[] = "The web service";
+constexpr char kOff[] = "The web service is off";
 
 bool startsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -111,30 +111,28 @@ bool ZVNetworkEngine::configureFromConfiguration(const core::Config& config, con
     setDeflateCompressionEnabled(true);
 
     std::string domain;
-    std::string baseURL = config.string("webservice.baseURL");
-    if (!baseURL.empty()) {
-        if (isAcceptableBaseURL(baseURL)) {
+    if (auto found = config.requiredOneOf({"webservice.baseURL", "webservice.host"}, kOff)) {
+        if (found->key == "webservice.host") {
+            domain = "https://" + found->value + kServicePath;
+        } else if (isAcceptableBaseURL(found->value)) {
+            std::string baseURL = found->value;
             while (!baseURL.empty() && baseURL.back() == '/')
                 baseURL.pop_back();
             domain = baseURL;
         } else {
-            core::logWarning("Config",
-                             "%@ is off: \"webservice.baseURL\" must use https (or http to this machine)",
-                             kFeature);
+            core::logWarning("Config", "%@: \"webservice.baseURL\" must use https (or http to this machine)",
+                             kOff);
         }
-    } else if (std::optional<std::string> host = config.required("webservice.host", kFeature)) {
-        domain = "https://" + *host + kServicePath;
     }
     setServerDomain(domain);
 
     std::string appKey = bundle.bundleIdentifier();
     setAppKey(appKey);
-    std::optional<std::string> secret = config.required("webservice.appSecret", kFeature);
+    std::optional<std::string> secret = config.required("webservice.appSecret", kOff);
     setAppSecret(secret.value_or(std::string()));
     std::string version = bundle.infoString("CFBundleShortVersionString").value_or(std::string());
     setAppVersion(version);
-    if (appKey.empty())
-        core::logWarning("Config", "%@ is off: the package has no bundle identifier", kFeature);
+    if (appKey.empty()) core::logWarning("Config", "%@: the package has no bundle identifier", kOff);
     return !domain.empty() && secret && !appKey.empty() && !version.empty();
 }
 

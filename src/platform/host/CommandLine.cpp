@@ -1,0 +1,118 @@
+#include "host/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+#include <string_view>
+
+namespace host {
+
+namespace {
+
+constexpr char kDescription[] =
+    "Rizare, a coach for sit-ups. With a display it opens the application's window; without one\n"
+    "(or with --headless) it plays a demonstration on a manual clock and writes a picture of\n"
+    "each step and report.txt into a fresh folder it prints.";
+
+constexpr char kFooter[] =
+    "Data: the window keeps its data under --data-dir, else $RIZARE_DATA_DIR, else\n"
+    "$XDG_DATA_HOME/rizare (~/.local/share/rizare). Without --data-dir the demonstration never\n"
+    "touches that folder: it starts as a first launch in <output>/data.\n"
+    "\n"
+    "Environment:\n"
+    "  RIZARE_DATA_DIR  the data folder (see above)\n"
+    "  RIZARE_CONFIG    the configuration file (else $XDG_CONFIG_HOME/rizare/config.json)\n"
+    "  RIZARE_AUDIO     device: voice feedback on the audio device; recording: clips are only\n"
+    "                   logged. The window plays on the device, the demonstration records.\n"
+    "\n"
+    "Exit status: 0 done, 1 the data folder or the display cannot be used, 2 a wrong option or\n"
+    "trace, 3 the demonstration did not run every step.";
+
+// "--scale: ..." for errors about one option, as they are printed after "rizare: ".
+std::string describe(const CLI::App& app, const CLI::Error& error) {
+    std::string text = error.what();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    // CLI11 says "--scale: 1 required TEXT:{1,2} missing" for an option without its value.
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
+        std::string name = text.substr(0, text.find(':'));
+        const CLI::Option* option = app.get_option_no_throw(name);
+        return name + ": needs a value" + (option ? " (" + option->get_option_text() + ")" : std::string());
+    }
+    return text;
+}
+
+// Arguments nobody asked for, named as such.
+std::string describeExtras(const std::vector<std::string>& extras) {
+    const std::string& first = extras.front();
+    return (first.rfind('-', 0) == 0 ? "unknown option \"" : "unexpected argument \"") + first + "\"";
+}
+
+} // namespace
+
+CommandLine CommandLine::parse(int argc, const char* const* argv, const std::string& version) {
+    CommandLine result;
+    LaunchOptions& o = result.options;
+    CLI::App app(kDescription, "rizare");
+    app.footer(kFooter);
+    app.set_version_flag("--version", version, "print the version and exit");
+    app.get_formatter()->column_width(26);
+    app.allow_extras();
+
+    std::string scale;
+    app.add_option("--device", o.host.device, "the device the application pretends to be (phone)")
+        ->check(CLI::IsMember({"phone", "tall-phone", "tablet"}))
+        ->option_text("phone|tall-phone|tablet");
+    app.add_option("--scale", scale, "pixels per point of the window (1) and the pictures (2)")
+        ->check(CLI::IsMember({"1", "2"}))
+        ->option_text("1|2");
+    app.add_option("--language", o.language, "the language of the texts and the voice (the system's)")
+        ->check(CLI::IsMember({"en", "de", "es", "it", "fr"}))
+        ->option_text("en|de|es|it|fr");
+    app.add_option("--data-dir", o.dataDir, "where the application keeps its data (see below)")
+        ->option_text("DIR");
+    app.add_option("--trace", o.trace, "a sensor trace that feeds the motion sensors (docs/trace-format.md)")
+        ->option_text("FILE");
+    app.add_flag("--headless", o.host.headless,
+                 "never open a window: play the demonstration and write its pictures");
+    app.add_option("--output", o.output, "the demonstration's folder for pictures and report")
+        ->option_text("DIR");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        result.outcome = Outcome::Help;
+        result.text = app.help();
+        return result;
+    } catch (const CLI::CallForVersion& v) {
+        result.outcome = Outcome::Version;
+        result.text = std::string(v.what()) + "\n";
+        return result;
+    } catch (const CLI::Error& error) {
+        result.outcome = Outcome::Error;
+        result.text = describe(app, error);
+        return result;
+    }
+    if (std::vector<std::string> extras = app.remaining(); !extras.empty()) {
+        result.outcome = Outcome::Error;
+        result.text = describeExtras(extras);
+        return result;
+    }
+    // Empty values name nothing; they would quietly mean "the default".
+    for (const auto& [name, value] :
+         {std::pair<std::string_view, const std::string*>{"--data-dir", &o.dataDir},
+          {"--trace", &o.trace},
+          {"--output", &o.output}}) {
+        if (app.count(std::string(name)) && value->empty()) {
+            result.outcome = Outcome::Error;
+            result.text = std::string(name) + ": needs a path";
+            return result;
+        }
+    }
+    if (!scale.empty()) {
+        o.scale = scale == "2" ? 2.0 : 1.0;
+        o.host.scale = *o.scale;
+    }
+    return result;
+}
+
+} // namespace host

@@ -1,0 +1,220 @@
+// The application as a person starts it: the rizare executable, headless, in processes of its
+// own, with its exit status, its messages, its report and the files it leaves.
+#include "core/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    bool exited = false; // false: ended by a signal (a crash)
+    int status = -1;
+    std::string out, err;
+};
+
+// A folder of the test's own in the temporary folder; removed afterwards.
+class Scratch {
+public:
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "rizare-app-XXXXXX").string();
+        _path = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~Scratch() {
+        std::error_code ec;
+        if (!_path.empty()) fs::remove_all(_path, ec);
+    }
+    std::string operator/(const std::string& name) const { return _path + "/" + name; }
+
+private:
+    std::string _path;
+};
+
+// Starts rizare with the arguments; its output goes to files in `folder`. The environment is
+// the test's, with the data root, configuration and display pointing nowhere the user keeps
+// anything.
+class Rizare {
+public:
+    Rizare(const Scratch& scratch, const std::string& name, std::vector<std::string> args)
+        : _out(scratch / (name + ".out"))
+        , _err(scratch / (name + ".err")) {
+        std::map<std::string, std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            auto eq = entry.find('=');
+            if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+        }
+        env.erase("DISPLAY");
+        env.erase("WAYLAND_DISPLAY");
+        env.erase("RIZARE_AUDIO");
+        env["RIZARE_DATA_DIR"] = scratch / "user-data";
+        env["RIZARE_CONFIG"] = scratch / "no-config.json";
+        std::vector<std::string> envText;
+        for (const auto& [k, v] : env)
+            envText.push_back(k + "=" + v);
+
+        args.insert(args.begin(), RIZARE_EXECUTABLE);
+        std::vector<char*> argv, envp;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : envText)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, _out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, _err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        _started = posix_spawn(&_pid, RIZARE_EXECUTABLE, &actions, nullptr, argv.data(), envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    Outcome wait() {
+        Outcome o;
+        int status = 0;
+        if (!_started || ::waitpid(_pid, &status, 0) != _pid) return o;
+        o.exited = WIFEXITED(status);
+        o.status = o.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+        o.out = core::FileSystem::readFile(_out).value_or("");
+        o.err = core::FileSystem::readFile(_err).value_or("");
+        return o;
+    }
+
+private:
+    std::string _out, _err;
+    pid_t _pid = -1;
+    bool _started = false;
+};
+
+Outcome run(const Scratch& scratch, const std::string& name, std::vector<std::string> args) {
+    return Rizare(scratch, name, std::move(args)).wait();
+}
+
+std::string report(const std::string& output) {
+    return core::FileSystem::readFile(output + "/report.txt").value_or("(no report)");
+}
+
+size_t pictures(const std::string& folder) {
+    size_t n = 0;
+    std::error_code ec;
+    for (const auto& item : fs::directory_iterator(folder, ec))
+        n += item.path().extension() == ".png";
+    return n;
+}
+
+TEST(ApplicationProcess, TheDemonstrationRunsThroughInEveryLanguage) {
+    Scratch scratch;
+    const char* languages[] = {"en", "de", "es", "it", "fr"};
+    std::vector<std::unique_ptr<Rizare>> running;
+    for (const char* language : languages)
+        running.push_back(std::make_unique<Rizare>(
+            scratch, language,
+            std::vector<std::string>{"--headless", std::string("--language=") + language, "--output",
+                                     scratch / language}));
+    for (size_t i = 0; i < running.size(); ++i) {
+        SCOPED_TRACE(languages[i]);
+        Outcome o = running[i]->wait();
+        const std::string text = report(scratch / languages[i]);
+        EXPECT_TRUE(o.exited && o.status == 0) << o.out << o.err;
+        EXPECT_NE(text.find("steps not run: none"), std::string::npos) << text;
+        EXPECT_NE(text.find("(as expected)"), std::string::npos) << text;
+        EXPECT_GE(pictures(scratch / languages[i]), 15u);
+    }
+    // Without --data-dir the user's own data root stays untouched.
+    EXPECT_FALSE(fs::exists(scratch / "user-data"));
+}
+
+TEST(ApplicationProcess, AnUnusableDataFolderIsToldWithItsReasonNeverACrash) {
+    Scratch scratch;
+    ASSERT_TRUE(core::FileSystem::writeAtomically(scratch / "a-file", "x"));
+    struct Case {
+        std::string dataDir, named;
+    } cases[] = {
+        {scratch / "a-file/data", scratch / "a-file"},
+        {scratch / "a-file", scratch / "a-file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dataDir);
+        Outcome o = run(scratch, "unusable",
+                        {"--headless", "--data-dir", c.dataDir, "--output", scratch / "unusable-out"});
+        ASSERT_TRUE(o.exited) << "ended by signal " << o.status;
+        EXPECT_EQ(o.status, 1);
+        EXPECT_NE(
+            o.err.find("the data folder " + c.dataDir + " cannot be used: " + c.named + ": Not a directory"),
+            std::string::npos)
+            << o.err;
+    }
+}
+
+TEST(ApplicationProcess, ADamagedStoreIsKeptAsideAndTheNextWorkoutIsSaved) {
+    Scratch scratch;
+    const std::string data = scratch / "data";
+    std::string garbage;
+    for (int i = 0; i < 20000; ++i)
+        garbage += static_cast<char>((i * 7919) % 251);
+    ASSERT_TRUE(core::FileSystem::writeAtomically(data + "/Documents/rizare.sqlite", garbage, 0600));
+
+    Outcome first = run(scratch, "first", {"--headless", "--data-dir", data, "--output", scratch / "first"});
+    ASSERT_TRUE(first.exited) << "ended by signal " << first.status;
+    EXPECT_EQ(first.status, 0) << first.out << first.err;
+    // Kept aside untouched, under a dated name, and the user told where.
+    std::vector<std::string> kept;
+    for (const auto& item : fs::directory_iterator(data + "/Documents"))
+        if (item.path().filename().string().rfind("rizare.damaged-", 0) == 0) kept.push_back(item.path());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(core::FileSystem::readFile(kept[0]), garbage);
+    const std::string firstReport = report(scratch / "first");
+    EXPECT_NE(firstReport.find("alert: Your training history could not be read"), std::string::npos)
+        << firstReport;
+    EXPECT_NE((first.out + first.err).find(kept[0]), std::string::npos);
+    EXPECT_NE(firstReport.find("(as expected)"), std::string::npos) << firstReport;
+
+    // The new store kept that workout; a second run on the same data leaves it out of its own
+    // count and saves another.
+    Outcome second =
+        run(scratch, "second", {"--headless", "--data-dir", data, "--output", scratch / "second"});
+    EXPECT_TRUE(second.exited && second.status == 0) << second.out << second.err;
+    const std::string secondReport = report(scratch / "second");
+    EXPECT_NE(secondReport.find("workouts stored before the demonstration: 1"), std::string::npos)
+        << secondReport;
+    EXPECT_NE(secondReport.find("(as expected)"), std::string::npos) << secondReport;
+    EXPECT_EQ(secondReport.find("could not be read"), std::string::npos);
+}
+
+TEST(ApplicationProcess, TracesAreReadOrEveryBadLineIsShown) {
+    Scratch scratch;
+    // The sample trace trains a free training and its expected count is checked.
+    const std::string sample =
+        std::string(std::getenv("RIZARE_SOURCE_DIR")) + "/resources/traces/situps-demo.trace";
+    Outcome good = run(scratch, "good", {"--headless", "--trace=" + sample, "--output", scratch / "good"});
+    EXPECT_TRUE(good.exited && good.status == 0) << good.out << good.err;
+    EXPECT_NE(report(scratch / "good").find("repetitions counted and stored: 12 (as expected)"),
+              std::string::npos)
+        << report(scratch / "good");
+
+    const std::string bad = scratch / "bad.trace";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(bad, "hello world\nversion 1\nA 0.02 0 0 -1\nA 0.04 0.0" +
+                                                           std::string(1, '\0') + "4 0 -1\n"));
+    Outcome refused = run(scratch, "bad", {"--headless", "--trace", bad});
+    EXPECT_TRUE(refused.exited);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find(bad + ":1: unknown line \"hello\""), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find(bad + ":4: not a number: \"0.0\\x004\""), std::string::npos) << refused.err;
+}
+
+} // namespace

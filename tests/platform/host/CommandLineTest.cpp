@@ -1,0 +1,111 @@
+// The application's options: both spellings of a value, help and version, and errors that
+// name the option they are about.
+#include "host/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Outcome = host::CommandLine::Outcome;
+
+host::CommandLine parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "rizare");
+    std::vector<const char*> argv;
+    for (const auto& a : args)
+        argv.push_back(a.c_str());
+    return host::CommandLine::parse(static_cast<int>(argv.size()), argv.data(), "rizare 1.2 (34)");
+}
+
+TEST(CommandLine, ValuesInEitherSpelling) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string device;
+        std::optional<double> scale;
+        bool headless;
+        std::string language, dataDir, trace, output;
+    };
+    const Case cases[] = {
+        {{}, "phone", std::nullopt, false, "", "", "", ""},
+        {{"--scale", "1"}, "phone", 1.0, false, "", "", "", ""},
+        {{"--scale=1"}, "phone", 1.0, false, "", "", "", ""},
+        {{"--scale=2", "--device", "tablet"}, "tablet", 2.0, false, "", "", "", ""},
+        {{"--device=tall-phone", "--headless", "--language", "fr"},
+         "tall-phone",
+         std::nullopt,
+         true,
+         "fr",
+         "",
+         "",
+         ""},
+        {{"--data-dir", "/d", "--trace=t.trace", "--output", "o"},
+         "phone",
+         std::nullopt,
+         false,
+         "",
+         "/d",
+         "t.trace",
+         "o"},
+        {{"--data-dir=/a b"}, "phone", std::nullopt, false, "", "/a b", "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args)
+            shown += a + " ";
+        host::CommandLine line = parse(c.args);
+        ASSERT_EQ(line.outcome, Outcome::Run) << shown << line.text;
+        const host::LaunchOptions& o = line.options;
+        EXPECT_EQ(o.host.device, c.device) << shown;
+        EXPECT_EQ(o.scale, c.scale) << shown;
+        EXPECT_EQ(o.host.scale, c.scale.value_or(1.0)) << shown;
+        EXPECT_EQ(o.host.headless, c.headless) << shown;
+        EXPECT_EQ(o.language, c.language) << shown;
+        EXPECT_EQ(o.dataDir, c.dataDir) << shown;
+        EXPECT_EQ(o.trace, c.trace) << shown;
+        EXPECT_EQ(o.output, c.output) << shown;
+    }
+}
+
+TEST(CommandLine, ErrorsNameTheOption) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;
+    };
+    const Case cases[] = {
+        {{"--scale=3"}, "--scale"},
+        {{"--scale"}, "--scale"},
+        {{"--device", "watch"}, "--device"},
+        {{"--language=nl"}, "--language"},
+        {{"--data-dir"}, "--data-dir"},
+        {{"--data-dir="}, "--data-dir"},
+        {{"--trace="}, "--trace"},
+        {{"--colour"}, "--colour"},
+        {{"extra"}, "extra"},
+        {{"--headless=maybe"}, "--headless"},
+    };
+    for (const Case& c : cases) {
+        host::CommandLine line = parse(c.args);
+        EXPECT_EQ(line.outcome, Outcome::Error) << c.args.front();
+        EXPECT_NE(line.text.find(c.named), std::string::npos) << c.args.front() << ": " << line.text;
+    }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    for (const char* flag : {"--help", "-h"}) {
+        host::CommandLine help = parse({"--scale=2", flag});
+        EXPECT_EQ(help.outcome, Outcome::Help) << flag;
+        for (const char* option :
+             {"--device", "--scale", "--language", "--data-dir", "--trace", "--headless", "--output",
+              "--version", "RIZARE_AUDIO", "RIZARE_DATA_DIR", "RIZARE_CONFIG"})
+            EXPECT_NE(help.text.find(option), std::string::npos) << option;
+        // The demonstration leaves the user's data alone unless told otherwise.
+        EXPECT_NE(help.text.find("never"), std::string::npos);
+    }
+    host::CommandLine version = parse({"--version"});
+    EXPECT_EQ(version.outcome, Outcome::Version);
+    EXPECT_EQ(version.text, "rizare 1.2 (34)\n");
+}
+
+} // namespace
