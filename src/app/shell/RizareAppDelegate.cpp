@@ -256,7 +256,8 @@ void RizareAppDelegate::performLaunchSetup() {
     ui::NavigationBar::setDefaultBackTitle(localized("Back", "back button of a pushed screen"));
 
     // 1. Crash reporter: a service of its own, not part of this build yet.
-    // 2. Install report to the social network: comes with the social library, not built yet.
+    // 2. Install report to the social network.
+    reportSocialInstall();
 
     // 3. Store file, 4. store facade.
     setupInitialDatabaseIfNotExists();
@@ -288,8 +289,8 @@ void RizareAppDelegate::performLaunchSetup() {
     engine->setAppVersion(bundle ? bundle->infoString("CFBundleShortVersionString").value_or("")
                                  : std::string());
 
-    // 8. Social-network login defaults, 9. social-network posting defaults: come with the
-    // social library, not built yet.
+    // 8. Social-network login defaults, 9. social-network posting defaults.
+    setupSocialDefaults();
 
     // 10. Style sheet.
     std::optional<std::string> styleSheetPath = ZVStyleSheetTools::getFullFilePath("VorarStylesheet");

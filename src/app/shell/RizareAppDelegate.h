@@ -63,6 +63,11 @@ public:
     void setupEventTracking();
     void registerNotifications();
     void notifiedStartUpViewDidFinish(const core::Notification& notification);
+    // Launch step 2: the install report to the social network (RizareAppDelegateSocial.cpp).
+    void reportSocialInstall();
+    // Launch steps 8 and 9: the social library's login and posting defaults, with its texts
+    // handed the application's localization.
+    void setupSocialDefaults();
 
     // --- Main screen ---
     // Builds the tabs once and makes the tab screen the window's root.
