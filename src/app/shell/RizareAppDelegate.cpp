@@ -15,6 +15,7 @@
 #include "frameworks/me-area/libs/database/ZVDatabase.h"
 #include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
 #include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
+#include "frameworks/me-area/login/ZVLoginModuleViewController.h"
 #include "frameworks/module-framework/Voice.h"
 #include "frameworks/module-framework/VoiceFeedbackModule.h"
 #include "frameworks/module-framework/VoiceManager.h"
@@ -75,6 +76,7 @@ constexpr char kServicePath[] = "/webapps/services";
 constexpr double kSyncDelayAfterLogging = 5.0;
 constexpr int kBuiltInVoiceCount = 5;
 constexpr int kDefaultReminderHour = 18;
+constexpr double kLoginTransitionDuration = 0.5;
 
 std::weak_ptr<RizareAppDelegate> gSharedAppDelegate;
 
@@ -302,7 +304,7 @@ void RizareAppDelegate::performLaunchSetup() {
     _meModule->setUiDelegate(std::static_pointer_cast<ZVMeModuleUIDelegate>(self));
     _meModule->addUserDelegate(std::static_pointer_cast<ZVMeModuleUserDelegate>(self));
     _meModule->enableGamificationModule();
-    // The rejected-login handler for a logged-in account comes with the account hand-over.
+    if (!_meModule->shouldPresentLoginViewController()) _listenToUserAuthenticationFailure();
 
     // 12. Leaderboards.
     ZVLeaderboardModule::sharedZVLeaderboardModule()->setNetworkEngine(engine);
@@ -368,16 +370,14 @@ void RizareAppDelegate::showStartUpView() {
     switchToViewController(_startUpViewController);
 }
 
-void RizareAppDelegate::notifiedStartUpViewDidFinish(const core::Notification&) {
+void RizareAppDelegate::notifiedStartUpViewDidFinish(const core::Notification& notification) {
+    // Only this delegate's own start-up screen ends its start-up (another delegate of the same
+    // process, in tests, has a screen of its own).
+    if (notification.object && notification.object != _startUpViewController.get()) return;
     std::shared_ptr<FrameworkManager> manager = FrameworkManager::sharedFrameworkManager();
     if (_meModule && _meModule->shouldPresentLoginViewController()) {
-        if (auto login = _meModule->loginViewController()) {
-            // The login flow continues with the account hand-over; it is not part of this build.
-            core::logInfo(kLog, "start-up: the login flow is not available");
-        }
-        // Until the login flow exists the start-up ends as for a user who chose to log in
-        // later: the anonymous user stays current and the tabs are shown.
-        showMainView();
+        // Nobody has logged in yet: the login flow comes; the account hand-over goes on from it.
+        switchToViewController(_meModule->loginViewController());
         return;
     }
     if (_meModule && _meModule->currentUser() && _database) {
@@ -392,17 +392,25 @@ void RizareAppDelegate::notifiedStartUpViewDidFinish(const core::Notification&) 
 }
 
 void RizareAppDelegate::meModuleDisplayLoginModuleViewController(
-    ZVMeModule&, const std::shared_ptr<ZVLoginModuleViewController>&) {
-    core::logInfo(kLog, "the login flow is not available");
+    ZVMeModule&, const std::shared_ptr<ZVLoginModuleViewController>& controller) {
+    if (window() && controller) window()->setRootViewController(controller);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Main screen
 
 void RizareAppDelegate::switchToViewController(const std::shared_ptr<ui::ViewController>& controller) {
-    // Only the login flow fades in; it is not part of this build, so every root is replaced
-    // at once.
-    if (window()) window()->setRootViewController(controller);
+    if (!window()) return;
+    // The login flow fades in; every other screen replaces the root at once.
+    if (std::dynamic_pointer_cast<ZVLoginModuleViewController>(controller)) {
+        std::weak_ptr<ui::Window> weakWindow = window();
+        ui::View::transition(window(), kLoginTransitionDuration, ui::AnimationOption::TransitionCrossDissolve,
+                             [weakWindow, controller] {
+                                 if (auto w = weakWindow.lock()) w->setRootViewController(controller);
+                             });
+        return;
+    }
+    window()->setRootViewController(controller);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,6 +12,8 @@
 #include "ui/Object.h"
 #include "ui/TabBarController.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,13 +80,34 @@ public:
     void showStartUpView();
 
     // --- Me module ---
-    // The login flow comes with its own module; until it exists nothing is shown for it.
+    // The login flow becomes the window's root at once.
     void
     meModuleDisplayLoginModuleViewController(ZVMeModule& module,
                                              const std::shared_ptr<ZVLoginModuleViewController>&) override;
     void meModuleWillDisplaySettingsViewController(ZVMeModule&) override {}
     // Presents the settings screen over the window's root (RizareAppDelegateSettings.cpp).
     void meModuleSettingsButtonPressed(ZVMeModule&) override;
+
+    // --- Account hand-over (RizareAppDelegateAccount.cpp) ---
+    // The account's local user becomes current, takes over the anonymous workouts, syncs; the
+    // tabs show.
+    void meModuleDidLoginUser(ZVMeModule& module, const std::shared_ptr<ZVDatabaseUser>& user) override;
+    void meModuleDidRegisterUser(ZVMeModule& module, const std::shared_ptr<ZVDatabaseUser>& user) override;
+    void meModuleDidLogoutUser(ZVMeModule& module, const std::shared_ptr<ZVDatabaseUser>& user) override;
+    // The anonymous user becomes current and the tabs show.
+    void meModuleWillRemindUserLaterToLogin(ZVMeModule& module,
+                                            const std::shared_ptr<ZVDatabaseUser>& user) override;
+    void meModuleDidUpdateUser(ZVMeModule& module, const std::shared_ptr<ZVDatabaseUser>& user) override;
+    // Hands the anonymous user's workouts and plan state to the current user (when there are
+    // anonymous workouts).
+    void takeOwnershipOfAnonymousWorkouts();
+    void showLoginView() { showLoginViewWithCompletion({}); }
+    // A new login flow fades in over 0.5 s; the completion runs when it is in.
+    void showLoginViewWithCompletion(std::function<void()> completion);
+    // The handler of rejected stored logins (402) on the shared web-service client.
+    void _listenToUserAuthenticationFailure();
+    void _ignoreUserAuthenticationFailure();
+    bool isListeningToUserAuthenticationFailure() const;
 
     // --- New badges (RizareAppDelegateBadges.cpp) ---
     // Shows this application's badges awarded in the last ten minutes over the whole window,
@@ -165,6 +188,9 @@ private:
     std::vector<core::Observation> _observers;
     bool _didSetupTabBar = false;
     int _syncSessionsCount = 0;
+    // The rejected-login handler installed last (0: none installed).
+    uint64_t _rejectedLoginHandler = 0;
+    uint64_t _rejectedLoginHandlerCount = 0;
 };
 
 // Every object reaches the application delegate through this (null before launch).

@@ -4,14 +4,18 @@
 #include "app/framework/FrameworkManager.h"
 #include "app/shell/RizareAppDelegate.h"
 #include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
+#include "frameworks/me-area/login/TermsOfServiceViewController.h"
+#include "frameworks/me-area/login/ZVLoginModuleViewController.h"
 #include "platform/core/TempDataRoot.h"
 
 #include "core/Clock.h"
 #include "core/Config.h"
 #include "core/DispatchQueue.h"
 #include "core/RunLoop.h"
+#include "core/UserDefaults.h"
 #include "device/Application.h"
 #include "ui/View.h"
+#include "ui/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +48,29 @@ protected:
         core::setClock(_previousClock);
     }
 
-    // Launches and lets the start-up animation run to its end.
+    // Launches and lets the start-up animation run to its end. Without an account the login
+    // flow comes first; the screens' tests go past it to the tabs as they were before any
+    // choice (the anonymous user current, no level chooser).
     void launch() {
         ASSERT_TRUE(device::Application::shared().finishLaunching());
         runFor(1.5);
+        if (std::dynamic_pointer_cast<ZVLoginModuleViewController>(
+                delegate->window()->rootViewController())) {
+            delegate->showMainView();
+            runFor(0.5);
+        }
+    }
+
+    // "Remind Me Later" on the login flow that is the window's root, the terms accepted before.
+    void postponeLogin() {
+        auto login =
+            std::dynamic_pointer_cast<ZVLoginModuleViewController>(delegate->window()->rootViewController());
+        ASSERT_TRUE(login);
+        core::UserDefaults::standard().setBoolForKey(
+            true, TermsOfServiceViewController::kAcceptedTermsOfServiceKey);
+        runFor(1);
+        login->laterButtonWasClicked();
+        runFor(1);
     }
 
     static void runFor(double seconds) { core::RunLoop::main().runFor(seconds); }

@@ -1,5 +1,6 @@
 #pragma once
 #include "frameworks/me-area/gamification/ZVMGamificationModule.h"
+#include "frameworks/me-area/login/ZVLoginModuleViewController.h"
 #include "frameworks/me-area/me/ZVMNotLoggedInViewController.h"
 #include "frameworks/me-area/me/ZVMeModuleUserDelegate.h"
 
@@ -18,8 +19,6 @@ class ZVDatabaseUser;
 class ZVMeModule;
 class ZVNetworkEngine;
 class ZVNetworkUser;
-// The login flow comes with its own module; until it exists the module hands out none.
-class ZVLoginModuleViewController;
 class ZVMNavigationController;
 class ZVMeViewController;
 class BadgeDetailViewController;
@@ -46,6 +45,7 @@ public:
 // were added, after the caller returns. Main thread only.
 class ZVMeModule : public ZVMeModuleUserDelegate,
                    public ZVMGamificationModuleDelegate,
+                   public ZVLoginModuleViewControllerDelegate,
                    public ZVMNotLoggedInViewControllerDelegate,
                    public std::enable_shared_from_this<ZVMeModule> {
 public:
@@ -81,7 +81,8 @@ public:
     // The Me tab: built on the first call, with the Me screen as root for a logged-in user and
     // the not-logged-in screen for the local user.
     std::shared_ptr<ZVMNavigationController> meDashboardViewController();
-    // None until the login flow exists.
+    // A new login flow each call, with the engine, the default steps and this module as its
+    // delegate; the module keeps the last one.
     std::shared_ptr<ZVLoginModuleViewController> loginViewController();
     // The settings button of both root screens.
     const std::shared_ptr<ui::BarButtonItem>& settingsButton() const { return _settingsButton; }
@@ -92,14 +93,14 @@ public:
 
     // ---- From the login flow ----
     // After an e-mail login, a social-network login or a registration.
-    void userChangedTo(const std::shared_ptr<ZVDatabaseUser>& user);
-    void didRegisterUser(const std::shared_ptr<ZVDatabaseUser>& user);
+    void userChangedTo(const std::shared_ptr<ZVDatabaseUser>& user) override;
+    void didRegisterUser(const std::shared_ptr<ZVDatabaseUser>& user) override;
     // None when the user chose to be reminded later.
     void loginModuleViewControllerDidFinishWithUser(ZVLoginModuleViewController* controller,
-                                                    const std::shared_ptr<ZVDatabaseUser>& user);
-    void loginModuleViewControllerLogoutUser(ZVLoginModuleViewController* controller);
+                                                    const std::shared_ptr<ZVDatabaseUser>& user) override;
+    void loginModuleViewControllerLogoutUser(ZVLoginModuleViewController* controller) override;
     void loginModuleViewControllerDidShowWithLoginModuleType(ZVLoginModuleViewController* controller,
-                                                             int type);
+                                                             int type) override;
 
     // ---- From the not-logged-in screen and the settings button ----
     void notLoggedInViewControllerloginOrSingupButtonPressed(ZVMNotLoggedInViewController* screen) override;
@@ -128,6 +129,8 @@ private:
     void writeCurrentUserId();
     void removeCurrentUserId();
     void giveEngineCurrentUser();
+    // The flow has ended for this module: it hears nothing more of it.
+    void detachFromLoginFlow();
 
     void notifyLoginUser();
     void notifyRemindLater();
