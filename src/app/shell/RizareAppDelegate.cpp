@@ -267,9 +267,11 @@ void RizareAppDelegate::performLaunchSetup() {
     _database = RizareDatabase::create(std::static_pointer_cast<BasicCoreDataApplication>(self));
     std::weak_ptr<RizareAppDelegate> weakSelf = self;
     // 5. Voices: anything but the five built-in voices is rebuilt.
+    // A store that refuses the rebuild keeps the voices it has; the voice feedback then offers
+    // those (the failure is logged).
     if (_database->allVoices().size() != kBuiltInVoiceCount) {
-        deleteAllInstancesOfEntity("VoiceEntity");
-        _database->initializeVoices();
+        if (!deleteAllInstancesOfEntity("VoiceEntity") || !_database->initializeVoices())
+            core::logError(kLog, "the voices could not be rebuilt");
     }
 
     // 6. Legacy store, migrated once into the per-class stores.
@@ -416,17 +418,23 @@ void RizareAppDelegate::switchToViewController(const std::shared_ptr<ui::ViewCon
 // ---------------------------------------------------------------------------------------------
 // Workout completion
 
-void RizareAppDelegate::logWorkoutForTrainingsDay(const std::shared_ptr<const LoggableWorkout>& workout,
+bool RizareAppDelegate::logWorkoutForTrainingsDay(const std::shared_ptr<const LoggableWorkout>& workout,
                                                   const TrainingsDayEntity& trainingsDay) {
+    // Only a stored workout is a finished session: one the store refused is not reported as
+    // saved, and there is nothing new to upload.
+    if (!_database ||
+        !_database->logWorkoutForUserAndTrainingsDay(
+            workout, FrameworkManager::sharedFrameworkManager()->currentUserEntity(), trainingsDay)) {
+        core::logError(kLog, "the workout could not be stored");
+        return false;
+    }
     sdk::Analytics::shared().logEvent("SportSession.Finished");
     sdk::RewardsService::shared().logAction("session_saved");
-    if (_database)
-        _database->logWorkoutForUserAndTrainingsDay(
-            workout, FrameworkManager::sharedFrameworkManager()->currentUserEntity(), trainingsDay);
     std::weak_ptr<RizareAppDelegate> weakSelf = shared_from_this();
     core::DispatchQueue::main()->after(kSyncDelayAfterLogging, [weakSelf] {
         if (auto self = weakSelf.lock()) self->syncSessions();
     });
+    return true;
 }
 
 void RizareAppDelegate::setNextTrainingReminder() {

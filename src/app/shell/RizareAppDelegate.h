@@ -145,9 +145,10 @@ public:
 
     // --- Workout completion ---
     // Logs a finished workout for the current user (no day: free training) and starts the
-    // workout sync five seconds later.
-    void logWorkoutForTrainingsDay(const std::shared_ptr<const LoggableWorkout>& workout,
-                                   const TrainingsDayEntity& trainingsDay);
+    // workout sync five seconds later. False when the store could not keep it: then nothing is
+    // stored, reported or synced, and the caller tells the user.
+    [[nodiscard]] bool logWorkoutForTrainingsDay(const std::shared_ptr<const LoggableWorkout>& workout,
+                                                 const TrainingsDayEntity& trainingsDay);
     // (Re)schedules the one training reminder for the current user's next training.
     void setNextTrainingReminder();
     // Cancels every scheduled training reminder (marked by kNextTrainingReminderKey).

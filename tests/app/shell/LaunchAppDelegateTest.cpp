@@ -125,7 +125,7 @@ TEST_F(AppDelegateTest, aVoiceTableOfOtherThanFiveIsRebuiltAtLaunch) {
                                                     voices.begin() + std::min<size_t>(keep, 5));
         if (keep == 6) changed.push_back(std::make_shared<Voice>(*voices.front()));
         ASSERT_TRUE(delegate->deleteAllInstancesOfEntity("VoiceEntity"));
-        delegate->database()->insertVoices(changed);
+        ASSERT_TRUE(delegate->database()->insertVoices(changed));
         ASSERT_EQ(delegate->database()->allVoices().size(), keep);
 
         // The next launch over the same store.
