@@ -123,7 +123,8 @@ void RizareAppDelegate::showMainView() {
 #endif
         std::shared_ptr<ui::NavigationController> me =
             _meModule ? _meModule->meDashboardViewController() : nullptr;
-        if (!me) me = TabNavigationController::create(placeholderScreen(localized("Me", "Me (Tab bar button)")));
+        if (!me)
+            me = TabNavigationController::create(placeholderScreen(localized("Me", "Me (Tab bar button)")));
         _tabBarController->setViewControllers({TabNavigationController::create(history),
                                                TabNavigationController::create(_mainController),
                                                TabNavigationController::create(leaderboard), me});

@@ -1,17 +1,22 @@
-// Pictures of the Me area's screens on a phone, a tall phone and a tablet, in English and in
-// German (build/ui/Me-*.png), for a person to look at; the checks keep the main elements on
+// Pictures of the Me area's screens on a phone, a tall phone and a tablet, in English, German
+// and French (build/ui/Me-*.png), for a person to look at; the checks keep the main elements on
 // the screen and apart.
 #include "MeScreensFixture.h"
 
 #include "frameworks/me-area/me/BadgeDetailViewController.h"
 #include "frameworks/me-area/me/BadgeShareView.h"
 #include "frameworks/me-area/me/ZVMNotLoggedInViewController.h"
+#include "frameworks/me-area/me/ZVMSettingsViewController.h"
+#include "frameworks/me-area/me/ZVMSocialSettingsViewController.h"
 #include "frameworks/me-area/me/ZVMeViewController.h"
 
 #include "common/ZVLocalization.h"
 #include "ui/Button.h"
 #include "ui/CollectionView.h"
 #include "ui/Label.h"
+#include "ui/NavigationController.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
 #include "ui/TextView.h"
 
 namespace {
@@ -28,7 +33,8 @@ protected:
         MeScreensTest::SetUp();
         const Device& d = GetParam();
         useDevice(d.profile);
-        core::Locale::setCurrentIdentifier(std::string(d.language) == "de" ? "de_DE" : "en_US");
+        const std::string language = d.language;
+        core::Locale::setCurrentIdentifier(language == "de" ? "de_DE" : language == "fr" ? "fr_FR" : "en_US");
         core::Locale::setPreferredLanguages(std::vector<std::string>{d.language});
     }
     std::string name(const std::string& screen) const {
@@ -110,6 +116,31 @@ TEST_P(MeScreenPicturesTest, rendersTheNotLoggedInScreen) {
     ASSERT_TRUE(screen);
     EXPECT_LE(inWindow(screen->titleLabel()).maxY(), inWindow(screen->descriptionTextView()).y() + 1);
     EXPECT_LE(inWindow(screen->descriptionTextView()).maxY(), inWindow(screen->loginOrSingupButton()).y());
+    // The explanation must show whole, not scroll.
+    screen->descriptionTextView()->layoutIfNeeded();
+    EXPECT_LE(screen->descriptionTextView()->contentSize().height,
+              screen->descriptionTextView()->bounds().height())
+        << "the explanation is cut";
+}
+
+TEST_P(MeScreenPicturesTest, rendersTheSettingsTables) {
+    auto settings = ZVMSettingsViewController::loadFromNib();
+    ZVMeViewController::addDefaultSettingsToSettingsViewController(settings);
+    auto navigation = ui::NavigationController::create(settings);
+    window = ui::Window::create();
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    driver = std::make_unique<ui::AutomationDriver>(window);
+    loop().runFor(1);
+    picture(name("Settings"));
+    ASSERT_TRUE(driver->tap(settings->tableView()->cellForRowAtIndexPath({0, 1})));
+    loop().runFor(1);
+    auto social = std::dynamic_pointer_cast<ZVMSocialSettingsViewController>(navigation->topViewController());
+    ASSERT_TRUE(social);
+    picture(name("SocialSettings"));
+    auto cell = social->tableView()->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(within(ui::Screen::bounds(), inWindow(cell->accessoryView()))) << "the switch off the screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, MeScreenPicturesTest,
@@ -117,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, MeScreenPicturesTest,
                                          Device{"tallphone", device::DeviceProfile::tallPhone(), "en"},
                                          Device{"tablet", device::DeviceProfile::tablet(), "en"},
                                          Device{"phone", device::DeviceProfile::phone(), "de"},
+                                         Device{"phone", device::DeviceProfile::phone(), "fr"},
                                          Device{"tablet", device::DeviceProfile::tablet(), "de"}),
                          [](const testing::TestParamInfo<Device>& info) {
                              return std::string(info.param.name) + "_" + info.param.language;
