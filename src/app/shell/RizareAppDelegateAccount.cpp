@@ -21,6 +21,7 @@
 
 #include "core/DispatchQueue.h"
 #include "core/Log.h"
+#include "sdk/Analytics.h"
 #include "ui/AlertView.h"
 #include "ui/View.h"
 #include "ui/Window.h"
@@ -43,7 +44,8 @@ void RizareAppDelegate::meModuleDidLoginUser(ZVMeModule&, const std::shared_ptr<
     _listenToUserAuthenticationFailure();
     takeOwnershipOfAnonymousWorkouts();
     syncSessions();
-    // The analytics event "App.Login" comes with the analytics service, not built yet.
+    sdk::Analytics::shared().logEvent(
+        "App.Login", core::Dictionary{{"LoginType", account->isFacebookUser() ? "Facebook" : "Normal"}});
     // Install attribution is there only when tracking was switched on.
     if (auto attribution = ZVAdXHandler::defaultHandler())
         attribution->sendEventWithData("App.Login", account->isFacebookUser() ? "Facebook" : "Email");
