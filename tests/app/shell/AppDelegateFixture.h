@@ -2,6 +2,7 @@
 // A launched application on the manual clock over a fresh data root: the delegate, its store
 // and its window, as the process entry sets them up.
 #include "app/framework/FrameworkManager.h"
+#include "app/rating/ZVAppirater.h"
 #include "app/shell/RizareAppDelegate.h"
 #include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
 #include "platform/core/TempDataRoot.h"
@@ -10,7 +11,9 @@
 #include "core/Config.h"
 #include "core/DispatchQueue.h"
 #include "core/RunLoop.h"
+#include "core/UserDefaults.h"
 #include "device/Application.h"
+#include "ui/AlertView.h"
 #include "ui/View.h"
 
 #include <gtest/gtest.h>
@@ -38,21 +41,29 @@ protected:
     }
 
     void TearDown() override {
+        // Alerts live on their own windows: none may wait over the next test's screens.
+        for (int i = 0; i < 10; ++i)
+            if (auto alert = ui::AlertView::visibleAlert()) alert->dismissWithClickedButtonIndex(0, false);
         core::RunLoop::main().runFor(30);
         device::Application::shared().resetForTesting();
         delegate.reset();
         core::setClock(_previousClock);
     }
 
-    // Launches and lets the start-up animation run to its end.
+    // Launches and lets the start-up animation run to its end. The rating prompt counts as
+    // answered ("Rate 5 Stars!"), so that it stays out of the screens' tests.
     void launch() {
         ASSERT_TRUE(device::Application::shared().finishLaunching());
+        if (answeredRatingPrompt && delegate->appirater())
+            core::UserDefaults::standard().setBoolForKey(
+                true, delegate->appirater()->key(ZVAppirater::kUserClickedRate));
         runFor(1.5);
     }
 
     static void runFor(double seconds) { core::RunLoop::main().runFor(seconds); }
 
     TempDataRoot dataRoot;
+    bool answeredRatingPrompt = true;
     std::shared_ptr<core::ManualClock> clock;
     std::shared_ptr<RizareAppDelegate> delegate;
 
