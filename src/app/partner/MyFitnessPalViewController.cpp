@@ -14,6 +14,7 @@
 #include "ui/Font.h"
 #include "ui/Label.h"
 #include "ui/Reflection.h"
+#include "ui/Screen.h"
 
 #include <algorithm>
 
@@ -52,6 +53,8 @@ void MyFitnessPalViewController::setShowLoginViewHandler(std::function<void()> h
 }
 
 void MyFitnessPalViewController::viewDidLoad() {
+    // The texts start under the navigation bar, whichever stack shows the screen.
+    setEdgesForExtendedLayout(ui::RectEdge::None);
     std::weak_ptr<MyFitnessPalViewController> weak = sharedAs<MyFitnessPalViewController>();
     auto& center = core::NotificationCenter::defaultCenter();
     for (const char* name :
@@ -77,6 +80,14 @@ void MyFitnessPalViewController::viewDidLoad() {
         _connectButton->titleLabel()->setFont(ui::Font::named(DefaultUIFontName, UI::scaledFontSize(20)));
         _connectButton->titleLabel()->setAdjustsFontSizeToFitWidth(true);
         _connectButton->titleLabel()->setMinimumScaleFactor(0.5);
+        // The button grows with the tablet's larger type, centred as on the phone.
+        if (ui::Screen::isTablet()) {
+            ui::Rect frame = _connectButton->frame();
+            const double width = frame.size.width * UI::fontScale() / UI::languageScale();
+            frame.origin.x += (frame.size.width - width) / 2;
+            frame.size = {width, frame.size.height * UI::fontScale() / UI::languageScale()};
+            _connectButton->setFrame(frame);
+        }
     }
     updateUI();
 }
