@@ -83,19 +83,24 @@ std::string withoutBadPairs(std::string_view parameters) {
 
 void RizareAppDelegate::registerActivityNotifications() {
     std::weak_ptr<RizareAppDelegate> weakSelf = shared_from_this();
+    // Only the running application's delegate reacts (a delegate of an earlier launch in the
+    // same process, in tests, stays silent).
+    auto running = [weakSelf]() -> std::shared_ptr<RizareAppDelegate> {
+        auto self = weakSelf.lock();
+        return self && self == RizareAppDelegate::sharedAppDelegate() ? self : nullptr;
+    };
     auto& center = core::NotificationCenter::defaultCenter();
     _observers.push_back(center.addObserver(RizareSettingsDidChangeNotification, nullptr,
-                                            [weakSelf](const core::Notification& n) {
-                                                if (auto self = weakSelf.lock())
-                                                    self->notifiedSettingsDidChange(n);
+                                            [running](const core::Notification& n) {
+                                                if (auto self = running()) self->notifiedSettingsDidChange(n);
                                             }));
     _observers.push_back(
-        center.addObserver(kNotifyVoiceSettingsChanged, nullptr, [weakSelf](const core::Notification& n) {
-            if (auto self = weakSelf.lock()) self->notifiedVoiceFeedbackSettingsDidChange(n);
+        center.addObserver(kNotifyVoiceSettingsChanged, nullptr, [running](const core::Notification& n) {
+            if (auto self = running()) self->notifiedVoiceFeedbackSettingsDidChange(n);
         }));
     _observers.push_back(center.addObserver(kNotifyVoiceFeedbackFileNotFoundForText, nullptr,
-                                            [weakSelf](const core::Notification& n) {
-                                                if (auto self = weakSelf.lock())
+                                            [running](const core::Notification& n) {
+                                                if (auto self = running())
                                                     self->notifiedVoiceFeedbackFileNotFound(n);
                                             }));
     // The window asks the application which orientations it may take.
