@@ -30,6 +30,13 @@ namespace {
 constexpr int kWorkouts = 1000;
 constexpr uint64_t kGlobalUserId = 4242;
 
+// A set-up write that fails leaves nothing worth measuring.
+void require(bool written, const char* what) {
+    if (written) return;
+    core::logError("SyncBench", "%@ could not be written", what);
+    std::abort();
+}
+
 class BenchStoreOwner : public BasicCoreDataApplication {
 public:
     std::optional<std::string> dataModelName() const override { return std::string(RizareModel::kName); }
@@ -86,7 +93,7 @@ struct World {
         db = RizareDatabase::create(owner);
         user = db->createNewUserWithId(2);
         user.setGlobalId(static_cast<int64_t>(kGlobalUserId));
-        db->save();
+        require(db->save(), "the user");
 
         fakews::Account account;
         account.globalId = kGlobalUserId;
@@ -137,7 +144,7 @@ struct World {
                 s->done = done;
                 w->sets.push_back(s);
             }
-            db->logWorkoutForUserAndTrainingsDay(w, user, {});
+            require(db->logWorkoutForUserAndTrainingsDay(w, user, {}), "a workout");
         }
     }
 
@@ -152,8 +159,8 @@ struct World {
     // sync downloads everything into an empty store.
     void forgetLocally() {
         for (const auto& w : db->workoutsForUser(user))
-            owner->managedObjectContext()->deleteObject(w.object());
-        db->save();
+            require(owner->managedObjectContext()->deleteObject(w.object()), "a deletion");
+        require(db->save(), "the deletions");
         core::UserDefaults::standard().removeObjectForKey("LastSyncTimestampDefaultsKey_4242");
     }
 };

@@ -103,8 +103,13 @@ bool BasicCoreDataApplication::saveContext(core::Error* error) {
     core::Error failure;
     if (_managedObjectContext->save(&failure)) return true;
     core::logError("", "error in saveContext: %@", failure.description());
+    rollbackContext();
     if (error) *error = std::move(failure);
     return false;
+}
+
+void BasicCoreDataApplication::rollbackContext() {
+    if (_managedObjectContext) _managedObjectContext->rollback();
 }
 
 bool BasicCoreDataApplication::deleteAllInstancesOfEntity(const std::string& entityName) {
@@ -126,13 +131,20 @@ bool BasicCoreDataApplication::deleteAllInstancesOfEntity(const std::string& ent
         core::logError("", "%@", error.description());
         return false;
     }
-    for (const auto& row : rows)
-        context->deleteObject(row);
+    for (const auto& row : rows) {
+        if (!context->deleteObject(row, &error)) {
+            core::logError("", "%@", error.description());
+            rollbackContext();
+            return false;
+        }
+    }
     return saveContext();
 }
 
 void BasicCoreDataApplication::applicationWillTerminate() {
-    saveContext();
+    // Every write saves at once; this catches what a screen changed without saving. A failure
+    // is logged and there is nobody left to tell.
+    (void)saveContext();
 }
 
 void BasicCoreDataApplication::setWindow(std::shared_ptr<ui::Window> window) {

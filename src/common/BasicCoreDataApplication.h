@@ -48,12 +48,16 @@ public:
     // Copies the packaged store (resource named after the model, type "sqlite") to storePath()
     // when no file is there yet. An existing file is never replaced.
     void setupInitialDatabaseIfNotExists();
-    // Saves the context when it exists and has changes. False, with the reason logged and in
-    // *error, when the save failed; the changes then stay in the context.
-    bool saveContext(core::Error* error = nullptr);
+    // Saves the context when it exists and has changes (true when there is nothing to save).
+    // False when the save failed: the reason is logged and put in *error, and the context is
+    // rolled back to what the store holds, so that nothing of the refused write stays behind
+    // for the next save to carry in.
+    [[nodiscard]] bool saveContext(core::Error* error = nullptr);
+    // Throws the context's unsaved changes away (see saveContext).
+    void rollbackContext();
     // Deletes every row of the entity, then saves. False when the entity is unknown, the
-    // store is unavailable or the save failed.
-    bool deleteAllInstancesOfEntity(const std::string& entityName);
+    // store is unavailable or the save failed (then nothing is deleted).
+    [[nodiscard]] bool deleteAllInstancesOfEntity(const std::string& entityName);
     void applicationWillTerminate();
 
     const std::shared_ptr<ui::Window>& window() const { return _window; }

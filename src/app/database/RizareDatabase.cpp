@@ -18,7 +18,14 @@ RizareDatabase::RizareDatabase(std::shared_ptr<BasicCoreDataApplication> coreDat
 RizareDatabase::~RizareDatabase() = default;
 
 bool RizareDatabase::save() {
-    return _coreDataApp && _coreDataApp->saveContext();
+    // Without a store nothing can have been kept: a write never passes as saved then.
+    return contextForWriting("save") && _coreDataApp->saveContext();
+}
+
+bool RizareDatabase::abandonWrite(const char* operation) {
+    core::logError("", "%@ not written", operation);
+    if (_coreDataApp) _coreDataApp->rollbackContext();
+    return false;
 }
 
 std::shared_ptr<store::Context> RizareDatabase::context() {

@@ -28,9 +28,10 @@ class Object;
 // through its stack owner (the application delegate).
 //
 // Every operation that writes saves before it returns (one save per operation) and answers
-// false when it could not: while the store is unavailable a write is refused (and logged),
-// and a failed save is logged and keeps its changes in the context. Lookups by key yield a
-// row only when exactly one row matches. Main thread only.
+// whether it did; callers must look. While the store is unavailable a write is refused (and
+// logged); a write that fails half-way or whose save fails is logged and rolled back, so the
+// context holds what the store holds and the next save carries nothing of it. Lookups by key
+// yield a row only when exactly one row matches. Main thread only.
 class RizareDatabase : public VoiceStore {
 public:
     static constexpr char kDefaultTrainingsPlanName[] = "Vorar";
@@ -42,8 +43,9 @@ public:
 
     // --- Shared operations ---
 
-    // The stack owner's saveContext.
-    bool save();
+    // The stack owner's saveContext; false while the store is unavailable or when the save
+    // failed (then rolled back).
+    [[nodiscard]] bool save();
     // A request for the entity, with the predicate when one is given, no sorting.
     store::FetchRequest fetchRequestForEntityPredicate(const std::string& entityName,
                                                        std::optional<store::Predicate> predicate) const;
@@ -63,36 +65,38 @@ public:
 
     // --- Users ---
 
-    // User 1, made (and saved) when missing. Empty only while the store is unavailable.
+    // User 1, made (and saved) when missing. Empty while the store is unavailable or refuses
+    // to store it.
     UserEntity anonymousUser();
     // The user with that id. An empty plan name reads as "Vorar" and an empty next training as
     // now afterwards (in the context, not saved).
     UserEntity userWithId(int userId);
     UserEntity userWithGlobalId(int64_t globalId);
-    UserEntity createNewUser();
+    [[nodiscard]] UserEntity createNewUser();
     // A new user with global id -1 and plan "Vorar", saved. An id below 1 is replaced by the
     // largest stored id + 1, at least 2. Empty when the store refused the write.
-    UserEntity createNewUserWithId(int userId);
+    [[nodiscard]] UserEntity createNewUserWithId(int userId);
     // The largest stored user id; 0 without users.
     int maxUserId();
     // The local user of a logged-in account user (found by its global id, or made), with the
     // account's id, e-mail and social-network flag; saved. The account's password is never
-    // copied: it stays in the secret store.
-    UserEntity createOrUpdateUserFromLoginModel(const ZVUserProtocol& account);
+    // copied: it stays in the secret store. Empty when the store refused the write.
+    [[nodiscard]] UserEntity createOrUpdateUserFromLoginModel(const ZVUserProtocol& account);
     // The local user of the account (made when missing) updated from the account's profile,
-    // no longer local; saved.
-    UserEntity updateUserFromUserInfo(const ZVUserProtocol& account);
+    // no longer local; saved. Empty when the store refused the write.
+    [[nodiscard]] UserEntity updateUserFromUserInfo(const ZVUserProtocol& account);
 
     // --- Workouts ---
 
     // Stores a finished workout with its sets for the user, on a plan day or (no day) as free
-    // training. Nothing happens without workout or user.
-    bool logWorkoutForUserAndTrainingsDay(const std::shared_ptr<const LoggableWorkout>& workout,
-                                          const UserEntity& user, const TrainingsDayEntity& trainingsDay);
+    // training. Nothing happens without workout or user (false then too).
+    [[nodiscard]] bool logWorkoutForUserAndTrainingsDay(const std::shared_ptr<const LoggableWorkout>& workout,
+                                                        const UserEntity& user,
+                                                        const TrainingsDayEntity& trainingsDay);
     // Stores, skips or deletes one session received from the web service; a new, passed plan
     // day that is later than the user's last plan change moves the user there. False only when
     // a write was refused or failed.
-    bool saveSessionForUser(const DownloadedSession& session, const UserEntity& user);
+    [[nodiscard]] bool saveSessionForUser(const DownloadedSession& session, const UserEntity& user);
     RizareWorkoutEntity workoutWithGlobalSessionId(int64_t globalSessionId);
     // Oldest first.
     std::vector<RizareWorkoutEntity> workoutsForUser(const UserEntity& user);
@@ -104,7 +108,7 @@ public:
     // The workouts of user ids 1 and below, oldest first.
     std::vector<RizareWorkoutEntity> anonymousWorkouts();
     // Gives every anonymous workout to the user; one save.
-    bool assignAnonymousWorkoutsToUser(const UserEntity& user);
+    [[nodiscard]] bool assignAnonymousWorkoutsToUser(const UserEntity& user);
     // The most repetitions in one set of the user that did not fail; 0 without one.
     int personalRecordForUser(const UserEntity& user);
 
@@ -112,12 +116,13 @@ public:
 
     // Marks the day after the last completed one passed: the next training follows after its
     // rest days, none after the level's last day. Clears the failure mark in any case.
-    bool progressTrainingsDayInLevelForUser(const UserEntity& user);
+    [[nodiscard]] bool progressTrainingsDayInLevelForUser(const UserEntity& user);
     // Records the failure of the day after the last completed one and steps back one day.
     // Further failures before the next pass change nothing.
-    bool regressTrainingsDayInLevelForUser(const UserEntity& user);
+    [[nodiscard]] bool regressTrainingsDayInLevelForUser(const UserEntity& user);
     // Adds the level to the user's completed levels unless it is there already.
-    bool markTrainingsPlanCompleteForUser(const TrainingsPlanEntity& trainingsPlan, const UserEntity& user);
+    [[nodiscard]] bool markTrainingsPlanCompleteForUser(const TrainingsPlanEntity& trainingsPlan,
+                                                        const UserEntity& user);
     bool hasTrainingsPlanBeenCompletedByUser(const TrainingsPlanEntity& trainingsPlan,
                                              const UserEntity& user);
     // In no particular order.
@@ -145,14 +150,16 @@ public:
 
     // --- Voices ---
 
-    // Writes the five built-in voices when the table is empty.
-    void initializeVoices();
+    // Writes the five built-in voices when the table is empty (true then too).
+    [[nodiscard]] bool initializeVoices();
     std::vector<std::shared_ptr<Voice>> allVoices() override;
-    void insertVoices(const std::vector<std::shared_ptr<Voice>>& voices);
-    // A new empty row, saved.
-    VoiceEntity createVoiceEntity();
-    void setVoiceLocallyAvailable(const Voice& voice) override;
-    void setVoiceVersion(const Voice& voice, int version) override;
+    // All or none of the voices, in one save.
+    [[nodiscard]] bool insertVoices(const std::vector<std::shared_ptr<Voice>>& voices);
+    // A new empty row, saved; empty when the store refused it.
+    [[nodiscard]] VoiceEntity createVoiceEntity();
+    // False also when no row has the voice's id.
+    [[nodiscard]] bool setVoiceLocallyAvailable(const Voice& voice) override;
+    [[nodiscard]] bool setVoiceVersion(const Voice& voice, int version) override;
 
 private:
     explicit RizareDatabase(std::shared_ptr<BasicCoreDataApplication> coreDataApp);
@@ -163,6 +170,10 @@ private:
     std::shared_ptr<store::Context> contextForWriting(const char* operation);
     std::shared_ptr<store::Object> insert(const std::shared_ptr<store::Context>& context,
                                           const char* entityName);
+    // Ends a write that failed before its save: logs it and rolls the context back. False.
+    bool abandonWrite(const char* operation);
+    // Inserts a voice row without saving it.
+    VoiceEntity insertVoiceEntity(const std::shared_ptr<store::Context>& context);
     std::vector<std::shared_ptr<store::Object>> fetch(const store::FetchRequest& request);
     std::optional<int64_t> aggregate(bool maximum, const std::string& attribute, store::AttributeType type,
                                      const std::string& entityName, std::optional<store::Predicate> filter);

@@ -49,7 +49,7 @@ bool RizareDatabase::markTrainingsPlanCompleteForUser(const TrainingsPlanEntity&
     auto c = contextForWriting("completed level");
     if (!c) return false;
     LevelEntity level(insert(c, LevelEntity::kEntityName));
-    if (!level) return false;
+    if (!level) return abandonWrite("completed level");
     level.setTrainingsPlan(trainingsPlan);
     u.addCompletedLevel(level);
     return save();

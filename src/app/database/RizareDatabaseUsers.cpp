@@ -45,11 +45,14 @@ UserEntity RizareDatabase::createNewUserWithId(int userId) {
     if (!c) return {};
     if (userId < 1) userId = std::max(maxUserId() + 1, ANONYMOUS_USER_ID + 1);
     UserEntity user(insert(c, UserEntity::kEntityName));
-    if (!user) return {};
+    if (!user) {
+        abandonWrite("new user");
+        return {};
+    }
     user.setGlobalId(-1);
     user.setUserId(userId);
     user.setTrainingsPlan(kDefaultTrainingsPlanName);
-    save();
+    if (!save()) return {};
     return user;
 }
 
@@ -67,7 +70,7 @@ UserEntity RizareDatabase::createOrUpdateUserFromLoginModel(const ZVUserProtocol
     user.setGlobalId(globalId);
     user.setEmail(account.email());
     user.setIsFacebookUser(account.isFacebookUser());
-    save();
+    if (!save()) return {};
     return user;
 }
 
@@ -89,6 +92,6 @@ UserEntity RizareDatabase::updateUserFromUserInfo(const ZVUserProtocol& account)
     user.setWeightInKg(account.weightInKg());
     user.setIsLocal(false);
     fillPlanDefaults(user);
-    save();
+    if (!save()) return {};
     return user;
 }

@@ -25,14 +25,14 @@ constexpr int kBuiltInVoiceVersion = 3;
 
 } // namespace
 
-void RizareDatabase::initializeVoices() {
+bool RizareDatabase::initializeVoices() {
     auto c = contextForWriting("built-in voices");
-    if (!c) return;
-    if (c->count(store::FetchRequest(VoiceEntity::kEntityName)).value_or(1) > 0) return;
+    if (!c) return false;
+    if (c->count(store::FetchRequest(VoiceEntity::kEntityName)).value_or(1) > 0) return true;
     auto localization = ZVLocalization::sharedLocalization();
     for (const auto& builtIn : kBuiltInVoices) {
-        auto row = createVoiceEntity();
-        if (!row) return;
+        auto row = insertVoiceEntity(c);
+        if (!row) return abandonWrite("built-in voices");
         row.setVoiceId(builtIn.voiceId);
         row.setName(localization->localizedStringWithKeyComment(builtIn.nameKey, "voice feedback voice"));
         row.setSystemName(std::string(builtIn.systemName));
@@ -41,7 +41,7 @@ void RizareDatabase::initializeVoices() {
         row.setIsBuiltIn(true);
         row.setIsAvailableLocally(true);
     }
-    save();
+    return save();
 }
 
 std::vector<std::shared_ptr<Voice>> RizareDatabase::allVoices() {
@@ -61,11 +61,13 @@ std::vector<std::shared_ptr<Voice>> RizareDatabase::allVoices() {
     return voices;
 }
 
-void RizareDatabase::insertVoices(const std::vector<std::shared_ptr<Voice>>& voices) {
+bool RizareDatabase::insertVoices(const std::vector<std::shared_ptr<Voice>>& voices) {
+    auto c = contextForWriting("voices");
+    if (!c) return false;
     for (const auto& voice : voices) {
         if (!voice) continue;
-        auto row = createVoiceEntity();
-        if (!row) return;
+        auto row = insertVoiceEntity(c);
+        if (!row) return abandonWrite("voices");
         row.setVoiceId(voice->voiceId());
         row.setName(voice->name());
         row.setSystemName(voice->systemName());
@@ -74,14 +76,22 @@ void RizareDatabase::insertVoices(const std::vector<std::shared_ptr<Voice>>& voi
         row.setIsAvailableLocally(voice->isAvailableLocally());
         row.setVersion(voice->version());
     }
-    save();
+    return save();
+}
+
+VoiceEntity RizareDatabase::insertVoiceEntity(const std::shared_ptr<store::Context>& context) {
+    return VoiceEntity(insert(context, VoiceEntity::kEntityName));
 }
 
 VoiceEntity RizareDatabase::createVoiceEntity() {
     auto c = contextForWriting("voice");
     if (!c) return {};
-    VoiceEntity row(insert(c, VoiceEntity::kEntityName));
-    if (row) save();
+    VoiceEntity row = insertVoiceEntity(c);
+    if (!row) {
+        abandonWrite("voice");
+        return {};
+    }
+    if (!save()) return {};
     return row;
 }
 
@@ -90,12 +100,16 @@ VoiceEntity RizareDatabase::voiceWithId(int voiceId) {
         VoiceEntity::kEntityName, store::Predicate::equal("voiceId", voiceId))));
 }
 
-void RizareDatabase::setVoiceLocallyAvailable(const Voice& voice) {
-    if (auto row = voiceWithId(voice.voiceId())) row.setIsAvailableLocally(true);
-    save();
+bool RizareDatabase::setVoiceLocallyAvailable(const Voice& voice) {
+    auto row = voiceWithId(voice.voiceId());
+    if (!row) return false;
+    row.setIsAvailableLocally(true);
+    return save();
 }
 
-void RizareDatabase::setVoiceVersion(const Voice& voice, int version) {
-    if (auto row = voiceWithId(voice.voiceId())) row.setVersion(version);
-    save();
+bool RizareDatabase::setVoiceVersion(const Voice& voice, int version) {
+    auto row = voiceWithId(voice.voiceId());
+    if (!row) return false;
+    row.setVersion(version);
+    return save();
 }

@@ -36,7 +36,7 @@ bool RizareDatabase::logWorkoutForUserAndTrainingsDay(const std::shared_ptr<cons
             .value_or(0));
 
     RizareWorkoutEntity entity(insert(c, RizareWorkoutEntity::kEntityName));
-    if (!entity) return false;
+    if (!entity) return abandonWrite("workout");
     entity.setUserId(user.userId());
     entity.setLocalSessionId(lastLocalSessionId + 1);
     entity.setWorkoutType(workout->type());
@@ -54,7 +54,8 @@ bool RizareDatabase::logWorkoutForUserAndTrainingsDay(const std::shared_ptr<cons
         if (!set) continue;
         best = std::max(best, set->actualRepetitions());
         RizareSetEntity row(insert(c, RizareSetEntity::kEntityName));
-        if (!row) return false;
+        // A workout without all its sets is not stored at all.
+        if (!row) return abandonWrite("workout");
         entity.addSet(row);
         row.setRepetitions(set->repetitions());
         row.setActualRepetitions(set->actualRepetitions());
@@ -76,7 +77,11 @@ bool RizareDatabase::saveSessionForUser(const DownloadedSession& session, const 
         if (!stored) return true;
         auto c = contextForWriting("deletion of a workout");
         if (!c) return false;
-        c->deleteObject(stored.object());
+        core::Error error;
+        if (!c->deleteObject(stored.object(), &error)) {
+            core::logError("", "%@", error.description());
+            return abandonWrite("deletion of a workout");
+        }
         return save();
     }
     if (session.workoutType != kRizareDefaultWorkoutType) return true;
@@ -87,7 +92,7 @@ bool RizareDatabase::saveSessionForUser(const DownloadedSession& session, const 
     if (!c) return false;
 
     RizareWorkoutEntity workout(insert(c, RizareWorkoutEntity::kEntityName));
-    if (!workout) return false;
+    if (!workout) return abandonWrite("downloaded workout");
     workout.setGlobalSessionId(globalSessionId);
     workout.setUserId(user.userId());
     workout.setWorkoutType(session.workoutType);
@@ -103,7 +108,7 @@ bool RizareDatabase::saveSessionForUser(const DownloadedSession& session, const 
     for (const auto& set : session.sets) {
         best = std::max(best, set.repetitions);
         RizareSetEntity row(insert(c, RizareSetEntity::kEntityName));
-        if (!row) return false;
+        if (!row) return abandonWrite("downloaded workout");
         workout.addSet(row);
         row.setRepetitions(set.repetitionsGoal);
         row.setActualRepetitions(set.repetitions);
@@ -133,8 +138,11 @@ bool RizareDatabase::saveSessionForUser(const DownloadedSession& session, const 
                 owner.setTrainingsPlanLevel(plan.level());
                 if (auto name = owner.trainingsPlan(); !name || name->empty())
                     owner.setTrainingsPlan(plan.name());
-                if (static_cast<size_t>(day.day()) == plan.numberOfDays())
-                    markTrainingsPlanCompleteForUser(plan, owner);
+                // Marking the level saves the workout and the user's place with it; when that
+                // fails all of it is rolled back.
+                if (static_cast<size_t>(day.day()) == plan.numberOfDays() &&
+                    !markTrainingsPlanCompleteForUser(plan, owner))
+                    return false;
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "app/database/UserEntity.h"
 #include "common/chart/BarChartDataSource.h"
 #include "core/NotificationCenter.h"
+#include "sdk/MailComposeViewController.h"
 
 #include <functional>
 #include <memory>
@@ -32,7 +33,9 @@ class ZVIconActionSheet;
 // free training above) per level, month, year or overall, one period per page, with the
 // period's totals under the chart. Reloads whenever it comes into view and whenever the
 // workout sync reports progress or its end; a reload always shows the newest period.
-class HistoryViewController : public RizareViewController, public BarChartDataSource {
+class HistoryViewController : public RizareViewController,
+                              public BarChartDataSource,
+                              public sdk::MailComposeViewControllerDelegate {
     UI_OBJECT(HistoryViewController, RizareViewController)
 
 public:
@@ -70,7 +73,7 @@ public:
     // The mail composer ended: dismissed with animation; a sent mail (result 2) is counted
     // once it is gone.
     void mailComposeControllerDidFinishWithResultError(const std::shared_ptr<ui::ViewController>& controller,
-                                                       int result, const core::Error* error);
+                                                       int result, const core::Error* error) override;
 
     // ---- state ----
     int chartMode() const { return _chartMode; }

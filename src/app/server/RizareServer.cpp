@@ -13,6 +13,7 @@
 
 #include "core/Clock.h"
 #include "core/Format.h"
+#include "core/Log.h"
 #include "core/NotificationCenter.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
@@ -187,7 +188,11 @@ void RizareServer::sessionUploadDidFinishForUser(
     RizareWorkoutEntity uploaded = workout;
     uploaded.setGlobalSessionId(response ? response->globalSessionId() : 0);
     uploaded.setUploadDate(core::Date::now());
-    if (_database) _database->save();
+    // Not recorded: the workout is not sent again in this run (it is in the list above); a
+    // later run offers it again.
+    if (_database && !_database->save())
+        core::logError("RizareServer", "the upload of workout %d could not be recorded",
+                       workout.localSessionId());
 
     auto gamification = _gamificationModule ? _gamificationModule : ZVMGamificationModule::defaultModule();
     gamification->parseAndHandleGamificationDataResponse(response);
@@ -261,7 +266,13 @@ void RizareServer::downloadWorksoutsForUser(const UserEntity& user) {
                 page->setCancelSync(true);
                 return;
             }
-            self->storeSessionsOfPage(*page, self->_downloadUser);
+            // A page the store refused ends the download without moving the sync point, so that
+            // the next download brings its sessions again (those stored meanwhile are skipped).
+            if (!self->storeSessionsOfPage(*page, self->_downloadUser)) {
+                *timestamp = 0;
+                page->setCancelSync(true);
+                return;
+            }
             if (page->now() != 0) *timestamp = page->now();
             core::NotificationCenter::defaultCenter().post(WorkoutSyncDidProgressNotification);
         },
@@ -279,11 +290,15 @@ void RizareServer::downloadWorksoutsForUser(const UserEntity& user) {
         });
 }
 
-void RizareServer::storeSessionsOfPage(const ZVNSyncSessionSuccessResponse& page, const UserEntity& user) {
-    if (!_database) return;
+bool RizareServer::storeSessionsOfPage(const ZVNSyncSessionSuccessResponse& page, const UserEntity& user) {
+    if (!_database) return false;
     for (const auto& session : page.sessions()) {
-        if (session) _database->saveSessionForUser(downloadedSessionFromNetworkSession(*session), user);
+        if (session && !_database->saveSessionForUser(downloadedSessionFromNetworkSession(*session), user)) {
+            core::logError("RizareServer", "a downloaded session could not be stored");
+            return false;
+        }
     }
+    return true;
 }
 
 void RizareServer::finishSyncWithTimestampForUser(int64_t timestamp, const UserEntity& user) {

@@ -78,7 +78,8 @@ private:
     // when none is queued.
     void continueWithNextWorkoutForUser(const UserEntity& user);
     void downloadWorksoutsForUser(const UserEntity& user);
-    void storeSessionsOfPage(const ZVNSyncSessionSuccessResponse& page, const UserEntity& user);
+    // False when the store refused one of the page's sessions (the rest are not tried).
+    bool storeSessionsOfPage(const ZVNSyncSessionSuccessResponse& page, const UserEntity& user);
     void finishSyncWithTimestampForUser(int64_t timestamp, const UserEntity& user);
     void finishSyncWithErrorForUser(const std::shared_ptr<ZVNErrorResponse>& error, const UserEntity& user);
 

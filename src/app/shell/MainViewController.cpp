@@ -5,6 +5,7 @@
 #include "app/shell/LevelViewController.h"
 #include "app/shell/MessageViewController.h"
 #include "app/shell/NextTrainingViewController.h"
+#include "app/shell/NotSavedAlert.h"
 #include "app/shell/RizareAppDelegate.h"
 #include "app/shell/TrainingSettingsViewController.h"
 #include "common/DateUtils.h"
@@ -408,7 +409,8 @@ void MainViewController::notifiedLevelScreenDidSelectLevel(const core::Notificat
                 user.setLastCompletedTrainingsPlanDay(std::nullopt);
         }
     }
-    if (delegate) delegate->saveContext();
+    // A choice the store refused is rolled back: the user stays where he was, and is told.
+    if (delegate && !delegate->saveContext()) NotSavedAlert::showForTrainingPlan();
     // The chooser is presented over the whole window, so its presenter may be a container of
     // this screen.
     for (std::shared_ptr<ui::ViewController> c = sharedAs<ui::ViewController>(); c;

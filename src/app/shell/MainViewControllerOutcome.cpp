@@ -7,6 +7,7 @@
 #include "app/database/RizareDatabase.h"
 #include "app/framework/FrameworkManager.h"
 #include "app/settings/RizareSettings.h"
+#include "app/shell/NotSavedAlert.h"
 #include "app/shell/RizareAppDelegate.h"
 #include "app/social/RizareSocial.h"
 #include "app/training/RizareWorkout.h"
@@ -53,9 +54,12 @@ void MainViewController::didDismissWorkoutScreen() {
     // offers the next.
     if (workout->totalRepetitions() >= 1 && !freeTraining && !failed && day &&
         day.day() == static_cast<int>(day.trainingsPlan().numberOfDays())) {
-        delegate->logWorkoutForTrainingsDay(workout, day);
-        database.progressTrainingsDayInLevelForUser(user);
-        database.markTrainingsPlanCompleteForUser(day.trainingsPlan(), user);
+        // A workout the store refused leaves the plan alone and earns nothing; the user is
+        // told instead.
+        if (!delegate->logWorkoutForTrainingsDay(workout, day)) return NotSavedAlert::showForWorkout();
+        if (!database.progressTrainingsDayInLevelForUser(user) ||
+            !database.markTrainingsPlanCompleteForUser(day.trainingsPlan(), user))
+            return NotSavedAlert::showForTrainingPlan();
         if (settings && settings->vfbEnabled()) {
             _audioPlayer = BundleUtils::audioPlayerForDelegate("award.mp3", {});
             if (_audioPlayer) _audioPlayer->play();
@@ -66,7 +70,8 @@ void MainViewController::didDismissWorkoutScreen() {
 
     if (workout->totalRepetitions() == 0) return;
 
-    delegate->logWorkoutForTrainingsDay(workout, freeTraining ? TrainingsDayEntity() : day);
+    if (!delegate->logWorkoutForTrainingsDay(workout, freeTraining ? TrainingsDayEntity() : day))
+        return NotSavedAlert::showForWorkout();
 
     const bool crossPromotion = crossPromotionDue(settings && settings->enableCrossPromoScreen(),
                                                   database.workoutsForUser(user).size());
@@ -91,7 +96,7 @@ void MainViewController::didDismissWorkoutScreen() {
         // The step back is stored at once, so that it survives the application
         // ending within the message's seconds and a training started meanwhile is
         // not stepped back; only the screen waits for the message.
-        database.regressTrainingsDayInLevelForUser(user);
+        if (!database.regressTrainingsDayInLevelForUser(user)) return NotSavedAlert::showForTrainingPlan();
         auto weak = weakAs<MainViewController>();
         showMessageWithTitleCompletion(localized("Press 'Start Training' to retry. You can do it!",
                                                  "message displayed on missed training target"),
@@ -104,7 +109,7 @@ void MainViewController::didDismissWorkoutScreen() {
         return;
     }
 
-    database.progressTrainingsDayInLevelForUser(user);
+    if (!database.progressTrainingsDayInLevelForUser(user)) return NotSavedAlert::showForTrainingPlan();
     updateTrainingStats(true);
     const size_t workoutsInLevel = database.workoutsForUserInLevel(user, user.trainingsPlanLevel()).size();
     const bool reminderOn = settings && settings->enableTrainingReminder();

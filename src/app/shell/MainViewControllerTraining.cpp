@@ -6,6 +6,7 @@
 #include "app/database/RizareDatabase.h"
 #include "app/framework/FrameworkManager.h"
 #include "app/settings/RizareSettings.h"
+#include "app/shell/NotSavedAlert.h"
 #include "app/shell/RizareAppDelegate.h"
 #include "app/workout/TrainingViewController.h"
 #include "app/workout/WorkoutViewController.h"
@@ -13,6 +14,7 @@
 #include "common/ZVAdXHandler.h"
 #include "common/ZVLocalization.h"
 #include "core/Clock.h"
+#include "core/Log.h"
 #include "core/RunLoop.h"
 #include "frameworks/widgets/Utilities/DeviceUtils.h"
 #include "frameworks/widgets/Views/Buttons/OrangeButton.h"
@@ -82,7 +84,7 @@ void MainViewController::restartLevel() {
     if (!user || !delegate) return;
     user.setLastCompletedTrainingsPlanDay(0);
     user.setNextTraining(core::Date::now());
-    delegate->saveContext();
+    if (!delegate->saveContext()) return NotSavedAlert::showForTrainingPlan();
     if (_trainingProgressView) _trainingProgressView->setProgress(0, false);
     startNextTrainingsDay();
 }
@@ -101,7 +103,9 @@ void MainViewController::showWorkoutScreen(const std::shared_ptr<WorkoutViewCont
             if (!self) return;
             auto current = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
             current.setTutorialShown(true);
-            if (auto d = app()) d->saveContext();
+            // Not kept: the tutorial comes once more next time, which is all that is lost.
+            if (auto d = app(); d && !d->saveContext())
+                core::logError("", "the tutorial could not be marked as shown");
             self->showWorkoutScreen(screen);
         });
         return;

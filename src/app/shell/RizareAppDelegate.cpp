@@ -16,6 +16,7 @@
 #include "frameworks/me-area/libs/database/ZVDatabase.h"
 #include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
 #include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
+#include "frameworks/me-area/login/ZVLoginModuleViewController.h"
 #include "frameworks/module-framework/Voice.h"
 #include "frameworks/module-framework/VoiceFeedbackModule.h"
 #include "frameworks/module-framework/VoiceManager.h"
@@ -76,6 +77,7 @@ constexpr char kServicePath[] = "/webapps/services";
 constexpr double kSyncDelayAfterLogging = 5.0;
 constexpr int kBuiltInVoiceCount = 5;
 constexpr int kDefaultReminderHour = 18;
+constexpr double kLoginTransitionDuration = 0.5;
 
 std::weak_ptr<RizareAppDelegate> gSharedAppDelegate;
 
@@ -258,7 +260,8 @@ void RizareAppDelegate::performLaunchSetup() {
 
     // 1. Crash reporter.
     setupCrashReporter();
-    // 2. Install report to the social network: comes with the social library, not built yet.
+    // 2. Install report to the social network.
+    reportSocialInstall();
 
     // 3. Store file, 4. store facade.
     setupInitialDatabaseIfNotExists();
@@ -266,9 +269,11 @@ void RizareAppDelegate::performLaunchSetup() {
     _database = RizareDatabase::create(std::static_pointer_cast<BasicCoreDataApplication>(self));
     std::weak_ptr<RizareAppDelegate> weakSelf = self;
     // 5. Voices: anything but the five built-in voices is rebuilt.
+    // A store that refuses the rebuild keeps the voices it has; the voice feedback then offers
+    // those (the failure is logged).
     if (_database->allVoices().size() != kBuiltInVoiceCount) {
-        deleteAllInstancesOfEntity("VoiceEntity");
-        _database->initializeVoices();
+        if (!deleteAllInstancesOfEntity("VoiceEntity") || !_database->initializeVoices())
+            core::logError(kLog, "the voices could not be rebuilt");
     }
 
     // 6. Legacy store, migrated once into the per-class stores.
@@ -290,8 +295,8 @@ void RizareAppDelegate::performLaunchSetup() {
     engine->setAppVersion(bundle ? bundle->infoString("CFBundleShortVersionString").value_or("")
                                  : std::string());
 
-    // 8. Social-network login defaults, 9. social-network posting defaults: come with the
-    // social library, not built yet.
+    // 8. Social-network login defaults, 9. social-network posting defaults.
+    setupSocialDefaults();
 
     // 10. Style sheet.
     std::optional<std::string> styleSheetPath = ZVStyleSheetTools::getFullFilePath("VorarStylesheet");
@@ -303,7 +308,7 @@ void RizareAppDelegate::performLaunchSetup() {
     _meModule->setUiDelegate(std::static_pointer_cast<ZVMeModuleUIDelegate>(self));
     _meModule->addUserDelegate(std::static_pointer_cast<ZVMeModuleUserDelegate>(self));
     _meModule->enableGamificationModule();
-    // The rejected-login handler for a logged-in account comes with the account hand-over.
+    if (!_meModule->shouldPresentLoginViewController()) _listenToUserAuthenticationFailure();
 
     // 12. Leaderboards.
     ZVLeaderboardModule::sharedZVLeaderboardModule()->setNetworkEngine(engine);
@@ -370,16 +375,14 @@ void RizareAppDelegate::showStartUpView() {
     switchToViewController(_startUpViewController);
 }
 
-void RizareAppDelegate::notifiedStartUpViewDidFinish(const core::Notification&) {
+void RizareAppDelegate::notifiedStartUpViewDidFinish(const core::Notification& notification) {
+    // Only this delegate's own start-up screen ends its start-up (another delegate of the same
+    // process, in tests, has a screen of its own).
+    if (notification.object && notification.object != _startUpViewController.get()) return;
     std::shared_ptr<FrameworkManager> manager = FrameworkManager::sharedFrameworkManager();
     if (_meModule && _meModule->shouldPresentLoginViewController()) {
-        if (auto login = _meModule->loginViewController()) {
-            // The login flow continues with the account hand-over; it is not part of this build.
-            core::logInfo(kLog, "start-up: the login flow is not available");
-        }
-        // Until the login flow exists the start-up ends as for a user who chose to log in
-        // later: the anonymous user stays current and the tabs are shown.
-        showMainView();
+        // Nobody has logged in yet: the login flow comes; the account hand-over goes on from it.
+        switchToViewController(_meModule->loginViewController());
         return;
     }
     if (_meModule && _meModule->currentUser() && _database) {
@@ -394,33 +397,47 @@ void RizareAppDelegate::notifiedStartUpViewDidFinish(const core::Notification&) 
 }
 
 void RizareAppDelegate::meModuleDisplayLoginModuleViewController(
-    ZVMeModule&, const std::shared_ptr<ZVLoginModuleViewController>&) {
-    core::logInfo(kLog, "the login flow is not available");
+    ZVMeModule&, const std::shared_ptr<ZVLoginModuleViewController>& controller) {
+    if (window() && controller) window()->setRootViewController(controller);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Main screen
 
 void RizareAppDelegate::switchToViewController(const std::shared_ptr<ui::ViewController>& controller) {
-    // Only the login flow fades in; it is not part of this build, so every root is replaced
-    // at once.
-    if (window()) window()->setRootViewController(controller);
+    if (!window()) return;
+    // The login flow fades in; every other screen replaces the root at once.
+    if (std::dynamic_pointer_cast<ZVLoginModuleViewController>(controller)) {
+        std::weak_ptr<ui::Window> weakWindow = window();
+        ui::View::transition(window(), kLoginTransitionDuration, ui::AnimationOption::TransitionCrossDissolve,
+                             [weakWindow, controller] {
+                                 if (auto w = weakWindow.lock()) w->setRootViewController(controller);
+                             });
+        return;
+    }
+    window()->setRootViewController(controller);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Workout completion
 
-void RizareAppDelegate::logWorkoutForTrainingsDay(const std::shared_ptr<const LoggableWorkout>& workout,
+bool RizareAppDelegate::logWorkoutForTrainingsDay(const std::shared_ptr<const LoggableWorkout>& workout,
                                                   const TrainingsDayEntity& trainingsDay) {
+    // Only a stored workout is a finished session: one the store refused is not reported as
+    // saved, and there is nothing new to upload.
+    if (!_database ||
+        !_database->logWorkoutForUserAndTrainingsDay(
+            workout, FrameworkManager::sharedFrameworkManager()->currentUserEntity(), trainingsDay)) {
+        core::logError(kLog, "the workout could not be stored");
+        return false;
+    }
     sdk::Analytics::shared().logEvent("SportSession.Finished");
     sdk::RewardsService::shared().logAction("session_saved");
-    if (_database)
-        _database->logWorkoutForUserAndTrainingsDay(
-            workout, FrameworkManager::sharedFrameworkManager()->currentUserEntity(), trainingsDay);
     std::weak_ptr<RizareAppDelegate> weakSelf = shared_from_this();
     core::DispatchQueue::main()->after(kSyncDelayAfterLogging, [weakSelf] {
         if (auto self = weakSelf.lock()) self->syncSessions();
     });
+    return true;
 }
 
 void RizareAppDelegate::setNextTrainingReminder() {

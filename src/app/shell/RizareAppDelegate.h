@@ -12,6 +12,8 @@
 #include "ui/Object.h"
 #include "ui/TabBarController.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +68,11 @@ public:
     void setupEventTracking();
     void registerNotifications();
     void notifiedStartUpViewDidFinish(const core::Notification& notification);
+    // Launch step 2: the install report to the social network (RizareAppDelegateSocial.cpp).
+    void reportSocialInstall();
+    // Launch steps 8 and 9: the social library's login and posting defaults, with its texts
+    // handed the application's localization.
+    void setupSocialDefaults();
 
     // --- Main screen ---
     // Builds the tabs once and makes the tab screen the window's root.
@@ -76,13 +83,34 @@ public:
     void showStartUpView();
 
     // --- Me module ---
-    // The login flow comes with its own module; until it exists nothing is shown for it.
+    // The login flow becomes the window's root at once.
     void
     meModuleDisplayLoginModuleViewController(ZVMeModule& module,
                                              const std::shared_ptr<ZVLoginModuleViewController>&) override;
     void meModuleWillDisplaySettingsViewController(ZVMeModule&) override {}
     // Presents the settings screen over the window's root (RizareAppDelegateSettings.cpp).
     void meModuleSettingsButtonPressed(ZVMeModule&) override;
+
+    // --- Account hand-over (RizareAppDelegateAccount.cpp) ---
+    // The account's local user becomes current, takes over the anonymous workouts, syncs; the
+    // tabs show.
+    void meModuleDidLoginUser(ZVMeModule& module, const std::shared_ptr<ZVDatabaseUser>& user) override;
+    void meModuleDidRegisterUser(ZVMeModule& module, const std::shared_ptr<ZVDatabaseUser>& user) override;
+    void meModuleDidLogoutUser(ZVMeModule& module, const std::shared_ptr<ZVDatabaseUser>& user) override;
+    // The anonymous user becomes current and the tabs show.
+    void meModuleWillRemindUserLaterToLogin(ZVMeModule& module,
+                                            const std::shared_ptr<ZVDatabaseUser>& user) override;
+    void meModuleDidUpdateUser(ZVMeModule& module, const std::shared_ptr<ZVDatabaseUser>& user) override;
+    // Hands the anonymous user's workouts and plan state to the current user (when there are
+    // anonymous workouts).
+    void takeOwnershipOfAnonymousWorkouts();
+    void showLoginView() { showLoginViewWithCompletion({}); }
+    // A new login flow fades in over 0.5 s; the completion runs when it is in.
+    void showLoginViewWithCompletion(std::function<void()> completion);
+    // The handler of rejected stored logins (402) on the shared web-service client.
+    void _listenToUserAuthenticationFailure();
+    void _ignoreUserAuthenticationFailure();
+    bool isListeningToUserAuthenticationFailure() const;
 
     const std::shared_ptr<RizareDatabase>& database() const { return _database; }
     const std::shared_ptr<RizareServer>& server() const { return _server; }
@@ -107,9 +135,10 @@ public:
 
     // --- Workout completion ---
     // Logs a finished workout for the current user (no day: free training) and starts the
-    // workout sync five seconds later.
-    void logWorkoutForTrainingsDay(const std::shared_ptr<const LoggableWorkout>& workout,
-                                   const TrainingsDayEntity& trainingsDay);
+    // workout sync five seconds later. False when the store could not keep it: then nothing is
+    // stored, reported or synced, and the caller tells the user.
+    [[nodiscard]] bool logWorkoutForTrainingsDay(const std::shared_ptr<const LoggableWorkout>& workout,
+                                                 const TrainingsDayEntity& trainingsDay);
     // (Re)schedules the one training reminder for the current user's next training.
     void setNextTrainingReminder();
     // Cancels every scheduled training reminder (marked by kNextTrainingReminderKey).
@@ -188,6 +217,9 @@ private:
     std::vector<core::Observation> _observers;
     bool _didSetupTabBar = false;
     int _syncSessionsCount = 0;
+    // The rejected-login handler installed last (0: none installed).
+    uint64_t _rejectedLoginHandler = 0;
+    uint64_t _rejectedLoginHandlerCount = 0;
     std::shared_ptr<ZVAppirater> _appirater;
     std::shared_ptr<ZVPullNotificationsRequester> _pullNotificationRequester;
     std::shared_ptr<MyFitnessPalHandler> _myFitnessPalHandler;

@@ -8,6 +8,7 @@
 #endif
 #if __has_include("app/history/HistoryViewController.h")
 #include "app/history/HistoryViewController.h"
+#include "app/shell/HistoryPeriodStatsSharing.h"
 #define RIZARE_HAS_HISTORY 1
 #endif
 #if __has_include("frameworks/me-area/leaderboard/LeaderboardOverviewViewController.h")
@@ -101,6 +102,7 @@ void RizareAppDelegate::showMainView() {
             auto app = RizareAppDelegate::sharedAppDelegate();
             return app ? app->database() : nullptr;
         });
+        historyScreen->setSharing(std::make_shared<HistoryPeriodStatsSharing>());
         std::shared_ptr<ui::ViewController> history = historyScreen;
 #else
         std::shared_ptr<ui::ViewController> history =

@@ -31,9 +31,13 @@ void RizareAppDelegate::settingsViewControllerDidFinishShouldShowLogin(SettingsV
         presenting->dismissViewControllerAnimated(true);
         return;
     }
-    // Once the settings are gone the Me module's login flow is to replace the tabs at once; the
-    // login flow's screens come with the login module, so until then the tabs stay.
-    presenting->dismissViewControllerAnimated(false);
+    // Once the settings are gone the Me module's login flow replaces the tabs at once.
+    std::weak_ptr<RizareAppDelegate> weakSelf = shared_from_this();
+    presenting->dismissViewControllerAnimated(false, [weakSelf] {
+        auto self = weakSelf.lock();
+        if (self && self->_meModule && self->window())
+            self->window()->setRootViewController(self->_meModule->loginViewController());
+    });
 }
 
 void RizareAppDelegate::logout() {

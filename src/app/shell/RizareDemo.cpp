@@ -6,6 +6,9 @@
 #include "app/framework/FrameworkManager.h"
 #include "app/shell/RizareAppDelegate.h"
 #include "app/shell/StartUpViewController.h"
+#include "frameworks/me-area/login/TermsOfServiceViewController.h"
+#include "frameworks/me-area/login/ZVLoginModuleViewController.h"
+#include "frameworks/me-area/login/ZVUINavigationController.h"
 
 #include "core/DateFormat.h"
 #include "core/Format.h"
@@ -14,6 +17,7 @@
 #include "ui/AlertView.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Button.h"
+#include "ui/NavigationController.h"
 #include "ui/Object.h"
 #include "ui/TabBar.h"
 #include "ui/View.h"
@@ -241,13 +245,46 @@ bool RizareDemo::passScreensBeforeTheTabs() {
         return false;
     }
     if (_driver->waitUntil([&] { return root() == _delegate->tabBarController(); }, 1)) return true;
-    // A screen of its own before the tabs (the first launch's login flow, say) needs a step of
-    // the demonstration that passes it, found by its outlets or identifiers; it goes here,
-    // before the tabs are waited for again.
+    // The first launch's login flow: postponed.
+    if (std::dynamic_pointer_cast<ZVLoginModuleViewController>(root())) {
+        postponeLogin();
+        if (_driver->waitUntil([&] { return root() == _delegate->tabBarController(); }, 5)) return true;
+    }
     auto other = std::dynamic_pointer_cast<ui::Object>(root());
     note("  the screen " + (other ? other->className() : std::string("(none)")) +
          " came before the tabs, and the demonstration has no step for it");
     return false;
+}
+
+// Nobody has logged in on a first launch: the login flow comes; the demonstration trains
+// without an account ("Remind Me Later", then the terms accepted).
+void RizareDemo::postponeLogin() {
+    _driver->wait(0.2);
+    auto login =
+        std::dynamic_pointer_cast<ZVLoginModuleViewController>(_delegate->window()->rootViewController());
+    if (!login) return;
+    _driver->wait(1.0);
+    shot("login");
+    auto start = login->startViewController();
+    if (!start || !start->ltButton || !_driver->tap(start->ltButton)) {
+        note("  no Remind Me Later on the login screen");
+        return;
+    }
+    std::shared_ptr<TermsOfServiceViewController> terms;
+    _driver->waitUntil(
+        [&] {
+            auto stack = login->navController() ? login->navController()->presentedViewController() : nullptr;
+            auto shown = std::dynamic_pointer_cast<ui::NavigationController>(stack);
+            terms = shown
+                        ? std::dynamic_pointer_cast<TermsOfServiceViewController>(shown->topViewController())
+                        : nullptr;
+            return terms != nullptr;
+        },
+        3);
+    if (!terms) return;
+    _driver->wait(1.0);
+    shot("terms");
+    if (!terms->acceptButton || !_driver->tap(terms->acceptButton)) note("  the terms could not be accepted");
 }
 
 bool RizareDemo::chooseLevel() {

@@ -50,6 +50,7 @@ public:
 
 private:
     bool launch();
+    void postponeLogin();
     bool chooseLevel();
     bool startTraining();
     bool train();

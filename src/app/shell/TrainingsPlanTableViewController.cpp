@@ -4,6 +4,7 @@
 #include "app/database/TrainingsDayEntity.h"
 #include "app/database/TrainingsSetEntity.h"
 #include "app/framework/FrameworkManager.h"
+#include "app/shell/NotSavedAlert.h"
 #include "app/shell/RizareAppDelegate.h"
 #include "app/shell/TrainingsPlanCell.h"
 #include "app/shell/TrainingsPlanSectionHeaderView.h"
@@ -248,7 +249,10 @@ void TrainingsPlanTableViewController::chooseDay(int section, int row) {
         UserEntity user = chosen;
         user.setTrainingsPlanLevel(chosenLevel);
         user.setLastCompletedTrainingsPlanDay(row);
-        if (auto delegate = app(); delegate && delegate->database()) delegate->database()->save();
+        // A choice the store refused is rolled back: the user stays on his day, and is told.
+        auto delegate = app();
+        if (delegate && delegate->database() && !delegate->database()->save())
+            NotSavedAlert::showForTrainingPlan();
     };
 
     int level = _user.trainingsPlanLevel();

@@ -190,9 +190,3 @@ void SessionSummaryViewController::close(const std::shared_ptr<ui::Object>&) {
     else
         done();
 }
-
-// The social and mail services of the application answer these; until they are part of the
-// build the buttons stay as they are.
-void SessionSummaryViewController::shareOnFacebook(const std::shared_ptr<ui::Object>&) {}
-void SessionSummaryViewController::shareOnTwitter(const std::shared_ptr<ui::Object>&) {}
-void SessionSummaryViewController::shareEmail(const std::shared_ptr<ui::Object>&) {}

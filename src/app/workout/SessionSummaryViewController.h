@@ -1,5 +1,6 @@
 #pragma once
 #include "app/base/RizareViewController.h"
+#include "sdk/MailComposeViewController.h"
 
 #include <functional>
 #include <memory>
@@ -19,7 +20,8 @@ class RizareWorkout;
 // the personal record (else the total) in a large number, the previous record, the sets and
 // the duration, three share buttons and a short sound. Closing it dismisses it and then runs
 // the close callback; the summary stores nothing. Main thread only.
-class SessionSummaryViewController : public RizareViewController {
+class SessionSummaryViewController : public RizareViewController,
+                                     public sdk::MailComposeViewControllerDelegate {
     UI_OBJECT(SessionSummaryViewController, RizareViewController)
 
 public:
@@ -40,6 +42,10 @@ public:
     void shareOnFacebook(const std::shared_ptr<ui::Object>& sender);
     void shareOnTwitter(const std::shared_ptr<ui::Object>& sender);
     void shareEmail(const std::shared_ptr<ui::Object>& sender);
+    // The mail composer ended: dismissed with animation; a sent mail (result 2) selects the
+    // mail button and is counted (SessionSummaryViewControllerSharing.cpp).
+    void mailComposeControllerDidFinishWithResultError(const std::shared_ptr<ui::ViewController>& controller,
+                                                       int result, const core::Error* error) override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -63,6 +69,9 @@ public:
     }
     const std::shared_ptr<ui::View>& shareButtonsView() const { return _shareButtonsView; }
     const std::shared_ptr<ui::View>& sessionDetailsView() const { return _sessionDetailsView; }
+    const std::shared_ptr<ui::Button>& facebookButton() const { return _facebookButton; }
+    const std::shared_ptr<ui::Button>& twitterButton() const { return _twitterButton; }
+    const std::shared_ptr<ui::Button>& mailButton() const { return _mailButton; }
 
 private:
     void runEntryAnimation();

@@ -29,10 +29,12 @@ std::vector<std::shared_ptr<Voice>> StorageAdapter::allVoices() {
     return s ? s->allVoices() : std::vector<std::shared_ptr<Voice>>{};
 }
 
-void StorageAdapter::setVoiceLocallyAvailable(const Voice& voice) {
-    if (auto s = store()) s->setVoiceLocallyAvailable(voice);
+bool StorageAdapter::setVoiceLocallyAvailable(const Voice& voice) {
+    auto s = store();
+    return s && s->setVoiceLocallyAvailable(voice);
 }
 
-void StorageAdapter::setVoiceVersion(const Voice& voice, int version) {
-    if (auto s = store()) s->setVoiceVersion(voice, version);
+bool StorageAdapter::setVoiceVersion(const Voice& voice, int version) {
+    auto s = store();
+    return s && s->setVoiceVersion(voice, version);
 }

@@ -11,10 +11,10 @@ public:
     virtual ~VoiceStore() = default;
     // One fresh record per stored voice, in store order.
     virtual std::vector<std::shared_ptr<Voice>> allVoices() = 0;
-    // Sets the flag of the row with the voice's id and saves.
-    virtual void setVoiceLocallyAvailable(const Voice& voice) = 0;
-    // Sets the pack version of the row with the voice's id and saves.
-    virtual void setVoiceVersion(const Voice& voice, int version) = 0;
+    // Sets the flag of the row with the voice's id and saves; false when that failed.
+    [[nodiscard]] virtual bool setVoiceLocallyAvailable(const Voice& voice) = 0;
+    // Sets the pack version of the row with the voice's id and saves; false when that failed.
+    [[nodiscard]] virtual bool setVoiceVersion(const Voice& voice, int version) = 0;
 };
 
 // The application's storage for the module framework: forwards to the store facade.
@@ -29,8 +29,8 @@ public:
     void setVoiceStoreProvider(std::function<std::shared_ptr<VoiceStore>()> provider);
 
     std::vector<std::shared_ptr<Voice>> allVoices() override;
-    void setVoiceLocallyAvailable(const Voice& voice) override;
-    void setVoiceVersion(const Voice& voice, int version) override;
+    [[nodiscard]] bool setVoiceLocallyAvailable(const Voice& voice) override;
+    [[nodiscard]] bool setVoiceVersion(const Voice& voice, int version) override;
 
 private:
     StorageAdapter() = default;

@@ -136,9 +136,14 @@ bool VoiceManager::unzipVoiceFromZip(const std::shared_ptr<Voice>& voice, const 
 
 void VoiceManager::finishedDownloadingVoice(const Voice& voice, std::optional<int> installedVersion) {
     if (auto store = storage()) {
-        store->setVoiceLocallyAvailable(voice);
-        if (installedVersion && *installedVersion > voice.version())
-            store->setVoiceVersion(voice, *installedVersion);
+        // A voice whose state could not be stored keeps its old state: the list below is read
+        // from the store, so it offers the download (or the update) again, which repairs it.
+        bool stored = store->setVoiceLocallyAvailable(voice);
+        if (stored && installedVersion && *installedVersion > voice.version())
+            stored = store->setVoiceVersion(voice, *installedVersion);
+        if (!stored)
+            core::logError("VoiceManager", "the voice %@ could not be marked as downloaded",
+                           voice.systemName());
     }
     reloadVoices();
     _currentVoice.reset();

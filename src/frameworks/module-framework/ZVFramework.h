@@ -38,10 +38,12 @@ public:
     virtual ~ZVStorageDelegate() = default;
     // The stored voices, fresh records on every call.
     virtual std::vector<std::shared_ptr<Voice>> allVoices() = 0;
-    // Marks the voice with the same id as present on the device.
-    virtual void setVoiceLocallyAvailable(const Voice& voice) = 0;
-    // Records the pack version now installed for the voice with the same id.
-    virtual void setVoiceVersion(const Voice& voice, int version) = 0;
+    // Marks the voice with the same id as present on the device; false when that could not
+    // be stored.
+    [[nodiscard]] virtual bool setVoiceLocallyAvailable(const Voice& voice) = 0;
+    // Records the pack version now installed for the voice with the same id; false when that
+    // could not be stored.
+    [[nodiscard]] virtual bool setVoiceVersion(const Voice& voice, int version) = 0;
 };
 
 // A module of the framework. The set-up operations are optional: a module takes part in

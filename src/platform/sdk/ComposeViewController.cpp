@@ -9,7 +9,9 @@
 #include "ui/Label.h"
 #include "ui/Layer.h"
 #include "ui/Reflection.h"
+#include "ui/Renderer.h"
 #include "ui/TextView.h"
+#include "ui/Window.h"
 
 UI_DEFINE_CLASS(sdk::ComposeViewController, "ComposeViewController")
 
@@ -134,8 +136,20 @@ std::string ComposeViewController::errorText() const {
 
 void ComposeViewController::loadView() {
     auto root = ui::View::create(ui::Screen::bounds());
-    root->setBackgroundColor(ui::Color::white(0, 0.4));
+    root->setBackgroundColor(ui::Color::blackColor());
     setView(root);
+    // The sheet covers the screen it was opened from: that screen shows through, dimmed, as
+    // a picture taken before the sheet arrives.
+    if (auto picture = ui::Renderer::renderScreen(ui::Screen::scale())) {
+        auto backdrop = ui::ImageView::create(picture);
+        backdrop->setFrame(root->bounds());
+        backdrop->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+        root->addSubview(backdrop);
+    }
+    auto dim = ui::View::create(root->bounds());
+    dim->setBackgroundColor(ui::Color::white(0, 0.45));
+    dim->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    root->addSubview(dim);
 
     _panel = ui::View::create();
     _panel->setBackgroundColor(ui::Color::white(0.97));

@@ -276,7 +276,8 @@ namespace detail_login {
 
 void finish(const std::shared_ptr<SocialNetworkSession>& session,
             const std::shared_ptr<SocialNetworkSession::Impl>& impl, std::optional<core::Error> error,
-            std::string token = {}, double expires = 0, std::vector<std::string> granted = {}) {
+            std::string token = {}, double expires = 0,
+            std::optional<std::vector<std::string>> granted = std::nullopt) {
     SocialNetworkSession::StateHandler handler;
     SocialNetworkSession::PermissionsHandler permissionsHandler;
     SocialNetworkSessionState state;
@@ -291,10 +292,10 @@ void finish(const std::shared_ptr<SocialNetworkSession>& session,
         if (!error) {
             impl->token = std::move(token);
             impl->expires = expires;
+            // Without word from the network on what it granted, it granted what was asked.
             impl->permissions =
-                granted.empty()
-                    ? unionOf(wasOpen ? impl->permissions : std::vector<std::string>{}, impl->requested)
-                    : std::move(granted);
+                granted ? std::move(*granted)
+                        : unionOf(wasOpen ? impl->permissions : std::vector<std::string>{}, impl->requested);
             if (impl->requestedAudience != SocialNetworkAudienceNone)
                 impl->audience = impl->requestedAudience;
             impl->state =
@@ -307,6 +308,21 @@ void finish(const std::shared_ptr<SocialNetworkSession>& session,
         handler = impl->handler;
     }
     if (permissionsHandler) {
+        // Asked for more, the user may still say no to some: that is a permission problem.
+        if (!error) {
+            const auto now = session->permissions();
+            std::vector<std::string> missing;
+            {
+                std::lock_guard lock(impl->mutex);
+                for (const auto& p : impl->requested) {
+                    if (std::find(now.begin(), now.end(), p) == now.end()) missing.push_back(p);
+                }
+            }
+            if (!missing.empty())
+                error = SocialNetworkErrors::make(SocialNetworkErrorPermissionDenied,
+                                                  SocialNetworkErrorCategory::Permissions,
+                                                  "The user did not grant " + joined(missing) + ".");
+        }
         permissionsHandler(session, error);
         if (error) return;
     }
@@ -330,7 +346,7 @@ void exchange(const std::shared_ptr<SocialNetworkSession>& session,
         std::optional<core::Error> error;
         std::string token;
         double expires = 0;
-        std::vector<std::string> granted;
+        std::optional<std::vector<std::string>> granted;
         if (!result.response) {
             error =
                 SocialNetworkErrors::make(SocialNetworkErrorLoginFailed, SocialNetworkErrorCategory::Retry,
@@ -346,7 +362,7 @@ void exchange(const std::shared_ptr<SocialNetworkSession>& session,
             } else {
                 const double lifetime = json["expires_in"].doubleOr(0);
                 expires = lifetime > 0 ? core::clock().timeIntervalSince1970() + lifetime : 0;
-                granted = splitList(json["granted_scopes"].stringOr(std::string()));
+                if (const std::string* scopes = json["granted_scopes"].asString()) granted = splitList(*scopes);
             }
         }
         core::RunLoop::main().async([session, impl, error, token, expires, granted] {

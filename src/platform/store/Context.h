@@ -1,8 +1,8 @@
 #pragma once
+#include "store/Error.h"
 #include "store/FetchRequest.h"
 #include "store/Object.h"
 #include "store/PersistentStore.h"
-#include "store/Error.h"
 
 #include <functional>
 #include <memory>
@@ -50,7 +50,8 @@ struct SavedChanges {
 // context's own queue (the main thread for a main-queue context).
 //
 // New objects get their row number from the store when they are inserted, so inserting
-// needs an open store (it answers nullptr otherwise). A failed save keeps every change.
+// needs an open store (it answers nullptr otherwise). A failed save keeps every change until
+// the caller decides: save again, or rollback() to the saved state.
 //
 // A context holds its objects only while they have unsaved changes (and the members read by
 // its last prefetching fetch); otherwise their users do. Objects do not keep their context
@@ -77,7 +78,7 @@ public:
 
     std::shared_ptr<Object> insert(std::string_view entityName, core::Error* error = nullptr);
     // Applies the delete rules of the object's relationships. False when a Deny rule refuses.
-    bool deleteObject(const std::shared_ptr<Object>& object, core::Error* error = nullptr);
+    [[nodiscard]] bool deleteObject(const std::shared_ptr<Object>& object, core::Error* error = nullptr);
 
     std::vector<std::shared_ptr<Object>> fetch(const FetchRequest& request, core::Error* error = nullptr);
     std::optional<size_t> count(const FetchRequest& request, core::Error* error = nullptr);
@@ -97,7 +98,17 @@ public:
     // Root: writes every change to the file in one transaction. Child: hands the changes to
     // the parent. True also when there was nothing to save. On failure the file (or the
     // parent) is unchanged and the changes stay here.
-    bool save(core::Error* error = nullptr);
+    [[nodiscard]] bool save(core::Error* error = nullptr);
+
+    // Throws every unsaved change away: inserted objects leave the context (and refuse further
+    // changes), updated and deleted ones read their saved values again. Answers what was thrown
+    // away, so that a child context that had saved those changes into this one can drop them
+    // too (dropRolledBackChanges).
+    SavedChanges rollback();
+    // Forgets what a rollback of the parent threw away: objects it had inserted leave this
+    // context, the others read their values again. Objects changed here since keep their
+    // changes.
+    void dropRolledBackChanges(const SavedChanges& rolledBack);
 
     // Takes in what another context's save changed: unchanged objects of this context that
     // the save updated read their values again; objects it deleted leave this context.

@@ -263,4 +263,65 @@ bool Context::save(core::Error* error) {
     return true;
 }
 
+SavedChanges Context::rollback() {
+    SavedChanges thrownAway;
+    thrownAway.model = _model;
+    thrownAway.storeUuid = storeUuid();
+    std::vector<std::shared_ptr<Object>> released;
+    {
+        std::lock_guard lock(_mutex);
+        for (const auto& object : _changeOrder) {
+            Object& o = *object;
+            switch (o._status) {
+            case Status::Inserted:
+                thrownAway.inserted.push_back({o._entity, o._pk});
+                o._status = Status::Invalid;
+                _registered.erase(o.key());
+                break;
+            case Status::Updated:
+            case Status::Deleted:
+                (o._status == Status::Updated ? thrownAway.updated : thrownAway.deleted)
+                    .push_back({o._entity, o._pk});
+                o._status = Status::Clean;
+                o._loaded = false;
+                o._row = RowData();
+                o._lists.clear();
+                break;
+            default:
+                break;
+            }
+            o._dirty.clear();
+        }
+        _changed.clear();
+        // The objects go once the lock is let go: releasing the last hold of one may run code
+        // that comes back here.
+        released.swap(_changeOrder);
+    }
+    return thrownAway;
+}
+
+void Context::dropRolledBackChanges(const SavedChanges& rolledBack) {
+    if (rolledBack.storeUuid != storeUuid()) return;
+    std::lock_guard lock(_mutex);
+    auto unchanged = [this](const SavedChanges::Ref& ref) -> std::shared_ptr<Object> {
+        auto object = registered(objectKey(ref.entity->index(), ref.pk));
+        return object && object->_status == Status::Clean ? object : nullptr;
+    };
+    for (const auto& ref : rolledBack.inserted) {
+        if (auto object = unchanged(ref)) {
+            object->_status = Status::Invalid;
+            _registered.erase(object->key());
+        }
+    }
+    for (const auto* refs : {&rolledBack.updated, &rolledBack.deleted}) {
+        for (const auto& ref : *refs) {
+            if (auto object = unchanged(ref)) {
+                object->_loaded = false;
+                object->_row = RowData();
+                object->_lists.clear();
+            }
+        }
+    }
+}
+
 } // namespace store

@@ -16,6 +16,7 @@ enum class ErrorCode : int64_t {
     InvalidRequest = 3,   // unknown entity or key, or a value of the wrong type
     Refused = 4,          // a delete rule forbids the delete
     Database = 5,         // SQLite reported an error
+    ReadOnly = 6,         // the store file may be read but not written
 };
 
 inline core::Error makeError(ErrorCode code, std::string message) {

@@ -195,8 +195,10 @@ struct PersistentStore::Impl {
     std::shared_ptr<const Model> model;
     mutable std::mutex mutex;
     sqlite3* db = nullptr;
+    bool readOnly = false;
     std::string uuid;
     std::optional<core::Error> lastError;
+    PersistentStore::FaultHook faultHook;
 
     struct KeyRange {
         int64_t next = 0;
@@ -280,6 +282,20 @@ struct PersistentStore::Impl {
         return false;
     }
 
+    bool refuseReadOnly(core::Error* error) const {
+        return setError(error, ErrorCode::ReadOnly, path + " is read-only");
+    }
+    // Lets the test hook fail a write before it commits.
+    bool mayCommit(PersistentStore::Write write, core::Error* error) {
+        if (faultHook) {
+            if (auto fault = faultHook(write)) {
+                if (error) *error = std::move(*fault);
+                return false;
+            }
+        }
+        return true;
+    }
+
     bool openLocked(core::Error& error);
     bool migrate(core::Error& error);
     bool prepareStatements(core::Error& error);
@@ -344,14 +360,19 @@ bool PersistentStore::Impl::openLocked(core::Error& error) {
         if (fd < 0) return setError(&error, ErrorCode::StoreUnavailable, "cannot create " + path);
         ::close(fd);
     }
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
+    // The owner's write permission decides, also for a process that may write any file.
+    readOnly = existed && !(st.st_mode & S_IWUSR);
+    if (sqlite3_open_v2(path.c_str(), &db,
+                        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         std::string message = db ? sqlite3_errmsg(db) : "out of memory";
         close();
         return setError(&error, ErrorCode::StoreUnavailable, "cannot open " + path + ": " + message);
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
+    // SQLite opens a file it may not write read-only by itself.
+    readOnly = readOnly || sqlite3_db_readonly(db, "main") == 1;
 
     if (!migrate(error)) {
         close();
@@ -580,6 +601,16 @@ bool PersistentStore::isOpen() const {
     return _impl->db != nullptr;
 }
 
+bool PersistentStore::isReadOnly() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->db != nullptr && _impl->readOnly;
+}
+
+void PersistentStore::setFaultHook(FaultHook hook) {
+    std::lock_guard lock(_impl->mutex);
+    _impl->faultHook = std::move(hook);
+}
+
 std::optional<core::Error> PersistentStore::lastError() const {
     std::lock_guard lock(_impl->mutex);
     return _impl->lastError;
@@ -609,6 +640,10 @@ std::optional<int64_t> PersistentStore::reservePrimaryKey(const EntityDescriptio
     if (!d.ensureOpen(error)) return std::nullopt;
     auto& range = d.keys[entity.index()];
     if (range.next < range.end) return range.next++;
+    if (d.readOnly) {
+        d.refuseReadOnly(error);
+        return std::nullopt;
+    }
     // Row numbers are handed out in blocks that are written down at once, so that a number
     // given to an object before its first save is never given again, even after a crash. The
     // write needs no disk sync of its own: a WAL commit survives the process once COMMIT
@@ -637,7 +672,7 @@ std::optional<int64_t> PersistentStore::reservePrimaryKey(const EntityDescriptio
         return std::nullopt;
     }
     bump.reset();
-    if (!d.exec("COMMIT", error)) {
+    if (!d.mayCommit(Write::ReserveKeys, error) || !d.exec("COMMIT", error)) {
         d.exec("ROLLBACK", nullptr);
         return std::nullopt;
     }
@@ -800,6 +835,7 @@ bool PersistentStore::commit(const ChangeSet& changes, core::Error* error) {
     std::lock_guard lock(_impl->mutex);
     auto& d = *_impl;
     if (!d.ensureOpen(error)) return false;
+    if (d.readOnly) return d.refuseReadOnly(error);
     if (!d.exec("BEGIN IMMEDIATE", error)) return false;
 
     auto bindRow = [](sqlite3_stmt* s, int& i, const EntityDescription& e, const RowData& row) {
@@ -856,7 +892,7 @@ bool PersistentStore::commit(const ChangeSet& changes, core::Error* error) {
         }
         return true;
     };
-    if (run() && d.exec("COMMIT", error)) return true;
+    if (run() && d.mayCommit(Write::Commit, error) && d.exec("COMMIT", error)) return true;
     d.exec("ROLLBACK", nullptr);
     return false;
 }

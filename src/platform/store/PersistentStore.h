@@ -1,9 +1,10 @@
 #pragma once
+#include "store/Error.h"
 #include "store/FetchRequest.h"
 #include "store/Model.h"
-#include "store/Error.h"
 #include "store/detail/Row.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,7 +15,9 @@ namespace store {
 // owner only and kept in WAL journal mode. Opening checks that the file belongs to the model
 // and adds what a newer model version brings (new entities, attributes, relationships) in one
 // transaction. A file that cannot be opened or migrated is reported and left as it was; the
-// next access tries again.
+// next access tries again. A file without write permission for its owner is opened read-only
+// (also by a process that could write it all the same): it is read as usual, and every write
+// fails with ErrorCode::ReadOnly.
 //
 // Thread-safe: every call holds the store's lock. Contexts do all reading and writing; the
 // application only creates the store and hands it to a root context.
@@ -29,6 +32,8 @@ public:
     // opened or migrated (the reason is kept in lastError() too).
     bool open(core::Error* error = nullptr);
     bool isOpen() const;
+    // Whether the open file is read-only.
+    bool isReadOnly() const;
     std::optional<core::Error> lastError() const;
 
     const std::string& path() const;
@@ -36,6 +41,13 @@ public:
     const std::shared_ptr<const Model>& sharedModel() const;
     // The store's identity, part of every object-id text; empty until the store is open.
     std::string uuid() const;
+
+    // The writes of a store: reserving row numbers for new objects, and committing a save.
+    enum class Write { ReserveKeys, Commit };
+    // For tests: asked inside each write's transaction, before it commits; an error it answers
+    // fails the write as a failing disk would (the transaction is rolled back). Null clears it.
+    using FaultHook = std::function<std::optional<core::Error>(Write write)>;
+    void setFaultHook(FaultHook hook);
 
     struct Impl;
 

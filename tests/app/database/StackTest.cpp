@@ -148,7 +148,7 @@ TEST_F(StackTest, AStoreThatCannotBeOpenedRefusesWritesAndIsTriedAgain) {
 
 TEST_F(StackTest, DeletingAllRowsOfAnEntity) {
     db->anonymousUser();
-    db->createNewUser();
+    ASSERT_TRUE(db->createNewUser());
     ASSERT_EQ(countOf(UserEntity::kEntityName), 2u);
     EXPECT_TRUE(owner->deleteAllInstancesOfEntity(UserEntity::kEntityName));
     launch();
@@ -176,9 +176,9 @@ TEST_F(StackTest, TerminationSavesPendingChanges) {
 }
 
 TEST_F(StackTest, LookupsByKeyYieldARowOnlyWhenExactlyOneMatches) {
-    db->createNewUserWithId(5);
+    ASSERT_TRUE(db->createNewUserWithId(5));
     EXPECT_TRUE(db->userWithId(5));
-    db->createNewUserWithId(5);
+    ASSERT_TRUE(db->createNewUserWithId(5));
     EXPECT_FALSE(db->userWithId(5));
 
     addLevelOfDays(2, 3);
@@ -194,8 +194,8 @@ TEST_F(StackTest, AggregatesOverNoRowsAreNothing) {
     EXPECT_FALSE(db->maxValueOfOfTypeForEntityNameFilter("userId", store::AttributeType::Integer32,
                                                          UserEntity::kEntityName, std::nullopt));
     EXPECT_EQ(db->maxUserId(), 0);
-    db->createNewUserWithId(4);
-    db->createNewUserWithId(9);
+    ASSERT_TRUE(db->createNewUserWithId(4));
+    ASSERT_TRUE(db->createNewUserWithId(9));
     EXPECT_EQ(db->maxValueOfOfTypeForEntityNameFilter("userId", store::AttributeType::Integer32,
                                                       UserEntity::kEntityName, std::nullopt),
               9);

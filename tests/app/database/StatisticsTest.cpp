@@ -66,7 +66,7 @@ TEST_F(StatisticsTest, LevelRecordsRunUpToTheUsersLevel) {
 }
 
 TEST_F(StatisticsTest, LevelRecordsStopAtTheFirstLevelWithoutAPlan) {
-    owner->deleteAllInstancesOfEntity(TrainingsPlanEntity::kEntityName);
+    ASSERT_TRUE(owner->deleteAllInstancesOfEntity(TrainingsPlanEntity::kEntityName));
     addLevelOfDays(1, 3);
     addLevelOfDays(3, 5);
     user = db->anonymousUser();

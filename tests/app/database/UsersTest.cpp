@@ -67,7 +67,7 @@ TEST_F(UsersTest, FirstAccountLoginOnADeviceWithOnlyTheAnonymousUser) {
 
 TEST_F(UsersTest, NewUsersTakeTheNextFreeIdFromTwo) {
     EXPECT_EQ(db->createNewUser().userId(), 2); // an empty store
-    db->createNewUserWithId(7);
+    ASSERT_TRUE(db->createNewUserWithId(7));
     EXPECT_EQ(db->createNewUser().userId(), 8);
     EXPECT_EQ(db->createNewUserWithId(-3).userId(), 9);
     EXPECT_EQ(db->maxUserId(), 9);
@@ -108,7 +108,7 @@ TEST_F(UsersTest, UpdateFromAccountDataCopiesTheProfile) {
 
     auto changed = account(99);
     changed.weight = 70;
-    db->updateUserFromUserInfo(changed);
+    ASSERT_TRUE(db->updateUserFromUserInfo(changed));
     EXPECT_FLOAT_EQ(db->userWithGlobalId(99).weightInKg(), 70.0f);
     EXPECT_EQ(countOf(UserEntity::kEntityName), 1u);
 }

@@ -10,8 +10,8 @@ protected:
     void verifyVoicesAtLaunch() {
         launch();
         if (db->allVoices().size() != 5) {
-            owner->deleteAllInstancesOfEntity(VoiceEntity::kEntityName);
-            db->initializeVoices();
+            ASSERT_TRUE(owner->deleteAllInstancesOfEntity(VoiceEntity::kEntityName));
+            ASSERT_TRUE(db->initializeVoices());
         }
     }
     std::vector<int> ids() {
@@ -70,11 +70,11 @@ TEST_F(VoicesTest, NamesAreLocalizedWhenTheRowsAreWritten) {
 TEST_F(VoicesTest, ATableOfOtherThanFiveRowsIsReplaced) {
     for (size_t count : {4u, 6u}) {
         SCOPED_TRACE(count);
-        owner->deleteAllInstancesOfEntity(VoiceEntity::kEntityName);
+        ASSERT_TRUE(owner->deleteAllInstancesOfEntity(VoiceEntity::kEntityName));
         std::vector<std::shared_ptr<Voice>> foreign;
         for (size_t i = 0; i < count; ++i)
             foreign.push_back(voice(static_cast<int>(500 + i), false));
-        db->insertVoices(foreign);
+        ASSERT_TRUE(db->insertVoices(foreign));
         ASSERT_EQ(db->allVoices().size(), count);
         verifyVoicesAtLaunch();
         EXPECT_EQ(ids(), (std::vector<int>{0, 1, 100, 200, 300}));
@@ -92,12 +92,12 @@ TEST_F(VoicesTest, ATableOfFiveKeepsItsFlags) {
     EXPECT_FALSE(db->allVoices()[4]->isAvailableLocally());
 
     // Any row at all keeps the built-ins out.
-    db->initializeVoices();
+    ASSERT_TRUE(db->initializeVoices());
     EXPECT_EQ(db->allVoices().size(), 5u);
 }
 
 TEST_F(VoicesTest, MarkingOneVoiceAvailableAndUpdatingItsVersion) {
-    db->insertVoices({voice(100, false), voice(200, false), voice(300, false)});
+    ASSERT_TRUE(db->insertVoices({voice(100, false), voice(200, false), voice(300, false)}));
     Voice italian;
     italian.setVoiceId(200);
     db->setVoiceLocallyAvailable(italian);

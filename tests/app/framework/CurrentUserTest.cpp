@@ -68,7 +68,7 @@ TEST_F(FrameworkManagerTest, oneInstanceHandedToTheModuleFramework) {
     EXPECT_EQ(StorageAdapter::sharedStorageAdapter(), manager->storage());
 
     // The adapter reaches the voices table of the current store facade.
-    db->initializeVoices();
+    ASSERT_TRUE(db->initializeVoices());
     EXPECT_EQ(manager->storage()->allVoices().size(), 5u);
     manager->setDatabaseProvider(nullptr);
     EXPECT_TRUE(manager->storage()->allVoices().empty());

@@ -238,7 +238,7 @@ TEST_F(RizareServerTest, aFailedUploadLeavesItsWorkoutUnsentAndTheNextSyncSendsI
         SCOPED_TRACE(c.name);
         // A fresh start: the deleted workouts' local ids are given out again.
         for (const auto& w : db->workoutsForUser(user))
-            owner->managedObjectContext()->deleteObject(w.object());
+            ASSERT_TRUE(owner->managedObjectContext()->deleteObject(w.object()));
         ASSERT_TRUE(db->save());
         makeServer();
         fake.setSyncSessions({}, kServiceNow);

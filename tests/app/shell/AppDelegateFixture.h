@@ -5,6 +5,8 @@
 #include "app/rating/ZVAppirater.h"
 #include "app/shell/RizareAppDelegate.h"
 #include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
+#include "frameworks/me-area/login/TermsOfServiceViewController.h"
+#include "frameworks/me-area/login/ZVLoginModuleViewController.h"
 #include "platform/core/TempDataRoot.h"
 
 #include "core/Clock.h"
@@ -15,6 +17,7 @@
 #include "device/Application.h"
 #include "ui/AlertView.h"
 #include "ui/View.h"
+#include "ui/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +53,9 @@ protected:
         core::setClock(_previousClock);
     }
 
-    // Launches and lets the start-up animation run to its end. The rating prompt counts as
+    // Launches and lets the start-up animation run to its end. Without an account the login
+    // flow comes first; the screens' tests go past it to the tabs as they were before any
+    // choice (the anonymous user current, no level chooser). The rating prompt counts as
     // answered ("Rate 5 Stars!"), so that it stays out of the screens' tests.
     void launch() {
         ASSERT_TRUE(device::Application::shared().finishLaunching());
@@ -58,6 +63,23 @@ protected:
             core::UserDefaults::standard().setBoolForKey(
                 true, delegate->appirater()->key(ZVAppirater::kUserClickedRate));
         runFor(1.5);
+        if (std::dynamic_pointer_cast<ZVLoginModuleViewController>(
+                delegate->window()->rootViewController())) {
+            delegate->showMainView();
+            runFor(0.5);
+        }
+    }
+
+    // "Remind Me Later" on the login flow that is the window's root, the terms accepted before.
+    void postponeLogin() {
+        auto login =
+            std::dynamic_pointer_cast<ZVLoginModuleViewController>(delegate->window()->rootViewController());
+        ASSERT_TRUE(login);
+        core::UserDefaults::standard().setBoolForKey(
+            true, TermsOfServiceViewController::kAcceptedTermsOfServiceKey);
+        runFor(1);
+        login->laterButtonWasClicked();
+        runFor(1);
     }
 
     static void runFor(double seconds) { core::RunLoop::main().runFor(seconds); }

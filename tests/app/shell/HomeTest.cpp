@@ -131,8 +131,10 @@ TEST_F(HomeTest, startTrainingAfterTheLastDayOffersTheRestart) {
     seen.setTutorialShown(true);
     for (bool recorded : {false, true}) {
         SCOPED_TRACE(recorded);
-        if (recorded)
-            database().markTrainingsPlanCompleteForUser(database().trainingsPlanForLevel(1), user());
+        if (recorded) {
+            ASSERT_TRUE(
+                database().markTrainingsPlanCompleteForUser(database().trainingsPlanForLevel(1), user()));
+        }
         placeUser(1, 10);
         auto next = user().nextTraining();
 

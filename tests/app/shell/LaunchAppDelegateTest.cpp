@@ -24,7 +24,7 @@
 
 namespace {
 
-TEST_F(AppDelegateTest, firstLaunchShowsTheStartUpScreenThenTheTabsWithWorkoutSelected) {
+TEST_F(AppDelegateTest, firstLaunchShowsTheStartUpScreenThenTheLoginFlowThenTheTabsWithWorkoutSelected) {
     int finished = 0;
     core::Observation observation = core::NotificationCenter::defaultCenter().addObserver(
         StartUpViewDidFinishNotification, nullptr, [&](const core::Notification&) { ++finished; });
@@ -42,6 +42,17 @@ TEST_F(AppDelegateTest, firstLaunchShowsTheStartUpScreenThenTheTabsWithWorkoutSe
     EXPECT_EQ(delegate->window()->rootViewController(), startUp);
     runFor(0.6);
     EXPECT_TRUE(startUp->animationFinished());
+
+    // Nobody has logged in yet: the login flow comes instead of the tabs; postponed, the tabs.
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<ZVLoginModuleViewController>(delegate->window()->rootViewController()));
+    EXPECT_FALSE(delegate->didSetupTabBar());
+    postponeLogin();
+    // Without a level the level chooser comes over the tabs; this test looks at the tabs.
+    ASSERT_TRUE(delegate->tabBarController()->presentedViewController());
+    EXPECT_EQ(delegate->tabBarController()->presentedViewController()->className(), "LevelViewController");
+    delegate->tabBarController()->dismissViewControllerAnimated(false);
+    runFor(1);
 
     auto tabs = delegate->tabBarController();
     ASSERT_TRUE(tabs);
@@ -114,7 +125,7 @@ TEST_F(AppDelegateTest, aVoiceTableOfOtherThanFiveIsRebuiltAtLaunch) {
                                                     voices.begin() + std::min<size_t>(keep, 5));
         if (keep == 6) changed.push_back(std::make_shared<Voice>(*voices.front()));
         ASSERT_TRUE(delegate->deleteAllInstancesOfEntity("VoiceEntity"));
-        delegate->database()->insertVoices(changed);
+        ASSERT_TRUE(delegate->database()->insertVoices(changed));
         ASSERT_EQ(delegate->database()->allVoices().size(), keep);
 
         // The next launch over the same store.

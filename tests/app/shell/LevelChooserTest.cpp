@@ -22,7 +22,7 @@ protected:
 };
 
 TEST_F(LevelChooserTest, buttonsShowEachLevelsRangeAndCompletedMark) {
-    database().markTrainingsPlanCompleteForUser(database().trainingsPlanForLevel(2), user());
+    ASSERT_TRUE(database().markTrainingsPlanCompleteForUser(database().trainingsPlanForLevel(2), user()));
     showChooser();
     auto shown = chooser();
     const auto plans = database().allTrainingsPlans(user().trainingsPlan().value_or(""));
@@ -60,7 +60,7 @@ TEST_F(LevelChooserTest, buttonsShowEachLevelsRangeAndCompletedMark) {
 
 TEST_F(LevelChooserTest, choosingAnotherLevelStartsItOrPutsACompletedOneAtItsEnd) {
     placeUser(1, 4);
-    database().markTrainingsPlanCompleteForUser(database().trainingsPlanForLevel(3), user());
+    ASSERT_TRUE(database().markTrainingsPlanCompleteForUser(database().trainingsPlanForLevel(3), user()));
 
     // The level he follows: nothing changes, but the chooser goes.
     showChooser();

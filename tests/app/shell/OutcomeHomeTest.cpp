@@ -5,6 +5,7 @@
 
 #include "app/crosspromo/CrossPromoViewController.h"
 #include "app/database/DatabaseFixture.h"
+#include "app/database/RizareModel.h"
 
 #include "app/motion/ZVRizareModule.h"
 #include "app/settings/RizareSettings.h"
@@ -21,8 +22,14 @@
 #include "device/SitUpGenerator.h"
 #include "device/Trace.h"
 #include "sdk/Analytics.h"
+#include "sdk/RewardsService.h"
+#include "store/PersistentStore.h"
+
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -139,6 +146,54 @@ protected:
         return n;
     }
     size_t workoutsStored() { return database().workoutsForUser(user()).size(); }
+
+    // What a reader of the store file finds: the rows of every entity, and the user's place.
+    std::string storedState() {
+        auto file = store::PersistentStore::create(delegate->storePath(), RizareModel::model());
+        if (!file->open()) return "<unreadable>";
+        auto reader = store::Context::createRoot(file);
+        std::string out;
+        for (size_t i = 0; i < file->model().entityCount(); ++i) {
+            const std::string& name = file->model().entityAt(i).name();
+            out += name + ":" + std::to_string(reader->count(store::FetchRequest(name)).value_or(9999)) + " ";
+        }
+        for (const auto& row : reader->fetch(store::FetchRequest(UserEntity::kEntityName))) {
+            UserEntity stored(row);
+            out += "user " + std::to_string(stored.userId()) + " level " +
+                   std::to_string(stored.trainingsPlanLevel()) + " day " +
+                   std::to_string(stored.lastCompletedTrainingsPlanDay()) + " ";
+        }
+        return out;
+    }
+    std::string fileBytes() {
+        std::ifstream in(delegate->storePath(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Trains day 1 of the level (3 and 4 sit-ups) and stops.
+    void trainDayOne() {
+        ASSERT_NO_FATAL_FAILURE(startDay());
+        EXPECT_EQ(home->workoutController()->trainingsDay().day(), 1);
+        ASSERT_NO_FATAL_FAILURE(doSitUps(3));
+        ASSERT_NO_FATAL_FAILURE(doSitUps(4));
+        stopAndSave();
+    }
+    // The refused workout was told and nothing followed it: no praise, no question, no plan
+    // step, no report of a saved session, no sync.
+    void expectToldAndNothingElse(int syncsBefore) {
+        ASSERT_TRUE(driver->findByText("Workout Not Saved"));
+        EXPECT_TRUE(driver->findByText(
+            "This workout could not be saved on your device. Your training plan stays where it was."));
+        EXPECT_FALSE(messageShown());
+        EXPECT_FALSE(driver->findByText("Set Reminder?"));
+        EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 0);
+        EXPECT_EQ(home->trainingDayLabel()->text(), "0");
+        EXPECT_EQ(workoutsStored(), 0u);
+        EXPECT_TRUE(sdk::RewardsService::shared().loggedActions().empty());
+        screenshot("home-phone-workout-not-saved");
+        ASSERT_TRUE(driver->tap(driver->findByText("OK")));
+        runFor(6);
+        EXPECT_EQ(delegate->syncSessionsCount(), syncsBefore);
+    }
 };
 
 TEST_F(OutcomeHomeTest, thePassedFirstDayMovesOnAndOffersTheReminderTheFailedDayStepsBack) {
@@ -267,6 +322,69 @@ TEST_F(OutcomeHomeTest, aWorkoutWithoutRepetitionsChangesNothing) {
     EXPECT_FALSE(driver->findByText("Set Reminder?"));
 }
 
+TEST_F(OutcomeHomeTest, aWorkoutTheDiskRefusesIsToldKeepsThePlanAndLeavesNothingForTheNextSave) {
+    auto u = user();
+    u.setTutorialShown(true);
+    placeUser(kLevel, 0);
+    sdk::RewardsService::shared().reset();
+    const std::string before = storedState();
+    const int syncs = delegate->syncSessionsCount();
+    // A disk that takes nothing: neither the save nor the row numbers of new objects.
+    delegate->persistentStoreCoordinator()->setFaultHook([](store::PersistentStore::Write) {
+        return std::optional<core::Error>(store::makeError(store::ErrorCode::Database, "disk I/O error"));
+    });
+
+    ASSERT_NO_FATAL_FAILURE(trainDayOne());
+    expectToldAndNothingElse(syncs);
+    EXPECT_EQ(storedState(), before);
+
+    // Once the disk takes writes again, the next workout is stored alone, with its own sets.
+    delegate->persistentStoreCoordinator()->setFaultHook(nullptr);
+    ASSERT_NO_FATAL_FAILURE(trainDayOne());
+    EXPECT_EQ(workoutsStored(), 1u);
+    EXPECT_EQ(database().workoutsForUser(user())[0].sets().size(), 2u);
+    EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 1);
+    EXPECT_NE(storedState(), before);
+    auto reader = store::Context::createRoot(
+        store::PersistentStore::create(delegate->storePath(), RizareModel::model()));
+    EXPECT_EQ(reader->count(store::FetchRequest(RizareSetEntity::kEntityName)), 2u);
+    // The stored workout has its usual outcome: the first of the level asks for the reminder.
+    ASSERT_TRUE(driver->tap(driver->findByText("No")));
+    runFor(1);
+    ASSERT_TRUE(driver->tap(driver->findByText("OK")));
+    runFor(1);
+}
+
+TEST_F(OutcomeHomeTest, aWorkoutOnAReadOnlyStoreFileIsToldAndLeavesTheFileAsItWas) {
+    auto u = user();
+    u.setTutorialShown(true);
+    placeUser(kLevel, 0);
+
+    // The next launch finds the store file read-only. The first run's window goes with it.
+    driver.reset();
+    home.reset();
+    delegate->window()->setHidden(true);
+    device::Application::shared().resetForTesting();
+    ASSERT_EQ(::chmod(delegate->storePath().c_str(), 0444), 0);
+    delegate = RizareAppDelegate::create();
+    device::Application::shared().setDelegate(delegate);
+    launch();
+    home = std::dynamic_pointer_cast<MainViewController>(delegate->mainController());
+    ASSERT_TRUE(home);
+    driver = std::make_unique<ui::AutomationDriver>(delegate->window());
+    runFor(2); // the home screen's panels come in
+    ASSERT_TRUE(delegate->persistentStoreCoordinator()->isReadOnly());
+    ASSERT_EQ(user().trainingsPlanLevel(), kLevel);
+    sdk::RewardsService::shared().reset();
+    const std::string bytes = fileBytes();
+    const int syncs = delegate->syncSessionsCount();
+
+    ASSERT_NO_FATAL_FAILURE(trainDayOne());
+    expectToldAndNothingElse(syncs);
+    EXPECT_EQ(fileBytes(), bytes);
+    ::chmod(delegate->storePath().c_str(), 0644);
+}
+
 TEST_F(OutcomeHomeTest, theCrossPromotionFollowsThe2ndAnd7thStoredWorkoutWhenTheServerAllowsIt) {
     struct Case {
         int storedBefore;
@@ -281,11 +399,11 @@ TEST_F(OutcomeHomeTest, theCrossPromotionFollowsThe2ndAnd7thStoredWorkoutWhenThe
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.storedBefore << " stored, server " << c.serverAllows);
         for (const auto& w : database().workoutsForUser(user()))
-            delegate->managedObjectContext()->deleteObject(w.object());
+            ASSERT_TRUE(delegate->managedObjectContext()->deleteObject(w.object()));
         for (int i = 0; i < c.storedBefore; ++i)
-            database().logWorkoutForUserAndTrainingsDay(
+            ASSERT_TRUE(database().logWorkoutForUserAndTrainingsDay(
                 FakeWorkout::make(longAgo.addingTimeInterval(i * 3600), {{9, 9}}), user(),
-                TrainingsDayEntity());
+                TrainingsDayEntity()));
         ASSERT_TRUE(database().save());
         settings()->setEnableCrossPromoScreen(c.serverAllows);
 

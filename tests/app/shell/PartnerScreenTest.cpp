@@ -4,6 +4,7 @@
 
 #include "app/partner/MyFitnessPalHandler.h"
 #include "app/partner/MyFitnessPalViewController.h"
+#include "frameworks/me-area/login/ZVLoginModuleViewController.h"
 
 #include "core/Locale.h"
 #include "frameworks/widgets/Styling/UI.h"
@@ -49,6 +50,8 @@ TEST_F(PartnerScreenTest, withoutAnAccountTheButtonLogsInAndAsksNothing) {
     runFor(1);
     EXPECT_EQ(requests, 0);
     EXPECT_FALSE(screen->activityIndicator()->isAnimating());
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<ZVLoginModuleViewController>(delegate->window()->rootViewController()));
     // The button and the indicator follow the description, however long it is.
     for (int state : {0, 1, 2}) {
         screen->switchToViewState(state);

@@ -69,7 +69,7 @@ protected:
 };
 
 TEST_F(WorkoutCompletionTest, loggingStoresTheWorkoutAndStartsTheSyncFiveSecondsLater) {
-    delegate->logWorkoutForTrainingsDay(DoneWorkout::of({12, 15, 10}), TrainingsDayEntity());
+    ASSERT_TRUE(delegate->logWorkoutForTrainingsDay(DoneWorkout::of({12, 15, 10}), TrainingsDayEntity()));
     auto stored = delegate->database()->workoutsForUser(user());
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].totalRepetitions(), 37);
@@ -78,7 +78,7 @@ TEST_F(WorkoutCompletionTest, loggingStoresTheWorkoutAndStartsTheSyncFiveSeconds
     EXPECT_EQ(delegate->syncSessionsCount(), 0);
     runFor(2.0);
     // A second workout within the five seconds starts a second sync of its own.
-    delegate->logWorkoutForTrainingsDay(DoneWorkout::of({5}), TrainingsDayEntity());
+    ASSERT_TRUE(delegate->logWorkoutForTrainingsDay(DoneWorkout::of({5}), TrainingsDayEntity()));
     runFor(2.9);
     EXPECT_EQ(delegate->syncSessionsCount(), 0);
     runFor(0.2);

@@ -75,7 +75,7 @@ TEST_F(SessionSummaryTest, RecordStateDecidesTitleNumberAndFirstLine) {
         window->setHidden(true);
         // The next case starts from an empty history.
         for (auto& w : db->workoutsForUser(manager->currentUserEntity()))
-            context()->deleteObject(w.object());
+            ASSERT_TRUE(context()->deleteObject(w.object()));
         ASSERT_TRUE(db->save());
     }
 }

@@ -306,7 +306,7 @@ TEST_F(WorkoutFlowTest, TurnsBetweenTheLandscapesAndKeepsTheDeviceAwake) {
 
 // The count-down is heard: its phrases reach the speaker as clips of the current voice.
 TEST_F(WorkoutFlowTest, CountDownIsSpokenInTheCurrentVoice) {
-    db->initializeVoices();
+    ASSERT_TRUE(db->initializeVoices());
     // A voice-feedback module that sees the voices of this store.
     VoiceFeedbackModule::resetSharedInstance();
     auto speech = VoiceFeedbackModule::sharedVoiceFeedbackModule();

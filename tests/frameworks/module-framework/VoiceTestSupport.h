@@ -89,16 +89,18 @@ public:
             copies.push_back(std::make_shared<Voice>(*row));
         return copies;
     }
-    void setVoiceLocallyAvailable(const Voice& voice) override {
+    bool setVoiceLocallyAvailable(const Voice& voice) override {
         std::lock_guard lock(_mutex);
         markedAvailable.push_back(voice.voiceId());
         for (auto& row : _rows)
             if (row->voiceId() == voice.voiceId()) row->setIsAvailableLocally(true);
+        return true;
     }
-    void setVoiceVersion(const Voice& voice, int version) override {
+    bool setVoiceVersion(const Voice& voice, int version) override {
         std::lock_guard lock(_mutex);
         for (auto& row : _rows)
             if (row->voiceId() == voice.voiceId()) row->setVersion(version);
+        return true;
     }
     void setRows(std::vector<std::shared_ptr<Voice>> rows) {
         std::lock_guard lock(_mutex);

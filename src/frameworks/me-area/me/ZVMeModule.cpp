@@ -130,8 +130,16 @@ std::shared_ptr<ZVMNavigationController> ZVMeModule::meDashboardViewController()
 }
 
 std::shared_ptr<ZVLoginModuleViewController> ZVMeModule::loginViewController() {
-    _loginViewController = nullptr;
+    _loginViewController = ZVLoginModuleViewController::create("ZVLoginModuleViewController");
+    _loginViewController->setNetworkEngine(_networkEngine);
+    _loginViewController->setCustomRegisterViewControllers(std::nullopt);
+    _loginViewController->setLoginDelegate(
+        std::static_pointer_cast<ZVLoginModuleViewControllerDelegate>(shared_from_this()));
     return _loginViewController;
+}
+
+void ZVMeModule::detachFromLoginFlow() {
+    if (_loginViewController) _loginViewController->setLoginDelegate({});
 }
 
 void ZVMeModule::logoutUser() {
@@ -154,6 +162,7 @@ void ZVMeModule::logoutUser() {
 void ZVMeModule::userChangedTo(const std::shared_ptr<ZVDatabaseUser>& user) {
     core::logDebug(kLogComponent, "userChangedTo");
     handleUserFromLoginModule(user);
+    detachFromLoginFlow();
 }
 
 void ZVMeModule::didRegisterUser(const std::shared_ptr<ZVDatabaseUser>&) {
@@ -164,12 +173,14 @@ void ZVMeModule::loginModuleViewControllerDidFinishWithUser(ZVLoginModuleViewCon
                                                             const std::shared_ptr<ZVDatabaseUser>& user) {
     core::logDebug(kLogComponent, "loginModuleViewControllerDidFinishWithUser");
     handleUserFromLoginModule(user);
+    detachFromLoginFlow();
 }
 
 void ZVMeModule::loginModuleViewControllerLogoutUser(ZVLoginModuleViewController*) {
     removeCurrentUserId();
     notifyLogoutUser();
     core::logDebug(kLogComponent, "loginModuleViewControllerLogoutUser");
+    detachFromLoginFlow();
 }
 
 void ZVMeModule::loginModuleViewControllerDidShowWithLoginModuleType(ZVLoginModuleViewController*, int type) {

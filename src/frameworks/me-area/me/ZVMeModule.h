@@ -1,5 +1,6 @@
 #pragma once
 #include "frameworks/me-area/gamification/ZVMGamificationModule.h"
+#include "frameworks/me-area/login/ZVLoginModuleViewController.h"
 #include "frameworks/me-area/me/ZVMeModuleUserDelegate.h"
 
 #include "core/NotificationCenter.h"
@@ -14,9 +15,8 @@ class ZVDatabaseUser;
 class ZVMeModule;
 class ZVNetworkEngine;
 class ZVNetworkUser;
-// The login flow, the Me screens and the new-badge screen come with their own modules; until
-// they exist the module hands out none of them.
-class ZVLoginModuleViewController;
+// The Me screens and the new-badge screen come with their own modules; until they exist the
+// module hands out none of them.
 class ZVMNavigationController;
 class ZVMeViewController;
 class ZVMNotLoggedInViewController;
@@ -44,6 +44,7 @@ public:
 // were added, after the caller returns. Main thread only.
 class ZVMeModule : public ZVMeModuleUserDelegate,
                    public ZVMGamificationModuleDelegate,
+                   public ZVLoginModuleViewControllerDelegate,
                    public std::enable_shared_from_this<ZVMeModule> {
 public:
     static constexpr char kCurrentUserDefaultsKey[] = "user/localId";
@@ -75,8 +76,10 @@ public:
     // True while nobody is logged in.
     bool shouldPresentLoginViewController() const;
 
-    // None until the Me screens and the login flow exist.
+    // None until the Me screens exist.
     std::shared_ptr<ZVMNavigationController> meDashboardViewController();
+    // A new login flow each call, with the engine, the default steps and this module as its
+    // delegate; the module keeps the last one.
     std::shared_ptr<ZVLoginModuleViewController> loginViewController();
 
     // Logs out on the service; whatever the answer, forgets the stored user and its secrets and
@@ -85,14 +88,14 @@ public:
 
     // ---- From the login flow ----
     // After an e-mail login, a social-network login or a registration.
-    void userChangedTo(const std::shared_ptr<ZVDatabaseUser>& user);
-    void didRegisterUser(const std::shared_ptr<ZVDatabaseUser>& user);
+    void userChangedTo(const std::shared_ptr<ZVDatabaseUser>& user) override;
+    void didRegisterUser(const std::shared_ptr<ZVDatabaseUser>& user) override;
     // None when the user chose to be reminded later.
     void loginModuleViewControllerDidFinishWithUser(ZVLoginModuleViewController* controller,
-                                                    const std::shared_ptr<ZVDatabaseUser>& user);
-    void loginModuleViewControllerLogoutUser(ZVLoginModuleViewController* controller);
+                                                    const std::shared_ptr<ZVDatabaseUser>& user) override;
+    void loginModuleViewControllerLogoutUser(ZVLoginModuleViewController* controller) override;
     void loginModuleViewControllerDidShowWithLoginModuleType(ZVLoginModuleViewController* controller,
-                                                             int type);
+                                                             int type) override;
 
     // ---- From the not-logged-in screen and the settings button ----
     void notLoggedInViewControllerloginOrSingupButtonPressed(ZVMNotLoggedInViewController* screen);
@@ -119,6 +122,8 @@ private:
     void writeCurrentUserId();
     void removeCurrentUserId();
     void giveEngineCurrentUser();
+    // The flow has ended for this module: it hears nothing more of it.
+    void detachFromLoginFlow();
 
     void notifyLoginUser();
     void notifyRemindLater();

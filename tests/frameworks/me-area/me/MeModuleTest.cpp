@@ -473,8 +473,23 @@ TEST_F(MeModuleTest, uiDelegateIsAskedOnlyForWhatThereIsToShow) {
     module->onSettingsButtonPressed();
     module->notLoggedInViewControllerloginOrSingupButtonPressed(nullptr);
     EXPECT_EQ(ui->calls, (std::vector<std::string>{"badges 2", "settings", "login"}));
-    EXPECT_FALSE(module->loginViewController());
     EXPECT_FALSE(module->meDashboardViewController());
+}
+
+// Each request of the login flow gives a new flow on the module's engine, told to the module;
+// once the flow has handed over a user the module hears nothing more of it.
+TEST_F(MeModuleTest, eachLoginFlowIsNewAndIsLeftOnceItHandedOverAUser) {
+    launch();
+    auto first = module->loginViewController();
+    auto second = module->loginViewController();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second->networkEngine(), engine);
+    EXPECT_FALSE(second->customRegisterViewControllers());
+    EXPECT_EQ(second->loginDelegate().get(), static_cast<ZVLoginModuleViewControllerDelegate*>(module.get()));
+    module->userChangedTo(flowUser());
+    EXPECT_FALSE(second->loginDelegate());
+    loop().runPending();
 }
 
 } // namespace

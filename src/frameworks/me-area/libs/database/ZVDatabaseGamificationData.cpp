@@ -2,6 +2,7 @@
 
 #include "frameworks/me-area/libs/database/ZVDatabaseGamificationDataValue.h"
 
+#include "core/Log.h"
 #include "store/Context.h"
 #include "store/Object.h"
 
@@ -108,8 +109,10 @@ void ZVDatabaseGamificationData::setValues(
     if (!object) return;
     // The old values belong to this item only: they go from the store, not just from the list.
     if (auto context = object->context()) {
+        // A value refused by a delete rule only loses its place in the list below.
         for (auto& old : object->toMany(kValues))
-            context->deleteObject(old);
+            if (!context->deleteObject(old))
+                core::logWarning("ZVDatabase", "an old value of a badge stays stored");
     }
     object->setToMany(kValues, {});
     if (!values) return;

@@ -65,6 +65,9 @@ void ZVSFacebookSession::onSessionChangedErrorForKit(
     const std::shared_ptr<sdk::SocialNetworkSession>& session, const std::optional<core::Error>& error) {
     auto self = sharedSession();
     core::RunLoop::main().async([self, session, error] {
+        // A late word from a session that is no longer the active one (closed before a new login
+        // began) is not the answer the installed handler waits for.
+        if (session != sdk::SocialNetworkSession::activeSession()) return;
         SessionChangedBlock changed;
         AccessTokenChangedBlock tokenChanged;
         {

@@ -70,10 +70,15 @@ TEST_F(LibraryFrameTest, theErrorDomainAndOptionKeysHaveTheirFixedValues) {
 }
 
 TEST_F(LibraryFrameTest, loginDefaultsAreKeptForTheSocialNetworkOnlyAndStartItsKit) {
+    // Defaults live for the whole process: start from others than the launch's.
+    ZVSLogin::setDefaultOptionsForSocialCommunityWithType(
+        {{ZVSLoginOptionFacebookAppIdKey, "1"}, {ZVSLoginOptionFacebookURLSchemeSuffixKey, "x"}},
+        ZVSSocialCommunityTypeFacebook);
     ZVSLogin::setDefaultOptionsForSocialCommunityWithType(launchLoginOptions(),
                                                           ZVSSocialCommunityTypeTwitter);
     EXPECT_FALSE(ZVSLogin::defaultOptionsForSocialCommunityWithType(ZVSSocialCommunityTypeTwitter));
-    EXPECT_FALSE(ZVSLogin::defaultOptionsForSocialCommunityWithType(ZVSSocialCommunityTypeFacebook));
+    EXPECT_NE(ZVSLogin::defaultOptionsForSocialCommunityWithType(ZVSSocialCommunityTypeFacebook),
+              launchLoginOptions());
 
     ZVSLogin::setDefaultOptionsForSocialCommunityWithType(launchLoginOptions(),
                                                           ZVSSocialCommunityTypeFacebook);
@@ -120,8 +125,10 @@ TEST_F(LibraryFrameTest, loginsAreMadePerCommunityWithTheDefaultsOrTheGivenOptio
 }
 
 TEST_F(LibraryFrameTest, postsAreMadePerCommunityAndCopiedWhole) {
+    ZVSPost::setDefaultOptionsForSocialCommunityWithType({{"other", 1}}, ZVSSocialCommunityTypeFacebook);
     ZVSPost::setDefaultOptionsForSocialCommunityWithType(launchPostOptions(), ZVSSocialCommunityTypeTwitter);
-    EXPECT_FALSE(ZVSPost::defaultOptionsForSocialCommunityWithType(ZVSSocialCommunityTypeFacebook));
+    EXPECT_NE(ZVSPost::defaultOptionsForSocialCommunityWithType(ZVSSocialCommunityTypeFacebook),
+              launchPostOptions());
     ZVSPost::setDefaultOptionsForSocialCommunityWithType(launchPostOptions(), ZVSSocialCommunityTypeFacebook);
     EXPECT_EQ(ZVSPost::defaultOptionsForSocialCommunityWithType(ZVSSocialCommunityTypeFacebook),
               launchPostOptions());

@@ -40,7 +40,8 @@ protected:
     static void configure(const std::string& key, core::Value value) {
         core::Config::shared().setValue(key, std::move(value));
     }
-    // Turns the main loop until the condition holds, waiting for answers from worker threads.
+    // Turns the main loop until the condition holds, waiting (in real time) for the answers
+    // that worker threads hand to the main queue.
     static bool waitFor(const std::function<bool()>& condition) {
         return core::RunLoop::main().runUntil(condition);
     }

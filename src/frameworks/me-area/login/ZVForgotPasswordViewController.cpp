@@ -1,0 +1,132 @@
+#include "frameworks/me-area/login/ZVForgotPasswordViewController.h"
+
+#include "frameworks/me-area/login/widgets/ZViOS7Helper.h"
+
+#include "common/ZVHelper.h"
+#include "common/ZVLocalization.h"
+#include "frameworks/me-area/libs/network/ZVNErrorResponse.h"
+#include "frameworks/me-area/libs/network/ZVNSuccessResponse.h"
+#include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
+#include "frameworks/stylesheet/ZVStyleSheet.h"
+
+#include "sdk/ProgressHUD.h"
+#include "ui/AlertView.h"
+#include "ui/BarButtonItem.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+#include "ui/NavigationItem.h"
+#include "ui/Reflection.h"
+
+UI_DEFINE_CLASS(ZVForgotPasswordViewController, "ZVForgotPasswordViewController")
+
+void ZVForgotPasswordViewController::registerMembers(ui::ClassBuilder<ZVForgotPasswordViewController>& c) {
+    using S = ZVForgotPasswordViewController;
+    c.outlet("headerLabel", &S::headerLabel)
+        .outlet("descriptionLabel", &S::descriptionLabel)
+        .outlet("resetPasswordButton", &S::resetPasswordButton)
+        .outlet("emailTextField", &S::emailTextField)
+        .outlet("cancelButton", &S::cancelButton)
+        .method("resetPasswordButtonPressed:", &S::resetPasswordButtonPressed)
+        .method("cancelButtonPressed:", &S::cancelButtonPressed);
+}
+
+namespace {
+
+void showAlert(const std::string& message) {
+    ui::AlertView::create("", message, {}, localized("OK", "OK"))->show();
+}
+
+} // namespace
+
+std::shared_ptr<ZVForgotPasswordViewController> ZVForgotPasswordViewController::create() {
+    return std::make_shared<ZVForgotPasswordViewController>();
+}
+
+void ZVForgotPasswordViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    ZViOS7Helper::revertDefaultiOS7ViewControllerLayoutBehaviourBackToiOS6(*this);
+    view()->setBackgroundColor(ui::Color::clearColor());
+    auto self = sharedAs<ZVForgotPasswordViewController>();
+    if (emailTextField) emailTextField->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(self));
+    if (resetPasswordButton)
+        resetPasswordButton->setEnabled(ZVHelper::isEmailValid(emailTextField ? emailTextField->text() : ""));
+
+    if (!cancelButton)
+        cancelButton = ui::BarButtonItem::createWithSystemItem(ui::BarButtonSystemItem::Cancel);
+    cancelButton->setTitle(localized("Cancel", "Cancel"));
+    cancelButton->setTarget(self, &ZVForgotPasswordViewController::cancelButtonPressed);
+    navigationItem()->setLeftBarButtonItem(cancelButton);
+
+    if (headerLabel) headerLabel->setText(localized("Forgot password", "Forgot password"));
+    if (descriptionLabel)
+        descriptionLabel->setText(localized("Enter the email address associated with your Zelvor account.",
+                                            "Enter the email address associated with your Zelvor account."));
+    if (resetPasswordButton)
+        resetPasswordButton->setTitle(localized("Reset Password", "Reset Password"),
+                                      ui::ControlState::Normal);
+
+    auto styleSheet = ZVStyleSheet::globalStyleSheet();
+    styleSheet->styleElementWithStyles(*this, "ZVForgotPasswordViewController");
+    if (resetPasswordButton)
+        styleSheet->styleElementWithStyles(*resetPasswordButton,
+                                           "ZVForgotPasswordViewController.resetPasswordButton");
+}
+
+void ZVForgotPasswordViewController::viewDidAppear(bool animated) {
+    ui::ViewController::viewDidAppear(animated);
+    if (emailTextField) emailTextField->becomeFirstResponder();
+}
+
+bool ZVForgotPasswordViewController::textFieldShouldChangeCharactersInRange(ui::TextField& field,
+                                                                            ui::TextRange range,
+                                                                            const std::string& replacement) {
+    std::string edited = field.text();
+    if (range.location <= edited.size())
+        edited.replace(range.location, std::min(range.length, edited.size() - range.location), replacement);
+    if (resetPasswordButton) resetPasswordButton->setEnabled(ZVHelper::isEmailValid(edited));
+    return true;
+}
+
+bool ZVForgotPasswordViewController::textFieldShouldReturn(ui::TextField& field) {
+    field.resignFirstResponder();
+    if (ZVHelper::isEmailValid(field.text())) sendRequest(field.text());
+    return true;
+}
+
+void ZVForgotPasswordViewController::resetPasswordButtonPressed(const std::shared_ptr<ui::Object>&) {
+    if (!emailTextField) return;
+    emailTextField->resignFirstResponder();
+    sendRequest(emailTextField->text());
+}
+
+void ZVForgotPasswordViewController::cancelButtonPressed(const std::shared_ptr<ui::Object>&) {
+    dismissViewControllerAnimated(true);
+}
+
+std::string ZVForgotPasswordViewController::messageForError(const ZVNErrorResponse& error) {
+    if (error.httpStatusCode() == 402)
+        return localized("The entered email was not found. Please enter your email again.",
+                         "The entered email was not found. Please enter your email again.");
+    return ZVLocalization::sharedLocalization()->localizedFormatWithKeyComment(
+        "%@ (%d)", "%@ (%d)",
+        localized("An error occurred while resetting your password.",
+                  "An error occurred while resetting your password."),
+        error.httpStatusCode());
+}
+
+void ZVForgotPasswordViewController::sendRequest(const std::string& email) {
+    sdk::ProgressHUD::shared().show(localized("Resetting Password ...", "Resetting Password ..."));
+    // The answer is shown even when the screen has been closed meanwhile.
+    ZVNetworkEngine::defaultEngine()->resetPasswordOfUserWithEmailSuccessError(
+        email,
+        [](std::shared_ptr<ZVNSuccessResponse>) {
+            sdk::ProgressHUD::shared().hide();
+            showAlert(localized(
+                "You will receive an email with instructions on how to reset your password shortly.",
+                "You will receive an email with instructions on how to reset your password shortly."));
+        },
+        [](std::shared_ptr<ZVNErrorResponse> error) {
+            sdk::ProgressHUD::shared().hide();
+            showAlert(error ? messageForError(*error) : messageForError(ZVNErrorResponse(0, std::nullopt)));
+        });
+}

@@ -1,0 +1,155 @@
+#include "sdk/ProgressHUD.h"
+
+#include "core/RunLoop.h"
+#include "ui/ActivityIndicatorView.h"
+#include "ui/GraphicsContext.h"
+#include "ui/Label.h"
+#include "ui/Screen.h"
+#include "ui/Text.h"
+#include "ui/Window.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sdk {
+
+namespace {
+
+// Above the application's window, below alerts.
+constexpr double kWindowLevel = ui::WindowLevel::Normal + 1;
+constexpr double kPadding = 20;
+constexpr double kGap = 12;
+constexpr double kMarkSize = 37;
+constexpr double kMaximumTextWidth = 200;
+constexpr double kMinimumPanelWidth = 100;
+
+// The cross shown in place of the spinner for an error.
+class ErrorMarkView : public ui::View {
+public:
+    void drawRect(ui::GraphicsContext& context, const ui::Rect&) override {
+        ui::Rect b = bounds();
+        context.setStrokeColor(ui::Color::whiteColor());
+        context.setLineWidth(3);
+        context.setLineCap(ui::LineCap::Round);
+        context.strokeEllipse({b.x() + 1.5, b.y() + 1.5, b.width() - 3, b.height() - 3});
+        const double inset = b.width() * 0.32;
+        context.beginPath();
+        context.moveTo({b.x() + inset, b.y() + inset});
+        context.lineTo({b.maxX() - inset, b.maxY() - inset});
+        context.moveTo({b.maxX() - inset, b.y() + inset});
+        context.lineTo({b.x() + inset, b.maxY() - inset});
+        context.strokePath();
+    }
+};
+
+ui::Font textFont() {
+    return ui::Font::boldSystemFont(16);
+}
+
+} // namespace
+
+ProgressHUD& ProgressHUD::shared() {
+    static ProgressHUD* hud = new ProgressHUD(); // lives as long as the process
+    return *hud;
+}
+
+double ProgressHUD::errorDisplaySeconds(const std::string& text) {
+    return std::clamp(kMinimumErrorSeconds + kErrorSecondsPerCharacter * static_cast<double>(text.size()),
+                      kMinimumErrorSeconds, kMaximumErrorSeconds);
+}
+
+void ProgressHUD::show(const std::string& text) {
+    present(text, false);
+}
+
+void ProgressHUD::showError(const std::string& text) {
+    present(text, true);
+    _hideTimer = core::RunLoop::main().after(errorDisplaySeconds(text), [] { ProgressHUD::shared().hide(); });
+}
+
+void ProgressHUD::hide() {
+    if (_hideTimer) {
+        _hideTimer->invalidate();
+        _hideTimer.reset();
+    }
+    _visible = false;
+    _error = false;
+    if (_spinner) _spinner->stopAnimating();
+    if (_window) _window->setHidden(true);
+}
+
+bool ProgressHUD::isVisible() const {
+    return _visible;
+}
+
+void ProgressHUD::ensureWindow() {
+    if (_window) return;
+    _window = ui::Window::create();
+    _window->setWindowLevel(kWindowLevel);
+    _window->setBackgroundColor(ui::Color::clearColor());
+    _window->setOpaque(false);
+    // The screens beneath stay usable: the indicator only tells the user to wait.
+    _window->setUserInteractionEnabled(false);
+
+    _panel = ui::View::create();
+    _panel->setBackgroundColor(ui::Color::white(0, 0.88));
+    _panel->layer()->setCornerRadius(10);
+    _panel->setClipsToBounds(true);
+    _window->addSubview(_panel);
+
+    _spinner = ui::ActivityIndicatorView::create(ui::ActivityIndicatorStyle::WhiteLarge);
+    _panel->addSubview(_spinner);
+
+    _errorMark = ui::makeView<ErrorMarkView>(ui::Rect{0, 0, kMarkSize, kMarkSize});
+    _errorMark->setBackgroundColor(ui::Color::clearColor());
+    _errorMark->setOpaque(false);
+    _panel->addSubview(_errorMark);
+
+    _label = ui::Label::create();
+    _label->setFont(textFont());
+    _label->setTextColor(ui::Color::whiteColor());
+    _label->setBackgroundColor(ui::Color::clearColor());
+    _label->setTextAlignment(ui::TextAlignment::Center);
+    _label->setNumberOfLines(0);
+    _panel->addSubview(_label);
+}
+
+void ProgressHUD::present(const std::string& text, bool error) {
+    if (_hideTimer) {
+        _hideTimer->invalidate();
+        _hideTimer.reset();
+    }
+    ensureWindow();
+    _text = text;
+    _error = error;
+    _visible = true;
+    _label->setText(text);
+    _errorMark->setHidden(!error);
+    _spinner->setHidden(error);
+    if (error) {
+        _spinner->stopAnimating();
+    } else {
+        _spinner->startAnimating();
+    }
+    layout();
+    _window->setHidden(false);
+}
+
+void ProgressHUD::layout() {
+    _window->setFrame(ui::Screen::bounds());
+    ui::Size textSize =
+        _text.empty()
+            ? ui::Size{0, 0}
+            : ui::TextMetrics::sizeWithFontConstrainedToSize(_text, textFont(), {kMaximumTextWidth, 400});
+    const double width = std::max(kMinimumPanelWidth, std::max(kMarkSize, textSize.width) + 2 * kPadding);
+    const double height = kPadding + kMarkSize + (_text.empty() ? 0 : kGap + textSize.height) + kPadding;
+    ui::Rect screen = _window->bounds();
+    _panel->setFrame(
+        {std::round(screen.midX() - width / 2), std::round(screen.midY() - height / 2), width, height});
+    const ui::Rect mark{std::round((width - kMarkSize) / 2), kPadding, kMarkSize, kMarkSize};
+    _spinner->setFrame(mark);
+    _errorMark->setFrame(mark);
+    _label->setFrame({kPadding, kPadding + kMarkSize + kGap, width - 2 * kPadding, textSize.height});
+}
+
+} // namespace sdk

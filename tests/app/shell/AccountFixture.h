@@ -1,0 +1,189 @@
+#pragma once
+// The launched application with the web service's loopback fake configured: the login flow at
+// start, the account hand-over and the sync against the fake, driven through the window. One
+// test per process: an application delegate of this build never goes away (its store facade
+// holds it), and its account store and sync outlive the test.
+#include "AppDelegateFixture.h"
+
+#include "app/database/LoggableWorkout.h"
+#include "app/database/RizareDatabase.h"
+#include "fakes/webservice/FakeWebService.h"
+#include "frameworks/me-area/libs/database/ZVDatabase.h"
+#include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
+#include "frameworks/me-area/login/ZVLoginStartViewController.h"
+#include "frameworks/me-area/login/ZVLoginViewController.h"
+#include "frameworks/me-area/login/ZVUINavigationController.h"
+#include "frameworks/me-area/login/register/ZVRegisterViewController.h"
+#include "frameworks/me-area/login/widgets/ZVLargeButton.h"
+
+#include "core/Bundle.h"
+#include "core/Calendar.h"
+#include "core/FileSystem.h"
+#include "sdk/ProgressHUD.h"
+#include "ui/AlertView.h"
+#include "ui/AutomationDriver.h"
+#include "ui/Button.h"
+#include "ui/NavigationController.h"
+#include "ui/TabBarController.h"
+#include "ui/TextField.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace account_test {
+
+constexpr uint64_t kAnnaId = 4242;
+constexpr char kAnnaEmail[] = "anna@example.com";
+constexpr char kAnnaPassword[] = "correct horse";
+
+// A free training of sets of ten, as the workout screen hands it over.
+struct FreeSet : LoggableSet {
+    int done = 0;
+    int repetitions() const override { return 0; }
+    int actualRepetitions() const override { return done; }
+    int pauseSeconds() const override { return 60; }
+    int actualPauseSeconds() const override { return 60; }
+    double duration() const override { return 30; }
+    bool failed() const override { return false; }
+};
+struct FreeWorkout : LoggableWorkout {
+    core::Date start = core::Date::now();
+    std::vector<std::shared_ptr<const LoggableSet>> sets;
+    int type() const override { return kRizareDefaultWorkoutType; }
+    std::optional<core::Date> startDate() const override { return start; }
+    int totalRepetitions() const override {
+        int sum = 0;
+        for (const auto& s : sets)
+            sum += s->actualRepetitions();
+        return sum;
+    }
+    double totalDuration() const override { return 30.0 * sets.size(); }
+    double totalPause() const override { return 60.0 * sets.size(); }
+    bool failed() const override { return false; }
+    int totalWorkoutAndPauseCaloriesForWeight(float) const override { return totalRepetitions(); }
+    std::vector<std::shared_ptr<const LoggableSet>> loggableSets() const override { return sets; }
+    static std::shared_ptr<FreeWorkout> of(std::vector<int> repetitions) {
+        auto w = std::make_shared<FreeWorkout>();
+        for (int r : repetitions) {
+            auto s = std::make_shared<FreeSet>();
+            s->done = r;
+            w->sets.push_back(s);
+        }
+        return w;
+    }
+};
+
+class AccountTest : public AppDelegateTest {
+protected:
+    void SetUp() override {
+        AppDelegateTest::SetUp();
+        ZVDatabase::tearDownAllStacks();
+        fakews::Options options;
+        options.appKey = core::Bundle::main()->bundleIdentifier();
+        fake = std::make_unique<fakews::FakeWebService>(options);
+        fakews::Account anna;
+        anna.globalId = kAnnaId;
+        anna.email = kAnnaEmail;
+        anna.password = kAnnaPassword;
+        anna.userData = {{"firstName", "Anna"}, {"lastName", "Berg"}, {"avatarUrl", "https://img/anna.png"}};
+        fake->addAccount(anna);
+        fake->setSyncSessions({}, 1767225600000);
+        fake->start();
+        core::Config::shared().setValues(
+            {{"webservice.baseURL", fake->serverDomain()}, {"webservice.appSecret", options.appSecret}});
+        // The shell's tests share an engine whose answers are kept off the main loop; these
+        // answers are what the test is about.
+        ZVNetworkEngine::defaultEngine()->setCallback_queue(nullptr);
+    }
+
+    void TearDown() override {
+        for (int i = 0; i < 5; ++i)
+            if (auto alert = ui::AlertView::visibleAlert()) alert->dismissWithClickedButtonIndex(0, false);
+        sdk::ProgressHUD::shared().hide();
+        ZVNetworkEngine::defaultEngine()->cancelAllRequests();
+        ZVNetworkEngine::defaultEngine()->setUserAuthenticationFailedBlock(nullptr);
+        runFor(2);
+        fake->stop();
+        driver.reset();
+        AppDelegateTest::TearDown();
+    }
+
+    // Launches; the start-up screen ends in the login flow (nobody logged in) or the tabs.
+    void launchApp() {
+        ASSERT_TRUE(device::Application::shared().finishLaunching());
+        driver = std::make_unique<ui::AutomationDriver>(delegate->window());
+        runFor(2.5);
+    }
+
+    // An account logged in at an earlier run, its password the one given.
+    static std::shared_ptr<ZVDatabaseUser> storeLoggedInAccount(const std::string& password) {
+        ZVDatabase::setupDatabaseStackWithDatabaseClasses({&ZVDatabaseUser::databaseClass()});
+        auto account = ZVDatabaseUser::createEntity();
+        account->setGlobalId(kAnnaId);
+        account->setEmail(std::string(kAnnaEmail));
+        account->setPassword(password);
+        account->setFirstname(std::string("Anna"));
+        account->setImageURLString(std::string("https://img/anna.png"));
+        account->save();
+        core::UserDefaults::standard().setObjectForKey(core::Value(account->objectId()),
+                                                       ZVMeModule::kCurrentUserDefaultsKey);
+        return account;
+    }
+
+    std::shared_ptr<ZVLoginModuleViewController> loginFlow() const {
+        return std::dynamic_pointer_cast<ZVLoginModuleViewController>(
+            delegate->window()->rootViewController());
+    }
+    std::shared_ptr<ZVRegisterViewController> step() const {
+        auto flow = loginFlow();
+        if (!flow) return nullptr;
+        int index = flow->currentViewControllerIndex();
+        const auto& steps = flow->registerViewControllers();
+        return index >= 0 && index < static_cast<int>(steps.size()) ? steps[static_cast<size_t>(index)]
+                                                                    : nullptr;
+    }
+    template <class T> std::shared_ptr<T> stepAs() const { return std::dynamic_pointer_cast<T>(step()); }
+
+    void tap(const std::shared_ptr<ui::View>& view) {
+        ASSERT_TRUE(view);
+        ASSERT_TRUE(driver->tap(view)) << driver->dump();
+        runFor(1);
+    }
+    void next() { tap(loginFlow()->nextButton); }
+    // The e-mail login from the start screen (or the login screen), with the password given.
+    void logInWith(const std::string& password) {
+        auto flow = loginFlow();
+        ASSERT_TRUE(flow);
+        if (flow->navController()->topViewController() != flow->loginViewController())
+            tap(flow->startViewController()->lgButton);
+        auto login = flow->loginViewController();
+        ASSERT_TRUE(login);
+        login->emailTextField->setText(kAnnaEmail);
+        login->passwordTextField->setText(password);
+        next();
+        runFor(3);
+    }
+    // The alert on the screen as "title | message" (empty when none), and taking it down.
+    static std::string alert() {
+        auto shown = ui::AlertView::visibleAlert();
+        return shown ? shown->title() + " | " + shown->message() : std::string();
+    }
+    void closeAlert() {
+        if (auto shown = ui::AlertView::visibleAlert()) shown->dismissWithClickedButtonIndex(0, false);
+        runFor(1);
+    }
+    static UserEntity currentUser() {
+        return FrameworkManager::sharedFrameworkManager()->currentUserEntity();
+    }
+    // Whether a text is anywhere in the user-defaults file.
+    static bool defaultsHold(const std::string& text) {
+        auto file = core::FileSystem::readFile(core::UserDefaults::standard().path());
+        return file && file->find(text) != std::string::npos;
+    }
+
+    std::unique_ptr<fakews::FakeWebService> fake;
+    std::unique_ptr<ui::AutomationDriver> driver;
+};
+
+} // namespace account_test

@@ -1,0 +1,54 @@
+// Logging out: the credentials forgotten, rejections no longer bring the login, and the
+// settings screen's request brings the start screen.
+// A process of its own (see AccountFixture.h).
+#include "app/shell/AccountFixture.h"
+
+#include "app/shell/SettingsViewController.h"
+
+namespace account_test {
+namespace {
+
+TEST_F(AccountTest, logoutForgetsTheCredentialsAndTheLoginComesBack) {
+    launchApp();
+    logInWith(kAnnaPassword);
+    ASSERT_EQ(currentUser().globalId(), static_cast<int64_t>(kAnnaId));
+    auto account = delegate->meModule()->currentUser();
+    ASSERT_TRUE(account->password());
+
+    delegate->logout();
+    runFor(2);
+    EXPECT_EQ(fake->requestsTo("/auth/logout").size(), 1u);
+    EXPECT_TRUE(currentUser().isAnonymousUser());
+    EXPECT_FALSE(delegate->meModule()->currentUser()->password());
+    EXPECT_FALSE(delegate->meModule()->currentUser()->facebookAccessToken());
+    EXPECT_FALSE(delegate->isListeningToUserAuthenticationFailure());
+    EXPECT_TRUE(core::UserDefaults::standard().objectForKey(ZVMeModule::kCurrentUserDefaultsKey).isNull());
+
+    // A request rejected after the logout brings no login flow.
+    fake->addFault(fakews::Fault::withStatus(402));
+    ZVNetworkEngine::defaultEngine()->requestAppsMeWithSuccessError([](auto) {}, [](auto) {});
+    runFor(2);
+    EXPECT_EQ(delegate->window()->rootViewController(), delegate->tabBarController());
+    EXPECT_EQ(alert(), "");
+
+    // The settings screen closes asking for the login: the start screen replaces the tabs. (The
+    // level chooser that came with the login is put away first.)
+    delegate->tabBarController()->dismissViewControllerAnimated(false);
+    runFor(1);
+    delegate->meModuleSettingsButtonPressed(*delegate->meModule());
+    runFor(1);
+    auto stack = std::dynamic_pointer_cast<ui::NavigationController>(
+        delegate->tabBarController()->presentedViewController());
+    ASSERT_TRUE(stack);
+    auto settings = std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController());
+    ASSERT_TRUE(settings);
+    delegate->settingsViewControllerDidFinishShouldShowLogin(*settings, true);
+    auto flow = loginFlow();
+    ASSERT_TRUE(flow);
+    EXPECT_FALSE(delegate->tabBarController()->presentedViewController());
+    runFor(1);
+    EXPECT_EQ(flow->navController()->topViewController(), flow->startViewController());
+}
+
+} // namespace
+} // namespace account_test

@@ -1,0 +1,82 @@
+// Signing up after training without an account: the account takes over what was trained and
+// uploads it.
+// A process of its own (see AccountFixture.h).
+#include "app/database/RizareWorkoutEntity.h"
+#include "app/shell/AccountFixture.h"
+#include "frameworks/me-area/login/register/ZVRegisterEmailViewController.h"
+#include "frameworks/me-area/login/register/ZVRegisterHeightViewController.h"
+#include "frameworks/me-area/login/register/ZVRegisterNameViewController.h"
+#include "frameworks/me-area/login/register/ZVRegisterUserInfoViewController.h"
+#include "ui/DatePicker.h"
+
+namespace account_test {
+namespace {
+
+TEST_F(AccountTest, signingUpHandsTheAnonymousWorkoutsToTheAccountAndUploadsThem) {
+    launchApp();
+    ASSERT_TRUE(loginFlow());
+    // Trained before signing up: a free training and a level chosen.
+    UserEntity anonymous = currentUser();
+    ASSERT_TRUE(anonymous.isAnonymousUser());
+    delegate->logWorkoutForTrainingsDay(FreeWorkout::of({10, 12}), TrainingsDayEntity());
+    anonymous.setTrainingsPlanLevel(2);
+    anonymous.setLastCompletedTrainingsPlanDay(3);
+    ASSERT_TRUE(delegate->database()->save());
+    runFor(6);
+    ASSERT_EQ(delegate->database()->anonymousWorkouts().size(), 1u);
+    // Nothing is uploaded without an account.
+    EXPECT_TRUE(fake->requestsTo("/runsessions/uploadManual").empty());
+
+    auto flow = loginFlow();
+    tap(flow->startViewController()->emailButton);
+    auto email = stepAs<ZVRegisterEmailViewController>();
+    ASSERT_TRUE(email);
+    email->emailTextField->setText("nina@example.com");
+    email->passwordTextField->setText("s3cret!");
+    email->repeatPasswordTextField->setText("s3cret!");
+    next();
+    runFor(1);
+    auto names = stepAs<ZVRegisterNameViewController>();
+    ASSERT_TRUE(names);
+    names->firstNameTextField->setText("Nina");
+    names->lastNameTextField->setText("Neu");
+    next();
+    auto info = stepAs<ZVRegisterUserInfoViewController>();
+    ASSERT_TRUE(info);
+    core::DateComponents birthday;
+    birthday.year = 1990;
+    birthday.month = 5;
+    birthday.day = 17;
+    info->birthdayPicker->setDate(*core::Calendar::current().dateFromComponents(birthday));
+    next();
+    next();
+    ASSERT_TRUE(stepAs<ZVRegisterHeightViewController>());
+    next();
+    runFor(10);
+
+    // Logged in: the account's user is current and owns what was trained before.
+    EXPECT_EQ(delegate->window()->rootViewController(), delegate->tabBarController());
+    UserEntity user = currentUser();
+    ASSERT_TRUE(user);
+    EXPECT_FALSE(user.isAnonymousUser());
+    EXPECT_EQ(user.globalId(), 1000);
+    EXPECT_EQ(user.trainingsPlanLevel(), 2);
+    EXPECT_EQ(user.lastCompletedTrainingsPlanDay(), 3);
+    EXPECT_TRUE(delegate->database()->anonymousWorkouts().empty());
+    EXPECT_EQ(delegate->database()->workoutsForUser(user).size(), 1u);
+    EXPECT_TRUE(delegate->isListeningToUserAuthenticationFailure());
+    EXPECT_TRUE(TermsOfServiceViewController::acceptedTermsOfService());
+    // ... and uploaded it.
+    // (The first try may be asked for a login first: the registration logged nobody in.)
+    size_t uploaded = 0;
+    for (const auto& request : fake->requestsTo("/runsessions/uploadManual"))
+        uploaded += request.answeredStatus == 200 ? 1 : 0;
+    EXPECT_EQ(uploaded, 1u);
+    EXPECT_EQ(delegate->meModule()->currentUser()->globalId(), 1000u);
+    // The password went to the service and the secret store only.
+    EXPECT_EQ(fake->accountWithEmail("nina@example.com")->password, "s3cret!");
+    EXPECT_FALSE(defaultsHold("s3cret!"));
+}
+
+} // namespace
+} // namespace account_test

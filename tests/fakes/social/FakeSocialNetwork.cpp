@@ -1,0 +1,317 @@
+#include "fakes/social/FakeSocialNetwork.h"
+
+#include <openssl/sha.h>
+
+#include <curl/curl.h>
+
+namespace fakesocial {
+
+namespace {
+
+std::string base64Url(const unsigned char* data, size_t size) {
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < size; i += 3) {
+        const unsigned v = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += alphabet[(v >> 6) & 63];
+        out += alphabet[v & 63];
+    }
+    if (i + 1 == size) {
+        const unsigned v = data[i] << 16;
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+    } else if (i + 2 == size) {
+        const unsigned v = (data[i] << 16) | (data[i + 1] << 8);
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += alphabet[(v >> 6) & 63];
+    }
+    return out;
+}
+
+std::string s256(const std::string& verifier) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size(), digest);
+    return base64Url(digest, sizeof digest);
+}
+
+fakehttp::Reply json(int status, const nlohmann::json& body) {
+    return fakehttp::Reply::json(status, body.dump());
+}
+
+std::string htmlEscape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '"')
+            out += "&quot;";
+        else if (c == '<')
+            out += "&lt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A GET with libcurl that does not follow redirects (the browser's first step).
+std::optional<std::string> fetch(const std::string& url) {
+    CURL* curl = curl_easy_init();
+    if (!curl) return std::nullopt;
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
+            static_cast<std::string*>(user)->append(data, size * count);
+            return size * count;
+        });
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    const CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    if (rc != CURLE_OK || status != 200) return std::nullopt;
+    return body;
+}
+
+std::string unescapeHref(std::string href) {
+    std::string out;
+    for (size_t i = 0; i < href.size(); ++i) {
+        if (href.compare(i, 5, "&amp;") == 0) {
+            out += '&';
+            i += 4;
+        } else if (href.compare(i, 6, "&quot;") == 0) {
+            out += '"';
+            i += 5;
+        } else {
+            out += href[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+FakeSocialNetwork::FakeSocialNetwork(std::string appId, std::string suffix)
+    : _appId(std::move(appId))
+    , _suffix(std::move(suffix)) {
+    _server.route("GET", "/dialog/oauth",
+                  [this](const fakehttp::RecordedRequest& r) { return authorize(r); });
+    _server.route("POST", "/oauth/access_token",
+                  [this](const fakehttp::RecordedRequest& r) { return token(r); });
+    for (const char* path : {"/me", "/me/friends"})
+        _server.route("GET", path, [this](const fakehttp::RecordedRequest& r) { return graph(r); });
+    for (const char* path : {"/me/feed", "/me/photos"})
+        _server.route("POST", path, [this](const fakehttp::RecordedRequest& r) { return graph(r); });
+    _server.route("GET", "/dialog/apprequests",
+                  [this](const fakehttp::RecordedRequest& r) { return dialog(r); });
+    _server.route("POST", "/" + _appId + "/activities", [this](const fakehttp::RecordedRequest& r) {
+        const Pairs form = parseForm(r.body);
+        const std::string* event = find(form, "event");
+        if (!event || *event != "MOBILE_APP_INSTALL") return graphError(400, 100, "Unknown event");
+        std::lock_guard lock(_mutex);
+        ++_installs;
+        return json(200, {{"success", true}});
+    });
+}
+
+void FakeSocialNetwork::setFriends(nlohmann::json friends) {
+    std::lock_guard lock(_mutex);
+    _friends = std::move(friends);
+}
+
+void FakeSocialNetwork::declinePermission(const std::string& permission) {
+    std::lock_guard lock(_mutex);
+    _declined.insert(permission);
+}
+
+void FakeSocialNetwork::expireTokens() {
+    std::lock_guard lock(_mutex);
+    _tokens.clear();
+}
+
+void FakeSocialNetwork::failNextPosts(int code, int times) {
+    std::lock_guard lock(_mutex);
+    _failCode = code;
+    _failTimes = times;
+}
+
+fakehttp::Reply FakeSocialNetwork::graphError(int status, int code, const std::string& message) {
+    return json(status, {{"error", {{"message", message}, {"type", "OAuthException"}, {"code", code}}}});
+}
+
+fakehttp::Reply FakeSocialNetwork::authorize(const fakehttp::RecordedRequest& request) {
+    const Pairs query = parseForm(request.query);
+    auto value = [&](const char* name) {
+        const std::string* v = find(query, name);
+        return v ? *v : std::string();
+    };
+    Authorization a{value("client_id"), value("redirect_uri"),   value("scope"),
+                    value("state"),     value("code_challenge"), value("default_audience")};
+    if (a.clientId != _appId || a.redirectURI != redirectURI() || value("response_type") != "code" ||
+        value("code_challenge_method") != "S256" || a.state.size() < 16 || a.challenge.empty())
+        return fakehttp::Reply::text(400, "<html><body>Invalid login request</body></html>", "text/html");
+    std::string code;
+    {
+        std::lock_guard lock(_mutex);
+        code = "code-" + std::to_string(_next++);
+        _codes[code] = a;
+        _authorizations.push_back(a);
+    }
+    const std::string allow = a.redirectURI + "?code=" + code + "&state=" + percentEncode(a.state);
+    const std::string cancel =
+        a.redirectURI + "?error=access_denied&error_reason=user_denied&state=" + percentEncode(a.state);
+    return fakehttp::Reply::text(200,
+                                 "<html><body><h1>Log in</h1><p><a href=\"" + htmlEscape(allow) +
+                                     "\">Allow</a></p><p><a href=\"" + htmlEscape(cancel) +
+                                     "\">Cancel</a></p></body></html>",
+                                 "text/html");
+}
+
+fakehttp::Reply FakeSocialNetwork::token(const fakehttp::RecordedRequest& request) {
+    const Pairs form = parseForm(request.body);
+    auto value = [&](const char* name) {
+        const std::string* v = find(form, name);
+        return v ? *v : std::string();
+    };
+    std::lock_guard lock(_mutex);
+    ++_tokenRequests;
+    auto it = _codes.find(value("code"));
+    if (value("grant_type") != "authorization_code" || it == _codes.end())
+        return graphError(400, 100, "Invalid code");
+    const Authorization a = it->second;
+    _codes.erase(it); // a code is good once
+    if (value("client_id") != _appId || value("redirect_uri") != a.redirectURI ||
+        s256(value("code_verifier")) != a.challenge)
+        return graphError(400, 100, "Invalid verification");
+    std::string granted;
+    size_t start = 0;
+    while (start <= a.scope.size()) {
+        size_t end = a.scope.find(',', start);
+        if (end == std::string::npos) end = a.scope.size();
+        const std::string permission = a.scope.substr(start, end - start);
+        if (!permission.empty() && !_declined.count(permission))
+            granted += (granted.empty() ? "" : ",") + permission;
+        start = end + 1;
+    }
+    const std::string token = "tok-" + std::to_string(_next++) + "-SECRETPART";
+    _tokens[token] = granted;
+    _issued.push_back(token);
+    return json(200, {{"access_token", token},
+                      {"token_type", "bearer"},
+                      {"expires_in", 3600},
+                      {"granted_scopes", granted}});
+}
+
+std::optional<std::string> FakeSocialNetwork::tokenOf(const fakehttp::RecordedRequest& request,
+                                                      const Pairs& query) const {
+    if (const std::string* auth = request.header("Authorization")) {
+        if (auth->rfind("Bearer ", 0) == 0) return auth->substr(7);
+    }
+    if (const std::string* t = find(query, "access_token")) return *t;
+    return std::nullopt;
+}
+
+fakehttp::Reply FakeSocialNetwork::graph(const fakehttp::RecordedRequest& request) {
+    const Pairs query = parseForm(request.query);
+    const auto token = tokenOf(request, query);
+    std::lock_guard lock(_mutex);
+    if (!token || !_tokens.count(*token)) return graphError(400, 190, "Error validating access token");
+    const std::string scopes = _tokens[*token];
+    if (request.path == "/me") return json(200, {{"id", "100001"}, {"name", "Ann Example"}});
+    if (request.path == "/me/friends") {
+        _friendRequests.push_back(query);
+        return json(200, {{"data", _friends}});
+    }
+    // Any of the network's publish permissions lets the application post.
+    if (scopes.find("publish_") == std::string::npos)
+        return graphError(403, 200,
+                          "(#200) The user hasn't authorized the application to perform this action");
+    if (_failTimes > 0) {
+        --_failTimes;
+        return graphError(400, _failCode, "Failure on request");
+    }
+    Post post{request.path, {}, {}, *token};
+    const std::string* type = request.header("Content-Type");
+    if (type && type->rfind("multipart/form-data", 0) == 0) {
+        auto parts = parseMultipart(*type, request.body);
+        if (!parts) return graphError(400, 100, "Malformed multipart body");
+        for (auto& part : *parts) {
+            if (part.fileName)
+                post.files.push_back(std::move(part));
+            else
+                post.fields.emplace_back(part.name, part.data);
+        }
+    } else {
+        post.fields = parseForm(request.body);
+    }
+    _posts.push_back(std::move(post));
+    return json(200, {{"id", "100001_" + std::to_string(_next++)}});
+}
+
+fakehttp::Reply FakeSocialNetwork::dialog(const fakehttp::RecordedRequest& request) {
+    const Pairs query = parseForm(request.query);
+    {
+        std::lock_guard lock(_mutex);
+        _dialogRequests.push_back(query);
+    }
+    const std::string* to = find(query, "to");
+    std::string sent = kDialogSentRedirect;
+    sent += to ? percentEncode(*to) : std::string();
+    return fakehttp::Reply::text(200,
+                                 "<html><body><h1>Invite friends</h1><p><a href=\"" + htmlEscape(sent) +
+                                     "\">Send</a></p><p><a href=\"" + htmlEscape(kDialogCancelRedirect) +
+                                     "\">Cancel</a></p></body></html>",
+                                 "text/html");
+}
+
+std::optional<std::string> FakeSocialNetwork::approve(const std::string& authorizationURL, bool allow) {
+    const auto page = fetch(authorizationURL);
+    if (!page) return std::nullopt;
+    const std::string label = allow ? ">Allow</a>" : ">Cancel</a>";
+    const size_t at = page->find(label);
+    if (at == std::string::npos) return std::nullopt;
+    const size_t href = page->rfind("href=\"", at);
+    const size_t end = page->find('"', href + 6);
+    return unescapeHref(page->substr(href + 6, end - href - 6));
+}
+
+std::vector<Authorization> FakeSocialNetwork::authorizations() const {
+    std::lock_guard lock(_mutex);
+    return _authorizations;
+}
+
+std::vector<std::string> FakeSocialNetwork::issuedTokens() const {
+    std::lock_guard lock(_mutex);
+    return _issued;
+}
+
+std::vector<Post> FakeSocialNetwork::posts() const {
+    std::lock_guard lock(_mutex);
+    return _posts;
+}
+
+std::vector<Pairs> FakeSocialNetwork::friendRequests() const {
+    std::lock_guard lock(_mutex);
+    return _friendRequests;
+}
+
+std::vector<Pairs> FakeSocialNetwork::dialogRequests() const {
+    std::lock_guard lock(_mutex);
+    return _dialogRequests;
+}
+
+size_t FakeSocialNetwork::installReports() const {
+    std::lock_guard lock(_mutex);
+    return _installs;
+}
+
+size_t FakeSocialNetwork::tokenRequests() const {
+    std::lock_guard lock(_mutex);
+    return _tokenRequests;
+}
+
+} // namespace fakesocial

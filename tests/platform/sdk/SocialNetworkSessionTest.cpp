@@ -1,0 +1,270 @@
+// The social network's kit against its loopback fake: OAuth 2 logins in the system browser
+// and in the kit's web view (state checked, code with PKCE, cancel), the token kept owner-only
+// across runs, graph requests and their error categories, the install report.
+#include "sdk/SocialNetworkSession.h"
+#include "sdk/SocialNetworkKit.h"
+#include "sdk/internal/SocialNetworkLogin.h"
+
+#include "fakes/social/FakeSocialNetwork.h"
+#include "platform/core/TempDataRoot.h"
+#include "platform/ui/UiTestSupport.h"
+
+#include "core/Config.h"
+#include "core/FileSystem.h"
+#include "core/Log.h"
+#include "core/SecretStore.h"
+#include "device/Application.h"
+#include "device/Device.h"
+#include "ui/NavigationController.h"
+#include "ui/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace {
+
+using sdk::SocialNetworkSession;
+using sdk::SocialNetworkSessionState;
+
+struct Change {
+    SocialNetworkSessionState state;
+    std::optional<core::Error> error;
+};
+
+class SocialNetworkSessionTest : public ui_test::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        device::Device::current().setProfile(device::DeviceProfile::phone());
+        device::Application::shared().clearOpenedURLs();
+        core::Config::shared().setValues({{"facebook", core::Dictionary{{"graphURL", network.baseURL()},
+                                                                        {"dialogURL", network.baseURL()},
+                                                                        {"loginInBrowser", true}}}});
+        sdk::SocialNetworkKit::resetForTesting();
+        sdk::SocialNetworkKit::setDefaultURLSchemeSuffix("pro");
+        sdk::SocialNetworkKit::setDefaultAppID(network.appId());
+    }
+    void TearDown() override {
+        UiTest::TearDown();
+        sdk::SocialNetworkKit::resetForTesting();
+        core::Config::shared().setValues({});
+    }
+
+    SocialNetworkSession::StateHandler recorder() {
+        return [this](const std::shared_ptr<SocialNetworkSession>&, SocialNetworkSessionState state,
+                      const std::optional<core::Error>& error) {
+            changes.push_back({state, error});
+        };
+    }
+    // Turns the main loop until a state change arrived (the token exchange answers from a worker).
+    bool waitForChange(size_t count = 1) {
+        return core::RunLoop::main().runUntil([&] { return changes.size() >= count; });
+    }
+    std::string openedURL() const {
+        const auto urls = device::Application::shared().openedURLs();
+        return urls.empty() ? std::string() : urls.back();
+    }
+    // Opens a session in the system browser and lets the fake's login page allow it.
+    std::shared_ptr<SocialNetworkSession> logIn(const std::vector<std::string>& permissions) {
+        SocialNetworkSession::openActiveSessionWithReadPermissions(permissions, true, recorder());
+        auto session = SocialNetworkSession::activeSession();
+        const auto callback = network.approve(openedURL());
+        EXPECT_TRUE(callback);
+        EXPECT_TRUE(session->handleOpenURL(callback.value_or("")));
+        EXPECT_TRUE(waitForChange());
+        return session;
+    }
+
+    TempDataRoot root;
+    fakesocial::FakeSocialNetwork network;
+    std::vector<Change> changes;
+};
+
+} // namespace
+
+TEST_F(SocialNetworkSessionTest, aBrowserLoginOpensTheSessionOnlyWithTheCallbackOfItsOwnState) {
+    core::LogCapture log;
+    SocialNetworkSession::openActiveSessionWithReadPermissions({"email", "user_birthday"}, true, recorder());
+    auto session = SocialNetworkSession::activeSession();
+    EXPECT_EQ(session->state(), SocialNetworkSessionState::CreatedOpening);
+    const std::string url = openedURL();
+    ASSERT_EQ(url, session->pendingAuthorizationURL());
+    ASSERT_EQ(network.authorizations().size(), 0u);
+
+    const auto callback = network.approve(url);
+    ASSERT_TRUE(callback);
+    const auto authorization = network.authorizations().at(0);
+    EXPECT_EQ(authorization.scope, "email,user_birthday");
+    EXPECT_GE(authorization.state.size(), 16u);
+
+    // A made-up callback (another state, or none) is refused and changes nothing.
+    const std::string code =
+        callback->substr(callback->find("code="), callback->find('&') - callback->find("code="));
+    EXPECT_FALSE(
+        session->handleOpenURL(network.redirectURI() + "?" + code + "&state=forged0123456789abcdef"));
+    EXPECT_FALSE(session->handleOpenURL(network.redirectURI() + "?" + code));
+    EXPECT_FALSE(session->handleOpenURL("fb999other://authorize?" + code + "&state=" + authorization.state));
+    runPending();
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(network.tokenRequests(), 0u);
+
+    ASSERT_TRUE(session->handleOpenURL(*callback));
+    ASSERT_TRUE(waitForChange());
+    EXPECT_EQ(changes[0].state, SocialNetworkSessionState::Open);
+    EXPECT_FALSE(changes[0].error);
+    EXPECT_TRUE(session->isOpen());
+    ASSERT_EQ(network.issuedTokens().size(), 1u);
+    EXPECT_EQ(session->accessToken(), network.issuedTokens()[0]);
+    EXPECT_EQ(session->permissions(), (std::vector<std::string>{"email", "user_birthday"}));
+    EXPECT_FALSE(session->handleOpenURL(*callback)) << "a callback is taken once";
+
+    for (const auto& line : log.lines()) {
+        EXPECT_EQ(line.find(network.issuedTokens()[0]), std::string::npos) << line;
+        EXPECT_EQ(line.find(code), std::string::npos) << line;
+    }
+}
+
+TEST_F(SocialNetworkSessionTest, theTokenIsKeptOwnerOnlyAndOpensTheNextRunsSessionWithoutALogin) {
+    auto session = logIn({"email"});
+    ASSERT_TRUE(session->isOpen());
+    const std::string token = session->accessToken();
+    const auto stored = core::SecretStore::shared().get(sdk::SocialNetworkKit::kSessionSecretKey);
+    ASSERT_TRUE(stored);
+    EXPECT_NE(stored->find(token), std::string::npos);
+    EXPECT_EQ(core::FileSystem::permissions(core::SecretStore::shared().path()), 0600u);
+
+    // The next run: the kit starts with the kept token, and opening it needs no login page.
+    sdk::SocialNetworkKit::resetForTesting();
+    sdk::SocialNetworkKit::setDefaultURLSchemeSuffix("pro");
+    sdk::SocialNetworkKit::setDefaultAppID(network.appId());
+    auto next = SocialNetworkSession::activeSession();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->state(), SocialNetworkSessionState::CreatedTokenLoaded);
+    EXPECT_EQ(next->accessToken(), token);
+    changes.clear();
+    next->openWithHandler(recorder());
+    ASSERT_TRUE(waitForChange());
+    EXPECT_EQ(changes[0].state, SocialNetworkSessionState::Open);
+    EXPECT_EQ(network.authorizations().size(), 1u);
+
+    next->closeAndClearTokenInformation();
+    EXPECT_FALSE(core::SecretStore::shared().get(sdk::SocialNetworkKit::kSessionSecretKey));
+    EXPECT_EQ(next->accessToken(), "");
+    runPending();
+    EXPECT_EQ(changes.back().state, SocialNetworkSessionState::Closed);
+}
+
+TEST_F(SocialNetworkSessionTest, cancellingAtTheLoginPageFailsTheLoginAsCancelledByTheUser) {
+    SocialNetworkSession::openActiveSessionWithReadPermissions({"email"}, true, recorder());
+    auto session = SocialNetworkSession::activeSession();
+    const auto callback = network.approve(openedURL(), false);
+    ASSERT_TRUE(callback);
+    ASSERT_TRUE(session->handleOpenURL(*callback));
+    ASSERT_TRUE(waitForChange());
+    EXPECT_EQ(changes[0].state, SocialNetworkSessionState::ClosedLoginFailed);
+    EXPECT_EQ(sdk::SocialNetworkErrors::category(changes[0].error),
+              sdk::SocialNetworkErrorCategory::UserCancelled);
+    EXPECT_EQ(network.tokenRequests(), 0u);
+}
+
+TEST_F(SocialNetworkSessionTest, theWebViewLoginCatchesTheRedirectAndCloses) {
+    core::Config::shared().setValue("facebook.loginInBrowser", false);
+    auto rootScreen = ui::ViewController::create();
+    auto window = ui::Window::create();
+    window->setRootViewController(rootScreen);
+    window->makeKeyAndVisible();
+
+    SocialNetworkSession::openActiveSessionWithPublishPermissions(
+        {"publish_actions"}, sdk::SocialNetworkAudienceFriends, true, recorder());
+    auto session = SocialNetworkSession::activeSession();
+    runFor(1);
+    auto navigation =
+        std::dynamic_pointer_cast<ui::NavigationController>(rootScreen->presentedViewController());
+    ASSERT_TRUE(navigation);
+    auto login = std::dynamic_pointer_cast<sdk::internal::SocialNetworkLoginViewController>(
+        navigation->topViewController());
+    ASSERT_TRUE(login);
+    EXPECT_TRUE(device::Application::shared().openedURLs().empty());
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !login->webView()->isLoading(); }));
+    EXPECT_EQ(login->webView()->currentURL(), session->pendingAuthorizationURL());
+    EXPECT_EQ(network.authorizations().at(0).defaultAudience, "friends");
+
+    // The user taps "Allow": the page's link to the application's scheme.
+    const auto allow = network.approve(session->pendingAuthorizationURL());
+    ASSERT_TRUE(allow);
+    login->webView()->linkActivated(*allow);
+    ASSERT_TRUE(waitForChange());
+    EXPECT_EQ(changes[0].state, SocialNetworkSessionState::Open);
+    EXPECT_EQ(session->permissions(), std::vector<std::string>{"publish_actions"});
+    EXPECT_EQ(session->defaultAudience(), sdk::SocialNetworkAudienceFriends);
+    runFor(1);
+    EXPECT_EQ(rootScreen->presentedViewController(), nullptr);
+
+    // Cancel in the bar ends the next login as cancelled.
+    changes.clear();
+    SocialNetworkSession::openActiveSessionWithReadPermissions({"email"}, true, recorder());
+    runFor(1);
+    navigation = std::dynamic_pointer_cast<ui::NavigationController>(rootScreen->presentedViewController());
+    ASSERT_TRUE(navigation);
+    std::dynamic_pointer_cast<sdk::internal::SocialNetworkLoginViewController>(
+        navigation->topViewController())
+        ->cancel();
+    ASSERT_TRUE(waitForChange());
+    EXPECT_EQ(sdk::SocialNetworkErrors::category(changes[0].error),
+              sdk::SocialNetworkErrorCategory::UserCancelled);
+    runFor(1);
+    EXPECT_EQ(rootScreen->presentedViewController(), nullptr);
+    window->setHidden(true);
+}
+
+TEST_F(SocialNetworkSessionTest, graphRequestsAnswerJsonOrAnErrorOfItsCategory) {
+    auto session = logIn({"email"});
+    struct Result {
+        core::Value value;
+        std::optional<core::Error> error;
+        bool done = false;
+    };
+    auto request = [&](const std::string& path, const std::string& method) {
+        auto result = std::make_shared<Result>();
+        sdk::SocialNetworkKit::startGraphRequest(
+            session, path, {{"message", "hi"}}, method,
+            [result](const core::Value& value, const std::optional<core::Error>& error) {
+                result->value = value;
+                result->error = error;
+                result->done = true;
+            });
+        core::RunLoop::main().runUntil([&] { return result->done; });
+        return *result;
+    };
+    Result me = request("/me", "GET");
+    EXPECT_FALSE(me.error);
+    EXPECT_EQ(me.value["name"], core::Value("Ann Example"));
+
+    Result feed = request("me/feed", "POST");
+    ASSERT_TRUE(feed.error);
+    EXPECT_EQ(feed.error->code, 200);
+    EXPECT_EQ(sdk::SocialNetworkErrors::category(feed.error), sdk::SocialNetworkErrorCategory::Permissions);
+
+    network.expireTokens();
+    Result expired = request("/me", "GET");
+    ASSERT_TRUE(expired.error);
+    EXPECT_EQ(expired.error->code, sdk::SocialNetworkErrorInvalidToken);
+    EXPECT_EQ(sdk::SocialNetworkErrors::category(expired.error),
+              sdk::SocialNetworkErrorCategory::AuthenticationReopenSession);
+
+    network.server().stop();
+    Result offline = request("/me", "GET");
+    ASSERT_TRUE(offline.error);
+    EXPECT_EQ(sdk::SocialNetworkErrors::category(offline.error), sdk::SocialNetworkErrorCategory::Retry);
+    EXPECT_TRUE(sdk::SocialNetworkErrors::shouldNotifyUser(offline.error));
+}
+
+TEST_F(SocialNetworkSessionTest, theInstallIsReported) {
+    std::promise<bool> published;
+    auto future = published.get_future();
+    sdk::SocialNetworkKit::publishInstall(network.appId(),
+                                          [&published](bool ok) { published.set_value(ok); });
+    EXPECT_TRUE(future.get());
+    EXPECT_EQ(network.installReports(), 1u);
+}
