@@ -80,6 +80,9 @@ std::shared_ptr<ui::ViewController> placeholderScreen(const std::string& title) 
 // What the leaderboard screens ask of the application; the rest falls back to their defaults.
 LeaderboardScreenHooks leaderboardHooks() {
     LeaderboardScreenHooks hooks;
+    hooks.showLoginView = [] {
+        if (auto app = RizareAppDelegate::sharedAppDelegate()) app->showLoginView();
+    };
 #ifdef RIZARE_HAS_SOCIAL_INVITATIONS
     hooks.inviteFacebookFriends = [](const std::shared_ptr<ui::ViewController>& presenter) {
         RizareSocial::inviteFacebookFriendsFromViewControllerCompletion(presenter, nullptr);

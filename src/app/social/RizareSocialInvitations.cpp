@@ -5,11 +5,12 @@
 #include "common/FitnessApps.h"
 #include "common/ZVLocalization.h"
 #include "core/DispatchQueue.h"
-#include "core/Log.h"
 #include "frameworks/me-area/libs/social/ZVSAccount.h"
 #include "frameworks/me-area/libs/social/ZVSConstants.h"
+#include "frameworks/me-area/libs/social/ZVSInviteFriendsPickerViewController.h"
 #include "frameworks/me-area/libs/social/ZVSLogin.h"
 #include "frameworks/me-area/libs/social/ZVSMailHelper.h"
+#include "frameworks/widgets/ViewControllers/ViewControllerIOS7StyleRevert.h"
 #include "sdk/MailComposeViewController.h"
 #include "ui/ViewController.h"
 
@@ -98,8 +99,10 @@ void RizareSocial::_inviteFacebookFriendsFromViewControllerFacebookAccountComple
     const std::string skipMessage = strings->localizedFormatWithKeyComment(
         "Your friends might not know about Zelvor %@. Press 'Continue' to show them the app.",
         "Fitness apps invite Facebook friens skip dialog message", shortName);
-    // The friend picker of the social library takes these texts and the account, and is
-    // presented (animated) from the screen; it is not part of the library yet.
-    (void)title, (void)message, (void)hint, (void)skipTitle, (void)skipMessage;
-    core::logInfo("Social", "the friend picker is not available");
+    auto picker = ZVSInviteFriendsPickerViewController::
+        initWithTitleMessageHintSkipDialogTitleSkipDialogMessageAndSocialAccount(
+            title, message, hint, skipTitle, skipMessage, account);
+    if (!picker) return;
+    ViewControllerIOS7StyleRevert::revertStyle(*picker);
+    viewController->presentViewController(picker, true);
 }

@@ -86,6 +86,8 @@ MailComposeViewController::MailComposeViewController() = default;
 
 void MailComposeViewController::build() {
     _content = ui::ViewController::create();
+    // The fields start below the bar.
+    _content->setEdgesForExtendedLayout(ui::RectEdge::None);
     auto view = _content->view();
     const double width = view->bounds().width();
     view->setBackgroundColor(ui::Color::whiteColor());

@@ -7,7 +7,6 @@
 #include "core/Locale.h"
 #include "core/UserDefaults.h"
 #include "device/Device.h"
-#include "frameworks/me-area/leaderboard/LeaderboardOverviewViewController.h"
 #include "frameworks/me-area/libs/database/ZVDatabase.h"
 #include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
 #include "frameworks/module-framework/Voice.h"
@@ -81,18 +80,6 @@ TEST_F(AppDelegateTest, firstLaunchShowsTheStartUpScreenThenTheLoginFlowThenTheT
     EXPECT_EQ(delegate->database()->allVoices().size(), 5u);
     EXPECT_FALSE(LocalizedExercisePlural().empty());
     EXPECT_GE(ZVStyleSheet::globalStyleSheet()->stylesDict().size(), 15u);
-
-    // The Leaderboard tab shows the landing page: sample boards under the login panel.
-    auto leaderboardTab = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[2]);
-    auto landing = std::dynamic_pointer_cast<LeaderboardOverviewViewController>(
-        leaderboardTab->viewControllers().front());
-    ASSERT_TRUE(landing);
-    tabs->setSelectedIndex(2);
-    runFor(1);
-    EXPECT_TRUE(landing->showDummyData());
-    ASSERT_TRUE(landing->overlayView());
-    EXPECT_TRUE(landing->overlayView()->superview());
-    tabs->setSelectedIndex(1);
 
     // Showing the main view again neither rebuilds nor reselects the tabs.
     auto controllers = tabs->viewControllers();

@@ -19,6 +19,7 @@
 #include "frameworks/me-area/libs/network/records/ZVNetworkLevelInfo.h"
 #include "frameworks/me-area/libs/network/records/ZVNetworkRecordSet.h"
 #include "frameworks/me-area/libs/network/records/ZVNetworkSessionCompleted.h"
+#include "frameworks/me-area/libs/social/ZVSInviteFriendsPickerViewController.h"
 #include "frameworks/me-area/libs/social/ZVSLogin.h"
 #include "frameworks/me-area/libs/social/ZVSPost.h"
 #include "platform/core/TempDataRoot.h"
@@ -477,4 +478,28 @@ TEST_F(SocialPostsTest, aFailedContentRequestNeverPublishesAndCallsTheErrorCallb
     EXPECT_EQ(outcome->completions, 0);
     EXPECT_EQ(graph.requestCount(), 0u);
     EXPECT_TRUE(log.contains("error posting to facebook"));
+}
+
+TEST_F(SocialPostsTest, theFacebookInvitationOffersTheFriendPickerOnlyAfterALogin) {
+    // Without login options the login fails: nothing is shown, no callback runs.
+    core::LogCapture quiet;
+    RizareSocial::inviteFacebookFriendsFromViewControllerCompletion(root, [] { FAIL() << "not called"; });
+    core::RunLoop::main().runFor(2);
+    EXPECT_FALSE(root->presentedViewController());
+
+    withSocialNetworkSession();
+    graph.route(
+        "GET", "/me/friends",
+        fakehttp::Reply::json(200, R"({"data": [{"id": "7", "name": "Ben Cole", "installed": true}]})"));
+    RizareSocial::inviteFacebookFriendsFromViewControllerCompletion(root, [] { FAIL() << "not called"; });
+    ASSERT_TRUE(waitFor([&] { return root->presentedViewController() != nullptr; }));
+    auto picker =
+        std::dynamic_pointer_cast<ZVSInviteFriendsPickerViewController>(root->presentedViewController());
+    ASSERT_TRUE(picker);
+    const std::string shortName = FitnessApps::displayName(false);
+    EXPECT_EQ(picker->message(),
+              "Get the Zelvor " + shortName + " app for Android and iOS and start your training!");
+    EXPECT_EQ(picker->hint(), "Tell your friends about how Zelvor " + shortName +
+                                  " keeps you motivated and see if they can beat your records!");
+    root->dismissViewControllerAnimated(false);
 }

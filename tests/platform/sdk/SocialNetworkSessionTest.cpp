@@ -15,6 +15,7 @@
 #include "core/SecretStore.h"
 #include "device/Application.h"
 #include "device/Device.h"
+#include "ui/AutomationDriver.h"
 #include "ui/NavigationController.h"
 #include "ui/Window.h"
 
@@ -189,6 +190,7 @@ TEST_F(SocialNetworkSessionTest, theWebViewLoginCatchesTheRedirectAndCloses) {
     ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !login->webView()->isLoading(); }));
     EXPECT_EQ(login->webView()->currentURL(), session->pendingAuthorizationURL());
     EXPECT_EQ(network.authorizations().at(0).defaultAudience, "friends");
+    ui::AutomationDriver(window).screenshot((outputDir() / "social-login-web-view.png").string());
 
     // The user taps "Allow": the page's link to the application's scheme.
     const auto allow = network.approve(session->pendingAuthorizationURL());

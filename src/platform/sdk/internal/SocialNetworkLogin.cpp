@@ -36,7 +36,10 @@ SocialNetworkLoginViewController::create(std::string authorizationURL, std::stri
     return controller;
 }
 
-SocialNetworkLoginViewController::SocialNetworkLoginViewController() = default;
+SocialNetworkLoginViewController::SocialNetworkLoginViewController() {
+    // The page starts below the bar.
+    setEdgesForExtendedLayout(ui::RectEdge::None);
+}
 
 void SocialNetworkLoginViewController::loadView() {
     ui::ViewController::loadView();

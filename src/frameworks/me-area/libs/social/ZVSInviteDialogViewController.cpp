@@ -6,6 +6,7 @@
 #include "frameworks/me-area/libs/social/common/ZVSValues.h"
 #include "sdk/SocialRequest.h"
 #include "ui/Reflection.h"
+#include "ui/StatusBar.h"
 
 #include <algorithm>
 #include <cctype>
@@ -45,7 +46,10 @@ net::Request ZVSInviteDialogViewController::inviteUrlWithParams(const core::Dict
 void ZVSInviteDialogViewController::loadView() {
     ui::ViewController::loadView();
     view()->setBackgroundColor(ui::Color::whiteColor());
-    _webView = ui::WebView::create(view()->bounds());
+    // The page starts below the status bar.
+    const double statusBar = ui::StatusBar::height();
+    _webView =
+        ui::WebView::create({0, statusBar, view()->bounds().width(), view()->bounds().height() - statusBar});
     _webView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     _webView->setBackgroundColor(ui::Color::clearColor());
     view()->addSubview(_webView);

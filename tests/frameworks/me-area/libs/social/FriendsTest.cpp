@@ -221,6 +221,7 @@ TEST_F(FriendsTest, thePickerListsTheFriendsAndTicksThemForTheInvitation) {
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(
         waitFor([&] { return !network.dialogRequests().empty() && !dialog->webView()->isLoading(); }));
+    driver->screenshot((outputDir() / "invite-dialog-phone.png").string());
     const auto sent = network.dialogRequests().at(0);
     EXPECT_EQ(*find(sent, "to"), "1");
     EXPECT_EQ(*find(sent, "app_id"), network.appId());
@@ -240,7 +241,7 @@ TEST_F(FriendsTest, aCancelledOrEmptyDialogRedirectClosesOnlyTheDialog) {
     ASSERT_TRUE(waitForFriends(picker, 1));
     tapRow(picker, 0);
     for (const std::string& redirect : {std::string(fakesocial::FakeSocialNetwork::kDialogCancelRedirect),
-                                       std::string("fbconnect://success")}) {
+                                        std::string("fbconnect://success")}) {
         SCOPED_TRACE(redirect);
         picker->invite();
         runFor(1);

@@ -96,6 +96,8 @@ TEST_F(MailHelpersTest, theComposerIsFilledPresentedAndItsMailSent) {
         EXPECT_EQ(composer->subject(), "35 Sit-Ups");
         EXPECT_TRUE(composer->isBodyHTML());
         ASSERT_EQ(composer->attachments().size(), 2u);
+        runFor(1);
+        driver->screenshot((outputDir() / (std::string("mail-composer-") + name + ".png")).string());
         EXPECT_EQ(composer->attachments()[0].fileName, "first.txt");
         EXPECT_EQ(composer->attachments()[1].fileName, "second.txt");
 

@@ -2,8 +2,8 @@
 #include <string>
 
 // The activity indicator the library shows over the screen while the user waits (loading the
-// friend list): a text with a spinner, or a text as an error that goes away by itself.
-// Main thread.
+// friend list): the platform's HUD with a text and a spinner, or a text as an error that goes
+// away by itself. Main thread.
 struct ZVSActivity {
     static void show(const std::string& text);
     static void showError(const std::string& text);

@@ -1,11 +1,13 @@
 // A first launch: the login flow instead of the tabs, postponed through the terms.
-// A process of its own (see AccountFixture.h).
+// A process of its own (see AccountFixture.h and the CMakeLists).
 #include "app/shell/AccountFixture.h"
 
 namespace account_test {
 namespace {
 
-TEST_F(AccountTest, aFirstLaunchGoesFromTheStartScreenThroughTheTermsToTheTabs) {
+using AccountFirstLaunchTest = AccountTest;
+
+TEST_F(AccountFirstLaunchTest, aFirstLaunchGoesFromTheStartScreenThroughTheTermsToTheTabs) {
     ASSERT_TRUE(device::Application::shared().finishLaunching());
     driver = std::make_unique<ui::AutomationDriver>(delegate->window());
     runFor(1.1);

@@ -1,14 +1,16 @@
 // A stored login the web service rejects: the login flow and its alert, once; postponing then
 // leaves the account behind.
-// A process of its own (see AccountFixture.h).
+// A process of its own (see AccountFixture.h and the CMakeLists).
 #include "app/shell/AccountFixture.h"
 
 namespace account_test {
 namespace {
 
+using AccountRejectedLoginTest = AccountTest;
+
 // The account's password changed elsewhere: the first request of the sync is rejected (402).
 // The login flow fades in and says why, once; the account and its data stay.
-TEST_F(AccountTest, aRejectedStoredLoginBringsTheLoginFlowAndItsAlertOnce) {
+TEST_F(AccountRejectedLoginTest, aRejectedStoredLoginBringsTheLoginFlowAndItsAlertOnce) {
     storeLoggedInAccount("old password");
     launchApp();
     runFor(3);

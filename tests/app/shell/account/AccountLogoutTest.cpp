@@ -1,6 +1,6 @@
 // Logging out: the credentials forgotten, rejections no longer bring the login, and the
 // settings screen's request brings the start screen.
-// A process of its own (see AccountFixture.h).
+// A process of its own (see AccountFixture.h and the CMakeLists).
 #include "app/shell/AccountFixture.h"
 
 #include "app/shell/SettingsViewController.h"
@@ -8,7 +8,9 @@
 namespace account_test {
 namespace {
 
-TEST_F(AccountTest, logoutForgetsTheCredentialsAndTheLoginComesBack) {
+using AccountLogoutTest = AccountTest;
+
+TEST_F(AccountLogoutTest, logoutForgetsTheCredentialsAndTheLoginComesBack) {
     launchApp();
     logInWith(kAnnaPassword);
     ASSERT_EQ(currentUser().globalId(), static_cast<int64_t>(kAnnaId));

@@ -1,6 +1,6 @@
 // Signing up after training without an account: the account takes over what was trained and
 // uploads it.
-// A process of its own (see AccountFixture.h).
+// A process of its own (see AccountFixture.h and the CMakeLists).
 #include "app/database/RizareWorkoutEntity.h"
 #include "app/shell/AccountFixture.h"
 #include "frameworks/me-area/login/register/ZVRegisterEmailViewController.h"
@@ -12,13 +12,15 @@
 namespace account_test {
 namespace {
 
-TEST_F(AccountTest, signingUpHandsTheAnonymousWorkoutsToTheAccountAndUploadsThem) {
+using AccountSignUpTest = AccountTest;
+
+TEST_F(AccountSignUpTest, signingUpHandsTheAnonymousWorkoutsToTheAccountAndUploadsThem) {
     launchApp();
     ASSERT_TRUE(loginFlow());
     // Trained before signing up: a free training and a level chosen.
     UserEntity anonymous = currentUser();
     ASSERT_TRUE(anonymous.isAnonymousUser());
-    delegate->logWorkoutForTrainingsDay(FreeWorkout::of({10, 12}), TrainingsDayEntity());
+    ASSERT_TRUE(delegate->logWorkoutForTrainingsDay(FreeWorkout::of({10, 12}), TrainingsDayEntity()));
     anonymous.setTrainingsPlanLevel(2);
     anonymous.setLastCompletedTrainingsPlanDay(3);
     ASSERT_TRUE(delegate->database()->save());
