@@ -28,8 +28,8 @@ protected:
         config.setValue(sdk::SocialNetworkKit::kGraphURLConfigKey, socialPages.baseUrl());
         config.setValue(sdk::SocialNetworkKit::kDialogURLConfigKey, socialPages.baseUrl());
         config.setValue(sdk::SocialNetworkKit::kLoginInBrowserConfigKey, true);
-        sdk::SocialNetworkKit::setDefaultAppID(kSocialAppId);
-        sdk::SocialNetworkKit::setDefaultURLSchemeSuffix("pro");
+        // The launch hands the social network its application id from the configuration.
+        config.setValue("facebook.appId", kSocialAppId);
         core::NotificationCenter& center = core::NotificationCenter::defaultCenter();
         partnerFailed = center.addObserver(MyFitnesPalConnectFailedNotification, nullptr,
                                            [this](const core::Notification&) { ++partnerFailures; });
