@@ -8,6 +8,11 @@ function(rizare_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
+# Sanitizer and build-speed options of a build folder (directory-wide, so every target of the
+# folder gets them). The sanitizer folders are built for their test runs, not for a debugger:
+# -O1 keeps the sanitizers' overhead down and compiles faster than -O2, and line tables
+# (-g1) are all that a sanitizer report needs for its stack traces, at a fraction of the
+# compile and link time of full debug information.
 function(rizare_apply_sanitizers)
     if(RIZARE_SANITIZE STREQUAL "address")
         add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -17,6 +22,33 @@ function(rizare_apply_sanitizers)
         add_link_options(-fsanitize=thread)
     elseif(NOT RIZARE_SANITIZE STREQUAL "")
         message(FATAL_ERROR "RIZARE_SANITIZE must be empty, 'address' or 'thread'")
+    endif()
+    if(NOT RIZARE_SANITIZE STREQUAL "" AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+        if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+            add_compile_options(-O1 -gline-tables-only)
+        else()
+            add_compile_options(-O1 -g1)
+        endif()
+    endif()
+    # The fuzz folder: every library carries the fuzzer's coverage; the targets link libFuzzer.
+    if(RIZARE_BUILD_FUZZ)
+        if(NOT RIZARE_SANITIZE STREQUAL "address")
+            message(FATAL_ERROR "RIZARE_BUILD_FUZZ needs -DRIZARE_SANITIZE=address")
+        endif()
+        add_compile_options(-fsanitize=fuzzer-no-link)
+        # clang warns about other things than gcc: the normal (gcc) build holds the code to
+        # zero warnings; here they stay warnings (appended last, after any -Werror).
+        set(CMAKE_CXX_COMPILE_OBJECT "${CMAKE_CXX_COMPILE_OBJECT} -Wno-error" PARENT_SCOPE)
+    endif()
+    rizare_use_fast_linker()
+endfunction()
+
+# lld links the test executables (each a few hundred MB of static libraries with debug
+# information) in about a third of the default linker's time.
+function(rizare_use_fast_linker)
+    find_program(RIZARE_LLD ld.lld)
+    if(RIZARE_LLD AND NOT RIZARE_LINKER STREQUAL "default")
+        add_link_options(-fuse-ld=lld)
     endif()
 endfunction()
 
@@ -52,8 +84,10 @@ function(rizare_test name)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     rizare_warnings(${name})
     # One umbrella target per label (tests_core, tests_threads, ...) so that a build can
-    # make just the executables a label selects (the ThreadSanitizer run builds tests_threads).
-    foreach(label IN LISTS A_LABELS)
+    # make just the executables a label selects (the ThreadSanitizer run builds tests_threads),
+    # and tests_all for every test (the AddressSanitizer run: no application, tools or
+    # benchmarks it does not run).
+    foreach(label IN LISTS A_LABELS ITEMS all)
         if(NOT TARGET tests_${label})
             add_custom_target(tests_${label})
         endif()
@@ -62,7 +96,10 @@ function(rizare_test name)
     # One CTest test per executable: labels stay whole and a sanitizer run starts each
     # process once. --gtest_brief keeps the log to failures.
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT})
+    # The test main checks the labels against what the suite did (see tests/support/Wait.h).
+    string(REPLACE ";" "," label_list "${A_LABELS}")
+    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT}
+                                            ENVIRONMENT "RIZARE_TEST_LABELS=${label_list}")
 endfunction()
 
 # rizare_bench(<name> SOURCES ... LIBS ...)

@@ -3,16 +3,14 @@
 #include "frameworks/me-area/libs/network/trace/DataBase64.h"
 #include "frameworks/me-area/libs/network/trace/ZVFTraceConverter.h"
 
-#include "core/Crypto.h"
-#include "core/Log.h"
+#include "support/FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The speed decoder logs each refused trace; keep the fuzzer's output readable.
-    core::Log::setSink([](core::LogLevel, const std::string&) {});
+    fuzzsupport::quietSetUp();
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/core/TempDataRoot.h"
 #include "support/ManualClockFixture.h"
+#include "support/Wait.h"
 #include "support/net/FakeHttpServer.h"
 
 #include "core/FileSystem.h"
@@ -10,9 +11,6 @@
 #include "ui/Image.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -41,17 +39,8 @@ protected:
         cache = root.file("Library/Caches/images");
     }
 
-    // Turns the main run loop until `done` holds; a bound of real time keeps a fault from
-    // hanging the suite.
-    bool waitFor(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            loop().runPending();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        loop().runPending();
-        return true;
+    static ::testing::AssertionResult waitFor(const std::function<bool()>& done) {
+        return testsupport::waitUntil(done, "the loader's answer");
     }
 
     struct Result {
@@ -152,10 +141,8 @@ TEST_F(ZVURLImageLoaderTest, ACancelledLoadNeverCallsItsBlock) {
     auto downloaded = load(*loader, server.url("/blue.png"), &operation);
     ASSERT_TRUE(waitFor([&] { return downloaded->called; }));
     auto fromMemory = load(*loader, server.url("/blue.png"), &operation);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!operation->isFinished() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(operation->isFinished());
+    ASSERT_TRUE(
+        testsupport::waitWithoutTurning([&] { return operation->isFinished(); }, "the operation to finish"));
     operation->cancel(); // its answer is queued on the main loop, not yet delivered
     loop().runPending();
     EXPECT_FALSE(fromMemory->called);

@@ -1,4 +1,5 @@
 #include "core/RunLoop.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,12 @@ int main(int argc, char** argv) {
 
     // The thread that runs the tests is the main thread.
     core::RunLoop::main();
+    // Time on the manual clock never moves while a worker is still busy; one that stays
+    // busy fails the test.
+    testsupport::failWhenTheManualClockWouldMoveUnderBusyWorkers();
     ::testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
+    if (!testsupport::threadsLabelFits()) result = 1;
     if (!scratch.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(scratch, ec);

@@ -107,7 +107,7 @@ std::optional<Level> parseLevel(std::string_view text, int level, const std::str
                             std::to_string(kMaximumSets));
             return std::nullopt;
         }
-        int sum = 0;
+        long long sum = 0; // a file may hold numbers whose sum overflows an int
         for (size_t i = 0; i < day.sets.size(); ++i) {
             sum += day.sets[i].repetitions;
             // The workout moves on to the next set only after a pause.

@@ -23,7 +23,7 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kMinRepeatInterval = 1e-4;
 // Longest single sleep on the system clock; the loop re-checks afterwards.
 constexpr double kMaxSleep = 3600.0;
-// Longest wall-clock wait for background work before the manual clock moves on.
+// Longest wall-clock wait for background work before the manual clock moves on (default).
 constexpr double kManualSettleWait = 2.0;
 
 std::atomic<std::thread::id> gMainThread{};
@@ -63,6 +63,8 @@ struct RunLoopState {
     bool wakeup = false;
     std::atomic<bool> stopRequested{false};
     RunLoop::IdleHook idleHook;
+    double settleLimit = kManualSettleWait;
+    RunLoop::SettleExceeded settleExceeded;
 
     void insertLocked(std::shared_ptr<Timer> t, double fireDate) {
         t->_seq = nextSeq++;
@@ -213,12 +215,20 @@ struct RunLoopState {
             // Time stands still until background work has settled: a worker may still be
             // about to queue a block for "now". A worker that stays busy (waiting for the
             // main thread, say) holds the clock for at most kManualSettleWait of wall time.
+            double settle = settleLimit;
+            auto exceeded = settleExceeded;
             lock.unlock();
-            detail::WorkerPool::shared().waitUntilQuiet(kManualSettleWait, [this] {
+            auto began = std::chrono::steady_clock::now();
+            bool quiet = detail::WorkerPool::shared().waitUntilQuiet(settle, [this] {
                 std::lock_guard g(mutex);
                 return wakeup || !queue.empty();
             });
             lock.lock();
+            if (!quiet && !wakeup && queue.empty() && exceeded) {
+                lock.unlock();
+                exceeded(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+                lock.lock();
+            }
             if (!queue.empty()) return false;
             if (wakeup) {
                 wakeup = false;
@@ -394,6 +404,15 @@ void RunLoop::setIdleHook(IdleHook hook) {
     {
         std::lock_guard lock(st.mutex);
         st.idleHook.swap(hook);
+    }
+}
+
+void RunLoop::setManualSettleLimit(double seconds, SettleExceeded exceeded) {
+    auto& st = *_impl->state;
+    {
+        std::lock_guard lock(st.mutex);
+        st.settleLimit = seconds > 0 ? seconds : kManualSettleWait;
+        st.settleExceeded.swap(exceeded);
     }
 }
 

@@ -33,7 +33,10 @@ public:
 private:
     friend class RunLoop;
     friend struct detail::RunLoopState;
-    Timer(double interval, bool repeats, Callback cb) : _interval(interval), _repeats(repeats), _cb(std::move(cb)) {}
+    Timer(double interval, bool repeats, Callback cb)
+        : _interval(interval)
+        , _repeats(repeats)
+        , _cb(std::move(cb)) {}
     double _interval;
     bool _repeats;
     // Guarded by the run loop's lock; moved out while the callback runs.
@@ -99,6 +102,13 @@ public:
 
     // Number of timers and queued blocks waiting (tests).
     size_t pendingCount() const;
+
+    // Manual clock: time moves on only once worker threads are quiet. A worker that stays
+    // busy (waiting for the main thread, say) holds the clock for at most `seconds` of wall
+    // time; then `exceeded` is told how long the loop waited, and time moves on. Test
+    // processes turn that into a failure. Default: 2 s, nobody told.
+    using SettleExceeded = std::function<void(double waited)>;
+    void setManualSettleLimit(double seconds, SettleExceeded exceeded);
 
     struct Impl;
     RunLoop();

@@ -45,6 +45,11 @@ void WorkerPool::workerMain() {
     }
 }
 
+size_t WorkerPool::threadCount() {
+    std::lock_guard lock(_mutex);
+    return _threads;
+}
+
 bool WorkerPool::waitUntilQuiet(double maxWait, const std::function<bool()>& interrupted) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxWait);
     std::unique_lock lock(_mutex);

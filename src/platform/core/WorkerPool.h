@@ -21,6 +21,8 @@ public:
     // until interrupted() says so; polled every millisecond. True when the pool is quiet.
     // The manual clock uses it so that time only moves once background work has settled.
     bool waitUntilQuiet(double maxWait, const std::function<bool()>& interrupted);
+    // Threads started so far (tests check that a suite which uses them says so).
+    size_t threadCount();
 
 private:
     WorkerPool() = default;

@@ -2,6 +2,8 @@
 
 #include "net/Reachability.h"
 
+#include "core/Clock.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -12,7 +14,18 @@ namespace net {
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+// Idle time is measured in seconds on the system's steady clock, or on the process clock
+// when that is the test's manual clock: a test then decides when a request has been idle
+// too long instead of racing real time.
+struct IdleClock {
+    using time_point = double;
+    static time_point now() {
+        core::Clock& c = core::clock();
+        if (c.isManual()) return c.timeIntervalSince1970();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    static bool isManual() { return core::clock().isManual(); }
+};
 
 void ensureCurlInitialized() {
     // curl_global_init is thread-safe in the libcurl versions we build against; the static
@@ -88,7 +101,7 @@ struct Transfer {
     std::optional<Error> abortError;
     Response head;
 
-    SteadyClock::time_point lastActivity = SteadyClock::now();
+    IdleClock::time_point lastActivity = IdleClock::now();
     curl_off_t lastDownloaded = 0;
     curl_off_t lastUploaded = 0;
 
@@ -119,7 +132,7 @@ struct Transfer {
     static size_t onHeader(char* buffer, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
         size_t length = size * count;
-        t->lastActivity = SteadyClock::now();
+        t->lastActivity = IdleClock::now();
         std::string_view line = trim(std::string_view(buffer, length));
         if (line.substr(0, 5) == "HTTP/") {
             t->currentHeaders.clear();
@@ -133,7 +146,7 @@ struct Transfer {
     static size_t onWrite(char* data, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
         size_t length = size * count;
-        t->lastActivity = SteadyClock::now();
+        t->lastActivity = IdleClock::now();
         if (!t->deliverHead()) return 0;
         if (t->handlers.onData && !t->handlers.onData(std::string_view(data, length))) {
             t->abortError = makeError(kErrorCancelled);
@@ -147,7 +160,7 @@ struct Transfer {
         if (downloaded != t->lastDownloaded || uploaded != t->lastUploaded) {
             t->lastDownloaded = downloaded;
             t->lastUploaded = uploaded;
-            t->lastActivity = SteadyClock::now();
+            t->lastActivity = IdleClock::now();
         }
         return t->cancel.isCancelled() ? 1 : 0;
     }
@@ -255,7 +268,7 @@ TransferOutcome runTransfer(const Request& request, CancelToken& cancel, Transfe
     double timeout = request.timeoutInterval > 0 && std::isfinite(request.timeoutInterval)
                          ? request.timeoutInterval
                          : 60.0;
-    auto timeoutDuration = std::chrono::duration<double>(timeout);
+    const double timeoutDuration = timeout;
 
     CURL* e = easy.get();
     curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
@@ -323,13 +336,14 @@ TransferOutcome runTransfer(const Request& request, CancelToken& cancel, Transfe
             t.abortError = makeError(kErrorCancelled);
             break;
         }
-        auto idle = SteadyClock::now() - t.lastActivity;
+        double idle = IdleClock::now() - t.lastActivity;
         if (idle >= timeoutDuration) {
             t.abortError = makeError(kErrorTimedOut);
             break;
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timeoutDuration - idle).count();
-        int waitMs = static_cast<int>(std::clamp<long long>(left + 1, 1, 1000));
+        // On the manual clock time moves in steps made elsewhere: look again soon.
+        auto left = static_cast<long long>(std::ceil((timeoutDuration - idle) * 1000));
+        int waitMs = static_cast<int>(std::clamp<long long>(left + 1, 1, IdleClock::isManual() ? 10 : 1000));
         curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr);
     }
 

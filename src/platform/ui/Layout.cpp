@@ -250,7 +250,8 @@ LayoutFile parseFile(const std::string& text) {
             raw.substr(0, raw.find_first_not_of(" \t")).find('\t') != std::string::npos)
             throw ParseError{lineNo, "indent with blanks, not tabs"};
         std::string line = trim(raw);
-        if (line.empty() || line[0] == '#') continue;
+        // White space other than blanks and tabs (a form feed, say) also makes a blank line.
+        if (line.empty() || line[0] == '#' || words(line).empty()) continue;
         int indent = static_cast<int>(raw.find_first_not_of(' '));
         bool keyword = indent == 0 && std::islower(static_cast<unsigned char>(line[0]));
         if (keyword) {
@@ -452,6 +453,11 @@ std::optional<Variant> convertValues(const std::vector<LayoutValue>& vals, const
     case ValueType::UInt64:
         if (v.kind == LayoutValue::Kind::Number) {
             if (v.number != std::floor(v.number)) break;
+            // Beyond 64 bits the conversion itself would be undefined.
+            if (!(v.number >= -9223372036854775808.0 && v.number < 9223372036854775808.0)) {
+                err = "number out of range";
+                return std::nullopt;
+            }
             return Variant(static_cast<int64_t>(v.number));
         }
         if (v.kind == LayoutValue::Kind::Ident) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 namespace ui {
@@ -77,7 +78,12 @@ public:
         : _v(v) {}
     Variant(const Font& v)
         : _v(v) {}
-    template <class T, std::enable_if_t<std::is_base_of_v<Object, T>, int> = 0>
+    // Image (declared only) is ruled out before is_base_of looks at it: clang refuses the
+    // trait on an incomplete type.
+    template <
+        class T,
+        std::enable_if_t<
+            std::conjunction_v<std::negation<std::is_same<T, Image>>, std::is_base_of<Object, T>>, int> = 0>
     Variant(std::shared_ptr<T> v) {
         if (v) _v = std::static_pointer_cast<Object>(std::move(v));
     }

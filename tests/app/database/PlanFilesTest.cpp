@@ -46,6 +46,9 @@ TEST(PlanFilesTest, BrokenLevelFilesAreRefusedWithTheirLine) {
         {"1;1;9;1;9;1;9;1;9;1;9;1;9;1;9;1;9;1;9;1;0;10;1\n", "day 1 has 10 sets; a day has 1 to 9"},
         {"1;5;0;7;0;12;1\n", "set 1 of day 1 has no pause before the next set"},
         {"1;5;45;7;0;13;1\n", "day 1 totals 13 but its sets add up to 12"},
+        // Sets whose sum does not fit an int: compared as they are, not wrapped around.
+        {"1;2015872220;1;2015872220;0;2015872294;1\n",
+         "day 1 totals 2015872294 but its sets add up to 4031744440"},
         {"1;5;45;7;0;12;1\n\n2;5;45;7;0;12;1\n",
          "VorarLevel1.csv:4: a day after the row that ended the level"},
         {"", "VorarLevel1.csv: the level has no days"},

@@ -10,6 +10,7 @@
 #include "core/Clock.h"
 #include "core/Config.h"
 #include "core/NotificationCenter.h"
+#include "core/Once.h"
 #include "core/UserDefaults.h"
 
 #include <memory>
@@ -28,6 +29,9 @@ protected:
         core::setClock(std::make_shared<core::ManualClock>());
         observation = core::NotificationCenter::defaultCenter().addObserver(
             RizareSettingsDidChangeNotification, nullptr, [this](const core::Notification&) { ++changes; });
+        // The manager is made once per process: a repeated run (--gtest_repeat) cannot make it again.
+        if (core::SharedInstance<FrameworkManager>::current())
+            GTEST_SKIP() << "made by an earlier repetition";
     }
     void TearDown() override {
         observation = {};

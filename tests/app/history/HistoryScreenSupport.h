@@ -10,6 +10,7 @@
 #include "frameworks/widgets/History/ZVIconActionSheet.h"
 #include "frameworks/widgets/Views/Buttons/ModeButton.h"
 #include "sdk/RewardsService.h"
+#include "support/Wait.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Button.h"
 #include "ui/KeyValue.h"
@@ -33,7 +34,8 @@ struct FakeSharing : PeriodStatsSharing {
     struct Post {
         std::string network;
         std::shared_ptr<PeriodStatistics> stats;
-        std::shared_ptr<ui::ViewController> presenter;
+        // Weak: the screen holds the sharing object, which must not keep the screen alive.
+        std::weak_ptr<ui::ViewController> presenter;
         Completion completion;
     };
     std::vector<Post> posts;
@@ -87,10 +89,17 @@ protected:
     void TearDown() override {
         // A shown popover keeps itself alive until it closes.
         if (screen && screen->sharePanel()) screen->sharePanel()->dismiss();
+        std::weak_ptr<HistoryViewController> shown = screen;
+        driver.reset();
         window.reset();
+        tabBar.reset();
         screen.reset();
-        // Legend fades and scroll animations of the screen run out on the test's clock.
+        // Legend fades and scroll animations of the screen run out on the test's clock; work
+        // the screen started on worker threads ends before the next test (its providers
+        // point into this fixture).
         loop().runFor(30);
+        EXPECT_TRUE(testsupport::waitForWorkers("the screen's work on worker threads"));
+        EXPECT_TRUE(shown.expired()) << "the screen outlived its test";
         sdk::RewardsService::shared().reset();
         device::Device::current().setProfile(_profile);
         DatabaseTest::TearDown();

@@ -334,7 +334,7 @@ TEST_F(HistoryScreenTest, ShareEntryHandsThePeriodOnShowOver) {
     ASSERT_EQ(sharing->posts.size(), 1u);
     EXPECT_EQ(sharing->posts[0].network, "facebook");
     EXPECT_EQ(sharing->posts[0].stats, shown);
-    EXPECT_EQ(sharing->posts[0].presenter, screen);
+    EXPECT_EQ(sharing->posts[0].presenter.lock(), screen);
     EXPECT_EQ(events, (std::vector<std::string>{"Share.MonthlyStats.Facebook.Openend"}));
     EXPECT_TRUE(sdk::RewardsService::shared().loggedActions().empty());
     sharing->posts[0].completion();

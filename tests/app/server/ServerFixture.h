@@ -14,13 +14,15 @@
 #include "core/UserDefaults.h"
 #include "device/Application.h"
 #include "device/Device.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
 namespace server_test {
 
-inline bool waitFor(const std::function<bool()>& done) {
-    return core::RunLoop::main().runUntil(done, 30.0);
+// Turns the main run loop until `done` holds (see testsupport::waitUntil).
+inline ::testing::AssertionResult waitFor(const std::function<bool()>& done) {
+    return testsupport::waitUntil(done, "the server's answer");
 }
 
 class ServerTest : public ::testing::Test {

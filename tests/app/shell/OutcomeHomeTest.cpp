@@ -197,6 +197,8 @@ protected:
 };
 
 TEST_F(OutcomeHomeTest, thePassedFirstDayMovesOnAndOffersTheReminderTheFailedDayStepsBack) {
+    // The settings live as long as the process: an earlier test may have switched it on.
+    settings()->setEnableTrainingReminder(false);
     placeUser(kLevel, 0);
     ASSERT_FALSE(user().tutorialShown());
 

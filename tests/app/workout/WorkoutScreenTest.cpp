@@ -14,9 +14,7 @@
 #include "ui/Label.h"
 
 #include <algorithm>
-#include <chrono>
 #include <map>
-#include <thread>
 
 namespace {
 
@@ -313,14 +311,10 @@ TEST_F(WorkoutFlowTest, CountDownIsSpokenInTheCurrentVoice) {
     speech->setSettings(manager->settings());
     present(WorkoutViewController::loadFromNib());
     ASSERT_TRUE(runUntil([&] { return screen->state() == 2; }, 7));
-    // Clips end on the test's clock but each next one is started by the speech worker, so
-    // time moves on in small steps until the queue is empty.
+    // Clips end on the test's clock, which moves on only once the speech worker that starts
+    // the next one is done.
     auto queue = speech->sayOperationQueue();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (queue->operationCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-        runFor(0.02);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    ASSERT_TRUE(loop().runUntil([&] { return queue->operationCount() == 0; }, 600));
     std::vector<std::string> words;
     for (const auto& clip : device::AudioOutput::playedClips()) {
         std::filesystem::path path(clip.path);

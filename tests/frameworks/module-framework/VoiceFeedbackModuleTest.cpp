@@ -1,4 +1,5 @@
 #include "VoiceTestSupport.h"
+#include "support/Wait.h"
 
 #include "core/Bundle.h"
 #include "core/Clock.h"
@@ -13,11 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace voicetest;
@@ -76,18 +75,13 @@ protected:
         core::setClock(previousClock);
     }
 
-    // Lets every queued phrase play to its end: the clips end on the manual clock, and the
-    // next clip is started from a worker thread, so time is moved on in small steps while
-    // the workers catch up (a few seconds of clip time pass in milliseconds).
+    // Lets every queued phrase play to its end: the clips end on the manual clock, which
+    // moves on only once the worker that starts the next clip is done.
     void finishSpeaking() {
         auto queue = module ? module->sayOperationQueue() : nullptr;
         if (!queue) return;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (queue->operationCount() > 0) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "phrases still playing";
-            core::RunLoop::main().runFor(0.02);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        EXPECT_TRUE(core::RunLoop::main().runUntil([&] { return queue->operationCount() == 0; }, 600))
+            << "phrases still playing after ten minutes of clock time";
     }
     void speak(const std::string& phrase) {
         core::NotificationCenter::defaultCenter().post(kNotifyVoiceFeedbackTextWithObject, nullptr,
@@ -290,11 +284,8 @@ TEST_F(VoiceFeedbackModuleTest, ThePhraseKeepsItsVoiceWhenTheListIsReloaded) {
 TEST_F(VoiceFeedbackModuleTest, InterruptedClipIsRestartedAndThePhraseGoesOn) {
     speak("5 sitUps");
     // Wait (without moving the clock) until the first clip plays.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (device::AudioOutput::playedClips().empty()) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    ASSERT_TRUE(testsupport::waitWithoutTurning([] { return !device::AudioOutput::playedClips().empty(); },
+                                                "the first clip to play"));
     device::AudioSession::shared().beginInterruption();
     core::RunLoop::main().runFor(10); // a long call: nothing ends meanwhile
     EXPECT_EQ(played(), std::vector<std::string>{"en1/5"});

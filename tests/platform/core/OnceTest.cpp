@@ -35,7 +35,13 @@ struct Log {
 
 } // namespace
 
+// A shared instance is made once per process: a repeated run (--gtest_repeat) has nothing
+// left to make.
+#define SKIP_WHEN_ALREADY_MADE(T)                                                                            \
+    if (core::SharedInstance<T>::current()) GTEST_SKIP() << "made by an earlier repetition"
+
 TEST(OnceTest, SharedInstanceAnswersTheHalfBuiltInstanceInsideItsSetUp) {
+    SKIP_WHEN_ALREADY_MADE(Manager);
     EXPECT_EQ(core::SharedInstance<Manager>::current(), nullptr);
     auto m = Manager::shared();
     EXPECT_EQ(m->seenDuringInit, m.get());
@@ -45,6 +51,7 @@ TEST(OnceTest, SharedInstanceAnswersTheHalfBuiltInstanceInsideItsSetUp) {
 }
 
 TEST(OnceTest, ConcurrentFirstCallsMakeOneInstanceAndWaitForItsSetUp) {
+    SKIP_WHEN_ALREADY_MADE(Log);
     constexpr int kThreads = 8;
     std::latch go(kThreads);
     std::atomic<int> made{0}, sawUnready{0};

@@ -1,4 +1,5 @@
 #include "net/URLConnection.h"
+#include "core/Clock.h"
 #include "net/Reachability.h"
 #include "support/net/FakeHttpServer.h"
 
@@ -129,22 +130,46 @@ TEST_F(URLConnectionTest, ChallengeIsAnAuthenticationErrorButABare401IsAnAnswer)
 }
 
 // Idle, not total: a body that keeps trickling in finishes even though the whole transfer
-// takes longer than the time-out; a server that says nothing for longer fails.
+// takes longer than the time-out; a server that says nothing for longer fails. Idle time is
+// measured on the manual clock and the server sends each piece only when the test lets it,
+// so the test alone decides how long the client waits between bytes.
 TEST_F(URLConnectionTest, TimeOutCountsIdleTimeOnly) {
+    auto previous = core::sharedClock();
+    auto clock = std::make_shared<core::ManualClock>();
+    core::setClock(clock);
+
     Reply silent = Reply::text(200, "late");
-    silent.delayBeforeHead = 5.0;
+    silent.gate = std::make_shared<fakehttp::Gate>(); // never opened: no answer at all
     server.route("GET", "/silent", silent);
-    net::Result timedOut = get("/silent", 0.3);
+    net::Result timedOut;
+    std::thread waiting([&] { timedOut = get("/silent", 0.3); });
+    EXPECT_TRUE(server.waitForRequests(1));
+    clock->advance(0.31); // past the time-out (0.3 itself may land a rounding error short)
+    waiting.join();
     ASSERT_TRUE(timedOut.error);
     EXPECT_EQ(timedOut.error->code, net::kErrorTimedOut);
 
+    // The head and ten pieces of two bytes, 0.1 s apart: 1.1 s in all. The client may read
+    // a piece one step late, so it sees at most 0.2 s without a byte: never 0.3 s.
     Reply trickle = Reply::text(200, std::string(20, 't'));
-    trickle.chunkSize = 1;
-    trickle.delayBetweenChunks = 0.03; // 0.6 s in all, never 0.3 s without a byte
+    trickle.chunkSize = 2;
+    trickle.gate = std::make_shared<fakehttp::Gate>();
     server.route("GET", "/trickle", trickle);
-    net::Result slow = get("/trickle", 0.3);
+    net::Result slow;
+    std::thread reading([&] { slow = get("/trickle", 0.3); });
+    for (size_t step = 1; step <= 11; ++step) {
+        trickle.gate->open();
+        if (!trickle.gate->waitSent(step)) {
+            ADD_FAILURE() << "piece " << step << " was not sent";
+            server.stop(); // ends the request
+            break;
+        }
+        clock->advance(0.1);
+    }
+    reading.join();
     ASSERT_TRUE(slow.hasResponse()) << slow.error->description;
     EXPECT_EQ(slow.response->body, std::string(20, 't'));
+    core::setClock(previous);
 }
 
 TEST_F(URLConnectionTest, CutConnectionsAreLostConnections) {

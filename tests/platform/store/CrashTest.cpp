@@ -145,12 +145,21 @@ TEST_F(StoreCrash, KilledSaveLeavesOldOrNewState) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
         }
-        ::close(fds[0]);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        // On a busy machine the writer may finish that save, and more, before the kill lands:
+        // what it reported up to its death says which states the file may hold. A save still
+        // open when it died may or may not have committed; one it reported finished has.
+        bool inSave = true;
+        while (::read(fds[0], &c, 1) == 1) {
+            if (c == 'e') ++completed;
+            inSave = c == 'b';
+        }
+        ::close(fds[0]);
 
         const int64_t now = checkState();
-        EXPECT_TRUE(now == before + completed || now == before + completed + 1)
-            << "before " << before << ", completed " << completed << ", found " << now;
+        EXPECT_TRUE(now == before + completed || (inSave && now == before + completed + 1))
+            << "before " << before << ", completed " << completed << (inSave ? " and one open" : "")
+            << ", found " << now;
         before = now;
     }
 }

@@ -147,6 +147,7 @@ TEST_F(LayoutTest, MistakesStopTheLoadWithFileAndLine) {
         {"View #a\n  noSuchProperty = 1\n", "screen:2: View has no property \"noSuchProperty\""},
         {"View #a\n  alpha = \"high\"\n", "screen:2: alpha:"},
         {"Label #a\n  textAlignment = middle\n", "screen:2: textAlignment: unknown name \"middle\""},
+        {"View #a\n  tag = 1e60\n", "screen:2: tag: number out of range"},
         {"View #a\n  setFoo:bar: 1, 2\n", "screen:2: View has no method \"setFoo:bar:\""},
         {"Button #a\n  setTitle:forState: \"x\"\n", "screen:2: setTitle:forState: takes 2 arguments, got 1"},
         {"View #a\noutlet owner.noOutlet = a\n", "screen:2: LayoutOwner has no outlet \"noOutlet\""},
@@ -172,6 +173,15 @@ TEST_F(LayoutTest, MistakesStopTheLoadWithFileAndLine) {
     // Without an owner, outlets to it fail.
     auto r = Layout::parse("View #a\noutlet owner.view = a\n", nullptr, "screen");
     EXPECT_EQ(r.error, "screen:2: the layout has no owner");
+}
+
+// Lines of other white space (form feed, vertical tab) are blank lines, at any indent.
+TEST_F(LayoutTest, LinesOfOtherWhiteSpaceAreBlank) {
+    for (const char* text : {"View #a\n\f\n", "\v\nView #a\n", "View #a\n  \f \n  alpha = 1\n"}) {
+        auto r = Layout::parse(text, std::make_shared<LayoutOwner>(), "screen");
+        EXPECT_TRUE(r) << r.error;
+        EXPECT_EQ(r.topLevelObjects.size(), 1u);
+    }
 }
 
 TEST_F(LayoutTest, EveryLayoutResourceLoads) {

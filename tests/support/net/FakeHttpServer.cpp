@@ -207,14 +207,60 @@ bool FakeHttpServer::waitForRequests(size_t n, double seconds) const {
                              [&] { return _requests.size() >= n; });
 }
 
+void Gate::open(size_t steps) {
+    {
+        std::lock_guard lock(_mutex);
+        _opened += steps;
+    }
+    _changed.notify_all();
+}
+
+size_t Gate::sent() const {
+    std::lock_guard lock(_mutex);
+    return _sent;
+}
+
+bool Gate::waitSent(size_t count, double seconds) const {
+    std::unique_lock lock(_mutex);
+    return _changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return _sent >= count; });
+}
+
+bool Gate::take() {
+    std::unique_lock lock(_mutex);
+    _changed.wait(lock, [&] { return _abandoned || _taken < _opened; });
+    if (_abandoned) return false;
+    ++_taken;
+    return true;
+}
+
+void Gate::markSent() {
+    {
+        std::lock_guard lock(_mutex);
+        ++_sent;
+    }
+    _changed.notify_all();
+}
+
+void Gate::abandon() {
+    {
+        std::lock_guard lock(_mutex);
+        _abandoned = true;
+    }
+    _changed.notify_all();
+}
+
 void FakeHttpServer::stop() {
+    std::vector<std::shared_ptr<Gate>> gates;
     {
         std::lock_guard lock(_mutex);
         if (_stopping) return;
         _stopping = true;
         for (int fd : _openFds)
             ::shutdown(fd, SHUT_RDWR);
+        gates.swap(_gates);
     }
+    for (auto& gate : gates)
+        gate->abandon();
     _changed.notify_all();
     uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(_wakeFd, &one, sizeof one);
@@ -347,6 +393,14 @@ void FakeHttpServer::serve(int fd) {
 
     Reply reply = handler ? handler(request) : Reply::text(404, "not found");
     if (!pause(reply.delayBeforeHead) || reply.cutBeforeHead) return finish();
+    if (reply.gate) {
+        {
+            std::lock_guard lock(_mutex);
+            if (_stopping) return finish();
+            _gates.push_back(reply.gate);
+        }
+        if (!reply.gate->take()) return finish();
+    }
 
     std::string body = reply.body;
     Headers headers = reply.headers;
@@ -374,13 +428,16 @@ void FakeHttpServer::serve(int fd) {
     if (!reply.omitContentLength) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
     if (!sendAll(fd, head.data(), head.size())) return finish();
+    if (reply.gate) reply.gate->markSent();
     if (noBody) return finish();
 
     size_t limit = reply.cutAfterBodyBytes ? std::min(*reply.cutAfterBodyBytes, body.size()) : body.size();
     size_t piece = reply.chunkSize > 0 ? reply.chunkSize : std::max<size_t>(limit, 1);
     for (size_t offset = 0; offset < limit; offset += piece) {
         if (offset > 0 && !pause(reply.delayBetweenChunks)) return finish();
+        if (reply.gate && !reply.gate->take()) return finish();
         if (!sendAll(fd, body.data() + offset, std::min(piece, limit - offset))) return finish();
+        if (reply.gate) reply.gate->markSent();
     }
     ::shutdown(fd, SHUT_WR);
     finish();

@@ -32,6 +32,33 @@ struct RecordedRequest {
     const std::string* header(const std::string& name) const { return findHeader(headers, name); }
 };
 
+// Holds an answer until the test lets it go, one step at a time: the head is one step and
+// each piece of the body one more. A test thereby decides when bytes reach the client
+// instead of racing a delay against the client's own timing. Stopping the server lets every
+// held answer end (cut off).
+class Gate {
+public:
+    // Lets `steps` more steps out.
+    void open(size_t steps = 1);
+    // Steps written to the client so far.
+    size_t sent() const;
+    // Waits (real time, at most `seconds`) until `count` steps have been written.
+    bool waitSent(size_t count, double seconds = 60.0) const;
+
+    // Server side: waits for a step (false once abandoned); then sent() after writing.
+    bool take();
+    void markSent();
+    void abandon();
+
+private:
+    mutable std::mutex _mutex;
+    mutable std::condition_variable _changed;
+    size_t _opened = 0;
+    size_t _taken = 0;
+    size_t _sent = 0;
+    bool _abandoned = false;
+};
+
 struct Reply {
     enum class Encoding { Identity, Deflate, Gzip, RawDeflate };
 
@@ -47,6 +74,7 @@ struct Reply {
     bool omitContentLength = false;          // body ends when the connection closes
     std::optional<size_t> cutAfterBodyBytes; // close after this many body bytes (length announces all)
     bool cutBeforeHead = false;              // close without any answer
+    std::shared_ptr<Gate> gate;              // head and body pieces wait for the test (see Gate)
 
     static Reply text(int status, std::string body, std::string contentType = "text/plain");
     static Reply json(int status, std::string body) {
@@ -74,8 +102,9 @@ public:
 
     std::vector<RecordedRequest> requests() const;
     size_t requestCount() const;
-    // Waits (wall clock) until at least n requests have been recorded.
-    bool waitForRequests(size_t n, double seconds = 10.0) const;
+    // Waits (wall clock) until at least n requests have been recorded; the bound is far
+    // beyond any loaded machine's delay, a failure rather than a race.
+    bool waitForRequests(size_t n, double seconds = 60.0) const;
 
     // Stops listening and ends open connections (delays end early). Also done by the destructor.
     void stop();
@@ -97,6 +126,7 @@ private:
     std::vector<Handler> _routeHandlers;
     std::vector<RecordedRequest> _requests;
     std::vector<int> _openFds;
+    std::vector<std::shared_ptr<Gate>> _gates;
     std::vector<std::thread> _connections;
     std::thread _acceptThread;
 };

@@ -14,24 +14,16 @@
 #include "core/DispatchQueue.h"
 #include "core/Locale.h"
 #include "net/Reachability.h"
-
-#include <chrono>
-#include <thread>
+#include "support/Wait.h"
 
 namespace leaderboard_test {
 
 // 2021-01-03 12:00 UTC, a Sunday: calendar year 2021, but in ISO weeks still week 53 of 2020.
 inline constexpr double kSundayAfterNewYear2021 = 1609675200.0;
 
-// Turns the main run loop until `done` holds; false after a minute of real time (a bound for loaded machines, not a timing).
-inline bool waitUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (;;) {
-        core::RunLoop::main().runPending();
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+// Turns the main run loop until `done` holds (see testsupport::waitUntil).
+inline ::testing::AssertionResult waitUntil(const std::function<bool()>& done) {
+    return testsupport::waitUntil(done, "the leaderboard's answer");
 }
 
 // What the callbacks of one or more calls delivered. Callbacks hold it strongly, so a late

@@ -307,9 +307,8 @@ TEST_F(LeaderboardModuleTest, RequestsOfABoardThatStartedAgainNeverDeliver) {
     engine->setCallback_queue(core::DispatchQueue::createSerial("leaderboard-test.engine-callbacks"));
     ASSERT_EQ(core::RunLoop::main().pendingCount(), 0u);
     ask(stale, {201, 50});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (core::RunLoop::main().pendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(testsupport::waitWithoutTurning([] { return core::RunLoop::main().pendingCount() > 0; },
+                                                "the stale answer's hop to the main queue"));
     ASSERT_EQ(core::RunLoop::main().pendingCount(), 1u);
     module->cancelAllRequests();
     auto third = Excerpts::make();

@@ -16,6 +16,7 @@
 #include "core/Locale.h"
 #include "core/RunLoop.h"
 #include "device/Device.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -63,9 +64,9 @@ private:
     std::weak_ptr<Outcome> _self;
 };
 
-// Turns the main run loop until `done` holds; false after 10 s of waiting.
-inline bool waitFor(const std::function<bool()>& done) {
-    return core::RunLoop::main().runUntil(done, 10.0);
+// Turns the main run loop until `done` holds (see testsupport::waitUntil).
+inline ::testing::AssertionResult waitFor(const std::function<bool()>& done) {
+    return testsupport::waitUntil(done, "the engine's answer");
 }
 
 class EngineFixture : public ::testing::Test {

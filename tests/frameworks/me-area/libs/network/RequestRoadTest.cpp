@@ -1,6 +1,7 @@
 // The request road: tries, re-login, rejected logins, cancellation and delivery.
 #include "frameworks/me-area/libs/network/EngineFixture.h"
 #include "frameworks/me-area/libs/network/TestRequests.h"
+#include "support/Wait.h"
 
 #include "frameworks/me-area/libs/network/requests/ZVServerRequestCheckUserExist.h"
 #include "frameworks/me-area/libs/network/requests/ZVServerRequestGetUserInfo.h"
@@ -343,7 +344,8 @@ TEST_F(RequestRoadTest, resultsComeOnTheSetCallbackQueueOnceEach) {
             [count](std::shared_ptr<ZVNErrorResponse>) { count(); });
     }
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return delivered == 3; }));
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::duration<double>(testsupport::kWaitBound),
+                                 [&] { return delivered == 3; }));
     lock.unlock();
     results->sync([] {});
     lock.lock();

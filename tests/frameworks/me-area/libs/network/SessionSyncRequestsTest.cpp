@@ -133,11 +133,19 @@ TEST_F(SessionSyncRequestsTest, aRecordedSessionGoesUpWithItsTracesAfterALogin) 
     EXPECT_EQ(
         std::dynamic_pointer_cast<ZVNUploadSessionSuccessResponse>(outcome->successes[0])->globalSessionId(),
         78);
+    // The login also fetches the user's data, on its own and so in no fixed order with the
+    // upload: look the calls up by name.
     auto requests = fake.requests();
-    ASSERT_GE(requests.size(), 2u);
-    EXPECT_EQ(requests[requests.size() - 2].call, "/auth/login");
-    const Json& body = requests.back().json;
-    EXPECT_EQ(requests.back().call, "/runsessions/v2/upload");
+    auto indexOf = [&](const std::string& call) {
+        for (size_t i = requests.size(); i-- > 0;)
+            if (requests[i].call == call) return static_cast<int>(i);
+        return -1;
+    };
+    const int login = indexOf("/auth/login");
+    const int uploaded = indexOf("/runsessions/v2/upload");
+    ASSERT_GE(login, 0);
+    ASSERT_GT(uploaded, login);
+    const Json& body = requests[static_cast<size_t>(uploaded)].json;
     EXPECT_FALSE(body.contains("oldSessionId"));
     EXPECT_FALSE(body.contains("gamification"));
     EXPECT_FALSE(body.contains("cadenceData"));

@@ -1,6 +1,7 @@
 #pragma once
 // Request classes and a callback queue that let tests hold the engine at a chosen moment.
 #include "frameworks/me-area/libs/network/requests/ZVServerRequestResetPassword.h"
+#include "support/Wait.h"
 
 #include "core/DispatchQueue.h"
 
@@ -34,7 +35,8 @@ public:
     }
     bool waitForArrival() {
         std::unique_lock lock(_mutex);
-        return _cv.wait_for(lock, std::chrono::seconds(10), [&] { return _arrived; });
+        return _cv.wait_for(lock, std::chrono::duration<double>(testsupport::kWaitBound),
+                            [&] { return _arrived; });
     }
 
 private:
@@ -106,7 +108,8 @@ public:
 
     bool waitForBlocks(size_t count) {
         std::unique_lock lock(_mutex);
-        return _cv.wait_for(lock, std::chrono::seconds(10), [&] { return _blocks.size() >= count; });
+        return _cv.wait_for(lock, std::chrono::duration<double>(testsupport::kWaitBound),
+                            [&] { return _blocks.size() >= count; });
     }
     size_t size() const {
         std::lock_guard lock(_mutex);

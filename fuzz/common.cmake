@@ -1,0 +1,2 @@
+# Text that other programs hand the application: the query of a URL that opens it.
+rizare_fuzz(url_query_fuzzer SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/common/UrlQueryFuzzer.cpp LIBS common)
