@@ -26,7 +26,13 @@ protected:
 
 TEST_F(ActivitySyncTest, theAbsenceThatStartsTheSyncDependsOnTheLastOutcome) {
     service->addFault(fakews::Fault::hold("/runsessions/v2/sync"));
-    launch();
+    // The start-up runs on the manual clock moved by hand: turning the loop would wait for the
+    // worker that waits for the held answer.
+    ASSERT_TRUE(device::Application::shared().finishLaunching());
+    for (int step = 0; step < 20 && service->heldAnswerCount() == 0; ++step) {
+        clock->advance(0.1);
+        core::RunLoop::main().runPending();
+    }
     ASSERT_TRUE(service->waitForHeldAnswers(1));
     EXPECT_EQ(delegate->syncSessionsCount(), 1);
     // The run's first sync has not finished: no absence starts another.
