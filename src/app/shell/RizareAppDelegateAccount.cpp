@@ -103,7 +103,8 @@ void RizareAppDelegate::takeOwnershipOfAnonymousWorkouts() {
     UserEntity current = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
     UserEntity anonymous = _database->anonymousUser();
     if (!current || !anonymous || current.isAnonymousUser()) return;
-    _database->assignAnonymousWorkoutsToUser(current);
+    if (!_database->assignAnonymousWorkoutsToUser(current))
+        core::logError(kLog, "the anonymous workouts could not be handed to the account");
     current.setTrainingsPlan(anonymous.trainingsPlan());
     current.setTrainingsPlanLevel(anonymous.trainingsPlanLevel());
     current.setTrainingsDayCanceledOrCompletedOn(anonymous.trainingsDayCanceledOrCompletedOn());
