@@ -15,6 +15,9 @@
 #include "ui/TabBarController.h"
 #include "ui/Window.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace {
 
 class NewBadgeRulesTest : public AppDelegateTest {
@@ -108,6 +111,10 @@ TEST_F(NewBadgeRulesTest, onATabletTheOverlayIsAChildOfTheRootAndGoesAtOnce) {
     EXPECT_EQ(overlay->view()->frame(), (ui::Rect{{0, 0}, {780, 1024}}));
     EXPECT_EQ(overlay->view()->superview(), delegate->tabBarController()->view());
     runFor(16);
+    const char* bin = std::getenv("RIZARE_BINARY_DIR");
+    std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "ui";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(driver->screenshot((dir / "NewBadgeOverlay-tablet.png").string(), 1.0));
     overlay->buttonToFinishController(nullptr);
     EXPECT_FALSE(overlay->view()->superview()) << "at once on tablets";
     EXPECT_FALSE(overlay->parentViewController());
