@@ -2,6 +2,7 @@
 #include "app/base/ExerciseTexts.h"
 #include "app/database/Entities.h"
 #include "app/database/LoggableWorkout.h"
+#include "app/rating/ZVRateViewPresenter.h"
 #include "app/shell/SettingsViewController.h"
 #include "app/training/LevelProgress.h"
 #include "common/BasicCoreDataApplication.h"
@@ -21,6 +22,9 @@
 class RizareDatabase;
 class StartUpViewController;
 class RizareServer;
+class MyFitnessPalHandler;
+class ZVAppirater;
+class ZVPullNotificationsRequester;
 
 namespace ui {
 class NavigationController;
@@ -48,6 +52,7 @@ class RizareAppDelegate : public BasicCoreDataApplication,
                           public ZVMeModuleUIDelegate,
                           public ZVMeModuleUserDelegate,
                           public SettingsViewControllerDelegate,
+                          public ZVRateViewPresenterDelegate,
                           public std::enable_shared_from_this<RizareAppDelegate> {
 public:
     // The delegate of the running application (the last one created), or null before launch.
@@ -146,6 +151,40 @@ public:
     // Uploads and downloads workouts when a user is logged in and the uploader exists.
     void syncSessions();
 
+    // --- Rating prompt and partner link (RizareAppDelegatePrompts.cpp, RizareAppDelegateActivity.cpp) ---
+    // A rating ("Rate 5 Stars!") is a rewards action.
+    void rateViewPresenterDidDismissWithButton(ZVRateViewPresenter& presenter, int32_t button) override;
+    const std::shared_ptr<ZVAppirater>& appirater() const { return _appirater; }
+    const std::shared_ptr<ZVPullNotificationsRequester>& pullNotificationRequester() const {
+        return _pullNotificationRequester;
+    }
+    const std::shared_ptr<MyFitnessPalHandler>& myFitnessPalHandler() const { return _myFitnessPalHandler; }
+    // The partner link screen in a navigation stack with Done, over whatever the root showed.
+    void showMyFitnessPalConnectScreen();
+    void myFitnessPalConnectCancelButtonPressed(const std::shared_ptr<ui::Object>& sender);
+
+    // --- Activity and URLs (RizareAppDelegateActivity.cpp) ---
+    void applicationWillResignActive(device::Application& application) override;
+    // Fonts again, the attribution event, the workout sync after an absence, the partner screen.
+    void applicationDidBecomeActive(device::Application& application) override;
+    void applicationWillEnterForeground(device::Application& application) override;
+    // Offered to install attribution, then the partner link, then the social network's login;
+    // always answered true.
+    bool applicationOpenURLSourceApplication(device::Application& application, const std::string& url,
+                                             const std::string& sourceApplication) override;
+    // Both landscape orientations while the Workout home shows a workout screen that wants
+    // landscape, else the two portrait ones.
+    unsigned applicationSupportedInterfaceOrientationsForWindow(const ui::Window& window) const;
+    void notifiedSettingsDidChange(const core::Notification& notification);
+    void notifiedVoiceFeedbackSettingsDidChange(const core::Notification& notification);
+    void notifiedVoiceFeedbackFileNotFound(const core::Notification& notification);
+    // Seconds of absolute time of the last resign; 0 while not set.
+    double enteredBackgroundAt() const { return _enteredBackgroundAt; }
+    // What of a URL from another program is handed on: none when it is too long or not a
+    // URL; query and fragment parameters with a bad percent escape are left out.
+    static std::optional<std::string> acceptedIncomingURL(const std::string& url);
+    static constexpr size_t kMaximumIncomingURLLength = 4096;
+
     // --- Testing ---
     // How many times the workout sync was started (to check the delay after logging).
     int syncSessionsCount() const { return _syncSessionsCount; }
@@ -160,6 +199,12 @@ protected:
 
 private:
     void setupTabBarIconsAndLabels();
+    // The observers of the activity handling and the orientation answer (RizareAppDelegateActivity.cpp).
+    void registerActivityNotifications();
+    // The launch steps of the crash reporter, notices and partner link (RizareAppDelegatePrompts.cpp).
+    void setupCrashReporter();
+    void setupPullNotifications();
+    void setupMyFitnessPalHandler();
     // Loads the main window layout: the window and the tab screen.
     void loadMainWindow();
 
@@ -175,6 +220,10 @@ private:
     // The rejected-login handler installed last (0: none installed).
     uint64_t _rejectedLoginHandler = 0;
     uint64_t _rejectedLoginHandlerCount = 0;
+    std::shared_ptr<ZVAppirater> _appirater;
+    std::shared_ptr<ZVPullNotificationsRequester> _pullNotificationRequester;
+    std::shared_ptr<MyFitnessPalHandler> _myFitnessPalHandler;
+    double _enteredBackgroundAt = 0;
 };
 
 // Every object reaches the application delegate through this (null before launch).
