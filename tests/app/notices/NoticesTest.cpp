@@ -7,6 +7,7 @@
 #include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
 #include "frameworks/me-area/libs/network/ZVNetworkUser.h"
 #include "platform/core/TempDataRoot.h"
+#include "support/Wait.h"
 #include "support/net/FakeHttpServer.h"
 
 #include "core/Clock.h"
@@ -104,9 +105,15 @@ protected:
         requester->fetchPullNotifications();
         if (requester->lastFetchPullNoficationsDate() &&
             *requester->lastFetchPullNoficationsDate() == core::Date::now())
-            waitFor(
-                [&] { return service.requestCount() > before && core::RunLoop::main().pendingCount() == 0; });
+            waitForAnswer(before);
         core::RunLoop::main().runPending();
+    }
+    // The fetch reaching the service is not yet its answer on the main queue: that is there once
+    // the worker that asked has ended.
+    void waitForAnswer(size_t requestsBefore) {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return service.requestCount() > requestsBefore; },
+                                           "the fetch to reach the service"));
+        ASSERT_TRUE(testsupport::waitForWorkers("the fetch's answer"));
     }
 
     // A window showing the application, as the notice finds it.
@@ -162,7 +169,7 @@ TEST_F(NoticesTest, atMostOneFetchInTwelveWholeHoursAndTheCallFitsTheUser) {
     clock->advance(1);
     const size_t before = service.requestCount();
     device::Application::shared().enterForeground();
-    waitFor([&] { return service.requestCount() > before && core::RunLoop::main().pendingCount() == 0; });
+    waitForAnswer(before);
     core::RunLoop::main().runPending();
     auto usersMe = service.requestsTo("/users/me");
     ASSERT_EQ(usersMe.size(), 1u);
