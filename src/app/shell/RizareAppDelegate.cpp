@@ -5,6 +5,7 @@
 #include "app/database/RizareDatabase.h"
 #include "app/database/RizareModel.h"
 #include "app/framework/FrameworkManager.h"
+#include "app/notices/ZVPullNotificationsRequester.h"
 #include "app/settings/RizareSettings.h"
 #include "app/shell/StartUpViewController.h"
 #include "app/voice/RizareVoiceFeedback.h"
@@ -245,7 +246,8 @@ void RizareAppDelegate::performLaunchSetup() {
     WidgetStrings::setLookup(localized);
     ui::NavigationBar::setDefaultBackTitle(localized("Back", "back button of a pushed screen"));
 
-    // 1. Crash reporter: a service of its own, not part of this build yet.
+    // 1. Crash reporter.
+    setupCrashReporter();
     // 2. Install report to the social network.
     reportSocialInstall();
 
@@ -318,7 +320,8 @@ void RizareAppDelegate::performLaunchSetup() {
         });
     }
 
-    // 15. Notices of the web service: a service of its own, not built yet.
+    // 15. Notices of the web service.
+    setupPullNotifications();
 
     // 16. Current user: the anonymous local user, silently.
     manager->setup();
@@ -340,7 +343,8 @@ void RizareAppDelegate::performLaunchSetup() {
     // 20. Rating prompt.
     setupAppirater();
 
-    // 21. Partner link of the fitness diary: comes with the partner services, not built yet.
+    // 21. Partner link of the fitness diary.
+    setupMyFitnessPalHandler();
 }
 
 void RizareAppDelegate::registerNotifications() {
@@ -351,8 +355,7 @@ void RizareAppDelegate::registerNotifications() {
                                                 if (auto self = weakSelf.lock())
                                                     self->notifiedStartUpViewDidFinish(n);
                                             }));
-    // The reactions to settings and voice changes belong to the application's activity
-    // handling, which comes with a later part.
+    registerActivityNotifications();
 }
 
 void RizareAppDelegate::showStartUpView() {
@@ -378,7 +381,7 @@ void RizareAppDelegate::notifiedStartUpViewDidFinish(const core::Notification& n
         }
     }
     showMainView();
-    // The notices fetch comes with the notices service, not built yet.
+    if (_pullNotificationRequester) _pullNotificationRequester->fetchPullNotifications();
 }
 
 void RizareAppDelegate::meModuleDisplayLoginModuleViewController(
@@ -461,15 +464,6 @@ void RizareAppDelegate::clearNextTrainingReminder() {
     for (const device::LocalNotification& notification : application.scheduledLocalNotifications())
         if (notification.userInfo.count(kNextTrainingReminderKey))
             application.cancelLocalNotification(notification);
-}
-
-void RizareAppDelegate::setupAppirater() {
-    // The rating prompt comes with the partner services, not built yet.
-}
-
-void RizareAppDelegate::triggerAppRating() {
-    if (!FrameworkManager::sharedFrameworkManager()->settings()->showRateDialog()) return;
-    // Counting the rating event belongs to the rating prompt, not built yet.
 }
 
 std::optional<LevelProgress> RizareAppDelegate::currentLevelProgres() {

@@ -2,11 +2,13 @@
 #include "app/base/ExerciseTexts.h"
 #include "app/database/Entities.h"
 #include "app/database/LoggableWorkout.h"
+#include "app/rating/ZVRateViewPresenter.h"
 #include "app/shell/SettingsViewController.h"
 #include "app/training/LevelProgress.h"
 #include "common/BasicCoreDataApplication.h"
 #include "core/NotificationCenter.h"
 #include "device/Application.h"
+#include "frameworks/me-area/me/BadgeDetailViewController.h"
 #include "frameworks/me-area/me/ZVMeModule.h"
 #include "ui/Object.h"
 #include "ui/TabBarController.h"
@@ -21,6 +23,9 @@
 class RizareDatabase;
 class StartUpViewController;
 class RizareServer;
+class MyFitnessPalHandler;
+class ZVAppirater;
+class ZVPullNotificationsRequester;
 
 namespace ui {
 class NavigationController;
@@ -47,7 +52,9 @@ class RizareAppDelegate : public BasicCoreDataApplication,
                           public ui::TabBarControllerDelegate,
                           public ZVMeModuleUIDelegate,
                           public ZVMeModuleUserDelegate,
+                          public BadgeDetailViewControllerDelegate,
                           public SettingsViewControllerDelegate,
+                          public ZVRateViewPresenterDelegate,
                           public std::enable_shared_from_this<RizareAppDelegate> {
 public:
     // The delegate of the running application (the last one created), or null before launch.
@@ -107,6 +114,19 @@ public:
     void _ignoreUserAuthenticationFailure();
     bool isListeningToUserAuthenticationFailure() const;
 
+    // --- New badges (RizareAppDelegateBadges.cpp) ---
+    // Shows this application's badges awarded in the last ten minutes over the whole window,
+    // or adds them to the overlay already shown; nothing during a workout.
+    void meModuleDisplayNewBadgesViewControllerWithNewBadges(
+        ZVMeModule& module, const std::shared_ptr<BadgeDetailViewController>& controller,
+        const ZVMGamificationBadges& badges) override;
+    // The overlay was closed by the user: it goes (fading out on phones).
+    void badgeDetailViewControllerDidFinished(BadgeDetailViewController& controller) override;
+    const std::shared_ptr<BadgeDetailViewController>& badgeDetailViewController() const {
+        return _badgeDetailViewController;
+    }
+    const std::shared_ptr<ui::View>& badgeDetailContainerView() const { return _badgeDetailContainerView; }
+
     const std::shared_ptr<RizareDatabase>& database() const { return _database; }
     const std::shared_ptr<RizareServer>& server() const { return _server; }
     const std::shared_ptr<ZVMeModule>& meModule() const { return _meModule; }
@@ -146,6 +166,40 @@ public:
     // Uploads and downloads workouts when a user is logged in and the uploader exists.
     void syncSessions();
 
+    // --- Rating prompt and partner link (RizareAppDelegatePrompts.cpp, RizareAppDelegateActivity.cpp) ---
+    // A rating ("Rate 5 Stars!") is a rewards action.
+    void rateViewPresenterDidDismissWithButton(ZVRateViewPresenter& presenter, int32_t button) override;
+    const std::shared_ptr<ZVAppirater>& appirater() const { return _appirater; }
+    const std::shared_ptr<ZVPullNotificationsRequester>& pullNotificationRequester() const {
+        return _pullNotificationRequester;
+    }
+    const std::shared_ptr<MyFitnessPalHandler>& myFitnessPalHandler() const { return _myFitnessPalHandler; }
+    // The partner link screen in a navigation stack with Done, over whatever the root showed.
+    void showMyFitnessPalConnectScreen();
+    void myFitnessPalConnectCancelButtonPressed(const std::shared_ptr<ui::Object>& sender);
+
+    // --- Activity and URLs (RizareAppDelegateActivity.cpp) ---
+    void applicationWillResignActive(device::Application& application) override;
+    // Fonts again, the attribution event, the workout sync after an absence, the partner screen.
+    void applicationDidBecomeActive(device::Application& application) override;
+    void applicationWillEnterForeground(device::Application& application) override;
+    // Offered to install attribution, then the partner link, then the social network's login;
+    // always answered true.
+    bool applicationOpenURLSourceApplication(device::Application& application, const std::string& url,
+                                             const std::string& sourceApplication) override;
+    // Both landscape orientations while the Workout home shows a workout screen that wants
+    // landscape, else the two portrait ones.
+    unsigned applicationSupportedInterfaceOrientationsForWindow(const ui::Window& window) const;
+    void notifiedSettingsDidChange(const core::Notification& notification);
+    void notifiedVoiceFeedbackSettingsDidChange(const core::Notification& notification);
+    void notifiedVoiceFeedbackFileNotFound(const core::Notification& notification);
+    // Seconds of absolute time of the last resign; 0 while not set.
+    double enteredBackgroundAt() const { return _enteredBackgroundAt; }
+    // What of a URL from another program is handed on: none when it is too long or not a
+    // URL; query and fragment parameters with a bad percent escape are left out.
+    static std::optional<std::string> acceptedIncomingURL(const std::string& url);
+    static constexpr size_t kMaximumIncomingURLLength = 4096;
+
     // --- Testing ---
     // How many times the workout sync was started (to check the delay after logging).
     int syncSessionsCount() const { return _syncSessionsCount; }
@@ -160,6 +214,12 @@ protected:
 
 private:
     void setupTabBarIconsAndLabels();
+    // The observers of the activity handling and the orientation answer (RizareAppDelegateActivity.cpp).
+    void registerActivityNotifications();
+    // The launch steps of the crash reporter, notices and partner link (RizareAppDelegatePrompts.cpp).
+    void setupCrashReporter();
+    void setupPullNotifications();
+    void setupMyFitnessPalHandler();
     // Loads the main window layout: the window and the tab screen.
     void loadMainWindow();
 
@@ -169,12 +229,18 @@ private:
     std::shared_ptr<RizareServer> _server;
     std::shared_ptr<ZVMeModule> _meModule;
     std::shared_ptr<ui::ViewController> _mainController;
+    std::shared_ptr<BadgeDetailViewController> _badgeDetailViewController;
+    std::shared_ptr<ui::View> _badgeDetailContainerView;
     std::vector<core::Observation> _observers;
     bool _didSetupTabBar = false;
     int _syncSessionsCount = 0;
     // The rejected-login handler installed last (0: none installed).
     uint64_t _rejectedLoginHandler = 0;
     uint64_t _rejectedLoginHandlerCount = 0;
+    std::shared_ptr<ZVAppirater> _appirater;
+    std::shared_ptr<ZVPullNotificationsRequester> _pullNotificationRequester;
+    std::shared_ptr<MyFitnessPalHandler> _myFitnessPalHandler;
+    double _enteredBackgroundAt = 0;
 };
 
 // Every object reaches the application delegate through this (null before launch).

@@ -4,6 +4,7 @@
 
 #include "app/database/RizareDatabase.h"
 #include "app/framework/FrameworkManager.h"
+#include "app/notices/ZVPullNotificationsRequester.h"
 #include "common/ZVAdXHandler.h"
 #include "common/ZVLocalization.h"
 #include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
@@ -50,7 +51,7 @@ void RizareAppDelegate::meModuleDidLoginUser(ZVMeModule&, const std::shared_ptr<
     if (auto attribution = ZVAdXHandler::defaultHandler())
         attribution->sendEventWithData("App.Login", account->isFacebookUser() ? "Facebook" : "Email");
     showMainView();
-    // The notices fetch comes with the notices service, not built yet.
+    if (_pullNotificationRequester) _pullNotificationRequester->fetchPullNotifications();
     const UserEntity& current = manager->currentUserEntity();
     bool downloading = false;
 #ifdef RIZARE_HAS_SERVER
@@ -82,7 +83,7 @@ void RizareAppDelegate::meModuleWillRemindUserLaterToLogin(ZVMeModule&,
     UserEntity anonymous = _database ? _database->anonymousUser() : UserEntity();
     if (anonymous) manager->setCurrentUserEntity(anonymous);
     showMainView();
-    // The notices fetch comes with the notices service, not built yet.
+    if (_pullNotificationRequester) _pullNotificationRequester->fetchPullNotifications();
     if (anonymous && anonymous.trainingsPlanLevel() == 0) {
 #ifdef RIZARE_HAS_WORKOUT_HOME
         if (auto home = std::dynamic_pointer_cast<MainViewController>(_mainController))

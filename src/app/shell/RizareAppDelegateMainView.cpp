@@ -25,6 +25,7 @@
 #endif
 #include "app/shell/StartUpViewController.h"
 #include "common/ZVLocalization.h"
+#include "frameworks/me-area/me/ZVMNavigationController.h"
 #include "frameworks/widgets/ViewControllers/NavigationControllerBarStyle.h"
 
 #include "ui/Color.h"
@@ -123,9 +124,10 @@ void RizareAppDelegate::showMainView() {
         std::shared_ptr<ui::ViewController> leaderboard =
             placeholderScreen(localized("Leaderboard", "Leaderboard"));
 #endif
-        // The Me screens come with their own module; until then the tab shows its name.
         std::shared_ptr<ui::NavigationController> me =
-            TabNavigationController::create(placeholderScreen(localized("Me", "Me (Tab bar button)")));
+            _meModule ? _meModule->meDashboardViewController() : nullptr;
+        if (!me)
+            me = TabNavigationController::create(placeholderScreen(localized("Me", "Me (Tab bar button)")));
         _tabBarController->setViewControllers({TabNavigationController::create(history),
                                                TabNavigationController::create(_mainController),
                                                TabNavigationController::create(leaderboard), me});

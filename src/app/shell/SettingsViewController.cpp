@@ -5,6 +5,7 @@
 #include "app/crosspromo/CrossPromoViewController.h"
 #include "app/crosspromo/WebLinks.h"
 #include "app/framework/FrameworkManager.h"
+#include "app/partner/MyFitnessPalViewController.h"
 #include "app/settings/RizareSettings.h"
 #include "app/shell/ReminderSettingsViewController.h"
 #include "app/shell/RizareAppDelegate.h"
@@ -206,7 +207,7 @@ void SettingsViewController::showReminderSettings() {
 
 void SettingsViewController::showMyFitnessPal() {
     sdk::Analytics::shared().logEvent("Settings.PartnerAccounts.Opened");
-    // The partner link screen comes with the partner services; until then the row only counts.
+    pushScreen(MyFitnessPalViewController::loadFromNib());
 }
 
 void SettingsViewController::inviteEmail() {

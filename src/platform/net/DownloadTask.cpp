@@ -7,7 +7,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace net {
 
@@ -76,7 +75,9 @@ void DownloadTask::start() {
         });
     };
 
-    std::thread([state, request, deliver]() mutable {
+    // A worker of the shared pool, not a thread of its own: waiting for quiet workers (the
+    // manual clock, tests ending) then covers the transfer and what it still queues.
+    core::DispatchQueue::global()->async([state, request, deliver]() mutable {
         TransferHandlers handlers;
         handlers.onResponse = [&](const Response& head) {
             deliver([head, state](DownloadTask& task, std::shared_ptr<DownloadTaskDelegate> d) {
@@ -116,7 +117,7 @@ void DownloadTask::start() {
                 if (d) d->downloadTaskDidFinish(task);
             });
         }
-    }).detach();
+    });
 }
 
 void DownloadTask::cancel() {

@@ -30,8 +30,8 @@ public:
     virtual void downloadTaskDidFail(DownloadTask&, const Error&) {}
 };
 
-// A download streamed piece by piece (the body is never held whole), on its own worker
-// thread, reporting to a delegate on a callback queue (the main queue by default, so a
+// A download streamed piece by piece (the body is never held whole), on a worker of the shared
+// pool, reporting to a delegate on a callback queue (the main queue by default, so a
 // main-thread caller can turn the run loop until the task is done).
 class DownloadTask : public std::enable_shared_from_this<DownloadTask> {
 public:

@@ -2,6 +2,7 @@
 // A launched application on the manual clock over a fresh data root: the delegate, its store
 // and its window, as the process entry sets them up.
 #include "app/framework/FrameworkManager.h"
+#include "app/rating/ZVAppirater.h"
 #include "app/shell/RizareAppDelegate.h"
 #include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
 #include "frameworks/me-area/login/TermsOfServiceViewController.h"
@@ -14,6 +15,7 @@
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "device/Application.h"
+#include "ui/AlertView.h"
 #include "ui/View.h"
 #include "ui/Window.h"
 
@@ -42,6 +44,9 @@ protected:
     }
 
     void TearDown() override {
+        // Alerts live on their own windows: none may wait over the next test's screens.
+        for (int i = 0; i < 10; ++i)
+            if (auto alert = ui::AlertView::visibleAlert()) alert->dismissWithClickedButtonIndex(0, false);
         core::RunLoop::main().runFor(30);
         device::Application::shared().resetForTesting();
         delegate.reset();
@@ -50,9 +55,13 @@ protected:
 
     // Launches and lets the start-up animation run to its end. Without an account the login
     // flow comes first; the screens' tests go past it to the tabs as they were before any
-    // choice (the anonymous user current, no level chooser).
+    // choice (the anonymous user current, no level chooser). The rating prompt counts as
+    // answered ("Rate 5 Stars!"), so that it stays out of the screens' tests.
     void launch() {
         ASSERT_TRUE(device::Application::shared().finishLaunching());
+        if (answeredRatingPrompt && delegate->appirater())
+            core::UserDefaults::standard().setBoolForKey(
+                true, delegate->appirater()->key(ZVAppirater::kUserClickedRate));
         runFor(1.5);
         if (std::dynamic_pointer_cast<ZVLoginModuleViewController>(
                 delegate->window()->rootViewController())) {
@@ -76,6 +85,7 @@ protected:
     static void runFor(double seconds) { core::RunLoop::main().runFor(seconds); }
 
     TempDataRoot dataRoot;
+    bool answeredRatingPrompt = true;
     std::shared_ptr<core::ManualClock> clock;
     std::shared_ptr<RizareAppDelegate> delegate;
 

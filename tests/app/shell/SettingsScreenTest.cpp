@@ -5,6 +5,7 @@
 #include "PlanScreensFixture.h"
 
 #include "app/crosspromo/CrossPromoViewController.h"
+#include "app/partner/MyFitnessPalViewController.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/ReminderSettingsViewController.h"
 #include "app/shell/SettingsCell.h"
@@ -280,6 +281,7 @@ TEST_F(SettingsScreenTest, theShopAndTheInvitationsAreCounted) {
     select(3, 0);
     select(3, 1);
     select(2, 1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<MyFitnessPalViewController>(top()));
     auto records = analyticsRecords();
     for (const char* event : {"Settings.VisitShop", "Settings.InviteEmail.Opened",
                               "Settings.InviteFacebook.Opened", "Settings.PartnerAccounts.Opened"})

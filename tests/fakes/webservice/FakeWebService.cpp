@@ -216,7 +216,9 @@ FakeWebService::FakeWebService(Options options)
                 }
             }
         }
-        if (_options.checkHeaders) request.problems = checkHeaders(request, _options);
+        std::optional<Answer> file;
+        if (request.method == "GET" && !entry) file = fileAnswer(request.path);
+        if (_options.checkHeaders && !file) request.problems = checkHeaders(request, _options);
 
         size_t index;
         {
@@ -228,7 +230,9 @@ FakeWebService::FakeWebService(Options options)
 
         Answer answer;
         bool cut = false;
-        if (!request.problems.empty()) {
+        if (file) {
+            answer = *file;
+        } else if (!request.problems.empty()) {
             Json problems = Json::array();
             for (const auto& p : request.problems)
                 problems.push_back(p);

@@ -156,6 +156,13 @@ public:
     // Waits (wall clock) until at least `count` requests were received.
     bool waitForRequests(size_t count, double seconds = 10.0) const;
 
+    // ---- Files outside the service's base path (badge pictures, avatars): answered to any
+    // GET of their path, without the service's header checks or a login (StaticFiles.cpp) ----
+    void putFile(const std::string& path, std::string bytes, std::string contentType);
+    void removeFile(const std::string& path);
+    // "http://127.0.0.1:<port>" followed by the path.
+    std::string fileURL(const std::string& path) const;
+
     // ---- Sessions for the paged sync call ----
     void setSyncSessions(std::vector<Json> sessions, int64_t now);
     std::vector<Json> syncSessions() const;
@@ -189,6 +196,11 @@ private:
     std::vector<ReceivedRequest> _requests;
     std::vector<Json> _syncSessions;
     int64_t _syncNow = 0;
+    std::vector<std::pair<std::string, Answer>> _files;
+
+public:
+    // The answer for a file's path, if there is one.
+    std::optional<Answer> fileAnswer(const std::string& path) const;
 };
 
 // The calls of each family (one file each).

@@ -48,10 +48,12 @@ struct Board {
     int period = kOverall;
     uint64_t user = 0;
     std::string userName;
+    std::optional<double> userScore;
 
     int64_t total() const { return list.entries; }
 
     double score(int64_t number) const {
+        if (userScore && number == list.userEntry) return *userScore;
         if (!varied)
             return records ? 500.0 - static_cast<double>(number)
                            : 40000.0 - 150.0 * static_cast<double>(number);
@@ -101,6 +103,26 @@ std::string nameOf(const FakeWebService& s, uint64_t user) {
     return "You";
 }
 
+// What the uploaded sessions add up to on a board (none when nothing was uploaded): the
+// repetitions of every set, or on the records board the most in one set.
+std::optional<double> uploadedScore(const FakeWebService& s, bool records) {
+    std::optional<double> score;
+    for (const Json& session : s.syncSessions()) {
+        const Json* sets = nullptr;
+        if (session.contains("extData") && session["extData"].is_object() &&
+            session["extData"].contains("fitness") && session["extData"]["fitness"].is_object() &&
+            session["extData"]["fitness"].contains("sets") &&
+            session["extData"]["fitness"]["sets"].is_array())
+            sets = &session["extData"]["fitness"]["sets"];
+        if (!sets) continue;
+        for (const Json& set : *sets) {
+            const double repetitions = static_cast<double>(decimal(set, "repetitions").value_or(0));
+            score = records ? std::max(score.value_or(0.0), repetitions) : score.value_or(0.0) + repetitions;
+        }
+    }
+    return score;
+}
+
 // The filter, when given, holds positive decimal texts and a friends flag that is true. The
 // period is the narrowest part given: a week, else a month, else a year; none is overall.
 bool readFilter(const Json& body, bool& friendsOnly, int& period, std::string& problem) {
@@ -140,8 +162,9 @@ bool readFilter(const Json& body, bool& friendsOnly, int& period, std::string& p
 }
 
 Board boardOf(const LeaderboardCallsState& state, bool records, bool friendsOnly, int period, uint64_t user,
-              std::string userName) {
+              std::string userName, const FakeWebService* service = nullptr) {
     Board board;
+    if (state.scoreUploads && service) board.userScore = uploadedScore(*service, records);
     board.list = friendsOnly ? state.friends : state.community;
     board.varied = state.varied;
     board.records = records;
@@ -185,7 +208,7 @@ std::shared_ptr<LeaderboardCalls> addLeaderboardCalls(FakeWebService& service) {
                 return Answer::json(400, Json{{"error", problem}});
             const Board board =
                 boardOf(calls->snapshot(), list == "max_repetitions", friendsOnly, period,
-                        static_cast<uint64_t>(*user), nameOf(s, static_cast<uint64_t>(*user)));
+                        static_cast<uint64_t>(*user), nameOf(s, static_cast<uint64_t>(*user)), &s);
 
             Json entries;
             if (auto around = decimal(r.json, "ranksAroundUser"); around && *around > 0) {
@@ -209,7 +232,7 @@ std::shared_ptr<LeaderboardCalls> addLeaderboardCalls(FakeWebService& service) {
             Json page = Json::object();
             for (bool records : {false, true}) {
                 const Board board = boardOf(state, records, false, kOverall, static_cast<uint64_t>(*user),
-                                            nameOf(s, static_cast<uint64_t>(*user)));
+                                            nameOf(s, static_cast<uint64_t>(*user)), &s);
                 Json entries = board.entries(1, 3);
                 if (board.list.userEntry > 3 && board.list.userEntry <= board.total())
                     entries.push_back(board.entry(board.list.userEntry));

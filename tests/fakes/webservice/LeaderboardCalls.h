@@ -34,6 +34,10 @@ struct LeaderboardCallsState {
     // at the same place, and scores that grow with the period (week, month, year, overall), so
     // that rows of another list or period can be told apart.
     bool varied = false;
+    // On: the asking user's own entry scores the sessions uploaded to the fake (every period
+    // alike): the repetitions of all their sets, on the records board the most in one set.
+    // Off (or nothing uploaded): the user's entry scores by the rule like every other.
+    bool scoreUploads = false;
 };
 
 class LeaderboardCalls {

@@ -223,9 +223,14 @@ std::shared_ptr<RecordCalls> addRecordCalls(FakeWebService& service) {
         if (!field || field->name != "avatar" || field->contentType != "image/jpeg" || field->content.empty())
             return badRequest("one JPEG field named avatar expected");
         calls->update([&](RecordCallsState& state) { state.avatars[*user] = field->content; });
-        return Answer::json(
-            200, Json{{"avatarUrl", "https://images.example.invalid/avatars/" + std::to_string(*user) + "/" +
-                                        sha1Hex(field->content).substr(0, 12) + ".jpg"}});
+        const std::string url = "https://images.example.invalid/avatars/" + std::to_string(*user) + "/" +
+                                sha1Hex(field->content).substr(0, 12) + ".jpg";
+        // The profile answers the new picture from now on.
+        if (auto account = s.accountWithGlobalId(*user)) {
+            account->userData["avatarUrl"] = url;
+            s.updateAccount(*account);
+        }
+        return Answer::json(200, Json{{"avatarUrl", url}});
     });
 
     service.addCall("POST", "/users/*", true, [](FakeWebService& s, const ReceivedRequest& r) {

@@ -4,6 +4,7 @@
 #include "core/RunLoop.h"
 #include "frameworks/module-framework/LargeFileDownloader.h"
 #include "support/ManualClockFixture.h"
+#include "support/Wait.h"
 #include "support/net/FakeHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +51,10 @@ class LargeFileDownloaderTest : public ManualClockTest {
 protected:
     void TearDown() override {
         // Pieces that arrived after a download ended wait on the main queue; they report nothing.
+        // A transfer may still be ending on its worker: it must queue what it queues now, not
+        // in the next test.
         server.stop();
-        loop().runPending();
+        EXPECT_TRUE(testsupport::waitForWorkers("the downloads to end"));
         ManualClockTest::TearDown();
     }
     std::shared_ptr<LargeFileDownloader> makeDownloader(const std::string& path,

@@ -111,7 +111,9 @@ TEST(TraceTest, MalformedLinesAreReportedWithTheirNumbers) {
         EXPECT_FALSE(result.trace);
         ASSERT_FALSE(result.errors.empty());
         EXPECT_EQ(result.errors.front().line, c.line) << result.errors.front().message;
-        if (!c.says.empty()) EXPECT_EQ(result.errors.front().message, c.says);
+        if (!c.says.empty()) {
+            EXPECT_EQ(result.errors.front().message, c.says);
+        }
     }
     auto missing = Trace::readFile("/nonexistent/rizare.trace");
     ASSERT_EQ(missing.errors.size(), 1u);

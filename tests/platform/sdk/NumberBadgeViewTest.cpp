@@ -2,6 +2,7 @@
 #include "sdk/NumberBadgeView.h"
 #include "sdk/RewardsService.h"
 
+#include "core/RunLoop.h"
 #include "ui/Image.h"
 #include "ui/Renderer.h"
 
@@ -29,6 +30,8 @@ TEST(NumberBadgeView, drawsTheCountAndHidesZero) {
     badge->setValue(0);
     badge->setHideWhenZero(false);
     EXPECT_GT(centre(*badge).alpha(), 0.9);
+    // The badge's deferred layout runs here, not in whichever test comes next.
+    core::RunLoop::main().runPending();
 }
 
 TEST(RewardsService, offWithoutKeyAndReportsCounts) {

@@ -227,6 +227,7 @@ TEST(ViewThreadDeathTest, AViewTouchedFromAWorkerEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     core::RunLoop::main();
     auto view = View::create({0, 0, 10, 10});
+    auto child = View::create();
     view->setNeedsDisplay(); // the main thread may
     const struct {
         const char* name;
@@ -239,7 +240,7 @@ TEST(ViewThreadDeathTest, AViewTouchedFromAWorkerEndsTheProcess) {
              view->setFrame({0, 0, 5, 5});
          },
          "a view's frame used off the main thread"},
-        {"subviews", [&] { view->addSubview(View::create()); }, "a view's subviews used off the main thread"},
+        {"subviews", [&] { view->addSubview(child); }, "a view's subviews used off the main thread"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,17 +7,25 @@
 #include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
 #include "frameworks/me-area/libs/network/ZVNetworkUser.h"
 #include "frameworks/me-area/libs/network/responses/ZVNLoadUserSuccessResponse.h"
+#include "frameworks/me-area/me/BadgeDetailViewController.h"
+#include "frameworks/me-area/me/ZVMNavigationController.h"
+#include "frameworks/me-area/me/ZVMStoryboard.h"
+#include "frameworks/me-area/me/ZVMeViewController.h"
 
 #include "common/ZVEventLog.h"
 #include "core/DispatchQueue.h"
 #include "core/Log.h"
 #include "core/UserDefaults.h"
 #include "store/Predicate.h"
+#include "ui/BarButtonItem.h"
+#include "ui/Image.h"
+#include "ui/NavigationItem.h"
 
 #include <algorithm>
 
 namespace {
 constexpr char kLogComponent[] = "MeModule";
+constexpr char kSettingsButtonImage[] = "me_navbar_icon_settings.png";
 
 // The account's changes stay in memory for this run when its store refuses them (the save
 // rolled them back there); a later start reads what the store holds.
@@ -90,6 +98,12 @@ void ZVMeModule::init() {
         });
 
     addUserDelegate(shared_from_this());
+
+    _settingsButton = ui::BarButtonItem::createWithImage(ui::Image::named(kSettingsButtonImage),
+                                                         ui::BarButtonItemStyle::Bordered);
+    _settingsButton->setAction([weakSelf](ui::BarButtonItem&) {
+        if (auto self = weakSelf.lock()) self->onSettingsButtonPressed();
+    });
 }
 
 void ZVMeModule::addUserDelegate(const std::shared_ptr<ZVMeModuleUserDelegate>& delegate) {
@@ -133,7 +147,38 @@ bool ZVMeModule::shouldPresentLoginViewController() const {
 }
 
 std::shared_ptr<ZVMNavigationController> ZVMeModule::meDashboardViewController() {
-    return nullptr;
+    if (_meDashboardViewController) return _meDashboardViewController;
+    std::shared_ptr<ui::ViewController> root;
+    if (shouldPresentLoginViewController())
+        root = notLoggedInViewController();
+    else
+        root = meViewController();
+    _meDashboardViewController = ZVMNavigationController::create(root);
+    return _meDashboardViewController;
+}
+
+std::shared_ptr<ZVMeViewController> ZVMeModule::meViewController() {
+    if (_meViewController) return _meViewController;
+    _meViewController =
+        ZVMStoryboard::instantiate<ZVMeViewController>(ZVMeViewController::kStoryboardIdentifier);
+    if (!_meViewController) return nullptr;
+    _meViewController->setUser(_currentUser);
+    _meViewController->setGamificationModule(_gamificationModule);
+    _meViewController->setNetworkEngine(_networkEngine);
+    _meViewController->navigationItem()->setRightBarButtonItem(_settingsButton);
+    addUserDelegate(_meViewController);
+    return _meViewController;
+}
+
+std::shared_ptr<ZVMNotLoggedInViewController> ZVMeModule::notLoggedInViewController() {
+    if (_notLoggedInViewController) return _notLoggedInViewController;
+    _notLoggedInViewController = ZVMStoryboard::instantiate<ZVMNotLoggedInViewController>(
+        ZVMNotLoggedInViewController::kStoryboardIdentifier);
+    if (!_notLoggedInViewController) return nullptr;
+    _notLoggedInViewController->setDelegate(
+        std::static_pointer_cast<ZVMNotLoggedInViewControllerDelegate>(shared_from_this()));
+    _notLoggedInViewController->navigationItem()->setRightBarButtonItem(_settingsButton);
+    return _notLoggedInViewController;
 }
 
 std::shared_ptr<ZVLoginModuleViewController> ZVMeModule::loginViewController() {
@@ -203,14 +248,22 @@ void ZVMeModule::onSettingsButtonPressed() {
     if (auto delegate = uiDelegate()) delegate->meModuleSettingsButtonPressed(*this);
 }
 
-// The dashboard's root follows these two; there is no dashboard yet to change.
-void ZVMeModule::meModuleDidLoginUser(ZVMeModule&, const std::shared_ptr<ZVDatabaseUser>&) {}
-void ZVMeModule::meModuleWillRemindUserLaterToLogin(ZVMeModule&, const std::shared_ptr<ZVDatabaseUser>&) {}
+// The dashboard's root follows these two (a logout leaves it as it is).
+void ZVMeModule::meModuleDidLoginUser(ZVMeModule&, const std::shared_ptr<ZVDatabaseUser>&) {
+    if (!_meDashboardViewController) return;
+    if (auto screen = meViewController()) _meDashboardViewController->setViewControllers({screen});
+}
+
+void ZVMeModule::meModuleWillRemindUserLaterToLogin(ZVMeModule&, const std::shared_ptr<ZVDatabaseUser>&) {
+    if (!_meDashboardViewController) return;
+    if (auto screen = notLoggedInViewController()) _meDashboardViewController->setViewControllers({screen});
+}
 
 void ZVMeModule::didReceiveNewBadgesAfterSessionUpload(const std::optional<ZVMGamificationBadges>& badges) {
     if (!badges || badges->empty()) return;
+    auto screen = BadgeDetailViewController::loadFromNib();
     if (auto delegate = uiDelegate())
-        delegate->meModuleDisplayNewBadgesViewControllerWithNewBadges(*this, nullptr, *badges);
+        delegate->meModuleDisplayNewBadgesViewControllerWithNewBadges(*this, screen, *badges);
 }
 
 void ZVMeModule::handleUserFromLoginModule(const std::shared_ptr<ZVDatabaseUser>& user) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "frameworks/me-area/gamification/ZVMGamificationModule.h"
 #include "frameworks/me-area/login/ZVLoginModuleViewController.h"
+#include "frameworks/me-area/me/ZVMNotLoggedInViewController.h"
 #include "frameworks/me-area/me/ZVMeModuleUserDelegate.h"
 
 #include "core/NotificationCenter.h"
@@ -11,15 +12,15 @@
 namespace core {
 class DispatchQueue;
 }
+namespace ui {
+class BarButtonItem;
+}
 class ZVDatabaseUser;
 class ZVMeModule;
 class ZVNetworkEngine;
 class ZVNetworkUser;
-// The Me screens and the new-badge screen come with their own modules; until they exist the
-// module hands out none of them.
 class ZVMNavigationController;
 class ZVMeViewController;
-class ZVMNotLoggedInViewController;
 class BadgeDetailViewController;
 
 // The application shell's side of the Me area: shows what the module asks it to show.
@@ -45,6 +46,7 @@ public:
 class ZVMeModule : public ZVMeModuleUserDelegate,
                    public ZVMGamificationModuleDelegate,
                    public ZVLoginModuleViewControllerDelegate,
+                   public ZVMNotLoggedInViewControllerDelegate,
                    public std::enable_shared_from_this<ZVMeModule> {
 public:
     static constexpr char kCurrentUserDefaultsKey[] = "user/localId";
@@ -76,11 +78,14 @@ public:
     // True while nobody is logged in.
     bool shouldPresentLoginViewController() const;
 
-    // None until the Me screens exist.
+    // The Me tab: built on the first call, with the Me screen as root for a logged-in user and
+    // the not-logged-in screen for the local user.
     std::shared_ptr<ZVMNavigationController> meDashboardViewController();
     // A new login flow each call, with the engine, the default steps and this module as its
     // delegate; the module keeps the last one.
     std::shared_ptr<ZVLoginModuleViewController> loginViewController();
+    // The settings button of both root screens.
+    const std::shared_ptr<ui::BarButtonItem>& settingsButton() const { return _settingsButton; }
 
     // Logs out on the service; whatever the answer, forgets the stored user and its secrets and
     // tells didLogoutUser.
@@ -98,7 +103,7 @@ public:
                                                              int type) override;
 
     // ---- From the not-logged-in screen and the settings button ----
-    void notLoggedInViewControllerloginOrSingupButtonPressed(ZVMNotLoggedInViewController* screen);
+    void notLoggedInViewControllerloginOrSingupButtonPressed(ZVMNotLoggedInViewController* screen) override;
     void onSettingsButtonPressed();
 
     // ---- As its own user delegate ----
@@ -119,6 +124,8 @@ private:
     void handleUserFromLoginModule(const std::shared_ptr<ZVDatabaseUser>& user);
     void loadUserData();
     void applyNetworkUser(ZVNetworkUser& networkUser);
+    std::shared_ptr<ZVMeViewController> meViewController();
+    std::shared_ptr<ZVMNotLoggedInViewController> notLoggedInViewController();
     void writeCurrentUserId();
     void removeCurrentUserId();
     void giveEngineCurrentUser();
@@ -135,9 +142,13 @@ private:
     std::vector<std::weak_ptr<ZVMeModuleUserDelegate>> _userDelegates;
     std::shared_ptr<ZVNetworkEngine> _networkEngine;
     std::shared_ptr<ZVMGamificationModule> _gamificationModule;
+    std::shared_ptr<ZVMNavigationController> _meDashboardViewController;
+    std::shared_ptr<ZVMeViewController> _meViewController;
+    std::shared_ptr<ZVMNotLoggedInViewController> _notLoggedInViewController;
     std::shared_ptr<ZVLoginModuleViewController> _loginViewController;
     std::shared_ptr<core::DispatchQueue> _syncQueue;
     std::shared_ptr<ZVDatabaseUser> _currentUser;
     std::weak_ptr<ZVMeModuleUIDelegate> _uiDelegate;
     core::Observation _userDataChangedObservation;
+    std::shared_ptr<ui::BarButtonItem> _settingsButton;
 };

@@ -473,7 +473,6 @@ TEST_F(MeModuleTest, uiDelegateIsAskedOnlyForWhatThereIsToShow) {
     module->onSettingsButtonPressed();
     module->notLoggedInViewControllerloginOrSingupButtonPressed(nullptr);
     EXPECT_EQ(ui->calls, (std::vector<std::string>{"badges 2", "settings", "login"}));
-    EXPECT_FALSE(module->meDashboardViewController());
 }
 
 // Each request of the login flow gives a new flow on the module's engine, told to the module;

@@ -82,10 +82,15 @@ void ZVSFacebookPost::publishWithUI() {
         return;
     }
     auto self = std::static_pointer_cast<ZVSFacebookPost>(shared_from_this());
+    // The sheet only refers to the post: the post keeps itself alive until the sheet has ended,
+    // and a sheet holding it would keep both alive through the screen that presents it.
+    std::weak_ptr<ZVSFacebookPost> weakSelf = self;
     auto lastStatus = std::make_shared<ZVSPostBackgroundStatus>(ZVSPostBackgroundStatus::Failed);
     auto sheet = sdk::ComposeViewController::createWithSendHandler(
-        "Facebook",
-        [self, lastStatus](const std::string& text, std::function<void(std::optional<std::string>)> done) {
+        "Facebook", [weakSelf, lastStatus](const std::string& text,
+                                           std::function<void(std::optional<std::string>)> done) {
+            auto self = weakSelf.lock();
+            if (!self) return;
             self->setMessage(text);
             self->publishInBackgroundWithCompletionHandler(
                 [lastStatus, done](ZVSPostBackgroundStatus status, std::optional<core::Error>) {
@@ -103,7 +108,9 @@ void ZVSFacebookPost::publishWithUI() {
     for (const auto& image : images())
         sheet->addImage(image);
     std::weak_ptr<sdk::ComposeViewController> weakSheet = sheet;
-    sheet->setCompletionHandler([self, lastStatus, weakSheet](sdk::ComposeViewControllerResult result) {
+    sheet->setCompletionHandler([weakSelf, lastStatus, weakSheet](sdk::ComposeViewControllerResult result) {
+        auto self = weakSelf.lock();
+        if (!self) return;
         auto shown = weakSheet.lock();
         const ZVSPostStatus status =
             result == sdk::ComposeViewControllerResult::Cancelled ? ZVSPostStatus::Cancelled

@@ -170,7 +170,10 @@ void ZVSLogin::complete(ZVSLoginStatus status, std::shared_ptr<ZVSAccount> accou
         std::lock_guard lock(_mutex);
         // Once per login: a late second answer of a service is dropped.
         if (!_keepAlive) return;
-        handler = _completionHandler;
+        // Let the handler go with the run: what it captured (often whoever holds this login)
+        // would otherwise keep both alive.
+        handler = std::move(_completionHandler);
+        _completionHandler = nullptr;
         keepAlive = std::move(_keepAlive);
     }
     if (status != ZVSLoginStatus::LoggedIn && !error)

@@ -99,13 +99,19 @@ void ZVSPost::finishBackground(ZVSPostBackgroundStatus status, std::optional<cor
     // A failure always carries an error record.
     if (status == ZVSPostBackgroundStatus::Failed && !error)
         error = ZVSMakeError(ZVSErrorCodeRequestFailed, "The post could not be published.");
-    if (auto handler = _backgroundPostingCompletionHandler) handler(status, std::move(error));
+    // The handler runs once per publish and goes with it: what it captured (often whoever
+    // holds the post) would otherwise keep both alive. A new publish sets a new one.
+    auto handler = std::move(_backgroundPostingCompletionHandler);
+    _backgroundPostingCompletionHandler = nullptr;
+    if (handler) handler(status, std::move(error));
 }
 
 void ZVSPost::finishPosting(ZVSPostStatus status) {
     auto keepAlive = std::move(_postingKeepAlive);
     _postingKeepAlive = nullptr;
-    if (auto handler = _postingCompletionHandler) handler(status, std::nullopt);
+    auto handler = std::move(_postingCompletionHandler);
+    _postingCompletionHandler = nullptr;
+    if (handler) handler(status, std::nullopt);
 }
 
 std::shared_ptr<ui::ViewController> ZVSPost::presenter() const {

@@ -90,7 +90,7 @@ protected:
     ZVSPost(const ZVSPost& other);
     virtual void publishWithUI() = 0;
     virtual void publishInBackground() = 0;
-    // Report to the stored handler, each releasing the post's hold on itself.
+    // Report to the stored handler once, each releasing the handler and the post's hold on itself.
     void finishBackground(ZVSPostBackgroundStatus status, std::optional<core::Error> error);
     void finishPosting(ZVSPostStatus status);
     // The screen that presents a compose sheet.

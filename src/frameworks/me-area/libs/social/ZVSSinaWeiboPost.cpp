@@ -15,8 +15,13 @@ std::shared_ptr<ZVSPost> ZVSSinaWeiboPost::copy() const {
 
 void ZVSSinaWeiboPost::publishWithUI() {
     auto self = std::static_pointer_cast<ZVSSinaWeiboPost>(shared_from_this());
+    // The post holds its sheet and keeps itself alive until the sheet has ended: the sheet
+    // only refers to it.
+    std::weak_ptr<ZVSSinaWeiboPost> weakSelf = self;
     _composeViewController = ZVSPublishWithSystemComposeSheet(self, sdk::SocialServiceType::SinaWeibo,
-                                                              [self](ZVSPostStatus status) {
+                                                              [weakSelf](ZVSPostStatus status) {
+                                                                  auto self = weakSelf.lock();
+                                                                  if (!self) return;
                                                                   self->_composeViewController = nullptr;
                                                                   self->finishPosting(status);
                                                               });

@@ -29,11 +29,16 @@ std::string ZVSTwitterPost::statusText() const {
 
 void ZVSTwitterPost::publishWithUI() {
     auto self = std::static_pointer_cast<ZVSTwitterPost>(shared_from_this());
-    _composeViewController =
-        ZVSPublishWithSystemComposeSheet(self, sdk::SocialServiceType::Twitter, [self](ZVSPostStatus status) {
-            self->_composeViewController = nullptr;
-            self->finishPosting(status);
-        });
+    // The post holds its sheet and keeps itself alive until the sheet has ended: the sheet
+    // only refers to it.
+    std::weak_ptr<ZVSTwitterPost> weakSelf = self;
+    _composeViewController = ZVSPublishWithSystemComposeSheet(self, sdk::SocialServiceType::Twitter,
+                                                              [weakSelf](ZVSPostStatus status) {
+                                                                  auto self = weakSelf.lock();
+                                                                  if (!self) return;
+                                                                  self->_composeViewController = nullptr;
+                                                                  self->finishPosting(status);
+                                                              });
 }
 
 void ZVSTwitterPost::publishInBackground() {

@@ -44,7 +44,8 @@ TEST_F(PostsTest, aSocialNetworkPostGoesToTheFeedWithItsLinkAndTheServicesParame
     post->setMessage("My level 3 is done");
     post->addURL("https://example.com/first");
     post->addURL("https://example.com/last");
-    post->setRequestParameters(core::Dictionary{{"caption", "Rizare"}, {"message", "from the service"}, {"level", 3}});
+    post->setRequestParameters(
+        core::Dictionary{{"caption", "Rizare"}, {"message", "from the service"}, {"level", 3}});
     PostOutcome outcome;
     post->publishInBackgroundWithCompletionHandler(recordPost<ZVSPostBackgroundStatus>(outcome));
     post.reset(); // the publish keeps the post alive
@@ -162,7 +163,8 @@ TEST_F(PostsTest, aPostHandlerTakesThePostAndPublishesItAgainWithTheServicesCont
     EXPECT_EQ(taken, post);
     EXPECT_TRUE(network.posts().empty());
 
-    taken->setRequestParameters(core::Dictionary{{"name", "Level 3"}, {"message", "my words, by the service"}});
+    taken->setRequestParameters(
+        core::Dictionary{{"name", "Level 3"}, {"message", "my words, by the service"}});
     taken->setPostHandler(nullptr);
     taken->publishInBackgroundWithCompletionHandler(recordPost<ZVSPostBackgroundStatus>(sent));
     ASSERT_TRUE(waitFor([&] { return sent.calls > 0; }));
@@ -194,7 +196,8 @@ TEST_F(PostsTest, aTweetSendsTheTextAndItsLinksSignedAndTheStatusDecides) {
     ASSERT_EQ(updates.size(), 3u);
     EXPECT_TRUE(twitter.refusals().empty()) << twitter.refusals().front();
     EXPECT_EQ(updates[0].path, "/1.1/statuses/update.json");
-    EXPECT_EQ(*fakesocial::find(updates[0].fields, "status"), "35 sit-ups https://example.com/a https://example.com/b");
+    EXPECT_EQ(*fakesocial::find(updates[0].fields, "status"),
+              "35 sit-ups https://example.com/a https://example.com/b");
     EXPECT_EQ(updates[0].token, "tw-token-1");
     EXPECT_EQ(updates[2].path, "/1.1/statuses/update_with_media.json");
     EXPECT_EQ(*fakesocial::find(updates[2].fields, "status"), "the service's text");
@@ -221,7 +224,8 @@ TEST_F(PostsTest, sinaWeiboPublishesInTheBackgroundOnlyThroughAPostHandler) {
     EXPECT_TRUE(weibo.updates().empty());
 
     configure("accounts", core::Dictionary{});
-    const PostOutcome noAccount = publish(ZVSPost::postForSocialCommunityWithType(ZVSSocialCommunityTypeSinaWeibo));
+    const PostOutcome noAccount =
+        publish(ZVSPost::postForSocialCommunityWithType(ZVSSocialCommunityTypeSinaWeibo));
     EXPECT_EQ(noAccount.error->code, ZVSErrorCodeNoAccount);
 }
 
@@ -312,4 +316,65 @@ TEST_F(PostsTest, theSocialNetworksSheetPublishesTheUsersTextOrHandsItOn) {
     sheet->cancel();
     ASSERT_TRUE(waitFor([&] { return failingOutcome.calls > 0; }));
     EXPECT_EQ(failingOutcome.status, static_cast<int>(ZVSPostStatus::Cancelled));
+}
+
+// A caller's handler may hold the post it was given to; once the publish has ended the post,
+// its logins and its sheet are freed all the same.
+TEST_F(PostsTest, anEndedPublishLetsGoOfThePostItsLoginsAndItsSheet) {
+    logInToTheSocialNetwork();
+    auto post = ZVSPost::postForSocialCommunityWithType(ZVSSocialCommunityTypeFacebook);
+    post->setMessage("x");
+    PostOutcome outcome;
+    auto record = recordPost<ZVSPostStatus>(outcome);
+    post->publishWithViewControllerAndCompletionHandler(
+        root,
+        [post, record](ZVSPostStatus status, std::optional<core::Error> error) { record(status, error); });
+    std::weak_ptr<ZVSPost> weakPost = post;
+    post.reset();
+    runFor(1);
+    std::weak_ptr<ui::ViewController> weakSheet = root->presentedViewController();
+    ASSERT_TRUE(weakSheet.lock());
+    std::static_pointer_cast<sdk::ComposeViewController>(weakSheet.lock())->post();
+    ASSERT_TRUE(answerLoginPage());
+    ASSERT_TRUE(waitFor([&] { return outcome.calls > 0; }));
+    EXPECT_EQ(outcome.status, static_cast<int>(ZVSPostStatus::Sent));
+    runFor(1);
+    EXPECT_TRUE(weakPost.expired()) << "still held " << weakPost.use_count() << " times";
+    EXPECT_TRUE(weakSheet.expired());
+
+    // The microblog's login and sheet the same, after a post and after a cancel.
+    for (const bool cancel : {false, true}) {
+        auto tweet = ZVSPost::postForSocialCommunityWithType(ZVSSocialCommunityTypeTwitter);
+        tweet->setMessage("y");
+        PostOutcome background;
+        auto recordBackground = recordPost<ZVSPostBackgroundStatus>(background);
+        tweet->publishInBackgroundWithCompletionHandler(
+            [tweet, recordBackground](ZVSPostBackgroundStatus status, std::optional<core::Error> error) {
+                recordBackground(status, error);
+            });
+        ASSERT_TRUE(waitFor([&] { return background.calls > 0; }));
+        EXPECT_EQ(background.status, static_cast<int>(ZVSPostBackgroundStatus::Published));
+        PostOutcome shown;
+        auto recordShown = recordPost<ZVSPostStatus>(shown);
+        tweet->publishWithViewControllerAndCompletionHandler(
+            root, [tweet, recordShown](ZVSPostStatus status, std::optional<core::Error> error) {
+                recordShown(status, error);
+            });
+        std::weak_ptr<ZVSPost> weakTweet = tweet;
+        tweet.reset();
+        runFor(1);
+        auto sheet = std::dynamic_pointer_cast<sdk::ComposeViewController>(root->presentedViewController());
+        ASSERT_TRUE(sheet);
+        std::weak_ptr<sdk::ComposeViewController> weakTweetSheet = sheet;
+        if (cancel)
+            sheet->cancel();
+        else
+            sheet->post();
+        sheet.reset();
+        ASSERT_TRUE(waitFor([&] { return shown.calls > 0; }));
+        EXPECT_EQ(shown.status, static_cast<int>(cancel ? ZVSPostStatus::Cancelled : ZVSPostStatus::Sent));
+        runFor(1);
+        EXPECT_TRUE(weakTweet.expired()) << (cancel ? "cancelled" : "sent");
+        EXPECT_TRUE(weakTweetSheet.expired()) << (cancel ? "cancelled" : "sent");
+    }
 }

@@ -1,0 +1,132 @@
+#include "app/partner/MyFitnessPalHandler.h"
+
+#include "app/database/RizareDatabase.h"
+#include "app/framework/FrameworkManager.h"
+#include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
+#include "frameworks/me-area/libs/network/responses/ZVNMyFitnessPalConnectResponse.h"
+
+#include "core/Bundle.h"
+#include "core/Json.h"
+#include "core/Log.h"
+#include "sdk/Analytics.h"
+
+namespace {
+
+constexpr char kLog[] = "partner";
+
+} // namespace
+
+std::shared_ptr<MyFitnessPalHandler> MyFitnessPalHandler::create() {
+    std::shared_ptr<MyFitnessPalHandler> handler(new MyFitnessPalHandler());
+    std::string suffix;
+    if (auto bundle = core::Bundle::main()) suffix = bundle->infoString(kLocalAppIdInfoKey).value_or("");
+    handler->_client = sdk::PartnerAuthClient::create(
+        kClientId, kResponseType, std::static_pointer_cast<sdk::PartnerAuthClientDelegate>(handler), suffix);
+    std::weak_ptr<MyFitnessPalHandler> weak = handler;
+    auto& center = core::NotificationCenter::defaultCenter();
+    handler->_observers.push_back(center.addObserver(MyFitnessPalRequestConnectNotification, nullptr,
+                                                     [weak](const core::Notification&) {
+                                                         if (auto self = weak.lock()) self->requestConnect();
+                                                     }));
+    handler->_observers.push_back(center.addObserver(MyFitnessPalRequestDisconnectNotification, nullptr,
+                                                     [weak](const core::Notification&) {
+                                                         if (auto self = weak.lock())
+                                                             self->requestDisconnect();
+                                                     }));
+    return handler;
+}
+
+void MyFitnessPalHandler::post(const char* name) {
+    core::NotificationCenter::defaultCenter().post(name);
+}
+
+bool MyFitnessPalHandler::handleOpenURL(const std::string& url) {
+    return _client && _client->handleOpenURL(url);
+}
+
+void MyFitnessPalHandler::requestConnect() {
+    sdk::Analytics::shared().logEvent("Settings.PartnerAccounts.MFP.Connect");
+    std::weak_ptr<MyFitnessPalHandler> weak = weak_from_this();
+    // The result comes through the client's delegate calls; only an authorization that could
+    // not even start ends here, so that the screen does not wait for nothing.
+    _client->authorizeWithScope(kScope, nullptr, [weak](const core::Error& error) {
+        core::logWarning(kLog, "the partner's authorization did not start: %@", error.message);
+        if (weak.lock()) post(MyFitnesPalConnectFailedNotification);
+    });
+}
+
+void MyFitnessPalHandler::requestDisconnect() {
+    sdk::Analytics::shared().logEvent("Settings.PartnerAccounts.MFP.Disconnect");
+    std::weak_ptr<MyFitnessPalHandler> weak = weak_from_this();
+    ZVNetworkEngine::defaultEngine()->myFitnessPalDisconnectSuccessError(
+        [weak](std::shared_ptr<ZVNSuccessResponse>) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->setConnected(false);
+            post(MyFitnesPalDisconnectSuccessNotification);
+        },
+        [weak](std::shared_ptr<ZVNErrorResponse>) {
+            if (weak.lock()) post(MyFitnesPalDisconnectFailedNotification);
+        });
+}
+
+void MyFitnessPalHandler::authorizeWithCode(const std::string& code) {
+    std::weak_ptr<MyFitnessPalHandler> weak = weak_from_this();
+    ZVNetworkEngine::defaultEngine()->myFitnessPalConnectWithAuthorizationCodeSuccessError(
+        code,
+        [weak](std::shared_ptr<ZVNMyFitnessPalConnectResponse> response) {
+            auto self = weak.lock();
+            if (!self) return;
+            const bool connected = response && response->connectSuccess();
+            self->setConnected(connected);
+            post(connected ? MyFitnesPalConnectSuccessNotification : MyFitnesPalConnectFailedNotification);
+        },
+        [weak](std::shared_ptr<ZVNErrorResponse>) {
+            if (weak.lock()) post(MyFitnesPalConnectFailedNotification);
+        });
+}
+
+void MyFitnessPalHandler::setConnected(bool connected) {
+    sdk::Analytics::shared().logEvent("Settings.PartnerAccounts.MFP.Connected",
+                                      core::Dictionary{{"Connected", connected ? "yes" : "no"}});
+    std::shared_ptr<FrameworkManager> manager = FrameworkManager::sharedFrameworkManager();
+    UserEntity user = manager->currentUserEntity();
+    if (!user) return;
+    user.setIsConnectedToMyFitnessPal(connected);
+    if (auto database = manager->database(); !database || !database->save())
+        core::logError(kLog, "the link with the fitness diary could not be saved");
+}
+
+void MyFitnessPalHandler::partnerAuthClientDidOpenFromPartnerApplication(sdk::PartnerAuthClient&) {
+    _applicationActivatedFromMyFitnessPal = true;
+}
+
+void MyFitnessPalHandler::partnerAuthClientAccessRevoked(sdk::PartnerAuthClient&) {
+    post(MyFitnesPalConnectFailedNotification);
+}
+
+void MyFitnessPalHandler::partnerAuthClientDidAuthorize(sdk::PartnerAuthClient&,
+                                                        const core::Dictionary& parameters) {
+    auto code = parameters.find("code");
+    if (code != parameters.end() && code->second.asString() && !code->second.asString()->empty()) {
+        authorizeWithCode(*code->second.asString());
+        return;
+    }
+    // An answer without a code links nothing: the screen stops waiting and stays as it was.
+    core::logWarning(kLog, "the partner's authorization came back without a code");
+    post(MyFitnesPalConnectFailedNotification);
+}
+
+void MyFitnessPalHandler::partnerAuthClientDidFailAuthorization(sdk::PartnerAuthClient&, const core::Error&) {
+    post(MyFitnesPalConnectFailedNotification);
+}
+
+std::string MyFitnessPalHandler::partnerAuthClientJSONFromDictionary(sdk::PartnerAuthClient&,
+                                                                     const core::Dictionary& dictionary) {
+    return core::Json::serialize(core::Value(dictionary));
+}
+
+core::Value MyFitnessPalHandler::partnerAuthClientObjectFromJSON(sdk::PartnerAuthClient&,
+                                                                 const std::string& json) {
+    return core::Json::parse(json).value_or(core::Value());
+}

@@ -1,0 +1,241 @@
+#include "sdk/CrashReporter.h"
+
+#include "core/Bundle.h"
+#include "core/Folders.h"
+#include "core/Log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace sdk {
+
+namespace {
+
+constexpr char kLog[] = "crash reporter";
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
+constexpr size_t kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
+constexpr int kMaxFrames = 64;
+
+// Everything the handler needs is prepared when arming: it may only use async-signal-safe
+// calls, so no allocation, no locks, no formatting library.
+char gFolder[1024];
+char gHeader[1024];
+std::atomic<bool> gHandling{false};
+struct sigaction gPrevious[kSignalCount];
+bool gInstalled = false;
+alignas(16) char gAlternateStack[64 * 1024];
+
+const char* signalName(int signal) {
+    switch (signal) {
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGILL:
+        return "SIGILL";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGABRT:
+        return "SIGABRT";
+    case SIGTRAP:
+        return "SIGTRAP";
+    default:
+        return "signal";
+    }
+}
+
+// Appends text to a fixed buffer, never past its end.
+struct Buffer {
+    char* data;
+    size_t capacity;
+    size_t length = 0;
+
+    void add(const char* text) {
+        while (*text && length + 1 < capacity)
+            data[length++] = *text++;
+        data[length] = '\0';
+    }
+    void addNumber(unsigned long long value) {
+        char digits[24];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value && n < 24);
+        char out[25];
+        for (int i = 0; i < n; ++i)
+            out[i] = digits[n - 1 - i];
+        out[n] = '\0';
+        add(out);
+    }
+    void addSigned(long long value) {
+        if (value < 0) add("-");
+        addNumber(value < 0 ? 0ull - static_cast<unsigned long long>(value)
+                            : static_cast<unsigned long long>(value));
+    }
+};
+
+void writeAll(int fd, const char* text, size_t length) {
+    while (length > 0) {
+        ssize_t written = ::write(fd, text, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        text += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+void handleFatalSignal(int signal, siginfo_t* info, void*) {
+    if (!gHandling.exchange(true)) {
+        // The wall clock of the machine, not the application's clock: a crash report tells
+        // when the process really died, and the application's clock is not safe to read here.
+        struct timespec now {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        char path[1200];
+        Buffer name{path, sizeof(path)};
+        name.add(gFolder);
+        name.add("/crash-");
+        name.addNumber(static_cast<unsigned long long>(now.tv_sec));
+        name.add("-");
+        name.addNumber(static_cast<unsigned long long>(getpid()));
+        name.add(CrashReporter::kReportExtension);
+        int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            char text[2048];
+            Buffer report{text, sizeof(text)};
+            report.add(gHeader);
+            report.add("Signal: ");
+            report.addNumber(static_cast<unsigned long long>(signal));
+            report.add(" (");
+            report.add(signalName(signal));
+            report.add(")\nCode: ");
+            report.addSigned(info ? info->si_code : 0);
+            report.add("\nProcess: ");
+            report.addNumber(static_cast<unsigned long long>(getpid()));
+            report.add("\nTime: ");
+            report.addNumber(static_cast<unsigned long long>(now.tv_sec));
+            report.add("\nBacktrace:\n");
+            writeAll(fd, text, report.length);
+            void* frames[kMaxFrames];
+            int count = backtrace(frames, kMaxFrames);
+            backtrace_symbols_fd(frames, count, fd);
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+    // The process ends the way it would have without the reporter.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
+}
+
+} // namespace
+
+CrashReporter& CrashReporter::shared() {
+    static CrashReporter reporter;
+    return reporter;
+}
+
+void CrashReporter::setAutomaticSubmissionEnabled(bool enabled) {
+    _automaticSubmission = enabled;
+}
+
+std::string CrashReporter::reportsFolder() {
+    return core::Folders::applicationSupportDirectory() + "/" + kFolderName;
+}
+
+void CrashReporter::offerEarlierReports() {
+    namespace fs = std::filesystem;
+    _offered.clear();
+    const std::string folder = reportsFolder();
+    std::error_code ec;
+    std::vector<std::string> found;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().extension() == kReportExtension)
+            found.push_back(it->path().string());
+    std::sort(found.begin(), found.end());
+    for (const std::string& path : found) {
+        std::string signal = "unknown signal";
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("Signal: ", 0) == 0) {
+                signal = line.substr(8);
+                break;
+            }
+        core::logWarning(kLog, "an earlier run ended with a crash (%s): %s", signal, path);
+        _offered.push_back(path);
+        if (!_automaticSubmission) continue;
+        const fs::path submitted = fs::path(folder) / kSubmittedFolderName;
+        fs::create_directories(submitted, ec);
+        fs::rename(path, submitted / fs::path(path).filename(), ec);
+        if (ec) core::logWarning(kLog, "the report could not be moved aside: %s", ec.message());
+    }
+}
+
+void CrashReporter::startWithIdentifier(const std::string& identifier) {
+    offerEarlierReports();
+    if (identifier.empty()) {
+        core::logInfo(kLog, "no crash-report identifier configured: crashes are not reported");
+        return;
+    }
+    if (_armed) return;
+    const std::string folder = reportsFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec || folder.size() + 1 > sizeof(gFolder)) {
+        core::logWarning(kLog, "the reports folder cannot be used: %s", folder);
+        return;
+    }
+    std::snprintf(gFolder, sizeof(gFolder), "%s", folder.c_str());
+    std::string application;
+    if (auto bundle = core::Bundle::main())
+        application = bundle->bundleIdentifier() + " " +
+                      bundle->infoString("CFBundleShortVersionString").value_or("") + " (" +
+                      bundle->infoString("CFBundleVersion").value_or("") + ")";
+    std::snprintf(gHeader, sizeof(gHeader), "Crash report\nIdentifier: %s\nApplication: %s\n",
+                  identifier.c_str(), application.c_str());
+
+    // The first call of backtrace() loads its unwinder, which allocates: done here, not in
+    // the handler.
+    void* frames[4];
+    (void)backtrace(frames, 4);
+
+    // A stack overflow leaves no stack for the handler: it runs on one of its own.
+    stack_t alternate{};
+    alternate.ss_sp = gAlternateStack;
+    alternate.ss_size = sizeof(gAlternateStack);
+    sigaltstack(&alternate, nullptr);
+
+    struct sigaction action {};
+    action.sa_sigaction = handleFatalSignal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < kSignalCount; ++i)
+        sigaction(kSignals[i], &action, &gPrevious[i]);
+    gInstalled = true;
+    _armed = true;
+    core::logInfo(kLog, "armed; reports go to %s", folder);
+}
+
+void CrashReporter::resetForTesting() {
+    if (gInstalled)
+        for (size_t i = 0; i < kSignalCount; ++i)
+            sigaction(kSignals[i], &gPrevious[i], nullptr);
+    gInstalled = false;
+    _armed = false;
+    _automaticSubmission = false;
+    _offered.clear();
+}
+
+} // namespace sdk

@@ -1,0 +1,92 @@
+#pragma once
+// The launched application with an account logged in at an earlier run, against loopback
+// fakes of the web service and of the fitness-diary partner. One test per process: the
+// account's store and the sync outlive the test.
+#include "AppDelegateFixture.h"
+
+#include "app/partner/MyFitnessPalHandler.h"
+#include "app/server/RizareServer.h"
+#include "fakes/partner/FakePartner.h"
+#include "fakes/webservice/FakeWebService.h"
+#include "fakes/webservice/RecordCalls.h"
+#include "frameworks/me-area/libs/database/ZVDatabase.h"
+#include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
+#include "frameworks/me-area/me/ZVMeModule.h"
+
+#include "core/Bundle.h"
+#include "core/Config.h"
+#include "core/UserDefaults.h"
+#include "sdk/Analytics.h"
+#include "sdk/PartnerAuthClient.h"
+#include "ui/AlertView.h"
+#include "ui/AutomationDriver.h"
+#include "ui/Window.h"
+
+#include <memory>
+#include <string>
+
+class LinkedAppTest : public AppDelegateTest {
+protected:
+    static constexpr uint64_t kAnnaId = 4242;
+
+    void SetUp() override {
+        AppDelegateTest::SetUp();
+        ZVDatabase::tearDownAllStacks();
+        sdk::Analytics::shared().resetForTesting();
+        fakews::Options options;
+        options.appKey = core::Bundle::main()->bundleIdentifier();
+        service = std::make_unique<fakews::FakeWebService>(options);
+        fakews::Account anna;
+        anna.globalId = kAnnaId;
+        anna.email = "anna@example.com";
+        anna.password = "correct horse";
+        service->addAccount(anna);
+        fakews::addBuiltInCalls(*service);
+        records = fakews::addRecordCalls(*service);
+        service->setSyncSessions({}, 1767225600000);
+        service->start();
+        partner = std::make_unique<fakepartner::FakePartner>("zelvor", "mfpzelvorrizare://authorize");
+        core::Config::shared().setValues(
+            {{"webservice.baseURL", service->serverDomain()},
+             {"webservice.appSecret", options.appSecret},
+             {sdk::PartnerAuthClient::kAuthorizationURLConfigKey, partner->authorizationURL()}});
+        // These tests are about the web service's answers: they come to the main loop.
+        ZVNetworkEngine::defaultEngine()->setCallback_queue(nullptr);
+
+        // Anna logged in at an earlier run.
+        ZVDatabase::setupDatabaseStackWithDatabaseClasses({&ZVDatabaseUser::databaseClass()});
+        account = ZVDatabaseUser::createEntity();
+        account->setGlobalId(kAnnaId);
+        account->setEmail(std::string("anna@example.com"));
+        account->setPassword(std::string("correct horse"));
+        account->setFirstname(std::string("Anna"));
+        EXPECT_TRUE(account->save());
+        core::UserDefaults::standard().setObjectForKey(core::Value(account->objectId()),
+                                                       ZVMeModule::kCurrentUserDefaultsKey);
+    }
+
+    void TearDown() override {
+        driver.reset();
+        ZVNetworkEngine::defaultEngine()->cancelAllRequests();
+        runFor(2);
+        service->stop();
+        AppDelegateTest::TearDown();
+    }
+
+    // Launches; the launch's sync has finished when it returns.
+    void launchLoggedIn() {
+        launch();
+        driver = std::make_unique<ui::AutomationDriver>(delegate->window());
+        waitFor([&] {
+            return delegate->server()->lastSuccessfulSync() > 0 || delegate->server()->lastFailedSync() > 0;
+        });
+    }
+    // Waits for the answers of worker threads without moving the clock.
+    static void waitFor(const std::function<bool()>& condition) { core::RunLoop::main().runUntil(condition); }
+
+    std::unique_ptr<fakews::FakeWebService> service;
+    std::shared_ptr<fakews::RecordCalls> records;
+    std::unique_ptr<fakepartner::FakePartner> partner;
+    std::shared_ptr<ZVDatabaseUser> account;
+    std::unique_ptr<ui::AutomationDriver> driver;
+};

@@ -1,0 +1,96 @@
+// The application's rating prompt: set up at launch with its texts and rules, counted after a
+// workout while the server switch allows it.
+#include "AppDelegateFixture.h"
+
+#include "app/settings/RizareSettings.h"
+#include "common/FitnessApps.h"
+#include "sdk/RewardsService.h"
+
+#include "core/Config.h"
+#include "device/Application.h"
+#include "ui/AlertView.h"
+
+namespace {
+
+class RatingPromptAppDelegateTest : public AppDelegateTest {
+protected:
+    void SetUp() override {
+        AppDelegateTest::SetUp();
+        answeredRatingPrompt = false;
+        core::Config::shared().setValues({{FitnessApps::kWebPortalBaseUrlKey, "https://portal.example"}});
+        launch();
+        settings()->setShowRateDialog(true);
+        sdk::RewardsService::shared().reset();
+    }
+    void TearDown() override {
+        sdk::RewardsService::shared().reset();
+        AppDelegateTest::TearDown();
+    }
+    static std::shared_ptr<RizareSettings> settings() {
+        return FrameworkManager::sharedFrameworkManager()->settings();
+    }
+    // Counts one workout's rating event; the title of the prompt it showed (empty: none).
+    std::string workoutDone() {
+        delegate->triggerAppRating();
+        runFor(0.5);
+        auto alert = ui::AlertView::visibleAlert();
+        return alert ? alert->title() : std::string();
+    }
+    void answer(const std::string& button) {
+        auto alert = ui::AlertView::visibleAlert();
+        ASSERT_TRUE(alert);
+        for (int i = 0; i < alert->numberOfButtons(); ++i)
+            if (alert->buttonTitleAtIndex(i) == button) {
+                alert->dismissWithClickedButtonIndex(i, false);
+                runFor(0.5);
+                return;
+            }
+        FAIL() << "no button " << button;
+    }
+};
+
+TEST_F(RatingPromptAppDelegateTest, theFirstWorkoutAsksEveryFifthAfterADeclineNeverAfterARating) {
+    ASSERT_EQ(workoutDone(), "Rate Rizare");
+    auto alert = ui::AlertView::visibleAlert();
+    EXPECT_EQ(alert->message(), "If you enjoy using Zelvor Rizare, please rate us 5 stars in the App Store.");
+    ASSERT_EQ(alert->numberOfButtons(), 2);
+    EXPECT_EQ(alert->buttonTitleAtIndex(alert->cancelButtonIndex()), "No, Thanks");
+    answer("No, Thanks");
+
+    std::vector<int> askedAt;
+    for (int event = 2; event <= 11; ++event)
+        if (!workoutDone().empty()) {
+            askedAt.push_back(event);
+            answer("No, Thanks");
+        }
+    EXPECT_EQ(askedAt, (std::vector<int>{6, 11}));
+    EXPECT_TRUE(device::Application::shared().openedURLs().empty());
+
+    // The server switch off: nothing is counted.
+    settings()->setShowRateDialog(false);
+    for (int event = 0; event < 5; ++event)
+        EXPECT_EQ(workoutDone(), "");
+    settings()->setShowRateDialog(true);
+    for (int event = 12; event < 16; ++event)
+        EXPECT_EQ(workoutDone(), "");
+    ASSERT_EQ(workoutDone(), "Rate Rizare");
+    answer("Rate 5 Stars!");
+    EXPECT_EQ(device::Application::shared().openedURLs(), std::vector<std::string>{FitnessApps::rateUrl()});
+    EXPECT_EQ(sdk::RewardsService::shared().loggedActions(), std::vector<std::string>{"review_app"});
+    for (int event = 17; event < 30; ++event)
+        EXPECT_EQ(workoutDone(), "");
+}
+
+TEST_F(RatingPromptAppDelegateTest, aNewVersionStartsCountingAgain) {
+    ASSERT_EQ(workoutDone(), "Rate Rizare");
+    answer("Rate 5 Stars!");
+    EXPECT_EQ(workoutDone(), "");
+    auto info = delegate->appirater()->bundleInfoDictionary();
+    info["CFBundleShortVersionString"] = core::Value("2.0");
+    delegate->appirater()->setBundleInfoDictionary(info);
+    EXPECT_EQ(workoutDone(), "Rate Rizare");
+    answer("No, Thanks");
+    EXPECT_EQ(workoutDone(), "");
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+#pragma once
+// A user's whole road through the application with an account on the fake web service: log
+// in, choose a level, train its first day with the phone on the chest (a synthetic sit-up
+// trace), the workout uploaded and scored by the service, the leaderboard showing the new
+// score, History, the settings screen, and logging out. Every tab is drawn along the way into
+// build/ui/journey/<device>-<step>.png for a person to look at.
+// The phone and the tablet each run it in a process of their own (AccountFixture.h).
+#include "app/shell/AccountFixture.h"
+
+#include "app/database/RizareWorkoutEntity.h"
+#include "app/settings/RizareSettings.h"
+#include "app/shell/LevelButtonViewController.h"
+#include "app/shell/LevelViewController.h"
+#include "app/shell/MainViewController.h"
+#include "app/shell/SettingsViewController.h"
+#include "app/training/RizareWorkout.h"
+#include "app/workout/UnlockSliderView.h"
+#include "app/workout/WorkoutViewController.h"
+#include "core/NotificationCenter.h"
+#include "device/Device.h"
+#include "device/MotionSource.h"
+#include "device/SitUpGenerator.h"
+#include "device/Trace.h"
+#include "fakes/webservice/LeaderboardCalls.h"
+#include "frameworks/me-area/leaderboard/LeaderboardOverviewViewController.h"
+#include "frameworks/widgets/Views/Buttons/OrangeButton.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace account_test {
+
+class JourneyTest : public AccountTest {
+protected:
+    void SetUp() override {
+        device::Device::current().setProfile(profile());
+        AccountTest::SetUp();
+        // Anna stands at entry 7 of 40 on the community boards; her entry scores her uploads.
+        boards = fakews::addLeaderboardCalls(*fake);
+        boards->update([](fakews::LeaderboardCallsState& s) {
+            s.community = {40, 7};
+            s.scoreUploads = true;
+        });
+        auto settings = FrameworkManager::sharedFrameworkManager()->settings();
+        settings->setEnableCrossPromoScreen(false);
+        settings->setEnableTrainingReminder(false);
+        lieStill();
+    }
+    void TearDown() override {
+        device::MotionSource::useNone();
+        AccountTest::TearDown();
+        device::Device::current().setProfile(device::DeviceProfile::phone());
+    }
+    virtual device::DeviceProfile profile() const = 0;
+    virtual std::string deviceName() const = 0;
+
+    void picture(const std::string& step) {
+        const char* bin = std::getenv("RIZARE_BINARY_DIR");
+        auto dir = std::filesystem::path(bin ? bin : ".") / "ui" / "journey";
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(driver->screenshot((dir / (deviceName() + "-" + step + ".png")).string(), 2.0)) << step;
+    }
+    void selectTab(size_t index) {
+        delegate->tabBarController()->setSelectedIndex(static_cast<int>(index));
+        runFor(2);
+    }
+    std::shared_ptr<MainViewController> home() const {
+        return std::dynamic_pointer_cast<MainViewController>(delegate->mainController());
+    }
+
+    // The phone lies still on the chest.
+    static void lieStill() {
+        device::SitUpParameters p;
+        p.count = 0;
+        p.leadIn = 600;
+        device::MotionSource::useTrace(std::make_shared<const device::Trace>(device::makeSitUpTrace(p)));
+    }
+    // Waits for the set to begin, then does its sit-ups and lies still again.
+    void doSitUps(int count) {
+        auto screen = home()->workoutController();
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(
+            driver->waitUntil([&] { return screen->state() == 2 && !screen->isCountingDown(); }, 300));
+        const int before = screen->workout()->totalRepetitions();
+        device::SitUpParameters p;
+        p.count = count;
+        p.leadIn = 1.0;
+        p.period = 2.0;
+        p.rest = 0.5;
+        auto trace = std::make_shared<const device::Trace>(device::makeSitUpTrace(p));
+        device::MotionSource::useTrace(trace);
+        ASSERT_TRUE(driver->waitUntil([&] { return screen->workout()->totalRepetitions() == before + count; },
+                                      trace->duration() + 2));
+        lieStill();
+    }
+
+    void journey() {
+        launchApp();
+        logInWith(kAnnaPassword);
+        ASSERT_EQ(delegate->window()->rootViewController(), delegate->tabBarController());
+        ASSERT_EQ(currentUser().globalId(), static_cast<int64_t>(kAnnaId));
+
+        // The level chooser comes with the login: level 1.
+        auto chooser = std::dynamic_pointer_cast<LevelViewController>(
+            delegate->tabBarController()->presentedViewController());
+        ASSERT_TRUE(chooser);
+        picture("level-chooser");
+        ASSERT_FALSE(chooser->levelButtons().empty());
+        ASSERT_TRUE(driver->tap(chooser->levelButtons().front()->button()));
+        runFor(2);
+        ASSERT_FALSE(delegate->tabBarController()->presentedViewController());
+        picture("workout-tab");
+
+        // The day's sets, done on the trace, then Stop & Save and the summary closed.
+        ASSERT_TRUE(driver->tap(home()->startTrainingButton()));
+        runFor(1);
+        if (auto ok = driver->findByText("OK")) {
+            ASSERT_TRUE(driver->tap(ok));
+            runFor(1);
+        }
+        auto screen = home()->workoutController();
+        ASSERT_TRUE(screen);
+        const auto sets = screen->trainingsDay().sets();
+        ASSERT_FALSE(sets.empty());
+        int planned = 0;
+        for (const auto& set : sets) {
+            ASSERT_NO_FATAL_FAILURE(doSitUps(set.repetitions()));
+            planned += set.repetitions();
+        }
+        picture("workout-screen");
+        core::NotificationCenter::defaultCenter().post(UnlockSliderDidUnlockNotification,
+                                                       screen->unlockSliderView().get());
+        runFor(2);
+        picture("workout-summary");
+        auto close = driver->findByAccessibilityLabel("close");
+        ASSERT_TRUE(close) << driver->dump();
+        ASSERT_TRUE(driver->tap(close));
+        runFor(8);
+        EXPECT_EQ(currentUser().lastCompletedTrainingsPlanDay(), 1);
+        picture("workout-tab-after-training");
+        for (int i = 0; i < 3 && ui::AlertView::visibleAlert(); ++i)
+            closeAlert();
+
+        // Uploaded once, with every repetition.
+        size_t uploaded = 0;
+        for (const auto& request : fake->requestsTo("/runsessions/uploadManual"))
+            uploaded += request.answeredStatus == 200 ? 1 : 0;
+        EXPECT_EQ(uploaded, 1u);
+        const auto workouts = delegate->database()->workoutsForUser(currentUser());
+        ASSERT_EQ(workouts.size(), 1u);
+        int stored = 0;
+        for (const auto& set : workouts.front().sets())
+            stored += set.actualRepetitions();
+        EXPECT_EQ(stored, planned);
+
+        // The leaderboard: Anna's own row carries the uploaded repetitions.
+        selectTab(2);
+        auto landing = std::dynamic_pointer_cast<LeaderboardOverviewViewController>(
+            std::dynamic_pointer_cast<ui::NavigationController>(
+                delegate->tabBarController()->viewControllers().at(2))
+                ->viewControllers()
+                .front());
+        ASSERT_TRUE(landing);
+        EXPECT_FALSE(landing->showDummyData());
+        EXPECT_TRUE(driver->findByText("Anna"));
+        EXPECT_TRUE(driver->findByText(std::to_string(planned))) << driver->dump();
+        picture("leaderboard-tab");
+
+        // History: the day trained.
+        selectTab(0);
+        picture("history-tab");
+        selectTab(3);
+        picture("me-tab");
+        selectTab(1);
+
+        // The settings screen, and logging out from it.
+        delegate->meModuleSettingsButtonPressed(*delegate->meModule());
+        runFor(1);
+        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(
+            delegate->tabBarController()->presentedViewController());
+        ASSERT_TRUE(stack);
+        auto settings = std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController());
+        ASSERT_TRUE(settings);
+        picture("settings");
+        ASSERT_TRUE(driver->tap(driver->findByText("Log out"))) << driver->dump();
+        runFor(3);
+        EXPECT_EQ(fake->requestsTo("/auth/logout").size(), 1u);
+        EXPECT_TRUE(currentUser().isAnonymousUser());
+        EXPECT_FALSE(delegate->tabBarController()->presentedViewController());
+        auto flow = loginFlow();
+        ASSERT_TRUE(flow);
+        EXPECT_EQ(flow->navController()->topViewController(), flow->startViewController());
+        picture("logged-out");
+    }
+
+    std::shared_ptr<fakews::LeaderboardCalls> boards;
+};
+
+} // namespace account_test
