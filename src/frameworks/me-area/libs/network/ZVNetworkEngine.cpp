@@ -19,27 +19,12 @@
 #include "core/DispatchQueue.h"
 #include "core/Log.h"
 #include "core/OperationQueue.h"
+#include "net/SecureURL.h"
 
 namespace {
 
 constexpr char kServicePath[] = "/webapps/services";
 constexpr char kOff[] = "The web service is off";
-
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-// HTTPS anywhere; plain HTTP only to this machine (a local fake of the service), so that
-// passwords never cross a network in clear.
-bool isAcceptableBaseURL(const std::string& url) {
-    if (startsWith(url, "https://")) return url.size() > 8;
-    for (const char* host : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
-        if (!startsWith(url, host)) continue;
-        size_t end = std::char_traits<char>::length(host);
-        return url.size() == end || url[end] == ':' || url[end] == '/';
-    }
-    return false;
-}
 
 // One download of pages; each page's request carries the same success callback.
 struct PagedState : std::enable_shared_from_this<PagedState> {
@@ -114,7 +99,7 @@ bool ZVNetworkEngine::configureFromConfiguration(const core::Config& config, con
     if (auto found = config.requiredOneOf({"webservice.baseURL", "webservice.host"}, kOff)) {
         if (found->key == "webservice.host") {
             domain = "https://" + found->value + kServicePath;
-        } else if (isAcceptableBaseURL(found->value)) {
+        } else if (net::isSecureOrLocal(found->value)) {
             std::string baseURL = found->value;
             while (!baseURL.empty() && baseURL.back() == '/')
                 baseURL.pop_back();
