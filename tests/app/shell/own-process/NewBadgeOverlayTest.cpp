@@ -198,7 +198,7 @@ TEST_F(NewBadgeOverlayTest, aBadgeAwardedByAnUploadIsShownWithItsAnimation) {
     EXPECT_FALSE(delegate->badgeDetailViewController());
     tabs->setSelectedIndex(1);
 
-    delegate->logWorkoutForTrainingsDay(std::make_shared<Workout>(), TrainingsDayEntity());
+    ASSERT_TRUE(delegate->logWorkoutForTrainingsDay(std::make_shared<Workout>(), TrainingsDayEntity()));
     runFor(5);
     ASSERT_TRUE(
         core::RunLoop::main().runUntil([&] { return delegate->badgeDetailViewController() != nullptr; }, 30));
