@@ -69,15 +69,6 @@ core::Dictionary queryParameters(std::string_view query) {
     return out;
 }
 
-// Compares without stopping at the first difference.
-bool sameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    unsigned char diff = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
-}
-
 } // namespace
 
 std::shared_ptr<PartnerAuthClient>
@@ -179,7 +170,7 @@ bool PartnerAuthClient::handleOpenURL(const std::string& url) {
         std::lock_guard lock(_mutex);
         auto state = parameters.find("state");
         const bool expected = _pendingState && state != parameters.end() && state->second.asString() &&
-                              sameText(*state->second.asString(), *_pendingState);
+                              internal::sameSecret(*state->second.asString(), *_pendingState);
         // A callback that no authorization of ours asked for (made up by another program, or
         // an old one) is refused.
         if (!expected) {
