@@ -312,12 +312,7 @@ void RizareAppDelegate::performLaunchSetup() {
 
     // 14. Rewards service; its news of the user refreshes the rewards badges of the screens.
     if (FitnessApps::isSessionMAvailable() && settings->enableSessionM()) {
-        sdk::RewardsService& rewards = sdk::RewardsService::shared();
-        rewards.start(
-            core::Config::shared().required("rewards.appKey", "The rewards service is off").value_or(""));
-        rewards.setUserUpdatedHandler([](const sdk::RewardsService::User&) {
-            core::NotificationCenter::defaultCenter().post(UpdateSessionMBadgeNotification);
-        });
+        startRewardsService();
     }
 
     // 15. Notices of the web service.
@@ -479,4 +474,13 @@ void RizareAppDelegate::syncSessions() {
 #ifdef RIZARE_HAS_SERVER
     if (_server) _server->syncWorkoutsForUser(user);
 #endif
+}
+
+void RizareAppDelegate::startRewardsService() {
+    sdk::RewardsService& rewards = sdk::RewardsService::shared();
+    rewards.start(
+        core::Config::shared().required("rewards.appKey", "The rewards service is off").value_or(""));
+    rewards.setUserUpdatedHandler([](const sdk::RewardsService::User&) {
+        core::NotificationCenter::defaultCenter().post(UpdateSessionMBadgeNotification);
+    });
 }

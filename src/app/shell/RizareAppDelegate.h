@@ -222,6 +222,8 @@ private:
     void setupMyFitnessPalHandler();
     // Loads the main window layout: the window and the tab screen.
     void loadMainWindow();
+    // Starts the rewards service with its key; its news of the user refreshes the rewards badges.
+    void startRewardsService();
 
     std::shared_ptr<ui::TabBarController> _tabBarController;
     std::shared_ptr<StartUpViewController> _startUpViewController;

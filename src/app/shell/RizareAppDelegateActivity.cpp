@@ -221,12 +221,7 @@ void RizareAppDelegate::notifiedSettingsDidChange(const core::Notification&) {
     std::shared_ptr<RizareSettings> settings = FrameworkManager::sharedFrameworkManager()->settings();
     RizareVoiceFeedback::setEnabled(settings->vfbEnabled());
     if (FitnessApps::isSessionMAvailable() && settings->enableSessionM()) {
-        sdk::RewardsService& rewards = sdk::RewardsService::shared();
-        rewards.start(
-            core::Config::shared().required("rewards.appKey", "The rewards service is off").value_or(""));
-        rewards.setUserUpdatedHandler([](const sdk::RewardsService::User&) {
-            core::NotificationCenter::defaultCenter().post(UpdateSessionMBadgeNotification);
-        });
+        startRewardsService();
         core::NotificationCenter::defaultCenter().post(UpdateSessionMBadgeNotification);
     }
 }

@@ -8,6 +8,7 @@
 #include "core/Folders.h"
 #include "core/Json.h"
 #include "core/Log.h"
+#include "net/SecureURL.h"
 #include "net/URLConnection.h"
 
 #include <algorithm>
@@ -38,25 +39,6 @@ struct Analytics::State {
 };
 
 namespace {
-
-std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// "https" or a collector on this machine; anything else would send the records in the clear.
-bool isSecureCollector(const std::string& url) {
-    const std::string lower = lowercase(url);
-    if (lower.rfind("https://", 0) == 0) return true;
-    if (lower.rfind("http://", 0) != 0) return false;
-    std::string host = lower.substr(7);
-    host = host.substr(0, host.find_first_of("/?#"));
-    if (auto at = host.rfind('@'); at != std::string::npos) host = host.substr(at + 1);
-    if (host.rfind("[::1]", 0) == 0) return true;
-    host = host.substr(0, host.find(':'));
-    return host == "localhost" || host.rfind("127.", 0) == 0;
-}
 
 void deliver(Analytics::State& state, const std::string& url, const std::string& key,
              const std::string& body) {
@@ -175,7 +157,7 @@ void Analytics::record(const char* type, const std::string& name,
     if (!appendLine(filePath(), line)) core::logWarning(kLog, "could not write %@", filePath());
 
     if (!_state->started || _state->apiKey.empty() || !_state->collectorURL) return;
-    if (_state->secureTransport && !isSecureCollector(*_state->collectorURL)) {
+    if (_state->secureTransport && !net::isSecureOrLocal(*_state->collectorURL)) {
         if (!_state->warnedInsecure) core::logWarning(kLog, "collector is not https; records are not posted");
         _state->warnedInsecure = true;
         return;

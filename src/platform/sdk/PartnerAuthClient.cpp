@@ -3,6 +3,8 @@
 #include "core/Config.h"
 #include "core/Log.h"
 #include "device/Application.h"
+#include "net/SecureURL.h"
+#include "sdk/SocialRequest.h"
 #include "sdk/internal/SdkCrypto.h"
 
 #include <algorithm>
@@ -19,33 +21,6 @@ std::string lowercase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-// https, or http to this machine: the page asks for the user's partner login.
-bool isSecurePage(const std::string& url) {
-    const std::string lower = lowercase(url);
-    if (lower.rfind("https://", 0) == 0) return true;
-    if (lower.rfind("http://", 0) != 0) return false;
-    std::string host = lower.substr(7);
-    host = host.substr(0, host.find_first_of("/?#"));
-    if (host.rfind("[::1]", 0) == 0) return true;
-    host = host.substr(0, host.find(':'));
-    return host == "localhost" || host.rfind("127.", 0) == 0;
-}
-
-std::string percentEncode(std::string_view text) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
 }
 
 int hexValue(char c) {
@@ -94,15 +69,6 @@ core::Dictionary queryParameters(std::string_view query) {
     return out;
 }
 
-// Compares without stopping at the first difference.
-bool sameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    unsigned char diff = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
-}
-
 } // namespace
 
 std::shared_ptr<PartnerAuthClient>
@@ -136,7 +102,7 @@ void PartnerAuthClient::authorizeWithScope(const std::string& scope, std::functi
         core::Config::shared()
             .required(kAuthorizationURLConfigKey, "Linking with the fitness diary is off")
             .value_or("");
-    if (page.empty() || !isSecurePage(page)) {
+    if (page.empty() || !net::isSecureOrLocal(page)) {
         if (!page.empty()) core::logWarning(kLog, "the partner's authorization page must be https");
         if (failure)
             failure(core::Error{kPartnerAuthErrorDomain,
@@ -147,10 +113,11 @@ void PartnerAuthClient::authorizeWithScope(const std::string& scope, std::functi
     }
     // A fresh state for every authorization: only the answer to this one is taken.
     const std::string state = internal::randomToken(24);
-    const std::string url =
-        page + (page.find('?') == std::string::npos ? "?" : "&") + "client_id=" + percentEncode(_clientId) +
-        "&response_type=" + percentEncode(_responseType) + "&scope=" + percentEncode(scope) +
-        "&redirect_uri=" + percentEncode(redirectURI()) + "&state=" + state;
+    const std::string url = page + (page.find('?') == std::string::npos ? "?" : "&") +
+                            "client_id=" + OAuth1::percentEncode(_clientId) +
+                            "&response_type=" + OAuth1::percentEncode(_responseType) +
+                            "&scope=" + OAuth1::percentEncode(scope) +
+                            "&redirect_uri=" + OAuth1::percentEncode(redirectURI()) + "&state=" + state;
     {
         std::lock_guard lock(_mutex);
         _pendingState = state;
@@ -203,7 +170,7 @@ bool PartnerAuthClient::handleOpenURL(const std::string& url) {
         std::lock_guard lock(_mutex);
         auto state = parameters.find("state");
         const bool expected = _pendingState && state != parameters.end() && state->second.asString() &&
-                              sameText(*state->second.asString(), *_pendingState);
+                              internal::sameSecret(*state->second.asString(), *_pendingState);
         // A callback that no authorization of ours asked for (made up by another program, or
         // an old one) is refused.
         if (!expected) {

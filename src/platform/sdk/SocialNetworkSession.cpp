@@ -160,15 +160,6 @@ bool hasScheme(const std::string& url, const std::string& scheme) {
     });
 }
 
-// Compares without stopping at the first difference.
-bool sameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    unsigned char diff = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
-}
-
 void saveToken(const std::string& token, double expires, const std::vector<std::string>& permissions) {
     core::Array list;
     for (const auto& p : permissions)
@@ -362,7 +353,8 @@ void exchange(const std::shared_ptr<SocialNetworkSession>& session,
             } else {
                 const double lifetime = json["expires_in"].doubleOr(0);
                 expires = lifetime > 0 ? core::clock().timeIntervalSince1970() + lifetime : 0;
-                if (const std::string* scopes = json["granted_scopes"].asString()) granted = splitList(*scopes);
+                if (const std::string* scopes = json["granted_scopes"].asString())
+                    granted = splitList(*scopes);
             }
         }
         core::RunLoop::main().async([session, impl, error, token, expires, granted] {
@@ -515,7 +507,7 @@ bool SocialNetworkSession::handleOpenURL(const std::string& url) {
         const auto state = parameter(parameters, "state");
         // Only the answer to the login this session started, once: a callback that another
         // program made up (or an old one) is refused.
-        if (!_impl->pending || !state || !sameText(*state, _impl->pendingState)) {
+        if (!_impl->pending || !state || !internal::sameSecret(*state, _impl->pendingState)) {
             core::logWarning("Social", "a login callback that this login did not ask for was refused");
             return false;
         }

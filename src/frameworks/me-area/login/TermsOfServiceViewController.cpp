@@ -11,6 +11,7 @@
 #include "core/Format.h"
 #include "core/Log.h"
 #include "core/UserDefaults.h"
+#include "net/SecureURL.h"
 #include "net/URLConnection.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/BarButtonItem.h"
@@ -40,21 +41,6 @@ namespace {
 
 constexpr char kLog[] = "Login";
 
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-// HTTPS anywhere; plain HTTP only to this machine (a local stand-in of the portal).
-bool isAcceptableBase(const std::string& url) {
-    if (startsWith(url, "https://")) return url.size() > 8;
-    for (const char* host : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
-        if (!startsWith(url, host)) continue;
-        const size_t end = std::char_traits<char>::length(host);
-        return url.size() == end || url[end] == ':' || url[end] == '/';
-    }
-    return false;
-}
-
 } // namespace
 
 std::shared_ptr<TermsOfServiceViewController> TermsOfServiceViewController::create() {
@@ -76,7 +62,7 @@ std::optional<std::string> TermsOfServiceViewController::termsOfServiceURL() {
     while (!base.empty() && base.back() == '/')
         base.pop_back();
     if (base.empty()) return std::nullopt;
-    if (!isAcceptableBase(base)) {
+    if (!net::isSecureOrLocal(base)) {
         core::logWarning(kLog, "the terms page is not loaded: \"%@\" must use https",
                          kPortalBaseURLConfigKey);
         return std::nullopt;

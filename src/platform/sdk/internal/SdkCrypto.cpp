@@ -50,4 +50,12 @@ std::string hmacSha1(std::string_view key, std::string_view text) {
     return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
+bool sameSecret(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
 } // namespace sdk::internal

@@ -10,5 +10,8 @@ std::string randomToken(size_t bytes);
 std::string sha256Base64Url(std::string_view text);
 // HMAC-SHA1 of the text with the key, the raw 20 bytes.
 std::string hmacSha1(std::string_view key, std::string_view text);
+// Compares without stopping at the first difference, so the time taken tells nothing of
+// where a guessed secret (a login state, a token) goes wrong.
+bool sameSecret(std::string_view a, std::string_view b);
 
 } // namespace sdk::internal

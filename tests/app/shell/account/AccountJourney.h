@@ -1,10 +1,10 @@
 #pragma once
 // A user's whole road through the application with an account on the fake web service: log
 // in, choose a level, train its first day with the phone on the chest (a synthetic sit-up
-// trace), the workout uploaded and scored by the service, the leaderboard showing the new
-// score, History, the settings screen, and logging out. Every tab is drawn along the way into
-// build/ui/journey/<device>-<step>.png for a person to look at.
-// The phone and the tablet each run it in a process of their own (AccountFixture.h).
+// trace), the workout uploaded and scored by the service, the badge it earned shown over the
+// window, the leaderboard showing the new score, the Me tab, History, the settings screen, and logging out.
+// Every tab is drawn along the way into build/ui/journey/<device>-<step>.png for a person to look at. The
+// phone and the tablet each run it in a process of their own (AccountFixture.h).
 #include "app/shell/AccountFixture.h"
 
 #include "app/database/RizareWorkoutEntity.h"
@@ -22,8 +22,13 @@
 #include "device/SitUpGenerator.h"
 #include "device/Trace.h"
 #include "fakes/webservice/LeaderboardCalls.h"
+#include "fakes/webservice/RecordCalls.h"
 #include "frameworks/me-area/leaderboard/LeaderboardOverviewViewController.h"
+#include "frameworks/me-area/me/BadgeCatalogue.h"
+#include "frameworks/me-area/me/BadgeDetailViewController.h"
+#include "frameworks/me-area/me/ZVMeViewController.h"
 #include "frameworks/widgets/Views/Buttons/OrangeButton.h"
+#include "ui/Label.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +46,17 @@ protected:
             s.community = {40, 7};
             s.scoreUploads = true;
         });
+        // Anna's badges; the upload earns her "1000 Sit-Ups", as the service answers it.
+        records = fakews::addRecordCalls(*fake);
+        const auto catalogue = badges::sitUpCatalogue();
+        badges::servePictures(*fake, catalogue);
+        badges::answerSync(*fake, *records, catalogue, badges::sitUpRecords(), kAnnaId);
+        badges::Badge earned = catalogue[2];
+        earned.state = "awarded";
+        earned.awardedAt = static_cast<int64_t>(core::Date::now().timeIntervalSince1970() * 1000);
+        answerUploadsWith({{"now", earned.awardedAt},
+                           {"badges", {badges::badgeJson(*fake, earned, earned.awardedAt, kAnnaId)}},
+                           {"records", fakews::Json::array()}});
         auto settings = FrameworkManager::sharedFrameworkManager()->settings();
         settings->setEnableCrossPromoScreen(false);
         settings->setEnableTrainingReminder(false);
@@ -50,6 +66,29 @@ protected:
         device::MotionSource::useNone();
         AccountTest::TearDown();
         device::Device::current().setProfile(device::DeviceProfile::phone());
+    }
+    // The service's upload, kept for the sync and the leaderboards like the built-in one, and
+    // answered with the gamification news it brings.
+    void answerUploadsWith(fakews::Json gamification) {
+        fake->addCall("POST", "/runsessions/uploadManual", true,
+                      [gamification](fakews::FakeWebService& s, const fakews::ReceivedRequest& r) {
+                          const int64_t id = 600000 + static_cast<int64_t>(s.syncSessions().size());
+                          const int64_t start = std::stoll(r.json.value("startTime", std::string("0")));
+                          const int64_t duration = std::stoll(r.json.value("duration", std::string("0")));
+                          fakews::Json session{
+                              {"id", id},
+                              {"manual", true},
+                              {"startTime", start},
+                              {"endTime", start + duration},
+                              {"duration", duration},
+                              {"sportTypeId", std::stoll(r.json.value("sportTypeId", std::string("0")))},
+                              {"calories", std::stoll(r.json.value("calories", std::string("0")))},
+                              {"updatedAt", s.syncNow()}};
+                          if (r.json.contains("extendedData")) session["extData"] = r.json["extendedData"];
+                          s.putSyncSession(std::move(session));
+                          return fakews::Answer::json(
+                              200, fakews::Json{{"runSessionId", id}, {"gamification", gamification}});
+                      });
     }
     virtual device::DeviceProfile profile() const = 0;
     virtual std::string deviceName() const = 0;
@@ -110,6 +149,11 @@ protected:
         runFor(2);
         ASSERT_FALSE(delegate->tabBarController()->presentedViewController());
         picture("workout-tab");
+        // The Me tab before training: the account's badges so far (none of them new).
+        selectTab(3);
+        picture("me-tab-before-training");
+        EXPECT_FALSE(delegate->badgeDetailViewController());
+        selectTab(1);
 
         // The day's sets, done on the trace, then Stop & Save and the summary closed.
         ASSERT_TRUE(driver->tap(home()->startTrainingButton()));
@@ -132,14 +176,38 @@ protected:
                                                        screen->unlockSliderView().get());
         runFor(2);
         picture("workout-summary");
+
         auto close = driver->findByAccessibilityLabel("close");
         ASSERT_TRUE(close) << driver->dump();
         ASSERT_TRUE(driver->tap(close));
         runFor(8);
+        // The upload's answer brings the badge over the whole window.
+        ASSERT_TRUE(core::RunLoop::main().runUntil(
+            [&] { return delegate->badgeDetailViewController() != nullptr; }, 30));
+        runFor(4);
+        // The question after a passed day comes over it.
+        ASSERT_TRUE(driver->findByText("Set Reminder?"));
+        ASSERT_TRUE(driver->tap(driver->findByText("No")));
+        runFor(1);
+        ASSERT_TRUE(driver->findByText("Reminder Settings"));
+        ASSERT_TRUE(driver->tap(driver->findByText("OK")));
+        runFor(1);
+        EXPECT_FALSE(ui::AlertView::visibleAlert());
+        auto overlay = delegate->badgeDetailViewController();
+        EXPECT_TRUE(overlay->newBadgeAchieved());
+        EXPECT_EQ(overlay->headlineLabel()->text(), "1000 Sit-Ups");
+        picture("new-badge");
+        // Its close button (the last one found: it lies over the screens).
+        const auto closers = driver->findAll([&](const ui::View& v) {
+            return v.accessibilityLabel() == "close" && v.isDescendantOfView(overlay->view().get());
+        });
+        ASSERT_FALSE(closers.empty()) << driver->dump();
+        ASSERT_TRUE(driver->tap(closers.back()));
+        runFor(2);
+        EXPECT_FALSE(delegate->badgeDetailContainerView());
+
         EXPECT_EQ(currentUser().lastCompletedTrainingsPlanDay(), 1);
         picture("workout-tab-after-training");
-        for (int i = 0; i < 3 && ui::AlertView::visibleAlert(); ++i)
-            closeAlert();
 
         // Uploaded once, with every repetition.
         size_t uploaded = 0;
@@ -169,7 +237,12 @@ protected:
         // History: the day trained.
         selectTab(0);
         picture("history-tab");
+        // Me: the account's screen.
         selectTab(3);
+        EXPECT_TRUE(std::dynamic_pointer_cast<ZVMeViewController>(
+            std::dynamic_pointer_cast<ui::NavigationController>(
+                delegate->tabBarController()->viewControllers().at(3))
+                ->topViewController()));
         picture("me-tab");
         selectTab(1);
 
@@ -194,6 +267,7 @@ protected:
     }
 
     std::shared_ptr<fakews::LeaderboardCalls> boards;
+    std::shared_ptr<fakews::RecordCalls> records;
 };
 
 } // namespace account_test
