@@ -77,8 +77,11 @@ struct FreeWorkout : LoggableWorkout {
 
 class AccountTest : public AppDelegateTest {
 protected:
+    bool runsOncePerProcess() const override { return true; }
+
     void SetUp() override {
         AppDelegateTest::SetUp();
+        if (repeatSkipped()) return;
         ZVDatabase::tearDownAllStacks();
         fakews::Options options;
         options.appKey = core::Bundle::main()->bundleIdentifier();
@@ -99,6 +102,7 @@ protected:
     }
 
     void TearDown() override {
+        if (repeatSkipped()) return;
         for (int i = 0; i < 5; ++i)
             if (auto alert = ui::AlertView::visibleAlert()) alert->dismissWithClickedButtonIndex(0, false);
         sdk::ProgressHUD::shared().hide();

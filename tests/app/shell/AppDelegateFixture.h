@@ -22,10 +22,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <string>
 
 class AppDelegateTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A test whose application outlives it runs once per process: a repeated round
+        // (--gtest_repeat) would meet the delegate, stores and sync of the first one.
+        if (runsOncePerProcess() && ranEarlierInThisProcess()) {
+            _repeatSkipped = true;
+            GTEST_SKIP() << "run by an earlier repetition: its application outlives it";
+        }
         _previousClock = core::sharedClock();
         clock = std::make_shared<core::ManualClock>();
         core::setClock(clock);
@@ -44,6 +52,7 @@ protected:
     }
 
     void TearDown() override {
+        if (_repeatSkipped) return;
         // Alerts live on their own windows: none may wait over the next test's screens.
         for (int i = 0; i < 10; ++i)
             if (auto alert = ui::AlertView::visibleAlert()) alert->dismissWithClickedButtonIndex(0, false);
@@ -84,11 +93,23 @@ protected:
 
     static void runFor(double seconds) { core::RunLoop::main().runFor(seconds); }
 
+    // Fixtures whose delegate, account store or sync outlive the test (a process per test
+    // file) answer true; their SetUps and TearDowns return at once when repeatSkipped().
+    virtual bool runsOncePerProcess() const { return false; }
+    bool repeatSkipped() const { return _repeatSkipped; }
+
     TempDataRoot dataRoot;
     bool answeredRatingPrompt = true;
     std::shared_ptr<core::ManualClock> clock;
     std::shared_ptr<RizareAppDelegate> delegate;
 
 private:
+    static bool ranEarlierInThisProcess() {
+        static std::set<std::string> ran;
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        return !ran.insert(std::string(test->test_suite_name()) + "." + test->name()).second;
+    }
+
     std::shared_ptr<core::Clock> _previousClock;
+    bool _repeatSkipped = false;
 };

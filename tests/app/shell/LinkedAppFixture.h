@@ -29,8 +29,11 @@ class LinkedAppTest : public AppDelegateTest {
 protected:
     static constexpr uint64_t kAnnaId = 4242;
 
+    bool runsOncePerProcess() const override { return true; }
+
     void SetUp() override {
         AppDelegateTest::SetUp();
+        if (repeatSkipped()) return;
         ZVDatabase::tearDownAllStacks();
         sdk::Analytics::shared().resetForTesting();
         fakews::Options options;
@@ -66,6 +69,7 @@ protected:
     }
 
     void TearDown() override {
+        if (repeatSkipped()) return;
         driver.reset();
         ZVNetworkEngine::defaultEngine()->cancelAllRequests();
         runFor(2);

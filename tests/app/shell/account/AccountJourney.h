@@ -40,6 +40,7 @@ protected:
     void SetUp() override {
         device::Device::current().setProfile(profile());
         AccountTest::SetUp();
+        if (repeatSkipped()) return;
         // Anna stands at entry 7 of 40 on the community boards; her entry scores her uploads.
         boards = fakews::addLeaderboardCalls(*fake);
         boards->update([](fakews::LeaderboardCallsState& s) {

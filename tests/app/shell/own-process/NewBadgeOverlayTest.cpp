@@ -67,8 +67,11 @@ fakews::Options serviceOptions() {
 
 class NewBadgeOverlayTest : public AppDelegateTest {
 protected:
+    bool runsOncePerProcess() const override { return true; }
+
     void SetUp() override {
         AppDelegateTest::SetUp();
+        if (repeatSkipped()) return;
         core::Locale::setCurrentIdentifier(std::string("en_US"));
         core::Locale::setPreferredLanguages(std::vector<std::string>{"en"});
         fakews::Account account;
@@ -89,6 +92,7 @@ protected:
     }
 
     void TearDown() override {
+        if (repeatSkipped()) return;
         driver.reset();
         ZVNetworkEngine::defaultEngine()->cancelAllRequests();
         AppDelegateTest::TearDown();

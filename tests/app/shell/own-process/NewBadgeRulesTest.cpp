@@ -22,6 +22,8 @@ namespace {
 
 class NewBadgeRulesTest : public AppDelegateTest {
 protected:
+    bool runsOncePerProcess() const override { return true; }
+
     void TearDown() override {
         driver.reset();
         AppDelegateTest::TearDown();

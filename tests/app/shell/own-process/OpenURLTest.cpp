@@ -20,6 +20,7 @@ class OpenURLTest : public LinkedAppTest {
 protected:
     void SetUp() override {
         LinkedAppTest::SetUp();
+        if (repeatSkipped()) return;
         collector.route("POST", "/collect", fakehttp::Reply::json(200, "{}"));
         auto& config = core::Config::shared();
         config.setValue(sdk::AttributionTracker::kCollectorConfigKey, collector.url("/collect"));
@@ -35,6 +36,7 @@ protected:
                                            [this](const core::Notification&) { ++partnerFailures; });
     }
     void TearDown() override {
+        if (repeatSkipped()) return;
         partnerFailed.reset();
         sdk::SocialNetworkKit::resetForTesting();
         ZVAdXHandler::enableTracking(false);
