@@ -28,7 +28,7 @@ struct Image {
     std::map<std::string, std::string> params;
 };
 
-std::string readFile(const fs::path& path) {
+std::string packageFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
@@ -125,7 +125,7 @@ TEST(Package, ManifestNamesAreUniqueAndTemplatesFullyFilled) {
         EXPECT_GT(image.width, 0);
         EXPECT_GT(image.height, 0);
         // An unfilled placeholder renders as an empty value: a missing colour or a shown layer.
-        const std::string source = readFile(fs::path(RIZARE_ART_SOURCES) / image.source);
+        const std::string source = packageFile(fs::path(RIZARE_ART_SOURCES) / image.source);
         ASSERT_FALSE(source.empty()) << image.source;
         for (std::sregex_iterator it(source.begin(), source.end(), placeholder), end; it != end; ++it)
             EXPECT_TRUE(image.params.count((*it)[1])) << image.source << " needs " << (*it)[0];
@@ -139,7 +139,7 @@ TEST(Package, SourceShapeMatchesManifestSize) {
     for (const auto& image : artManifest()) {
         SCOPED_TRACE(image.name);
         const std::string source =
-            substitute(readFile(fs::path(RIZARE_ART_SOURCES) / image.source), image.params);
+            substitute(packageFile(fs::path(RIZARE_ART_SOURCES) / image.source), image.params);
         std::smatch m;
         ASSERT_TRUE(std::regex_search(source, m, viewBox)) << image.source << " has no viewBox";
         const double sourceAspect = std::stod(m[1]) / std::stod(m[2]);
@@ -186,7 +186,7 @@ TEST(Package, EverySoundIsAShortMp3) {
     for (const auto& line : lines) {
         const std::string name = line.substr(0, line.find_first_of(" \t"));
         SCOPED_TRACE(name);
-        const std::string data = readFile(packageDir() / (name + ".mp3"));
+        const std::string data = packageFile(packageDir() / (name + ".mp3"));
         ASSERT_GE(data.size(), 4u) << "missing";
         // An MPEG audio frame header: 11 sync bits, then layer III (no ID3 tag is written).
         const auto b0 = static_cast<unsigned char>(data[0]), b1 = static_cast<unsigned char>(data[1]);

@@ -42,11 +42,11 @@ void weakOutlet(ui::ClassBuilder<T>& c, const char* name, std::weak_ptr<U> T::*m
 const ui::Color kPanelColor = ui::Color::rgb255(44, 44, 47);
 const ui::Color kShareButtonTitleColor = ui::Color::rgb255(58, 59, 61);
 
-ui::Font defaultFont(float size) {
+ui::Font sharePanelFont(float size) {
     return ui::Font::named(DefaultUIFontName, UI::scaledFontSize(size));
 }
 
-bool isDefaultFontLabel(const std::shared_ptr<ui::View>& view) {
+bool isSharePanelFontLabel(const std::shared_ptr<ui::View>& view) {
     auto label = std::dynamic_pointer_cast<ui::Label>(view);
     return label && label->font().name() == DefaultUIFontName;
 }
@@ -101,7 +101,7 @@ void MainViewControllerSharePanel::setupSharePanel() {
 
     if (_shareButtonIPad) {
         if (auto label = _shareButtonIPad->titleLabel()) {
-            label->setFont(defaultFont(18));
+            label->setFont(sharePanelFont(18));
             label->setAdjustsFontSizeToFitWidth(true);
             label->setMinimumScaleFactor(0.5);
         }
@@ -112,10 +112,10 @@ void MainViewControllerSharePanel::setupSharePanel() {
     }
 
     for (const auto& label : {_shareTitleLabel, _shareItLabel})
-        if (label) label->setFont(defaultFont(22));
+        if (label) label->setFont(sharePanelFont(22));
     if (tablet)
         for (const auto& label : {_shareCompleteByLabel, _shareDoneLabel, _shareToGoLabel})
-            if (label) label->setFont(defaultFont(22));
+            if (label) label->setFont(sharePanelFont(22));
 
     if (_shareDoneHeaderLabel)
         _shareDoneHeaderLabel->setText(localized("Sit-Ups done", "sit-ups done (completed)"));

@@ -32,12 +32,12 @@ void ReminderSettingsViewController::registerMembers(ui::ClassBuilder<ReminderSe
 
 namespace {
 
-std::shared_ptr<RizareSettings> settings() {
+std::shared_ptr<RizareSettings> reminderSettings() {
     return FrameworkManager::sharedFrameworkManager()->settings();
 }
 
 bool reminderEnabled() {
-    auto s = settings();
+    auto s = reminderSettings();
     return s && s->enableTrainingReminder();
 }
 
@@ -60,7 +60,7 @@ void ReminderSettingsViewController::viewDidLoad() {
     if (_timePicker) {
         _timePicker->setBackgroundColor(ui::Color::rgb255(213, 216, 220));
         // Until the user picked a time the picker offers the evening, as the reminder does.
-        auto s = settings();
+        auto s = reminderSettings();
         if (!s || !s->trainingReminderTime()) {
             core::Date now = core::Date::now();
             _timePicker->setDate(DateUtils::dateWithYearMonthDayHourMinuteSecond(
@@ -98,7 +98,7 @@ void ReminderSettingsViewController::viewWillAppear(bool animated) {
     if (_timePicker) {
         ui::Rect frame = pickerFrame(reminderEnabled());
         ui::View::performWithoutAnimation([&] { _timePicker->setFrame(frame); });
-        auto s = settings();
+        auto s = reminderSettings();
         if (s && s->trainingReminderTime()) _timePicker->setDate(*s->trainingReminderTime());
     }
     if (_tableView) _tableView->reloadData();

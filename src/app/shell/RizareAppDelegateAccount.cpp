@@ -29,8 +29,8 @@
 
 namespace {
 
-constexpr char kLog[] = "app";
-constexpr double kLoginTransitionDuration = 0.5;
+constexpr char kAccountLog[] = "app";
+constexpr double kAccountTransitionDuration = 0.5;
 
 } // namespace
 
@@ -106,7 +106,7 @@ void RizareAppDelegate::takeOwnershipOfAnonymousWorkouts() {
     // A hand-over the store refuses is taken back whole: the workouts and the plan stay with the
     // anonymous user, and the next login tries again.
     if (!_database->assignAnonymousWorkoutsToUser(current)) {
-        core::logError(kLog, "the anonymous workouts could not be handed to the account");
+        core::logError(kAccountLog, "the anonymous workouts could not be handed to the account");
         return;
     }
     current.setTrainingsPlan(anonymous.trainingsPlan());
@@ -116,7 +116,7 @@ void RizareAppDelegate::takeOwnershipOfAnonymousWorkouts() {
     current.setLastCompletedTrainingsPlanDay(anonymous.lastCompletedTrainingsPlanDay());
     current.setNextTraining(anonymous.nextTraining());
     if (!saveContext())
-        core::logError(kLog, "the workouts taken over from the anonymous user were not saved");
+        core::logError(kAccountLog, "the workouts taken over from the anonymous user were not saved");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -127,7 +127,7 @@ void RizareAppDelegate::showLoginViewWithCompletion(std::function<void()> comple
     std::shared_ptr<ZVLoginModuleViewController> login = _meModule->loginViewController();
     std::weak_ptr<ui::Window> weakWindow = window();
     ui::View::transition(
-        window(), kLoginTransitionDuration, ui::AnimationOption::TransitionCrossDissolve,
+        window(), kAccountTransitionDuration, ui::AnimationOption::TransitionCrossDissolve,
         [weakWindow, login] {
             if (auto w = weakWindow.lock()) w->setRootViewController(login);
         },

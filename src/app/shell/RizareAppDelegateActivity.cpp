@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr char kLog[] = "app";
+constexpr char kActivityLog[] = "app";
 // Away this long after a failed or a successful sync, the sync runs again on return.
 constexpr double kResyncAfterFailureSeconds = 300;
 constexpr double kResyncAfterSuccessSeconds = 1800;
@@ -181,7 +181,7 @@ bool RizareAppDelegate::applicationOpenURLSourceApplication(device::Application&
     std::optional<std::string> accepted = acceptedIncomingURL(url);
     if (!accepted) {
         // Not the URL itself: it may carry a code or a token.
-        core::logWarning(kLog, "a URL of another program was not taken (%zu characters)", url.size());
+        core::logWarning(kActivityLog, "a URL of another program was not taken (%zu characters)", url.size());
         return true;
     }
     bool handled = false;

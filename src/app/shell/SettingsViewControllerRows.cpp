@@ -30,7 +30,7 @@ enum Section { kVoiceSection = 0, kPlanSection = 1, kUserSection = 2, kZelvorSec
 constexpr char kDefaultTrainingsPlan[] = "Vorar";
 constexpr int kDefaultLevel = 1;
 
-std::shared_ptr<RizareSettings> settings() {
+std::shared_ptr<RizareSettings> rowSettings() {
     return FrameworkManager::sharedFrameworkManager()->settings();
 }
 
@@ -42,7 +42,7 @@ std::string currentVoiceName() {
 }
 
 std::string reminderTime() {
-    auto s = settings();
+    auto s = rowSettings();
     if (!s || !s->enableTrainingReminder() || !s->trainingReminderTime()) return {};
     return core::DateFormatter::withStyles(core::DateStyle::None, core::DateStyle::Short)
         .string(*s->trainingReminderTime());
@@ -148,7 +148,7 @@ SettingsViewController::tableViewCellForRowAtIndexPath(ui::TableView& table, con
         cell->setAccessoryType(ui::TableViewCellAccessoryType::None);
         cell->setAccessoryView(control);
     };
-    auto s = settings();
+    auto s = rowSettings();
 
     switch (ip.section * 10 + ip.row) {
     case 0:

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::shared_ptr<ZVAudioSessionModule>& sharedInstance() {
+std::shared_ptr<ZVAudioSessionModule>& audioSessionInstance() {
     static std::shared_ptr<ZVAudioSessionModule> instance;
     return instance;
 }
@@ -21,16 +21,16 @@ device::AudioSession& session() {
 
 std::shared_ptr<ZVAudioSessionModule> ZVAudioSessionModule::sharedZVAudioSessionModule() {
     std::lock_guard lock(core::classLock<ZVAudioSessionModule>());
-    if (!sharedInstance()) {
-        sharedInstance().reset(new ZVAudioSessionModule());
-        sharedInstance()->init();
+    if (!audioSessionInstance()) {
+        audioSessionInstance().reset(new ZVAudioSessionModule());
+        audioSessionInstance()->init();
     }
-    return sharedInstance();
+    return audioSessionInstance();
 }
 
 void ZVAudioSessionModule::resetSharedInstance() {
     std::lock_guard lock(core::classLock<ZVAudioSessionModule>());
-    sharedInstance().reset();
+    audioSessionInstance().reset();
 }
 
 ZVModuleClass ZVAudioSessionModule::moduleClass() {

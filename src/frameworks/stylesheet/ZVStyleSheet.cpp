@@ -20,10 +20,6 @@ std::shared_ptr<ZVStyleSheet>& globalSlot() {
     return slot;
 }
 
-bool endsWith(const std::string& s, std::string_view suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // A style written as a sequence of one-entry mappings, as one mapping; the later element wins.
 core::Dictionary mappingOfItems(const core::Array& items) {
     core::Dictionary result;
@@ -215,7 +211,7 @@ void ZVStyleSheet::styleElementWithSingleStyle(ui::Object& element, const std::s
     auto& logger = ZVStyleSheetLogger::defaultLogger();
     auto processor = _argumentProcessor;
     for (const auto& [key, value] : *properties) {
-        if (key == "frame" || endsWith(key, ".frame")) {
+        if (key == "frame" || key.ends_with(".frame")) {
             setFrameWithArgumentsOnElementWithPropertyName(value, element, key);
         } else if (processor->isSelectorWithMultipleArguments(key)) {
             processor->invokeSelectorNameWithArgumentsOnElement(key, value, element);

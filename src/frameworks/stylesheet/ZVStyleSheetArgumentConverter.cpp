@@ -14,10 +14,6 @@
 
 namespace {
 
-bool endsWith(const std::string& s, std::string_view suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 std::string trimWhiteSpace(const std::string& s) {
     auto space = [](char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -76,7 +72,7 @@ std::shared_ptr<ui::Image> imageNamed(const std::string& name) {
 
 // The tall phone's own artwork: the package image name + "-568h@2x".
 std::shared_ptr<ui::Image> tallPhoneImage(std::string name) {
-    if (endsWith(name, ".png")) name.resize(name.size() - 4);
+    if (name.ends_with(".png")) name.resize(name.size() - 4);
     size_t at2x = name.find("@2x");
     if (at2x != std::string::npos)
         name.insert(at2x, "-568h");
@@ -126,7 +122,7 @@ ZVStyleSheetArgumentConverter::checkArgumentForFunctions(const std::string& text
 
 ui::Variant ZVStyleSheetArgumentConverter::applyMethodForArgumentValue(
     const std::optional<ZVStyleSheetArgumentValue>& value) const {
-    if (!value || value->methodName != "pattern" || !endsWith(value->methodArgument, ".png")) return {};
+    if (!value || value->methodName != "pattern" || !value->methodArgument.ends_with(".png")) return {};
     auto image = getImageForPath(value->methodArgument);
     if (!image) return {};
     return ui::Variant(ui::Color::pattern(image));
@@ -180,7 +176,7 @@ ui::Variant ZVStyleSheetArgumentConverter::convert(const std::string& text,
         variablesInUse.pop_back();
         return value;
     }
-    if (endsWith(text, ".png")) return ui::Variant(getImageForPath(text));
+    if (text.ends_with(".png")) return ui::Variant(getImageForPath(text));
     if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         auto color = ZVStyleSheetArgumentHelper::colorFromString(text);
         return color ? ui::Variant(*color) : ui::Variant();

@@ -19,7 +19,7 @@
 namespace core {
 namespace {
 
-std::mutex gMutex;
+std::mutex gBundleMutex;
 std::string gOverridePath;
 std::shared_ptr<const Bundle> gMain;
 
@@ -64,7 +64,7 @@ bool staysInside(std::string_view part) {
 } // namespace
 
 std::shared_ptr<const Bundle> Bundle::main() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gBundleMutex);
     if (!gMain) {
         auto bundle = std::make_shared<Bundle>(gOverridePath.empty() ? findMainPath() : gOverridePath);
         if (gOverridePath.empty()) bundle->_generatedPath = findGeneratedPath();
@@ -74,7 +74,7 @@ std::shared_ptr<const Bundle> Bundle::main() {
 }
 
 void Bundle::setMainBundlePath(std::string path) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gBundleMutex);
     gOverridePath = std::move(path);
     gMain.reset();
 }

@@ -10,7 +10,7 @@
 namespace core {
 namespace {
 
-std::mutex gMutex;
+std::mutex gCalendarMutex;
 std::optional<std::string> gDefaultTimeZone;
 
 UCalendarDateFields fieldOf(CalendarUnit unit) {
@@ -76,7 +76,7 @@ struct Calendar::Impl {
 
 std::string Calendar::defaultTimeZoneId() {
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gCalendarMutex);
         if (gDefaultTimeZone) return *gDefaultTimeZone;
     }
     // ICU reads the system's zone (TZ, /etc/localtime) once, thread-safely, and keeps it.
@@ -88,7 +88,7 @@ std::string Calendar::defaultTimeZoneId() {
 }
 
 void Calendar::setDefaultTimeZoneId(std::optional<std::string> id) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gCalendarMutex);
     gDefaultTimeZone = std::move(id);
 }
 

@@ -16,7 +16,7 @@
 namespace core {
 namespace {
 
-std::mutex gMutex;
+std::mutex gFoldersMutex;
 std::string gOverride;
 std::atomic<uint64_t> gGeneration{1};
 
@@ -94,12 +94,12 @@ std::string subfolder(const char* name) {
 } // namespace
 
 std::string Folders::dataRoot() {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gFoldersMutex);
     return gOverride.empty() ? defaultRoot() : gOverride;
 }
 
 void Folders::setDataRoot(std::string path) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gFoldersMutex);
     gOverride = std::move(path);
     ++gGeneration;
 }

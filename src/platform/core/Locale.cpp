@@ -8,11 +8,11 @@
 namespace core {
 namespace {
 
-std::mutex gMutex;
+std::mutex gLocaleMutex;
 std::optional<std::string> gCurrent;
 std::optional<std::vector<std::string>> gPreferred;
 
-std::string env(const char* name) {
+std::string localeVariable(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::string(v) : std::string();
 }
@@ -30,7 +30,7 @@ std::string canonical(std::string_view id) {
 // The locale the environment sets for the user's formats.
 std::string environmentLocale() {
     for (const char* name : {"LC_ALL", "LANG"}) {
-        std::string v = env(name);
+        std::string v = localeVariable(name);
         if (!v.empty()) return canonical(v);
     }
     return {};
@@ -52,20 +52,20 @@ Locale::Locale(std::string_view identifier)
 
 Locale Locale::current() {
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gLocaleMutex);
         if (gCurrent) return Locale(*gCurrent);
     }
     return Locale(environmentLocale());
 }
 
 void Locale::setCurrentIdentifier(std::optional<std::string> identifier) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gLocaleMutex);
     gCurrent = std::move(identifier);
 }
 
 std::vector<std::string> Locale::preferredLanguages() {
     {
-        std::lock_guard lock(gMutex);
+        std::lock_guard lock(gLocaleMutex);
         if (gPreferred && !gPreferred->empty()) return *gPreferred;
     }
     std::vector<std::string> out;
@@ -79,7 +79,7 @@ std::vector<std::string> Locale::preferredLanguages() {
     std::string locale = environmentLocale();
     // LANGUAGE lists languages in order of preference; like gettext, it counts only when a
     // real locale is set.
-    std::string list = env("LANGUAGE");
+    std::string list = localeVariable("LANGUAGE");
     if (!locale.empty() && !list.empty()) {
         size_t start = 0;
         while (start <= list.size()) {
@@ -96,7 +96,7 @@ std::vector<std::string> Locale::preferredLanguages() {
 }
 
 void Locale::setPreferredLanguages(std::optional<std::vector<std::string>> languages) {
-    std::lock_guard lock(gMutex);
+    std::lock_guard lock(gLocaleMutex);
     gPreferred = std::move(languages);
 }
 

@@ -132,14 +132,6 @@ bool anythingAnimating() {
     return false;
 }
 
-std::shared_ptr<ui::Window> windowAt(ui::Point p) {
-    auto shown = ui::Window::visibleWindows();
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-        (*it)->layoutIfNeeded();
-        if ((*it)->hitTest(p - (*it)->frame().origin)) return *it;
-    }
-    return nullptr;
-}
 } // namespace
 
 bool WindowHost::renderIfNeeded() {

@@ -11,8 +11,6 @@
 
 namespace host {
 
-namespace {
-
 std::shared_ptr<ui::Window> windowAt(ui::Point p) {
     auto shown = ui::Window::visibleWindows();
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
@@ -21,8 +19,6 @@ std::shared_ptr<ui::Window> windowAt(ui::Point p) {
     }
     return nullptr;
 }
-
-} // namespace
 
 bool scrollWheel(ui::Point at, ui::Point delta) {
     auto window = windowAt(at);

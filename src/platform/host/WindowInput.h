@@ -1,9 +1,18 @@
 #pragma once
 #include "ui/Geometry.h"
 
+#include <memory>
+
+namespace ui {
+class Window;
+}
+
 namespace host {
 
 // What the window does with input a phone does not have.
+
+// The topmost shown window whose content is under the screen point, if any.
+std::shared_ptr<ui::Window> windowAt(ui::Point p);
 
 // The mouse wheel: scrolls the innermost scroll view under the screen point that can still
 // move that way, by `delta` points (positive: towards the end of the content), as far as its

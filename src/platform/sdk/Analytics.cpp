@@ -20,7 +20,7 @@
 namespace sdk {
 
 namespace {
-constexpr char kLog[] = "Analytics";
+constexpr char kAnalyticsLog[] = "Analytics";
 } // namespace
 
 struct Analytics::State {
@@ -56,7 +56,7 @@ void deliver(Analytics::State& state, const std::string& url, const std::string&
         }
     }
     ++state.failed;
-    core::logWarning(kLog, "record given up after %d attempts", Analytics::kMaxAttempts);
+    core::logWarning(kAnalyticsLog, "record given up after %d attempts", Analytics::kMaxAttempts);
 }
 
 bool appendLine(const std::string& path, const std::string& line) {
@@ -154,11 +154,11 @@ void Analytics::record(const char* type, const std::string& name,
     entry["session"] = _state->sessionId;
     const std::string line = core::Json::serialize(entry);
     // Under the lock, so that lines from several threads neither interleave nor change order.
-    if (!appendLine(filePath(), line)) core::logWarning(kLog, "could not write %@", filePath());
+    if (!appendLine(filePath(), line)) core::logWarning(kAnalyticsLog, "could not write %@", filePath());
 
     if (!_state->started || _state->apiKey.empty() || !_state->collectorURL) return;
     if (_state->secureTransport && !net::isSecureOrLocal(*_state->collectorURL)) {
-        if (!_state->warnedInsecure) core::logWarning(kLog, "collector is not https; records are not posted");
+        if (!_state->warnedInsecure) core::logWarning(kAnalyticsLog, "collector is not https; records are not posted");
         _state->warnedInsecure = true;
         return;
     }

@@ -20,14 +20,14 @@ namespace sdk {
 
 namespace {
 
-constexpr char kLog[] = "crash reporter";
+constexpr char kCrashLog[] = "crash reporter";
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP};
 constexpr size_t kSignalCount = sizeof(kSignals) / sizeof(kSignals[0]);
 constexpr int kMaxFrames = 64;
 
 // Everything the handler needs is prepared when arming: it may only use async-signal-safe
 // calls, so no allocation, no locks, no formatting library.
-char gFolder[1024];
+char gCrashFolder[1024];
 char gHeader[1024];
 std::atomic<bool> gHandling{false};
 struct sigaction gPrevious[kSignalCount];
@@ -102,7 +102,7 @@ void handleFatalSignal(int signal, siginfo_t* info, void*) {
         clock_gettime(CLOCK_REALTIME, &now);
         char path[1200];
         Buffer name{path, sizeof(path)};
-        name.add(gFolder);
+        name.add(gCrashFolder);
         name.add("/crash-");
         name.addNumber(static_cast<unsigned long long>(now.tv_sec));
         name.add("-");
@@ -173,31 +173,31 @@ void CrashReporter::offerEarlierReports() {
                 signal = line.substr(8);
                 break;
             }
-        core::logWarning(kLog, "an earlier run ended with a crash (%s): %s", signal, path);
+        core::logWarning(kCrashLog, "an earlier run ended with a crash (%s): %s", signal, path);
         _offered.push_back(path);
         if (!_automaticSubmission) continue;
         const fs::path submitted = fs::path(folder) / kSubmittedFolderName;
         fs::create_directories(submitted, ec);
         fs::rename(path, submitted / fs::path(path).filename(), ec);
-        if (ec) core::logWarning(kLog, "the report could not be moved aside: %s", ec.message());
+        if (ec) core::logWarning(kCrashLog, "the report could not be moved aside: %s", ec.message());
     }
 }
 
 void CrashReporter::startWithIdentifier(const std::string& identifier) {
     offerEarlierReports();
     if (identifier.empty()) {
-        core::logInfo(kLog, "no crash-report identifier configured: crashes are not reported");
+        core::logInfo(kCrashLog, "no crash-report identifier configured: crashes are not reported");
         return;
     }
     if (_armed) return;
     const std::string folder = reportsFolder();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec || folder.size() + 1 > sizeof(gFolder)) {
-        core::logWarning(kLog, "the reports folder cannot be used: %s", folder);
+    if (ec || folder.size() + 1 > sizeof(gCrashFolder)) {
+        core::logWarning(kCrashLog, "the reports folder cannot be used: %s", folder);
         return;
     }
-    std::snprintf(gFolder, sizeof(gFolder), "%s", folder.c_str());
+    std::snprintf(gCrashFolder, sizeof(gCrashFolder), "%s", folder.c_str());
     std::string application;
     if (auto bundle = core::Bundle::main())
         application = bundle->bundleIdentifier() + " " +
@@ -225,7 +225,7 @@ void CrashReporter::startWithIdentifier(const std::string& identifier) {
         sigaction(kSignals[i], &action, &gPrevious[i]);
     gInstalled = true;
     _armed = true;
-    core::logInfo(kLog, "armed; reports go to %s", folder);
+    core::logInfo(kCrashLog, "armed; reports go to %s", folder);
 }
 
 void CrashReporter::resetForTesting() {

@@ -21,11 +21,11 @@ namespace sdk {
 namespace {
 
 constexpr char kCellIdentifier[] = "PhotoCell";
-constexpr double kThumbnail = 75;
+constexpr double kPickerThumbnail = 75;
 constexpr double kSpacing = 4;
 
 std::mutex gFolderMutex;
-std::string gFolder;
+std::string gPickerFolder;
 
 bool isPicture(const std::filesystem::path& path) {
     std::string extension = path.extension().string();
@@ -66,18 +66,18 @@ bool ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType type) {
 
 std::string ImagePickerController::photoLibraryFolder() {
     std::lock_guard lock(gFolderMutex);
-    return gFolder.empty() ? core::FileSystem::join(core::Folders::dataRoot(), "Pictures") : gFolder;
+    return gPickerFolder.empty() ? core::FileSystem::join(core::Folders::dataRoot(), "Pictures") : gPickerFolder;
 }
 
 void ImagePickerController::setPhotoLibraryFolder(std::string folder) {
     std::lock_guard lock(gFolderMutex);
-    gFolder = std::move(folder);
+    gPickerFolder = std::move(folder);
 }
 
 void ImagePickerController::setUp() {
     _grid = ui::ViewController::create();
     auto flow = ui::CollectionViewFlowLayout::create();
-    flow->setItemSize({kThumbnail, kThumbnail});
+    flow->setItemSize({kPickerThumbnail, kPickerThumbnail});
     flow->setMinimumInteritemSpacing(kSpacing);
     flow->setMinimumLineSpacing(kSpacing);
     flow->setSectionInset({kSpacing, kSpacing, kSpacing, kSpacing});

@@ -15,7 +15,7 @@ namespace sdk {
 
 namespace {
 
-constexpr char kLog[] = "partner";
+constexpr char kPartnerLog[] = "partner";
 
 std::string lowercase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -103,7 +103,7 @@ void PartnerAuthClient::authorizeWithScope(const std::string& scope, std::functi
             .required(kAuthorizationURLConfigKey, "Linking with the fitness diary is off")
             .value_or("");
     if (page.empty() || !net::isSecureOrLocal(page)) {
-        if (!page.empty()) core::logWarning(kLog, "the partner's authorization page must be https");
+        if (!page.empty()) core::logWarning(kPartnerLog, "the partner's authorization page must be https");
         if (failure)
             failure(core::Error{kPartnerAuthErrorDomain,
                                 PartnerAuthErrorNotConfigured,
@@ -174,7 +174,7 @@ bool PartnerAuthClient::handleOpenURL(const std::string& url) {
         // A callback that no authorization of ours asked for (made up by another program, or
         // an old one) is refused.
         if (!expected) {
-            core::logWarning(kLog, "an authorization callback that was not asked for was refused");
+            core::logWarning(kPartnerLog, "an authorization callback that was not asked for was refused");
             return false;
         }
         _pendingState.reset();

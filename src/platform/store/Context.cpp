@@ -51,11 +51,6 @@ std::optional<ParsedObjectId> parseObjectId(std::string_view text, const std::st
 
 namespace {
 
-bool setError(core::Error* error, ErrorCode code, std::string message) {
-    if (error) *error = makeError(code, std::move(message));
-    return false;
-}
-
 void eraseValue(std::vector<int64_t>& list, int64_t pk) {
     list.erase(std::remove(list.begin(), list.end(), pk), list.end());
 }

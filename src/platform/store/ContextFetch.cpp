@@ -11,15 +11,6 @@ namespace store {
 
 using namespace detail;
 
-namespace {
-
-bool setError(core::Error* error, ErrorCode code, std::string message) {
-    if (error) *error = makeError(code, std::move(message));
-    return false;
-}
-
-} // namespace
-
 bool Context::prepareFetch(const FetchRequest& request, FetchPlan& plan, std::optional<Condition>& condition,
                            core::Error* error) {
     plan.entity = _model->entity(request.entityName);

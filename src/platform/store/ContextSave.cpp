@@ -13,15 +13,6 @@ namespace store {
 
 using namespace detail;
 
-namespace {
-
-bool setError(core::Error* error, ErrorCode code, std::string message) {
-    if (error) *error = makeError(code, std::move(message));
-    return false;
-}
-
-} // namespace
-
 bool Object::anyDirtyValue() const {
     if (_status == Status::Inserted) return true;
     if (_dirty.empty()) return false;

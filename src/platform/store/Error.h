@@ -27,6 +27,12 @@ inline core::Error makeError(ErrorCode code, std::string message) {
     return error;
 }
 
+// Fills *error when the caller asked for it; false, for `return setError(...)` in a failing call.
+inline bool setError(core::Error* error, ErrorCode code, std::string message) {
+    if (error) *error = makeError(code, std::move(message));
+    return false;
+}
+
 // In the userInfo of a StoreUnavailable error (true): the file is not a readable store, its
 // bytes are damaged or it is some other file, as opposed to a folder that cannot be written
 // or a store of a newer model version.

@@ -178,11 +178,6 @@ std::string sqlLiteral(const core::Value& v, AttributeType type) {
     return "NULL";
 }
 
-bool setError(core::Error* error, ErrorCode code, std::string message) {
-    if (error) *error = makeError(code, std::move(message));
-    return false;
-}
-
 void tightenPermissions(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 077)) ::chmod(path.c_str(), st.st_mode & 0700);

@@ -20,7 +20,7 @@ void PickerView::registerMembers(ClassBuilder<PickerView>& c) {
 }
 
 namespace {
-constexpr double kMargin = 9;
+constexpr double kPickerMargin = 9;
 constexpr double kGap = 5;
 } // namespace
 
@@ -117,7 +117,7 @@ Rect PickerView::rectForComponent(int component) {
     int n = static_cast<int>(_rows.size());
     if (component < 0 || component >= n) return {};
     Rect b = bounds();
-    double avail = std::max(0.0, b.width() - 2 * kMargin - kGap * (n - 1));
+    double avail = std::max(0.0, b.width() - 2 * kPickerMargin - kGap * (n - 1));
     std::vector<double> widths(static_cast<size_t>(n), 0);
     double given = 0;
     int open = 0;

@@ -26,7 +26,7 @@ void PopoverController::registerMembers(ClassBuilder<PopoverController>& c) {
 }
 
 namespace {
-constexpr double kMargin = 10;
+constexpr double kPopoverMargin = 10;
 
 // Catches taps outside the box while the popover shows; holds the popover alive.
 class PopoverDimmingView : public View {
@@ -237,8 +237,8 @@ void PopoverController::layoutBox() {
     auto window = _window.lock();
     if (!window || !_box) return;
     Rect area = window->bounds();
-    area = Rect{area.x() + kMargin, area.y() + StatusBar::height() + kMargin, area.width() - 2 * kMargin,
-                area.height() - StatusBar::height() - 2 * kMargin};
+    area = Rect{area.x() + kPopoverMargin, area.y() + StatusBar::height() + kPopoverMargin, area.width() - 2 * kPopoverMargin,
+                area.height() - StatusBar::height() - 2 * kPopoverMargin};
     Size want = popoverContentSize();
     const double h = PopoverView::kArrowHeight;
     const Rect& a = _anchor;

@@ -14,9 +14,9 @@ constexpr double kDeg = std::numbers::pi / 180;
 
 // Feeds attitudes to a detector, one sample every 0.02 s on the manual clock. angle() takes
 // the detector's angle for a device lying flat (pitch 0: angle = 270 - roll).
-class Feeder {
+class Vorar2Feeder {
 public:
-    explicit Feeder(std::shared_ptr<core::ManualClock> c)
+    explicit Vorar2Feeder(std::shared_ptr<core::ManualClock> c)
         : clock(std::move(c))
         , start(clock->timeIntervalSince1970())
         , recorder(std::make_shared<MotionRecorder>())
@@ -51,10 +51,10 @@ public:
     std::shared_ptr<ZVVorarDetector2> detector;
 };
 
-struct State {
+struct Vorar2State {
     bool movingDown, hasCounted, isFirstMovement, movedDownEnough;
     double downDegrees, upDegrees, oldRoll, lastTime;
-    explicit State(const ZVVorarDetector2& d)
+    explicit Vorar2State(const ZVVorarDetector2& d)
         : movingDown(d.movingDown())
         , hasCounted(d.hasCounted())
         , isFirstMovement(d.isFirstMovement())
@@ -63,7 +63,7 @@ struct State {
         , upDegrees(d.upDegrees())
         , oldRoll(d.oldRoll())
         , lastTime(d.lastTime()) {}
-    bool operator==(const State&) const = default;
+    bool operator==(const Vorar2State&) const = default;
 };
 
 class ZVVorarDetector2Test : public DetectorTest {
@@ -91,9 +91,9 @@ MotionRecorder ZVVorarDetector2Test::countSitUps(const SitUpSignal& signal) {
 } // namespace
 
 TEST_F(ZVVorarDetector2Test, StartsWaitingForTheFirstMovement) {
-    Feeder f(clock);
+    Vorar2Feeder f(clock);
     EXPECT_TRUE(f.detector->isFirstMovement());
-    EXPECT_EQ(State(*f.detector), State(*ZVVorarDetector2::create({})));
+    EXPECT_EQ(Vorar2State(*f.detector), Vorar2State(*ZVVorarDetector2::create({})));
     EXPECT_EQ(f.detector->motionType(), 3);
 }
 
@@ -115,12 +115,12 @@ TEST_F(ZVVorarDetector2Test, AngleFromPitchAndRoll) {
         {-175, -40, true, 50},   //
     };
     for (const auto& c : cases) {
-        Feeder f(clock);
+        Vorar2Feeder f(clock);
         f.attitude(c.pitchDeg, c.rollDeg);
         // The first sample is a jump from 0 and only sets the reference.
         EXPECT_NEAR(f.detector->oldRoll(), c.angle, 1e-9) << c.pitchDeg;
         if (!c.used) {
-            EXPECT_EQ(State(*f.detector), State(*ZVVorarDetector2::create({}))) << c.pitchDeg;
+            EXPECT_EQ(Vorar2State(*f.detector), Vorar2State(*ZVVorarDetector2::create({}))) << c.pitchDeg;
         }
     }
 }
@@ -134,7 +134,7 @@ TEST_F(ZVVorarDetector2Test, PitchOfExactly20Or160TakesTheRollAsItIs) {
         while (std::fabs(pitch * 180 / std::numbers::pi) > degrees)
             pitch = std::nextafter(pitch, -10.0);
         ASSERT_EQ(std::fabs(pitch * 180 / std::numbers::pi), degrees);
-        Feeder f(clock);
+        Vorar2Feeder f(clock);
         device::DeviceMotion motion;
         motion.attitude.pitch = pitch;
         motion.attitude.roll = 40 * kDeg;
@@ -144,7 +144,7 @@ TEST_F(ZVVorarDetector2Test, PitchOfExactly20Or160TakesTheRollAsItIs) {
 }
 
 TEST_F(ZVVorarDetector2Test, SmallStepsAddUpAgainstTheReference) {
-    Feeder f(clock);
+    Vorar2Feeder f(clock);
     f.angle(100);
     f.angle(101.5);
     EXPECT_EQ(f.detector->oldRoll(), 100) << "1.5 degrees are ignored";
@@ -155,12 +155,12 @@ TEST_F(ZVVorarDetector2Test, SmallStepsAddUpAgainstTheReference) {
 }
 
 TEST_F(ZVVorarDetector2Test, JumpMovesTheReferenceOnly) {
-    Feeder f(clock);
+    Vorar2Feeder f(clock);
     f.angle(100);
     f.move(12, 3);
-    const State before(*f.detector);
+    const Vorar2State before(*f.detector);
     f.angle(f.detector->oldRoll() + 31);
-    State after(*f.detector);
+    Vorar2State after(*f.detector);
     EXPECT_NEAR(after.oldRoll, before.oldRoll + 31, 1e-9);
     after.oldRoll = before.oldRoll;
     EXPECT_EQ(after, before);
@@ -189,7 +189,7 @@ TEST_F(ZVVorarDetector2Test, TravelNeededForARepetition) {
         {"the rise after it is", {{-30, 3}, {21, 3}}, 1},
     };
     for (const auto& c : cases) {
-        Feeder f(clock);
+        Vorar2Feeder f(clock);
         f.spacing = 0.1; // slow enough that the time between reports does not matter
         f.angle(100);
         for (const auto& m : c.moves)
@@ -199,7 +199,7 @@ TEST_F(ZVVorarDetector2Test, TravelNeededForARepetition) {
 }
 
 TEST_F(ZVVorarDetector2Test, ReportsAreAtLeast300MillisecondsApart) {
-    Feeder f(clock);
+    Vorar2Feeder f(clock);
     f.angle(100);
     f.move(28, 7); // counted on the fourth sample, when 21 degrees lie behind
     ASSERT_EQ(f.count(), 1);
@@ -219,12 +219,12 @@ TEST_F(ZVVorarDetector2Test, ReportsAreAtLeast300MillisecondsApart) {
 }
 
 TEST_F(ZVVorarDetector2Test, StateCarriesOverAReset) {
-    Feeder f(clock);
+    Vorar2Feeder f(clock);
     f.angle(100);
     f.move(21, 3);
-    const State before(*f.detector);
+    const Vorar2State before(*f.detector);
     f.detector->reset();
-    EXPECT_EQ(State(*f.detector), before);
+    EXPECT_EQ(Vorar2State(*f.detector), before);
 }
 
 // Both landscape orientations, amplitudes 25 to 90 degrees, 0.4 to 3 s per repetition, with

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::shared_ptr<ZVVorarDetector> makeDetector(std::shared_ptr<MotionRecorder> recorder, int orientation = 4) {
+std::shared_ptr<ZVVorarDetector> makeVorarDetector(std::shared_ptr<MotionRecorder> recorder, int orientation = 4) {
     auto detector = ZVVorarDetector::create(recorder);
     detector->setSampleRate(50);
     detector->setInterfaceOrientation(orientation);
@@ -17,7 +17,7 @@ std::shared_ptr<ZVVorarDetector> makeDetector(std::shared_ptr<MotionRecorder> re
 }
 
 // A buffer whose 32 block means are the given values.
-std::vector<float> blocks(const std::vector<float>& means) {
+std::vector<float> vorarBlocks(const std::vector<float>& means) {
     std::vector<float> buffer;
     for (float m : means)
         buffer.insert(buffer.end(), 4, m);
@@ -34,7 +34,7 @@ protected:
 
 MotionRecorder ZVVorarDetectorTest::countSitUps(const SitUpSignal& signal) {
     auto recorder = std::make_shared<MotionRecorder>();
-    auto detector = makeDetector(recorder, signal.orientation);
+    auto detector = makeVorarDetector(recorder, signal.orientation);
     for (const auto& s : signal.samples()) {
         at(s.t);
         detector->insertAccelerationSample(s.x, s.y, s.z);
@@ -61,7 +61,7 @@ TEST_F(ZVVorarDetectorTest, TiltInQuarterRadians) {
         {4, -0.5, 0.5f},  {4, -0.37, 0.25f},
     };
     for (const auto& c : cases) {
-        auto d = makeDetector(nullptr, c.orientation);
+        auto d = makeVorarDetector(nullptr, c.orientation);
         // atan(-x / sqrt(y^2 + z^2)) is the tilt for x = -tan(tilt), lying flat.
         d->insertAccelerationSample(-std::tan(c.tilt), 0, -1);
         EXPECT_EQ(d->samples()[0], c.stored) << "orientation " << c.orientation << " tilt " << c.tilt;
@@ -70,7 +70,7 @@ TEST_F(ZVVorarDetectorTest, TiltInQuarterRadians) {
 
 TEST_F(ZVVorarDetectorTest, AnalysesEveryFourSamplesWithoutDenoising) {
     auto recorder = std::make_shared<MotionRecorder>();
-    auto d = makeDetector(recorder, 1);
+    auto d = makeVorarDetector(recorder, 1);
     // Tilts of 0.5, 0.5, 0.25, 0.25 give a block mean of 0.375, above 20 degrees: a crossing
     // 31 blocks after the start.
     const double tilts[] = {0.5, 0.5, 0.25, 0.25};
@@ -108,18 +108,18 @@ TEST_F(ZVVorarDetectorTest, CrossingSearch) {
     };
     for (const auto& c : cases) {
         auto recorder = std::make_shared<MotionRecorder>();
-        auto d = makeDetector(recorder);
+        auto d = makeVorarDetector(recorder);
         if (c.lastCrossing > 0) {
             std::vector<float> at(32, 0.0f);
             at[c.lastCrossing] = 1;
             d->setSampleRate(0);
-            d->downsampleDifferentiate(blocks(at).data(), false);
+            d->downsampleDifferentiate(vorarBlocks(at).data(), false);
             d->detectZeroCrossings();
             ASSERT_EQ(d->lastZeroCrossingIndex(), c.lastCrossing) << c.name;
             recorder->motionTypes.clear();
         }
         d->setSampleRate(c.sampleRate);
-        d->downsampleDifferentiate(blocks(c.means).data(), false);
+        d->downsampleDifferentiate(vorarBlocks(c.means).data(), false);
         d->detectZeroCrossings();
         EXPECT_EQ(recorder->count(), c.reports) << c.name;
         EXPECT_EQ(d->lastZeroCrossingIndex(), c.lastCrossingAfter) << c.name;
@@ -128,7 +128,7 @@ TEST_F(ZVVorarDetectorTest, CrossingSearch) {
 
 TEST_F(ZVVorarDetectorTest, ResetEmptiesTheBuffer) {
     auto recorder = std::make_shared<MotionRecorder>();
-    auto d = makeDetector(recorder, 4);
+    auto d = makeVorarDetector(recorder, 4);
     for (int i = 0; i < 6; ++i)
         d->insertAccelerationSample(std::sin(1.0), 0, -std::cos(1.0));
     d->reset();
@@ -170,7 +170,7 @@ TEST_F(ZVVorarDetectorTest, Limits) {
     SitUpSignal reversed;
     reversed.orientation = 3;
     auto recorder = std::make_shared<MotionRecorder>();
-    auto d = makeDetector(recorder, 4);
+    auto d = makeVorarDetector(recorder, 4);
     for (const auto& s : reversed.samples())
         d->insertAccelerationSample(s.x, s.y, s.z);
     EXPECT_EQ(recorder->count(), 0);

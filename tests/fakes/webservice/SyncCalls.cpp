@@ -7,7 +7,7 @@ namespace fakews {
 
 namespace {
 
-int64_t integerText(const Json& body, const char* key) {
+int64_t syncIntegerText(const Json& body, const char* key) {
     if (!body.is_object() || !body.contains(key)) return -1;
     const Json& value = body[key];
     if (value.is_string()) {
@@ -25,9 +25,9 @@ int64_t integerText(const Json& body, const char* key) {
 void addSyncCalls(FakeWebService& service) {
     // Pages count from 1; the sessions set with setSyncSessions() are served in order.
     service.addCall("POST", "/runsessions/v2/sync", true, [](FakeWebService& s, const ReceivedRequest& r) {
-        int64_t page = integerText(r.json, "page");
-        int64_t perPage = integerText(r.json, "perPage");
-        if (page < 1 || perPage < 1 || integerText(r.json, "lastUpdatedAt") < 0)
+        int64_t page = syncIntegerText(r.json, "page");
+        int64_t perPage = syncIntegerText(r.json, "perPage");
+        if (page < 1 || perPage < 1 || syncIntegerText(r.json, "lastUpdatedAt") < 0)
             return Answer::json(400, Json{{"error", "page, perPage and lastUpdatedAt needed"}});
         std::vector<Json> all = s.syncSessions();
         Json sessions = Json::array();

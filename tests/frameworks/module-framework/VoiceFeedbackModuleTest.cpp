@@ -23,7 +23,7 @@ using namespace voicetest;
 
 namespace {
 
-std::string clips(const AudioCommandList& commands) {
+std::string voiceClips(const AudioCommandList& commands) {
     std::string out;
     for (const auto& c : commands) {
         if (!out.empty()) out += ", ";
@@ -153,7 +153,7 @@ TEST_F(VoiceFeedbackModuleTest, PhrasesBecomeCommands) {
     };
     for (const auto& c : cases) {
         useVoice(c.voiceId);
-        EXPECT_EQ(clips(module->say(c.phrase)), c.expected) << c.phrase << " voice " << c.voiceId;
+        EXPECT_EQ(voiceClips(module->say(c.phrase)), c.expected) << c.phrase << " voice " << c.voiceId;
     }
 }
 

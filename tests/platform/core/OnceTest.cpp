@@ -29,7 +29,7 @@ private:
     }
 };
 
-struct Log {
+struct SharedLog {
     std::atomic<bool> ready{false};
 };
 
@@ -51,21 +51,21 @@ TEST(OnceTest, SharedInstanceAnswersTheHalfBuiltInstanceInsideItsSetUp) {
 }
 
 TEST(OnceTest, ConcurrentFirstCallsMakeOneInstanceAndWaitForItsSetUp) {
-    SKIP_WHEN_ALREADY_MADE(Log);
+    SKIP_WHEN_ALREADY_MADE(SharedLog);
     constexpr int kThreads = 8;
     std::latch go(kThreads);
     std::atomic<int> made{0}, sawUnready{0};
-    std::vector<Log*> seen(kThreads);
+    std::vector<SharedLog*> seen(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             go.arrive_and_wait();
-            auto log = core::SharedInstance<Log>::get(
+            auto log = core::SharedInstance<SharedLog>::get(
                 [&] {
                     ++made;
-                    return std::make_shared<Log>();
+                    return std::make_shared<SharedLog>();
                 },
-                [](Log& l) {
+                [](SharedLog& l) {
                     std::this_thread::yield();
                     l.ready = true;
                 });
@@ -130,7 +130,7 @@ TEST(LockTest, LockIsReentrantAndGuardsAcrossThreads) {
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&] {
             for (int i = 0; i < 1000; ++i) {
-                std::lock_guard guard(core::classLock<Log>());
+                std::lock_guard guard(core::classLock<SharedLog>());
                 ++counter;
             }
         });
@@ -138,6 +138,6 @@ TEST(LockTest, LockIsReentrantAndGuardsAcrossThreads) {
     for (auto& th : threads)
         th.join();
     EXPECT_EQ(counter, 4000);
-    EXPECT_EQ(&core::classLock<Log>(), &core::classLock<Log>());
-    EXPECT_NE(&core::classLock<Log>(), &core::classLock<Manager>());
+    EXPECT_EQ(&core::classLock<SharedLog>(), &core::classLock<SharedLog>());
+    EXPECT_NE(&core::classLock<SharedLog>(), &core::classLock<Manager>());
 }

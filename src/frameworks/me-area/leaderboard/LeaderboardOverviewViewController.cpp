@@ -39,7 +39,7 @@ UI_DEFINE_CLASS(LeaderboardOverviewViewController, "LeaderboardOverviewViewContr
 
 namespace {
 
-constexpr char kComponent[] = "Leaderboard";
+constexpr char kOverviewLog[] = "Leaderboard";
 
 const std::vector<std::shared_ptr<ZVNLeaderboardSlot>> kNoSlots;
 
@@ -508,7 +508,7 @@ void LeaderboardOverviewViewController::logIn(const std::shared_ptr<ui::Object>&
             if (const auto& show = hooks().showLoginView) {
                 show();
             } else {
-                core::logInfo(kComponent, "no login flow in this build");
+                core::logInfo(kOverviewLog, "no login flow in this build");
             }
         });
 }

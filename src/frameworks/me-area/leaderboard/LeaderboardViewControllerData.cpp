@@ -13,7 +13,7 @@
 #include "ui/ImageView.h"
 
 namespace {
-constexpr char kComponent[] = "Leaderboard";
+constexpr char kDataLog[] = "Leaderboard";
 }
 
 void LeaderboardViewController::resetLeaderboard() {
@@ -110,7 +110,7 @@ void LeaderboardViewController::fetchRangeCompletion(uint32_t first, uint32_t co
     auto failure = [weak, generation](std::shared_ptr<ZVNErrorResponse> response) {
         auto self = weak.lock();
         if (!self || !response || self->_boardGeneration != generation) return;
-        if (const auto& error = response->error()) core::logError(kComponent, "%@", error->description());
+        if (const auto& error = response->error()) core::logError(kDataLog, "%@", error->description());
         self->handleLeaderboardError(*response);
     };
     auto module = ZVLeaderboardModule::sharedZVLeaderboardModule();
@@ -139,7 +139,7 @@ void LeaderboardViewController::updateLeaderboard(const ZVNLeaderboardExcerpt& e
     _cache.cache(excerpt);
     if (_leaderCell) _leaderCell->setHidden(!_leaderSlot);
     if (_mySlot && _myStickyCell) updateCellWithSlotFriendsOnly(*_myStickyCell, _mySlot, _friendsOnly);
-    core::logDebug(kComponent, "------ reload table");
+    core::logDebug(kDataLog, "------ reload table");
     if (_tableView) _tableView->reloadData();
 }
 

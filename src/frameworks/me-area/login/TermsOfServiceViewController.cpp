@@ -39,7 +39,7 @@ void TermsOfServiceViewController::registerMembers(ui::ClassBuilder<TermsOfServi
 
 namespace {
 
-constexpr char kLog[] = "Login";
+constexpr char kTermsLog[] = "Login";
 
 } // namespace
 
@@ -63,7 +63,7 @@ std::optional<std::string> TermsOfServiceViewController::termsOfServiceURL() {
         base.pop_back();
     if (base.empty()) return std::nullopt;
     if (!net::isSecureOrLocal(base)) {
-        core::logWarning(kLog, "the terms page is not loaded: \"%@\" must use https",
+        core::logWarning(kTermsLog, "the terms page is not loaded: \"%@\" must use https",
                          kPortalBaseURLConfigKey);
         return std::nullopt;
     }
@@ -161,7 +161,7 @@ void TermsOfServiceViewController::loadPortalPage(const std::string& url) {
             self->_pageLoad.reset();
             const int status = result.response ? result.response->statusCode : 0;
             if (status < 200 || status > 299 || !self->webview) {
-                core::logInfo(kLog, "the terms page did not load (%@); showing the packaged copy",
+                core::logInfo(kTermsLog, "the terms page did not load (%@); showing the packaged copy",
                               result.error ? result.error->description : core::format("status %d", status));
                 self->loadPackagedPage();
                 return;
@@ -178,7 +178,7 @@ void TermsOfServiceViewController::loadPackagedPage() {
     std::optional<std::string> path = bundle->pathForResource("termsOfService", "html");
     std::optional<std::string> html = path ? core::FileSystem::readFile(*path) : std::nullopt;
     if (!html) {
-        core::logError(kLog, "the packaged terms page is missing");
+        core::logError(kTermsLog, "the packaged terms page is missing");
         _requestedURL.clear();
         stopIndicator();
         return;
@@ -202,7 +202,7 @@ void TermsOfServiceViewController::webViewDidFailLoadWithError(ui::WebView&, con
     if (!_showingPackagedPage) {
         // Whatever went wrong with the portal (no answer, an error page, a refused address),
         // the user reads the packaged copy instead of waiting on a spinner.
-        core::logInfo(kLog, "the terms page did not load (%@); showing the packaged copy",
+        core::logInfo(kTermsLog, "the terms page did not load (%@); showing the packaged copy",
                       error.description());
         loadPackagedPage();
         return;

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr char kLog[] = "Login";
+constexpr char kRequestsLog[] = "Login";
 constexpr int kStatusUserAuthenticationFailed = 402;
 constexpr int kStatusUserAlreadyExists = 460;
 
@@ -53,7 +53,7 @@ void ZVLoginModuleViewController::requestRegister() {
         core::Dictionary{{"RegisterType", _user->isFacebookUser() ? "Facebook" : "Normal"}});
     hud().show(localized("Logging in...", "Logging in..."));
     if (!_networkEngine) {
-        core::logError(kLog, "no network engine");
+        core::logError(kRequestsLog, "no network engine");
         return;
     }
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
@@ -100,7 +100,7 @@ void ZVLoginModuleViewController::loginWithEmail() {
             _user->setPassword(_loginViewController->passwordTextField->text());
     }
     if (!_networkEngine) {
-        core::logError(kLog, "no network engine");
+        core::logError(kRequestsLog, "no network engine");
         return;
     }
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
@@ -200,7 +200,7 @@ void ZVLoginModuleViewController::checkFacebookUser(const core::Dictionary& prof
         if (auto birthday = birthdayFormat.date(text(profile, "birthday"))) _user->setBirthday(*birthday);
     }
     if (!_networkEngine) {
-        core::logError(kLog, "no network engine");
+        core::logError(kRequestsLog, "no network engine");
         return;
     }
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
@@ -248,7 +248,7 @@ void ZVLoginModuleViewController::attemptFacebookLogin() {
         return;
     }
     if (!_networkEngine) {
-        core::logError(kLog, "no network engine");
+        core::logError(kRequestsLog, "no network engine");
         return;
     }
     _networkEngine->loginUserWithFacebookAccessTokenSuccessError(

@@ -33,10 +33,6 @@ bool isShortPhone() {
     return !DeviceUtils::isIPad() && !DeviceUtils::isIPhone5();
 }
 
-std::string localizedText(const char* key, const char* comment) {
-    return ZVLocalization::sharedLocalization()->localizedStringWithKeyComment(key, comment);
-}
-
 } // namespace
 
 UI_DEFINE_CLASS(BadgeDetailViewController, "BadgeDetailViewController")
@@ -77,11 +73,11 @@ void BadgeDetailViewController::viewDidLoad() {
     _carouselData.clear();
     _badgeImageLoader = ZVMGamificationModule::defaultModule()->imageLoader();
     setUp();
-    if (_unlockedAtLabel) _unlockedAtLabel->setText(localizedText("unlocked on", "unlocked on"));
+    if (_unlockedAtLabel) _unlockedAtLabel->setText(localized("unlocked on", "unlocked on"));
     if (_congratulationLabel)
         _congratulationLabel->setText(
-            core::TextCase::upper(localizedText("congratulations", "congratulations")));
-    if (_shareButton) _shareButton->setTitle(localizedText("Share", "Share"), ui::ControlState::Normal);
+            core::TextCase::upper(localized("congratulations", "congratulations")));
+    if (_shareButton) _shareButton->setTitle(localized("Share", "Share"), ui::ControlState::Normal);
 }
 
 void BadgeDetailViewController::setDataGroup(std::shared_ptr<ZVMGamificationDataGroup> group) {

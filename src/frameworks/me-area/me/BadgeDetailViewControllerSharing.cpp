@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr char kLog[] = "BadgeSharing";
+constexpr char kSharingLog[] = "BadgeSharing";
 constexpr float kFacebookPictureMargin = 20;
 constexpr char kMailBodyKey[] =
     "I was awarded the %@ badge in %@ app!\n\n<a href='%@'>Get the free %@ app</a> for Android and iOS and "
@@ -77,7 +77,7 @@ void logError(const char* format, const std::shared_ptr<ZVNErrorResponse>& respo
         text = core::format("status %d", response->httpStatusCode());
         if (response->error()) text += ": " + response->error()->message;
     }
-    core::logError(kLog, format, text);
+    core::logError(kSharingLog, format, text);
 }
 
 } // namespace
@@ -131,7 +131,7 @@ void BadgeDetailViewController::badgeShareViewDidFacebookButtonClicked(BadgeShar
     });
     post->publishWithViewControllerAndCompletionHandler(
         sharedAs<BadgeDetailViewController>(), [](int, const std::optional<core::Error>& error) {
-            if (error) core::logError(kLog, "Cant post on Facebook because of:%@", error->message);
+            if (error) core::logError(kSharingLog, "Cant post on Facebook because of:%@", error->message);
         });
 }
 

@@ -8,14 +8,6 @@
 #include "ui/Switch.h"
 #include "ui/TableViewCell.h"
 
-namespace {
-
-std::string localizedText(const char* key, const char* comment) {
-    return ZVLocalization::sharedLocalization()->localizedStringWithKeyComment(key, comment);
-}
-
-} // namespace
-
 UI_DEFINE_CLASS(ZVMSocialSettingsViewController, "ZVMSocialSettingsViewController")
 UI_DEFINE_CLASS(ZVMUserSettingsViewController, "ZVMUserSettingsViewController")
 
@@ -44,7 +36,7 @@ ZVMSocialSettingsViewController::tableViewCellForRowAtIndexPath(ui::TableView& t
     auto cell = table.dequeueReusableCellWithIdentifier("cell");
     if (!cell) cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, "cell");
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    cell->textLabel()->setText(localizedText("Automatic Posting", "Automatic Posting"));
+    cell->textLabel()->setText(localized("Automatic Posting", "Automatic Posting"));
     auto toggle = ui::Switch::create();
     auto self = sharedAs<ZVMSocialSettingsViewController>();
     if (ip.section == 0)
@@ -59,8 +51,8 @@ ZVMSocialSettingsViewController::tableViewCellForRowAtIndexPath(ui::TableView& t
 
 std::optional<std::string> ZVMSocialSettingsViewController::tableViewTitleForHeaderInSection(ui::TableView&,
                                                                                              int section) {
-    if (section == 0) return localizedText("Facebook", "Facebook");
-    if (section == 1) return localizedText("Twitter", "Twitter");
+    if (section == 0) return localized("Facebook", "Facebook");
+    if (section == 1) return localized("Twitter", "Twitter");
     return std::string();
 }
 

@@ -37,10 +37,6 @@ constexpr double kBandAnimationDuration = 0.7;
 // four look alike but differ).
 const char* const kRecordPlaceholders[4] = {"---", "-\u2013\u2013", "\u2013\u2013-", "\u2013-\u2013"};
 
-std::string localizedText(const char* key, const char* comment) {
-    return ZVLocalization::sharedLocalization()->localizedStringWithKeyComment(key, comment);
-}
-
 } // namespace
 
 UI_DEFINE_CLASS(ZVMeViewController, "ZVMeViewController")
@@ -188,8 +184,8 @@ void ZVMeViewController::localizeUI() {
     std::shared_ptr<ui::Label> labels[4] = {_firstRecordLabel, _secondRecordLabel, _thirdRecordLabel,
                                             _fourthRecordLabel};
     for (size_t i = 0; i < 4; ++i)
-        if (labels[i]) labels[i]->setText(localizedText(names[i][0], names[i][1]));
-    if (_recordLabel) _recordLabel->setText(core::TextCase::upper(localizedText("records", "records")));
+        if (labels[i]) labels[i]->setText(localized(names[i][0], names[i][1]));
+    if (_recordLabel) _recordLabel->setText(core::TextCase::upper(localized("records", "records")));
 }
 
 // ---------------------------------------------------------------------------------------------

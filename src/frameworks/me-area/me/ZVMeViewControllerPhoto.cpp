@@ -21,22 +21,18 @@
 
 namespace {
 
-constexpr char kLog[] = "Me";
+constexpr char kPhotoLog[] = "Me";
 constexpr int kTakePhotoIndex = 0;
 constexpr int kChoosePhotoIndex = 1;
 constexpr int kMaximumScaleSteps = 12;
-
-std::string localizedText(const char* key, const char* comment) {
-    return ZVLocalization::sharedLocalization()->localizedStringWithKeyComment(key, comment);
-}
 
 } // namespace
 
 void ZVMeViewController::imageButtonClicked(const std::shared_ptr<ui::Object>&) {
     _photoSheet = ui::ActionSheet::create(
         "", std::static_pointer_cast<ui::ActionSheetDelegate>(sharedAs<ZVMeViewController>()),
-        localizedText("Cancel", "Cancel"), "",
-        {localizedText("Take Photo", "Take Photo"), localizedText("Choose Photo", "Choose Photo")});
+        localized("Cancel", "Cancel"), "",
+        {localized("Take Photo", "Take Photo"), localized("Choose Photo", "Choose Photo")});
     if (DeviceUtils::isIPad() && _userImageView) {
         _photoSheet->showFromRect(photoSheetRect(), _userImageView, true);
         return;
@@ -59,7 +55,7 @@ ui::Rect ZVMeViewController::photoSheetRect() const {
 void ZVMeViewController::actionSheetClickedButtonAtIndex(ui::ActionSheet&, int buttonIndex) {
     if (buttonIndex == kTakePhotoIndex) {
         if (!sdk::ImagePickerController::isSourceTypeAvailable(sdk::ImagePickerSourceType::Camera)) {
-            core::logInfo(kLog, "No Camera available");
+            core::logInfo(kPhotoLog, "No Camera available");
             return;
         }
         presentPhotoPicker(sdk::ImagePickerSourceType::Camera);
@@ -149,9 +145,9 @@ void ZVMeViewController::uploadPhoto(const std::shared_ptr<ui::Image>& picture) 
             if (!self) return;
             self->showFittedPhoto(previous);
             ui::AlertView::create("",
-                                  localizedText("Your photo could not be uploaded. Please try again later.",
+                                  localized("Your photo could not be uploaded. Please try again later.",
                                                 "Your photo could not be uploaded. Please try again later."),
-                                  {}, localizedText("OK", "OK"))
+                                  {}, localized("OK", "OK"))
                 ->show();
         });
 }

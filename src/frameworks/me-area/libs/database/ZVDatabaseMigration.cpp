@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr char kLogComponent[] = "ZVDatabase";
+constexpr char kMigrationLog[] = "ZVDatabase";
 constexpr char kMigrationCompletedKey[] = "migration/rizare";
 constexpr char kCurrentUserKey[] = "user/localId";
 constexpr char kMigrationErrorDomain[] = "ZVDatabaseMigration";
@@ -29,7 +29,7 @@ constexpr char kLegacyPassword[] = "password";
 constexpr char kLegacyFacebookAccessToken[] = "facebookAccessToken";
 
 bool fail(core::Error* error, int64_t code, std::string message) {
-    core::logError(kLogComponent, "legacy migration not done: %@", message);
+    core::logError(kMigrationLog, "legacy migration not done: %@", message);
     if (error) {
         error->domain = kMigrationErrorDomain;
         error->code = code;
@@ -181,6 +181,6 @@ bool ZVDatabase::migrateRizaReDatabaseStackWithManagedObjectModelsInBundleWithNa
     // The current user's id moves to its new record only once that record is stored.
     if (currentUserNewId) defaults.setObjectForKey(core::Value(*currentUserNewId), kCurrentUserKey);
     setRizareDatabaseMigrationCompleted();
-    core::logInfo(kLogComponent, "legacy migration: %@ users", static_cast<long long>(legacyUsers.size()));
+    core::logInfo(kMigrationLog, "legacy migration: %@ users", static_cast<long long>(legacyUsers.size()));
     return true;
 }

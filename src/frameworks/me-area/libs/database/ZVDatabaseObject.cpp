@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr char kLogComponent[] = "ZVDatabase";
+constexpr char kObjectLog[] = "ZVDatabase";
 
 std::string firstName(const std::string& keyPath) {
     return keyPath.substr(0, keyPath.find('.'));
@@ -77,7 +77,7 @@ bool ZVDatabaseObject::save() {
             if (!context->hasChanges()) return;
             core::Error error;
             if (saveContextChain(context, &error)) return;
-            core::logError(kLogComponent, "save failed: %@", error.description());
+            core::logError(kObjectLog, "save failed: %@", error.description());
             saved = false;
         });
     }
@@ -91,7 +91,7 @@ void ZVDatabaseObject::saveInBackgroundWithCompletion(SaveCompletion completion)
     auto report = [completion](bool success, std::optional<core::Error> error) {
         if (!completion) {
             // Nobody asked: the failure (already rolled back) is at least written down.
-            if (error) core::logError(kLogComponent, "save failed: %@", error->description());
+            if (error) core::logError(kObjectLog, "save failed: %@", error->description());
             return;
         }
         core::RunLoop::main().async(
@@ -153,7 +153,7 @@ ZVDatabaseObject::createEntityOfClassInContext(const ZVDatabaseClass& cls, const
     core::Error error;
     auto object = context->insert(entity, &error);
     if (!object) {
-        core::logError(kLogComponent, "cannot create a %@: %@", entity, error.description());
+        core::logError(kObjectLog, "cannot create a %@: %@", entity, error.description());
         return nullptr;
     }
     return databaseObjectWithCoreDataObject(cls, std::move(object));
@@ -202,7 +202,7 @@ ZVDatabaseObject::findAllByPredicate(const ZVDatabaseClass& cls, const store::Pr
             context->fetch(store::FetchRequest(cls.coreDataClassForPersistentObject(), renamed), &error);
         failed = objects.empty() && !error.domain.empty();
     });
-    if (failed) core::logError(kLogComponent, "fetch of %@ failed: %@", cls.className(), error.description());
+    if (failed) core::logError(kObjectLog, "fetch of %@ failed: %@", cls.className(), error.description());
     records.reserve(objects.size());
     for (auto& object : objects)
         records.push_back(databaseObjectWithCoreDataObject(cls, std::move(object)));
@@ -265,9 +265,9 @@ std::string ZVDatabaseObject::coreDataAttributeFromAttributeFromPersistentClass(
     for (const auto& [attributeName, property] : mapping) {
         if (property == name) return attributeName;
     }
-    core::logWarning(kLogComponent, "Warning: %@ > Core data class %@ may not support searching by %@.",
+    core::logWarning(kObjectLog, "Warning: %@ > Core data class %@ may not support searching by %@.",
                      cls.className(), entityName, name);
-    core::logWarning(kLogComponent,
+    core::logWarning(kObjectLog,
                      "Did you forget to add the attribute %@ to the method propertyMappingDictionary: ?",
                      name);
     return name;
@@ -284,7 +284,7 @@ core::Value ZVDatabaseObject::attributeValue(std::string_view attribute) const {
 void ZVDatabaseObject::setAttributeValue(std::string_view attribute, const core::Value& value) {
     if (_coreDataObject) {
         if (!_coreDataObject->setValue(attribute, value))
-            core::logWarning(kLogComponent, "%@ could not take a value for %@", _coreDataClass,
+            core::logWarning(kObjectLog, "%@ could not take a value for %@", _coreDataClass,
                              std::string(attribute));
     } else if (_proxy) {
         _proxy->setValueForKey(attribute, value);

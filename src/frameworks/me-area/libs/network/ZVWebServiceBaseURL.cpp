@@ -7,17 +7,17 @@
 namespace {
 
 constexpr char kServicePath[] = "/webapps/services";
-constexpr char kOff[] = "The web service is off";
+constexpr char kServiceOff[] = "The web service is off";
 
 } // namespace
 
 std::string ZVWebServiceBaseURL(const core::Config& config) {
-    auto found = config.requiredOneOf({"webservice.baseURL", "webservice.host"}, kOff);
+    auto found = config.requiredOneOf({"webservice.baseURL", "webservice.host"}, kServiceOff);
     if (!found) return std::string();
     if (found->key == "webservice.host") return "https://" + found->value + kServicePath;
     if (!net::isSecureOrLocal(found->value)) {
         core::logWarning("Config", "%@: \"webservice.baseURL\" must use https (or http to this machine)",
-                         kOff);
+                         kServiceOff);
         return std::string();
     }
     std::string base = found->value;

@@ -12,7 +12,7 @@
 
 namespace {
 // How often a login starts over when the kit asks for a new session before it gives up.
-constexpr int kMaximumRestarts = 1;
+constexpr int kMaximumLoginRestarts = 1;
 } // namespace
 
 std::shared_ptr<ZVSFacebookLogin>
@@ -139,7 +139,7 @@ void ZVSFacebookLogin::sessionStateChanged(const std::shared_ptr<sdk::SocialNetw
     case sdk::SocialNetworkErrorCategory::Invalid:
         return;
     case sdk::SocialNetworkErrorCategory::AuthenticationReopenSession:
-        if (_restarts++ < kMaximumRestarts) {
+        if (_restarts++ < kMaximumLoginRestarts) {
             loginToFacebook();
             return;
         }

@@ -15,7 +15,7 @@
 namespace {
 
 // How often a publish starts over after the network asked for a new login before it fails.
-constexpr int kMaximumRestarts = 1;
+constexpr int kMaximumPostRestarts = 1;
 
 std::optional<std::string> textOption(const std::optional<core::Dictionary>& options, const char* key) {
     if (!options) return std::nullopt;
@@ -215,7 +215,7 @@ void ZVSFacebookPost::sendGraphRequest() {
             const auto category = sdk::SocialNetworkErrors::category(error);
             const bool relogin = category == sdk::SocialNetworkErrorCategory::AuthenticationReopenSession ||
                                  category == sdk::SocialNetworkErrorCategory::Permissions;
-            if (relogin && self->_restarts++ < kMaximumRestarts) {
+            if (relogin && self->_restarts++ < kMaximumPostRestarts) {
                 ZVSLog("the network asked for a new login; publishing again");
                 if (auto session = sdk::SocialNetworkSession::activeSession())
                     session->closeAndClearTokenInformation();

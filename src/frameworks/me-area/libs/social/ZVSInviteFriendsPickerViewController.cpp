@@ -39,11 +39,6 @@ constexpr double kStatusBar = 20;
 constexpr double kBar = 44;
 constexpr double kHintHeight = 60;
 
-template <class... Args> std::string localizedFormat(const char* key, const Args&... args) {
-    if (auto text = core::formatChecked(ZVSStrings::localized(key), key, args...)) return *text;
-    return core::format(key, args...);
-}
-
 std::shared_ptr<ui::Image> stretched(const char* name) {
     auto image = ui::Image::named(name);
     return image ? image->resizableWithCapInsets({10, 10, 10, 10}) : nullptr;
@@ -375,7 +370,7 @@ void ZVSInviteFriendsPickerViewController::invite() {
     auto weak = weakAs<ZVSInviteFriendsPickerViewController>();
     auto alert = ui::AlertView::create(
         ZVSStrings::localized("Invitation Limit"),
-        localizedFormat(
+        ZVSStrings::localizedFormat(
             "A maximum of %d friends can be invited at a time. Your selection was shortened to %d friends.",
             kMaximumRecipients, kMaximumRecipients));
     alert->setCancelButtonWithTitle(ZVSStrings::localized("Cancel"));

@@ -9,13 +9,6 @@
 
 namespace {
 
-// A translated format is used only when it takes the same arguments as the English text.
-template <class... Args> std::string localizedFormat(const char* key, const Args&... args) {
-    const std::string translated = ZVSStrings::localized(key);
-    if (auto text = core::formatChecked(translated, key, args...)) return *text;
-    return core::format(key, args...);
-}
-
 std::shared_ptr<ui::AlertView> alert(const std::string& title, const std::string& message) {
     return ui::AlertView::create(title, message, {}, ZVSStrings::localized("OK"));
 }
@@ -24,21 +17,21 @@ std::shared_ptr<ui::AlertView> alert(const std::string& title, const std::string
 
 std::shared_ptr<ui::AlertView> ZVSLogin::alertViewWhenAuthenticationFailed() const {
     const std::string name = socialCommunityName();
-    return alert(localizedFormat("Couldn't connect to %@", name),
-                 localizedFormat("Please check your %@ account in Settings of your iOS device.", name));
+    return alert(ZVSStrings::localizedFormat("Couldn't connect to %@", name),
+                 ZVSStrings::localizedFormat("Please check your %@ account in Settings of your iOS device.", name));
 }
 
 std::shared_ptr<ui::AlertView> ZVSLogin::alertViewWhenNoAccountIsAvailable() const {
     const std::string name = socialCommunityName();
-    return alert(localizedFormat("No %@ Account", name),
-                 localizedFormat(
+    return alert(ZVSStrings::localizedFormat("No %@ Account", name),
+                 ZVSStrings::localizedFormat(
                      "There are no %@ accounts configured. You can add or create a %@ account in Settings.",
                      name, name));
 }
 
 std::shared_ptr<ui::AlertView> ZVSLogin::alertViewWhenNotHavingAccessToAccount() const {
     return alert(ZVSStrings::localized("Access denied"),
-                 localizedFormat("You must grant %@ access to your %@ account in Settings.",
+                 ZVSStrings::localizedFormat("You must grant %@ access to your %@ account in Settings.",
                                  ZVSStrings::applicationDisplayName(), socialCommunityName()));
 }
 

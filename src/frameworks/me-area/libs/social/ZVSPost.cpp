@@ -8,7 +8,7 @@
 #include <mutex>
 
 namespace {
-std::mutex& defaultsMutex() {
+std::mutex& postDefaultsMutex() {
     static std::mutex mutex;
     return mutex;
 }
@@ -36,13 +36,13 @@ ZVSPost::ZVSPost(const ZVSPost& other)
 
 void ZVSPost::setDefaultOptionsForSocialCommunityWithType(const core::Dictionary& options, int32_t type) {
     if (type != ZVSSocialCommunityTypeFacebook) return;
-    std::lock_guard lock(defaultsMutex());
+    std::lock_guard lock(postDefaultsMutex());
     facebookPostOptionsDictionary() = options;
 }
 
 std::optional<core::Dictionary> ZVSPost::defaultOptionsForSocialCommunityWithType(int32_t type) {
     if (type != ZVSSocialCommunityTypeFacebook) return std::nullopt;
-    std::lock_guard lock(defaultsMutex());
+    std::lock_guard lock(postDefaultsMutex());
     return facebookPostOptionsDictionary();
 }
 

@@ -21,7 +21,7 @@ void ZVRegisterHeightViewController::registerMembers(ui::ClassBuilder<ZVRegister
 
 namespace {
 
-constexpr double kRowHeight = 40;
+constexpr double kHeightRowHeight = 40;
 constexpr double kCentimetreWidth = 100;
 constexpr double kNarrowWidth = 60;
 constexpr int kCentimetreUnitRow = 0;
@@ -152,7 +152,7 @@ std::optional<double> ZVRegisterHeightViewController::pickerViewWidthForComponen
 }
 
 std::optional<double> ZVRegisterHeightViewController::pickerViewRowHeightForComponent(ui::PickerView&, int) {
-    return kRowHeight;
+    return kHeightRowHeight;
 }
 
 std::optional<std::string> ZVRegisterHeightViewController::pickerViewTitleForRow(ui::PickerView&, int row,

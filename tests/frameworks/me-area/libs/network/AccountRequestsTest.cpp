@@ -273,8 +273,8 @@ TEST_F(AccountRequestsTest, theExistsCheckSendsOneIdentityAndReadsTrueAsTextOrFl
     for (auto [answer, exists] : std::vector<std::pair<fakews::Json, bool>>{
              {true, true}, {false, false}, {"false", false}, {"TRUE", false}, {nullptr, false}, {1, false}}) {
         fake.addCall("POST", "/auth/checkUserExist", false,
-                     [answer](fakews::FakeWebService&, const fakews::ReceivedRequest&) {
-                         return fakews::Answer::json(200, fakews::Json{{"exists", answer}});
+                     [flag = answer](fakews::FakeWebService&, const fakews::ReceivedRequest&) {
+                         return fakews::Answer::json(200, fakews::Json{{"exists", flag}});
                      });
         auto outcome = Outcome::make();
         engine->checkIfEmailExistsSuccessError(kEmail, typed(outcome), outcome->error());

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/Format.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,4 +21,9 @@ struct ZVSStrings {
     static std::string localizedInMainTable(const std::string& key, const std::string& comment = {});
     // The application's display name (its information value "CFBundleDisplayName").
     static std::string applicationDisplayName();
+    // A translated format, used only when it takes the same arguments as the English text.
+    template <class... Args> static std::string localizedFormat(const char* key, const Args&... args) {
+        if (auto text = core::formatChecked(localized(key), key, args...)) return *text;
+        return core::format(key, args...);
+    }
 };
