@@ -54,9 +54,48 @@ function(rizare_use_fast_linker)
     endif()
 endfunction()
 
+# rizare_include_root(<target> [<folder or header>] [PREFIX <path>])
+# Makes the target's headers includable by their path below src/ ("common/X.h"), below
+# src/platform/ ("core/X.h") or, with PREFIX, by that path ("tools/plans/X.h"), and nothing
+# else: the target exports a folder of the build tree that holds one link, named by that path,
+# to its own source folder (default: the calling folder) or to a single header (an interface
+# target of a contract that lower layers implement or observe). A library that links another one
+# sees that one's headers (a PUBLIC link hands them on to its own dependents, a PRIVATE one
+# does not); a header of a library it does not link is not found, so a lower layer that
+# includes a higher one fails to compile.
+function(rizare_include_root target)
+    cmake_parse_arguments(A "" "PREFIX" "" ${ARGN})
+    set(folder ${CMAKE_CURRENT_SOURCE_DIR})
+    if(A_UNPARSED_ARGUMENTS)
+        set(folder ${A_UNPARSED_ARGUMENTS})
+    endif()
+    if(A_PREFIX)
+        set(rel ${A_PREFIX})
+    else()
+        file(RELATIVE_PATH rel ${RIZARE_SRC_ROOT}/platform ${folder})
+        if(rel MATCHES "^\\.\\.")
+            file(RELATIVE_PATH rel ${RIZARE_SRC_ROOT} ${folder})
+        endif()
+    endif()
+    set(root ${CMAKE_BINARY_DIR}/include/${target})
+    get_filename_component(parent ${root}/${rel} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    # A relative link: the compiler sees only paths below the build folder, which stays under
+    # the source root (ccache's base folder), so compile lines match between worktrees.
+    file(RELATIVE_PATH target_path ${parent} ${folder})
+    file(CREATE_LINK ${target_path} ${root}/${rel} SYMBOLIC)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        target_include_directories(${target} INTERFACE ${root})
+    else()
+        target_include_directories(${target} PUBLIC ${root})
+    endif()
+endfunction()
+
 # rizare_library(<name> [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# Every .cpp below the calling folder belongs to the library. Headers are included by
-# their path below src/ ("common/X.h") or below src/platform/ ("core/X.h").
+# Every .cpp below the calling folder belongs to the library. Its headers are included by
+# their path below src/ ("common/X.h") or below src/platform/ ("core/X.h"), and only by code
+# that links the library (see rizare_include_root).
 function(rizare_library name)
     cmake_parse_arguments(A "" "" "PUBLIC_LIBS;PRIVATE_LIBS;EXCLUDE" ${ARGN})
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -64,7 +103,7 @@ function(rizare_library name)
         list(FILTER srcs EXCLUDE REGEX "${ex}")
     endforeach()
     add_library(${name} STATIC ${srcs})
-    target_include_directories(${name} PUBLIC ${RIZARE_SRC_ROOT} ${RIZARE_SRC_ROOT}/platform)
+    rizare_include_root(${name})
     target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
     rizare_warnings(${name})
 endfunction()

@@ -2,7 +2,6 @@
 #include "core/NotificationCenter.h"
 #include "ui/ViewController.h"
 
-#include <atomic>
 #include <memory>
 #include <string>
 
@@ -62,8 +61,8 @@ public:
     unsigned supportedInterfaceOrientations() const override;
     int preferredInterfaceOrientationForPresentation() const override;
 
-    bool showsSessionMButtonIfEnabled() const { return _showsSessionMButtonIfEnabled.load(); }
-    void setShowsSessionMButtonIfEnabled(bool shows) { _showsSessionMButtonIfEnabled.store(shows); }
+    bool showsSessionMButtonIfEnabled() const { return _showsSessionMButtonIfEnabled; }
+    void setShowsSessionMButtonIfEnabled(bool shows) { _showsSessionMButtonIfEnabled = shows; }
     const std::shared_ptr<sdk::NumberBadgeView>& sessionMBadge() const { return _sessionMBadge; }
 
     // The accent colour of bar buttons and the badge.
@@ -72,7 +71,7 @@ public:
 private:
     bool sessionMButtonWanted() const;
 
-    std::atomic<bool> _showsSessionMButtonIfEnabled{false};
+    bool _showsSessionMButtonIfEnabled = false;
     std::shared_ptr<sdk::NumberBadgeView> _sessionMBadge;
     core::Observation _settingsObservation;
     core::Observation _badgeObservation;

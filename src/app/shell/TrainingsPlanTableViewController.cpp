@@ -20,11 +20,11 @@
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/MainThreadCheck.h"
 #include "ui/Reflection.h"
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 
 UI_DEFINE_CLASS(TrainingsPlanTableViewController, "TrainingsPlanTableViewController")
 
@@ -53,12 +53,12 @@ const ui::Color& doneDayTextColor() {
 }
 
 // Day and month in the current locale's order ("12/24", "24.12."). One formatter per locale,
-// so that a change of the locale during the run is followed.
+// so that a change of the locale during the run is followed. Only the screen's cells ask, on
+// the main thread.
 std::string dayAndMonth(core::Date date) {
-    static std::mutex mutex;
+    ui::checkMainThread("the training plan's day labels");
     static std::map<std::string, core::DateFormatter> formatters;
     std::string locale = core::Locale::current().identifier();
-    std::lock_guard lock(mutex);
     auto it = formatters.find(locale);
     if (it == formatters.end())
         it = formatters.emplace(locale, core::DateFormatter::withTemplate("dM")).first;

@@ -8,13 +8,13 @@
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
+#include "ui/MainThreadCheck.h"
 #include "ui/NavigationItem.h"
 #include "ui/Reflection.h"
 #include "ui/Screen.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <mutex>
 
 namespace sdk {
 
@@ -24,7 +24,7 @@ constexpr char kCellIdentifier[] = "PhotoCell";
 constexpr double kPickerThumbnail = 75;
 constexpr double kSpacing = 4;
 
-std::mutex gFolderMutex;
+// Set and read by the picker's screens, on the main thread.
 std::string gPickerFolder;
 
 bool isPicture(const std::filesystem::path& path) {
@@ -65,12 +65,12 @@ bool ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType type) {
 }
 
 std::string ImagePickerController::photoLibraryFolder() {
-    std::lock_guard lock(gFolderMutex);
+    ui::checkMainThread("the image picker's folder");
     return gPickerFolder.empty() ? core::FileSystem::join(core::Folders::dataRoot(), "Pictures") : gPickerFolder;
 }
 
 void ImagePickerController::setPhotoLibraryFolder(std::string folder) {
-    std::lock_guard lock(gFolderMutex);
+    ui::checkMainThread("the image picker's folder");
     gPickerFolder = std::move(folder);
 }
 

@@ -8,7 +8,6 @@
 #include "ui/ViewDump.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 UI_DEFINE_CLASS(sdk::PullToRefreshView, "PullToRefreshView")
@@ -17,7 +16,8 @@ namespace sdk {
 
 namespace {
 
-std::atomic<uint64_t> gAttachments{0};
+// Attachments are made with the view tree, on the main thread.
+uint64_t gAttachments = 0;
 
 const char* stateName(PullToRefreshView::State state) {
     switch (state) {

@@ -7,6 +7,8 @@
 #include "store/detail/ContextInternals.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace store {
 
@@ -45,6 +47,25 @@ std::optional<ParsedObjectId> parseObjectId(std::string_view text, const std::st
     }
     if (pk > kMaxPrimaryKey) return std::nullopt;
     return ParsedObjectId{entity, pk};
+}
+
+bool mainQueueChecksEnabled() {
+#ifdef RIZARE_THREAD_CHECKS
+    return true;
+#else
+    return false;
+#endif
+}
+
+void checkMainQueue([[maybe_unused]] const Context& context, [[maybe_unused]] const char* what) {
+#ifdef RIZARE_THREAD_CHECKS
+    if (context.concurrency() != Context::Concurrency::MainQueue || core::RunLoop::isMainThread()) return;
+    // Before anyone has asked for the main run loop, this thread is the main thread.
+    core::RunLoop::main();
+    if (core::RunLoop::isMainThread()) return;
+    std::fprintf(stderr, "%s of a main-queue context used off the main thread\n", what);
+    std::abort();
+#endif
 }
 
 } // namespace detail
@@ -387,6 +408,7 @@ bool Context::removeObject(Object& object, bool enforceDeny, core::Error* error)
 // ---- public operations
 
 std::shared_ptr<Object> Context::insert(std::string_view entityName, core::Error* error) {
+    checkMainQueue(*this, "an insert");
     ChainLock lock(this);
     const EntityDescription* entity = _model->entity(entityName);
     if (!entity) {
@@ -410,6 +432,7 @@ std::shared_ptr<Object> Context::insert(std::string_view entityName, core::Error
 }
 
 bool Context::deleteObject(const std::shared_ptr<Object>& object, core::Error* error) {
+    checkMainQueue(*this, "a delete");
     if (!object || object->_context.lock().get() != this)
         return setError(error, ErrorCode::InvalidRequest, "the object belongs to another context");
     ChainLock lock(this);
@@ -417,6 +440,7 @@ bool Context::deleteObject(const std::shared_ptr<Object>& object, core::Error* e
 }
 
 std::shared_ptr<Object> Context::objectWithIdText(std::string_view text) {
+    checkMainQueue(*this, "an object-id lookup");
     const std::string uuid = storeUuid();
     ChainLock lock(this);
     auto id = parseObjectId(text, uuid, *_model);
@@ -438,6 +462,7 @@ bool Context::hasChanges() const {
 }
 
 std::vector<std::shared_ptr<Object>> Context::objectsWithStatus(Status status) const {
+    checkMainQueue(*this, "the changed objects");
     std::lock_guard lock(_mutex);
     std::vector<std::shared_ptr<Object>> out;
     for (const auto& [key, object] : _changed) {
@@ -458,6 +483,7 @@ std::vector<std::shared_ptr<Object>> Context::deletedObjects() const {
 }
 
 void Context::mergeChanges(const core::Notification& notification) {
+    checkMainQueue(*this, "a merge of changes");
     auto changes = SavedChanges::of(notification);
     if (!changes || notification.object == this || changes->storeUuid != storeUuid()) return;
     std::lock_guard lock(_mutex);

@@ -47,7 +47,10 @@ struct SavedChanges {
 // Every call is thread-safe (a context locks itself and its ancestors, children before
 // parents). Still, a context is meant for one thread: the main context for the main thread,
 // a private-queue child for each background thread. performBlockAndWait runs a block on the
-// context's own queue (the main thread for a main-queue context).
+// context's own queue (the main thread for a main-queue context). Development and sanitizer
+// builds end the process when the fetches, inserts, deletes or objects of a main-queue context
+// are used off the main thread; its save, rollback and dropRolledBackChanges are free to any
+// thread, because a worker's child context saves its chain through it on the worker.
 //
 // New objects get their row number from the store when they are inserted, so inserting
 // needs an open store (it answers nullptr otherwise). A failed save keeps every change until

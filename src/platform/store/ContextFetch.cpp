@@ -43,6 +43,7 @@ std::vector<int64_t> Context::changedRows(const EntityDescription& entity) const
 }
 
 std::vector<std::shared_ptr<Object>> Context::fetch(const FetchRequest& request, core::Error* error) {
+    checkMainQueue(*this, "a fetch");
     ChainLock lock(this);
     _prefetched.clear();
     FetchPlan plan;
@@ -205,6 +206,7 @@ bool Context::fetchObjects(const FetchPlan& plan, const std::optional<Condition>
 }
 
 std::optional<size_t> Context::count(const FetchRequest& request, core::Error* error) {
+    checkMainQueue(*this, "a count");
     ChainLock lock(this);
     FetchPlan plan;
     std::optional<Condition> condition;
@@ -231,6 +233,7 @@ std::optional<size_t> Context::count(const FetchRequest& request, core::Error* e
 
 std::optional<core::Value> Context::aggregate(Aggregate function, std::string_view attributeName,
                                               const FetchRequest& request, core::Error* error) {
+    checkMainQueue(*this, "an aggregate");
     ChainLock lock(this);
     FetchPlan plan;
     std::optional<Condition> condition;

@@ -59,6 +59,7 @@ core::Value Object::value(std::string_view key) const {
     const auto* attribute = _entity->attribute(key);
     if (!attribute) return {};
     auto context = _context.lock();
+    if (context) detail::checkMainQueue(*context, "an object's value");
     if (!context) return _loaded ? _row.attributes[attribute->index] : core::Value();
     Context::ChainLock lock(context.get());
     if (!context->ensureLoaded(const_cast<Object&>(*this))) return {};
@@ -68,6 +69,7 @@ core::Value Object::value(std::string_view key) const {
 bool Object::setValue(std::string_view key, const core::Value& value) {
     const auto* attribute = _entity->attribute(key);
     auto context = _context.lock();
+    if (context) detail::checkMainQueue(*context, "a change of an object");
     if (!attribute || !context) return false;
     Context::ChainLock lock(context.get());
     return context->setAttribute(*this, *attribute, value);
@@ -120,6 +122,7 @@ bool Object::setData(std::string_view key, std::optional<std::vector<uint8_t>> v
 core::Dictionary Object::attributeValues() const {
     core::Dictionary values;
     auto context = _context.lock();
+    if (context) detail::checkMainQueue(*context, "an object's value");
     if (!context) {
         for (const auto& a : _entity->attributes())
             values[a.name] = _loaded ? _row.attributes[a.index] : core::Value();
@@ -135,6 +138,7 @@ core::Dictionary Object::attributeValues() const {
 std::shared_ptr<Object> Object::toOne(std::string_view key) const {
     const auto* r = _entity->relationship(key);
     auto context = _context.lock();
+    if (context) detail::checkMainQueue(*context, "an object's value");
     if (!r || r->toMany || !context) return nullptr;
     Context::ChainLock lock(context.get());
     if (!context->ensureLoaded(const_cast<Object&>(*this))) return nullptr;
@@ -145,6 +149,7 @@ std::shared_ptr<Object> Object::toOne(std::string_view key) const {
 bool Object::setToOne(std::string_view key, const std::shared_ptr<Object>& object) {
     const auto* r = _entity->relationship(key);
     auto context = _context.lock();
+    if (context) detail::checkMainQueue(*context, "a change of an object");
     if (!r || r->toMany || !context) return false;
     if (object && (object->_entity != r->destination || object->_context.lock() != context)) return false;
     Context::ChainLock lock(context.get());
@@ -154,6 +159,7 @@ bool Object::setToOne(std::string_view key, const std::shared_ptr<Object>& objec
 std::vector<std::shared_ptr<Object>> Object::toMany(std::string_view key) const {
     const auto* r = _entity->relationship(key);
     auto context = _context.lock();
+    if (context) detail::checkMainQueue(*context, "an object's value");
     if (!r || !r->toMany || !context) return {};
     Context::ChainLock lock(context.get());
     auto& self = const_cast<Object&>(*this);
@@ -170,6 +176,7 @@ std::vector<std::shared_ptr<Object>> Object::toMany(std::string_view key) const 
 size_t Object::toManyCount(std::string_view key) const {
     const auto* r = _entity->relationship(key);
     auto context = _context.lock();
+    if (context) detail::checkMainQueue(*context, "an object's value");
     if (!r || !r->toMany || !context) return 0;
     Context::ChainLock lock(context.get());
     auto& self = const_cast<Object&>(*this);
@@ -179,6 +186,7 @@ size_t Object::toManyCount(std::string_view key) const {
 bool Object::addToMany(std::string_view key, const std::shared_ptr<Object>& member) {
     const auto* r = _entity->relationship(key);
     auto context = _context.lock();
+    if (context) detail::checkMainQueue(*context, "a change of an object");
     if (!r || !r->toMany || !context || !member) return false;
     if (member->_entity != r->destination || member->_context.lock() != context) return false;
     Context::ChainLock lock(context.get());
@@ -189,6 +197,7 @@ bool Object::addToMany(std::string_view key, const std::shared_ptr<Object>& memb
 bool Object::insertIntoMany(std::string_view key, const std::shared_ptr<Object>& member, size_t index) {
     if (!addToMany(key, member)) return false;
     auto context = _context.lock();
+    if (context) detail::checkMainQueue(*context, "a change of an object");
     if (!context) return false;
     const auto* r = _entity->relationship(key);
     Context::ChainLock lock(context.get());
@@ -207,6 +216,7 @@ bool Object::insertIntoMany(std::string_view key, const std::shared_ptr<Object>&
 bool Object::removeFromMany(std::string_view key, const std::shared_ptr<Object>& member) {
     const auto* r = _entity->relationship(key);
     auto context = _context.lock();
+    if (context) detail::checkMainQueue(*context, "a change of an object");
     if (!r || !r->toMany || !context || !member) return false;
     if (member->_entity != r->destination || member->_context.lock() != context) return false;
     Context::ChainLock lock(context.get());
@@ -218,6 +228,7 @@ bool Object::removeFromMany(std::string_view key, const std::shared_ptr<Object>&
 bool Object::setToMany(std::string_view key, const std::vector<std::shared_ptr<Object>>& members) {
     const auto* r = _entity->relationship(key);
     auto context = _context.lock();
+    if (context) detail::checkMainQueue(*context, "a change of an object");
     if (!r || !r->toMany || !context) return false;
     for (const auto& m : members) {
         if (!m || m->_entity != r->destination || m->_context.lock() != context) return false;

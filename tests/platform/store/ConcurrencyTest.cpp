@@ -1,8 +1,10 @@
 #include "StoreFixture.h"
 
 #include "core/RunLoop.h"
+#include "store/detail/ContextInternals.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace store;
@@ -94,6 +96,43 @@ TEST_F(StoreConcurrency, PerformBlockAndWaitRunsOnTheContextsQueue) {
     core::RunLoop::main().runUntil([&] { return done.load(); }, 30);
     worker.join();
     EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+// A main-queue context holds locks, but its objects are the main thread's screens' data: a
+// worker that reads or changes them directly would see or make changes halfway through the
+// main thread's work, so development builds stop at once. A worker goes through a private
+// child of its own (BackgroundContextsWorkSideBySide), whose saves push the chain on.
+TEST(StoreMainQueueDeathTest, AMainQueueContextUsedFromAWorkerEndsTheProcess) {
+    if (!detail::mainQueueChecksEnabled()) GTEST_SKIP() << "the main-thread checks are off in this build";
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer runs this suite for its races; a child process that aborts on
+    // purpose adds nothing there (the other builds check the assertion).
+    GTEST_SKIP() << "not under the thread sanitizer";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    core::RunLoop::main();
+    storetest::TempDir dir;
+    auto store = PersistentStore::create(dir.path() + "/test.sqlite", storetest::testModel());
+    ASSERT_TRUE(store->open());
+    auto root = Context::createRoot(store, Context::Concurrency::PrivateQueue);
+    auto main = Context::createChild(root, Context::Concurrency::MainQueue);
+    auto plan = main->insert("Plan"); // the main thread may
+    ASSERT_TRUE(plan);
+    const struct {
+        const char* name;
+        std::function<void()> use;
+        const char* message;
+    } cases[] = {
+        {"fetch", [&] { main->fetch(FetchRequest("Plan")); }, "a fetch of a main-queue context used off"},
+        {"insert", [&] { main->insert("Day"); }, "an insert of a main-queue context used off"},
+        {"read", [&] { plan->stringValue("name"); }, "an object's value of a main-queue context used off"},
+        {"change", [&] { plan->setString("name", "x"); },
+         "a change of an object of a main-queue context used off"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DEATH(std::thread(c.use).join(), c.message);
+    }
 }
 
 } // namespace

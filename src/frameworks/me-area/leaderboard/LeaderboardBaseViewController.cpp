@@ -22,9 +22,9 @@
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/MainThreadCheck.h"
 #include "ui/Reflection.h"
 
-#include <mutex>
 #include <optional>
 
 UI_DEFINE_CLASS(LeaderboardBaseViewController, "LeaderboardBaseViewController")
@@ -82,11 +82,11 @@ void LeaderboardBaseViewController::viewDidLoad() {
 }
 
 std::string LeaderboardBaseViewController::formattedRank(int64_t rank) {
-    // Made again only when the user's locale changes, so the separators follow it.
-    static std::mutex lock;
+    // Made again only when the user's locale changes, so the separators follow it. Only the
+    // screens' rows ask, on the main thread.
+    ui::checkMainThread("the leaderboard's rank texts");
     static std::optional<core::NumberFormatter> formatter;
     static std::string formatterLocale;
-    std::lock_guard guard(lock);
     const std::string locale = core::Locale::current().identifier();
     if (!formatter || formatterLocale != locale) {
         formatter =

@@ -2,22 +2,22 @@
 
 #include "frameworks/me-area/login/ZVLoginSocialNetworkLibrary.h"
 
-#include <mutex>
+#include "ui/MainThreadCheck.h"
 
 namespace {
 
-std::mutex gMutex;
+// Asked for by the login flow's screens and replaced by tests, on the main thread.
 std::shared_ptr<ZVLoginSocialNetwork> gShared;
 
 } // namespace
 
 std::shared_ptr<ZVLoginSocialNetwork> ZVLoginSocialNetwork::shared() {
-    std::lock_guard lock(gMutex);
+    ui::checkMainThread("the login flow's social network");
     if (!gShared) gShared = std::make_shared<ZVLoginSocialNetworkLibrary>();
     return gShared;
 }
 
 void ZVLoginSocialNetwork::setShared(std::shared_ptr<ZVLoginSocialNetwork> socialNetwork) {
-    std::lock_guard lock(gMutex);
+    ui::checkMainThread("the login flow's social network");
     gShared = std::move(socialNetwork);
 }

@@ -4,8 +4,7 @@
 #include "frameworks/me-area/libs/social/ZVSPost.h"
 
 #include "sdk/MailComposeViewController.h"
-
-#include <mutex>
+#include "ui/MainThreadCheck.h"
 
 namespace {
 
@@ -92,18 +91,18 @@ private:
     std::shared_ptr<MailDelegate> _mailDelegate;
 };
 
-std::mutex gMutex;
+// Asked for by the badge screens and replaced by tests, on the main thread.
 std::shared_ptr<BadgeSocialSharing> gShared;
 
 } // namespace
 
 std::shared_ptr<BadgeSocialSharing> BadgeSocialSharing::shared() {
-    std::lock_guard lock(gMutex);
+    ui::checkMainThread("the badge screens' sharing");
     if (!gShared) gShared = std::make_shared<LibrarySharing>();
     return gShared;
 }
 
 void BadgeSocialSharing::setShared(std::shared_ptr<BadgeSocialSharing> sharing) {
-    std::lock_guard lock(gMutex);
+    ui::checkMainThread("the badge screens' sharing");
     gShared = std::move(sharing);
 }

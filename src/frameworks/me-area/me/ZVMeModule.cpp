@@ -15,6 +15,7 @@
 #include "common/ZVEventLog.h"
 #include "core/DispatchQueue.h"
 #include "core/Log.h"
+#include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "store/Predicate.h"
 #include "ui/BarButtonItem.h"
@@ -207,8 +208,17 @@ void ZVMeModule::logoutUser() {
         saveOrLog(*self->_currentUser, "logout");
         self->notifyLogoutUser();
     };
-    _networkEngine->logoutWithSuccessError([finish](std::shared_ptr<ZVNSuccessResponse>) { finish(); },
-                                           [finish](std::shared_ptr<ZVNErrorResponse>) { finish(); });
+    // The account user belongs to the main context: an engine that answers on another queue
+    // has the logout finished on the main thread all the same.
+    auto finishOnMain = [finish] {
+        if (core::RunLoop::isMainThread())
+            finish();
+        else
+            core::RunLoop::main().async(finish);
+    };
+    _networkEngine->logoutWithSuccessError(
+        [finishOnMain](std::shared_ptr<ZVNSuccessResponse>) { finishOnMain(); },
+        [finishOnMain](std::shared_ptr<ZVNErrorResponse>) { finishOnMain(); });
 }
 
 void ZVMeModule::userChangedTo(const std::shared_ptr<ZVDatabaseUser>& user) {

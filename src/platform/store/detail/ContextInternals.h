@@ -55,5 +55,15 @@ struct ParsedObjectId {
 std::optional<ParsedObjectId> parseObjectId(std::string_view text, const std::string& storeUuid,
                                             const Model& model);
 
+// A main-queue context and its objects belong to the main thread (the thread that first asked
+// for the main run loop). Development and sanitizer builds end the process, naming `what`, when
+// one is used off it: its fetches, inserts, deletes and the values of its objects. A save, a
+// rollback and the dropping of rolled-back changes are not checked: a worker's child context
+// saves its chain through the main context on the worker (the per-class database does, so that
+// a worker never waits for the main thread), and a child reads through its parent on its own
+// thread.
+void checkMainQueue(const Context& context, const char* what);
+bool mainQueueChecksEnabled();
+
 } // namespace detail
 } // namespace store
