@@ -8,6 +8,12 @@ option(RIZARE_WERROR "Treat compiler warnings as errors (the normal CI build doe
 
 function(rizare_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${RIZARE_WERROR}>:-Werror>)
+    # A unity build (CI's, -DCMAKE_UNITY_BUILD=ON) compiles each source as a file included by a
+    # batch file; gcc then takes a class of the source that holds a type of the source's own
+    # anonymous namespace for a header's class that does, which it would rightly warn about.
+    if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()
 
 # Sanitizer and build-speed options of a build folder (directory-wide, so every target of the

@@ -144,7 +144,7 @@ void MainViewControllerSharePanel::setupSharePanelLabelColors() {
     if (!slidingContent() || !_sharePanel) return;
     const auto& labelClass = ui::Label::staticClassInfo();
     Appearance::applyAppearanceBlockToSubviewsOfViewOfClassPredicate(
-        RizareWhiteLabelOnGrayAppearance, _sharePanel, &labelClass, isDefaultFontLabel);
+        RizareWhiteLabelOnGrayAppearance, _sharePanel, &labelClass, isSharePanelFontLabel);
     for (const auto& label : {_shareDoneLabel, _shareToGoLabel, _shareCompleteByLabel})
         if (label) RizareOrangeLabelOnGrayAppearance(label);
 }

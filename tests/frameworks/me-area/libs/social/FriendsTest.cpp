@@ -72,8 +72,9 @@ protected:
         runFor(1);
         return picker;
     }
-    bool waitForFriends(const std::shared_ptr<ZVSInviteFriendsPickerViewController>& picker, size_t count) {
-        return waitFor([&] { return picker->friends().size() >= count; });
+    ::testing::AssertionResult waitForFriends(const std::shared_ptr<ZVSInviteFriendsPickerViewController>& picker,
+                                              size_t count) {
+        return waitFor([&] { return picker->friends().size() >= count; }, "the friends list");
     }
     void tapRow(const std::shared_ptr<ZVSInviteFriendsPickerViewController>& picker, int row) {
         picker->tableView()->scrollToRowAtIndexPath({0, row}, ui::TableViewScrollPosition::Middle, false);
@@ -236,7 +237,7 @@ TEST_F(FriendsTest, thePickerListsTheFriendsAndTicksThemForTheInvitation) {
 }
 
 TEST_F(FriendsTest, aCancelledOrEmptyDialogRedirectClosesOnlyTheDialog) {
-    network.setFriends({person("1", "Ann", "Zed")});
+    network.setFriends(nlohmann::json::array({person("1", "Ann", "Zed")}));
     auto picker = presentPicker(token());
     ASSERT_TRUE(waitForFriends(picker, 1));
     tapRow(picker, 0);
@@ -287,7 +288,7 @@ TEST_F(FriendsTest, moreThanTwentyFiveTickedAreCutToTheFirstTwentyFiveWithAnAler
 }
 
 TEST_F(FriendsTest, aDialogThatDoesNotLoadIsReportedAndThePickerStays) {
-    network.setFriends({person("1", "Ann", "Zed")});
+    network.setFriends(nlohmann::json::array({person("1", "Ann", "Zed")}));
     auto picker = presentPicker(token());
     ASSERT_TRUE(waitForFriends(picker, 1));
     tapRow(picker, 0);
@@ -305,7 +306,7 @@ TEST_F(FriendsTest, aDialogThatDoesNotLoadIsReportedAndThePickerStays) {
 }
 
 TEST_F(FriendsTest, anExpiredTokenIsRenewedOnceAndTheListLoadedAgain) {
-    network.setFriends({person("1", "Ann", "Zed")});
+    network.setFriends(nlohmann::json::array({person("1", "Ann", "Zed")}));
     auto picker = presentPicker("an-expired-token");
     // The list answers "token expired": one login (the session of the launch's defaults) and a
     // renewal, then the list again with the new token.

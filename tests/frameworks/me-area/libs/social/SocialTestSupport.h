@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/core/TempDataRoot.h"
 #include "platform/ui/UiTestSupport.h"
+#include "support/Wait.h"
 
 #include "core/Config.h"
 #include "core/RunLoop.h"
@@ -40,10 +41,12 @@ protected:
     static void configure(const std::string& key, core::Value value) {
         core::Config::shared().setValue(key, std::move(value));
     }
-    // Turns the main loop until the condition holds, waiting (in real time) for the answers
-    // that worker threads hand to the main queue.
-    static bool waitFor(const std::function<bool()>& condition) {
-        return core::RunLoop::main().runUntil(condition);
+    // Turns the main loop until the condition holds: the answers that worker threads hand to
+    // the main queue come, and clock time passes (animations end) while the workers are quiet.
+    static ::testing::AssertionResult waitFor(const std::function<bool()>& condition,
+                                              const std::string& what = "the answer of the social network") {
+        if (core::RunLoop::main().runUntil(condition, testsupport::kWaitBound)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no " << what << " within " << testsupport::kWaitBound << " s";
     }
 
     TempDataRoot dataRoot;
