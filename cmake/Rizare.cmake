@@ -5,6 +5,7 @@ set(RIZARE_SRC_ROOT ${CMAKE_SOURCE_DIR}/src)
 set(RIZARE_RESOURCES_DIR ${CMAKE_SOURCE_DIR}/resources)
 
 option(RIZARE_WERROR "Treat compiler warnings as errors (the normal CI build does)" OFF)
+option(RIZARE_LINE_TABLES "Debug information: line tables only (the normal CI build)" OFF)
 
 function(rizare_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${RIZARE_WERROR}>:-Werror>)
@@ -36,6 +37,14 @@ function(rizare_apply_sanitizers)
             add_compile_options(-O1 -gline-tables-only)
         else()
             add_compile_options(-O1 -g1)
+        endif()
+    elseif(RIZARE_LINE_TABLES)
+        # CI's normal build: its test binaries need stack traces, not a debugger's view, and
+        # line tables compile about a third faster than full debug information.
+        if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+            add_compile_options(-gline-tables-only)
+        else()
+            add_compile_options(-g1)
         endif()
     endif()
     # The fuzz folder: every library carries the fuzzer's coverage; the targets link libFuzzer.
