@@ -33,7 +33,7 @@ namespace {
 
 // A weakly held outlet: the layout sets it, the view tree keeps the object.
 template <class T, class U>
-void weakOutlet(ui::ClassBuilder<T>& c, const char* name, std::weak_ptr<U> T::*member) {
+void sharePanelWeakOutlet(ui::ClassBuilder<T>& c, const char* name, std::weak_ptr<U> T::*member) {
     c.property(
         name, [member](const T& self) { return (self.*member).lock(); },
         [member](T& self, std::shared_ptr<U> value) { self.*member = value; });
@@ -87,10 +87,10 @@ void MainViewControllerSharePanel::registerMembers(ui::ClassBuilder<MainViewCont
         .method("shareOnFacebook:", &S::shareOnFacebook)
         .method("shareOnTwitter:", &S::shareOnTwitter)
         .method("shareEmail:", &S::shareEmail);
-    weakOutlet(c, "grabHandle", &S::_grabHandle);
-    weakOutlet(c, "facebookButton", &S::_facebookButton);
-    weakOutlet(c, "twitterButton", &S::_twitterButton);
-    weakOutlet(c, "emailButton", &S::_emailButton);
+    sharePanelWeakOutlet(c, "grabHandle", &S::_grabHandle);
+    sharePanelWeakOutlet(c, "facebookButton", &S::_facebookButton);
+    sharePanelWeakOutlet(c, "twitterButton", &S::_twitterButton);
+    sharePanelWeakOutlet(c, "emailButton", &S::_emailButton);
 }
 
 // ---- set-up ----

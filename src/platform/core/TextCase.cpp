@@ -8,12 +8,12 @@
 namespace core {
 namespace {
 
-icu::Locale icuLocale(const std::string& localeId) {
+icu::Locale caseLocale(const std::string& localeId) {
     std::string id = localeId.empty() ? Locale::current().identifier() : Locale(localeId).identifier();
     return icu::Locale(id.c_str());
 }
 
-std::string utf8(const icu::UnicodeString& s) {
+std::string caseUtf8(const icu::UnicodeString& s) {
     std::string out;
     s.toUTF8String(out);
     return out;
@@ -23,18 +23,18 @@ std::string utf8(const icu::UnicodeString& s) {
 
 std::string TextCase::upper(std::string_view text, std::string localeId) {
     icu::UnicodeString s = icu::UnicodeString::fromUTF8(text);
-    return utf8(s.toUpper(icuLocale(localeId)));
+    return caseUtf8(s.toUpper(caseLocale(localeId)));
 }
 
 std::string TextCase::lower(std::string_view text, std::string localeId) {
     icu::UnicodeString s = icu::UnicodeString::fromUTF8(text);
-    return utf8(s.toLower(icuLocale(localeId)));
+    return caseUtf8(s.toLower(caseLocale(localeId)));
 }
 
 std::string TextCase::capitalized(std::string_view text, std::string localeId) {
     icu::UnicodeString s = icu::UnicodeString::fromUTF8(text);
     // No break iterator given: ICU uses word boundaries of the locale.
-    return utf8(s.toTitle(nullptr, icuLocale(localeId)));
+    return caseUtf8(s.toTitle(nullptr, caseLocale(localeId)));
 }
 
 } // namespace core

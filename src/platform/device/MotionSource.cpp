@@ -13,7 +13,7 @@ namespace {
 
 // Clock times near 2e9 s carry rounding of a few 1e-7 s; a sample counts as due this close
 // to its time.
-constexpr double kTimeTolerance = 1e-4;
+constexpr double kSourceTimeTolerance = 1e-4;
 
 // Proximity and orientation lines of the trace, applied on the main thread at their times.
 struct Hub {
@@ -31,7 +31,7 @@ Hub& hub() {
     return *h;
 }
 
-void onMain(std::function<void()> fn) {
+void onMainForSource(std::function<void()> fn) {
     if (core::RunLoop::isMainThread()) {
         fn();
     } else {
@@ -49,7 +49,7 @@ void applyDeviceEvents(uint64_t id) {
         std::lock_guard lock(h.mutex);
         if (h.playback.id != id || !h.playback.trace) return;
         const auto& events = h.playback.trace->events;
-        double elapsed = core::now() - h.playback.epoch + kTimeTolerance;
+        double elapsed = core::now() - h.playback.epoch + kSourceTimeTolerance;
         while (h.cursor < events.size() && events[h.cursor].t <= elapsed) {
             const TraceEvent& e = events[h.cursor++];
             if (e.kind == TraceEvent::Kind::Proximity || e.kind == TraceEvent::Kind::Orientation)
@@ -100,7 +100,7 @@ void MotionSource::useTrace(std::shared_ptr<const Trace> trace) {
         }
     }
     if (h.trace) Device::current().setInterfaceOrientation(h.trace->header.orientation);
-    if (restart) onMain([restart] { applyDeviceEvents(restart); });
+    if (restart) onMainForSource([restart] { applyDeviceEvents(restart); });
 }
 
 bool MotionSource::playNow(std::shared_ptr<const Trace> trace) {
@@ -113,7 +113,7 @@ bool MotionSource::playNow(std::shared_ptr<const Trace> trace) {
         h.cursor = 0;
         started = h.playback.id;
     }
-    onMain([started] { applyDeviceEvents(started); });
+    onMainForSource([started] { applyDeviceEvents(started); });
     return true;
 }
 
@@ -146,7 +146,7 @@ void MotionSource::acquirePlayback() {
             started = h.playback.id;
         }
     }
-    if (started) onMain([started] { applyDeviceEvents(started); });
+    if (started) onMainForSource([started] { applyDeviceEvents(started); });
 }
 
 void MotionSource::releasePlayback() {
@@ -156,7 +156,7 @@ void MotionSource::releasePlayback() {
     if (--h.consumers == 0) {
         h.playback = {};
         auto timer = std::move(h.timer);
-        if (timer) onMain([timer] { timer->invalidate(); });
+        if (timer) onMainForSource([timer] { timer->invalidate(); });
     }
 }
 

@@ -158,7 +158,8 @@ void Analytics::record(const char* type, const std::string& name,
 
     if (!_state->started || _state->apiKey.empty() || !_state->collectorURL) return;
     if (_state->secureTransport && !net::isSecureOrLocal(*_state->collectorURL)) {
-        if (!_state->warnedInsecure) core::logWarning(kAnalyticsLog, "collector is not https; records are not posted");
+        if (!_state->warnedInsecure)
+            core::logWarning(kAnalyticsLog, "collector is not https; records are not posted");
         _state->warnedInsecure = true;
         return;
     }

@@ -28,7 +28,7 @@ struct AttributionTracker::State {
 namespace {
 
 // Sends one report, trying again after a transport failure or a server error.
-void deliver(AttributionTracker::State& state, const std::string& body) {
+void deliverAttribution(AttributionTracker::State& state, const std::string& body) {
     net::Request request(*state.collectorURL);
     request.method = "POST";
     request.body = body;
@@ -129,7 +129,8 @@ void AttributionTracker::post(const std::string& event, const std::string& data)
         report["storeIdentifier"] = _state->storeIdentifier;
         report["upgrade"] = _state->upgrade;
     }
-    _state->queue->async([state = _state, body = core::Json::serialize(report)] { deliver(*state, body); });
+    _state->queue->async(
+        [state = _state, body = core::Json::serialize(report)] { deliverAttribution(*state, body); });
 }
 
 void AttributionTracker::flush() {

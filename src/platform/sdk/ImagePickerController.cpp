@@ -66,7 +66,8 @@ bool ImagePickerController::isSourceTypeAvailable(ImagePickerSourceType type) {
 
 std::string ImagePickerController::photoLibraryFolder() {
     ui::checkMainThread("the image picker's folder");
-    return gPickerFolder.empty() ? core::FileSystem::join(core::Folders::dataRoot(), "Pictures") : gPickerFolder;
+    return gPickerFolder.empty() ? core::FileSystem::join(core::Folders::dataRoot(), "Pictures")
+                                 : gPickerFolder;
 }
 
 void ImagePickerController::setPhotoLibraryFolder(std::string folder) {

@@ -21,13 +21,13 @@ namespace sdk {
 
 namespace {
 
-constexpr long kTimeoutSeconds = 60;
+constexpr long kMailTimeoutSeconds = 60;
 
 core::Error mailError(int code, std::string message) {
     return core::Error{kMailErrorDomain, code, std::move(message), {}};
 }
 
-std::string lower(std::string text) {
+std::string lowerMailText(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
@@ -75,7 +75,7 @@ void ensureCurlInitialized() {
 MailTransport::Delivery sendThroughServer(const std::string& url, const MailMessage& message,
                                           const std::string& text) {
     MailTransport::Delivery result;
-    const std::string scheme = lower(url.substr(0, url.find(':')));
+    const std::string scheme = lowerMailText(url.substr(0, url.find(':')));
     if (scheme != "smtp" && scheme != "smtps") {
         result.error = mailError(1, "The SMTP URL must start with smtp:// or smtps://.");
         return result;
@@ -96,8 +96,8 @@ MailTransport::Delivery sendThroughServer(const std::string& url, const MailMess
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kTimeoutSeconds);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT, kTimeoutSeconds * 5);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kMailTimeoutSeconds);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT, kMailTimeoutSeconds * 5);
     // A login never crosses the network in the clear: with credentials, plain smtp:// must
     // switch to TLS, except to this machine.
     const bool credentials = !user.empty() && password;

@@ -54,7 +54,7 @@ public:
         static const ::ui::ClassInfo& info = ::ui::defineClass<Class>(NameText, &Class::registerMembers);    \
         return info;                                                                                         \
     }                                                                                                        \
-    [[maybe_unused]] static const bool UI_CONCAT_(kClassRegistered_, __COUNTER__) =                             \
+    [[maybe_unused]] static const bool UI_CONCAT_(kClassRegistered_, __COUNTER__) =                          \
         (Class::staticClassInfo(), true);
 
 #define UI_CONCAT_INNER_(a, b) a##b

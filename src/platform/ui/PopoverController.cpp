@@ -237,8 +237,8 @@ void PopoverController::layoutBox() {
     auto window = _window.lock();
     if (!window || !_box) return;
     Rect area = window->bounds();
-    area = Rect{area.x() + kPopoverMargin, area.y() + StatusBar::height() + kPopoverMargin, area.width() - 2 * kPopoverMargin,
-                area.height() - StatusBar::height() - 2 * kPopoverMargin};
+    area = Rect{area.x() + kPopoverMargin, area.y() + StatusBar::height() + kPopoverMargin,
+                area.width() - 2 * kPopoverMargin, area.height() - StatusBar::height() - 2 * kPopoverMargin};
     Size want = popoverContentSize();
     const double h = PopoverView::kArrowHeight;
     const Rect& a = _anchor;

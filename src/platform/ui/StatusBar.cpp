@@ -8,15 +8,15 @@
 namespace ui {
 
 namespace {
-struct State {
+struct StatusBarState {
     bool controllerBased = true;
     bool appHidden = false;
     StatusBarStyle appStyle = StatusBarStyle::Default;
     bool hidden = false;
     StatusBarStyle style = StatusBarStyle::Default;
 };
-State& state() {
-    static State s;
+StatusBarState& statusBarState() {
+    static StatusBarState s;
     return s;
 }
 
@@ -39,38 +39,38 @@ void relayout(const std::shared_ptr<View>& v) {
 } // namespace
 
 bool StatusBar::isHidden() {
-    return state().hidden;
+    return statusBarState().hidden;
 }
 
 StatusBarStyle StatusBar::style() {
-    return state().style;
+    return statusBarState().style;
 }
 
 double StatusBar::height() {
-    return state().hidden ? 0 : kHeight;
+    return statusBarState().hidden ? 0 : kHeight;
 }
 
 void StatusBar::setHidden(bool hidden, StatusBarAnimation) {
-    state().appHidden = hidden;
+    statusBarState().appHidden = hidden;
     update();
 }
 
 void StatusBar::setStyle(StatusBarStyle style, bool) {
-    state().appStyle = style;
+    statusBarState().appStyle = style;
     update();
 }
 
 bool StatusBar::isViewControllerBased() {
-    return state().controllerBased;
+    return statusBarState().controllerBased;
 }
 
 void StatusBar::setViewControllerBased(bool on) {
-    state().controllerBased = on;
+    statusBarState().controllerBased = on;
     update();
 }
 
 void StatusBar::update() {
-    State& s = state();
+    StatusBarState& s = statusBarState();
     bool hidden = s.appHidden;
     StatusBarStyle style = s.appStyle;
     auto main = Window::mainWindow();
@@ -90,7 +90,7 @@ void StatusBar::update() {
 }
 
 void StatusBar::reset() {
-    state() = State{};
+    statusBarState() = StatusBarState{};
     for (auto& w : Window::allWindows())
         w->updateStatusBarView();
 }

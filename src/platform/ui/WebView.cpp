@@ -132,7 +132,7 @@ struct LoadToken {
     std::shared_ptr<net::CancelToken> cancel = net::CancelToken::create();
 };
 
-std::string readFile(const std::string& path, bool& ok) {
+std::string readWebFile(const std::string& path, bool& ok) {
     std::ifstream in(path, std::ios::binary);
     ok = static_cast<bool>(in);
     if (!ok) return {};
@@ -248,7 +248,7 @@ void WebView::start(const net::Request& request, WebViewNavigationType type, con
             std::string path = scheme == "file" ? request.url.substr(7) : request.url;
             path = path.substr(0, path.find_first_of("?#"));
             bool ok = false;
-            std::string body = readFile(path, ok);
+            std::string body = readWebFile(path, ok);
             if (!ok) {
                 self->fail(generation, {net::kURLErrorDomain,
                                         kWebViewErrorFileDoesNotExist,

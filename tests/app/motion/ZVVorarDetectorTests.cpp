@@ -9,7 +9,8 @@
 
 namespace {
 
-std::shared_ptr<ZVVorarDetector> makeVorarDetector(std::shared_ptr<MotionRecorder> recorder, int orientation = 4) {
+std::shared_ptr<ZVVorarDetector> makeVorarDetector(std::shared_ptr<MotionRecorder> recorder,
+                                                   int orientation = 4) {
     auto detector = ZVVorarDetector::create(recorder);
     detector->setSampleRate(50);
     detector->setInterfaceOrientation(orientation);

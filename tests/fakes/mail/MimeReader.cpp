@@ -21,7 +21,7 @@ std::string trim(std::string_view text) {
     return std::string(text.substr(a, b - a + 1));
 }
 
-std::optional<std::string> base64Decode(std::string_view text) {
+std::optional<std::string> mimeBase64Decode(std::string_view text) {
     auto value = [](char c) -> int {
         if (c >= 'A' && c <= 'Z') return c - 'A';
         if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -198,7 +198,7 @@ std::optional<MimePart> readPart(std::string_view text) {
     std::string encoding = "7bit";
     if (const std::string* field = part.header("content-transfer-encoding")) encoding = lower(trim(*field));
     if (encoding == "base64") {
-        auto decoded = base64Decode(body);
+        auto decoded = mimeBase64Decode(body);
         if (!decoded) return std::nullopt;
         part.body = *decoded;
     } else if (encoding == "quoted-printable") {
@@ -243,7 +243,7 @@ std::string decodeEncodedWords(std::string_view value) {
         const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(value[q1 + 1])));
         const std::string_view encoded = value.substr(q2 + 1, end - q2 - 1);
         if (kind == 'B')
-            out += base64Decode(encoded).value_or(std::string());
+            out += mimeBase64Decode(encoded).value_or(std::string());
         else
             out += quotedPrintable(encoded, true);
         pos = end + 2;

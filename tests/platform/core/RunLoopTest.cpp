@@ -14,7 +14,7 @@ using core::Timer;
 namespace {
 
 // What fired, and when (seconds since the test began).
-struct Log {
+struct EventLog {
     std::vector<std::pair<std::string, double>> events;
     void add(const std::string& what, double at) { events.emplace_back(what, at); }
 };
@@ -23,7 +23,7 @@ struct Log {
 
 class RunLoopTest : public ManualClockTest {
 protected:
-    Log log;
+    EventLog log;
     std::function<void()> record(std::string what) {
         return [this, what] { log.add(what, elapsed()); };
     }

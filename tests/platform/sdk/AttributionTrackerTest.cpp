@@ -23,7 +23,7 @@ std::shared_ptr<AttributionTracker> trackerFor(const fakehttp::FakeHttpServer& c
     return tracker;
 }
 
-core::Dictionary bodyOf(const fakehttp::RecordedRequest& request) {
+core::Dictionary attributionBody(const fakehttp::RecordedRequest& request) {
     auto value = core::Json::parse(request.body);
     return value && value->asDictionary() ? *value->asDictionary() : core::Dictionary{};
 }
@@ -43,15 +43,15 @@ TEST(AttributionTrackerTest, reportsGoAsJsonToTheCollectorInOrder) {
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(tracker->deliveredCount(), 3u);
     EXPECT_EQ(*requests[0].header("Content-Type"), "application/json");
-    EXPECT_EQ(bodyOf(requests[0]), (core::Dictionary{{"event", "AppOpen"},
-                                                     {"data", ""},
-                                                     {"urlScheme", "ad.com.example.rizare"},
-                                                     {"clientKey", "ABCDEFGH12345678"},
-                                                     {"storeIdentifier", "123456789"},
-                                                     {"upgrade", true}}));
-    EXPECT_EQ(bodyOf(requests[1])["event"], core::Value("SportSession.Uploaded"));
-    EXPECT_EQ(bodyOf(requests[2])["event"], core::Value("App.Login"));
-    EXPECT_EQ(bodyOf(requests[2])["data"], core::Value("Email"));
+    EXPECT_EQ(attributionBody(requests[0]), (core::Dictionary{{"event", "AppOpen"},
+                                                              {"data", ""},
+                                                              {"urlScheme", "ad.com.example.rizare"},
+                                                              {"clientKey", "ABCDEFGH12345678"},
+                                                              {"storeIdentifier", "123456789"},
+                                                              {"upgrade", true}}));
+    EXPECT_EQ(attributionBody(requests[1])["event"], core::Value("SportSession.Uploaded"));
+    EXPECT_EQ(attributionBody(requests[2])["event"], core::Value("App.Login"));
+    EXPECT_EQ(attributionBody(requests[2])["data"], core::Value("Email"));
 }
 
 TEST(AttributionTrackerTest, aReportIsTriedAgainAFewTimesAtMost) {

@@ -75,8 +75,7 @@ void BadgeDetailViewController::viewDidLoad() {
     setUp();
     if (_unlockedAtLabel) _unlockedAtLabel->setText(localized("unlocked on", "unlocked on"));
     if (_congratulationLabel)
-        _congratulationLabel->setText(
-            core::TextCase::upper(localized("congratulations", "congratulations")));
+        _congratulationLabel->setText(core::TextCase::upper(localized("congratulations", "congratulations")));
     if (_shareButton) _shareButton->setTitle(localized("Share", "Share"), ui::ControlState::Normal);
 }
 

@@ -146,7 +146,7 @@ void ZVMeViewController::uploadPhoto(const std::shared_ptr<ui::Image>& picture) 
             self->showFittedPhoto(previous);
             ui::AlertView::create("",
                                   localized("Your photo could not be uploaded. Please try again later.",
-                                                "Your photo could not be uploaded. Please try again later."),
+                                            "Your photo could not be uploaded. Please try again later."),
                                   {}, localized("OK", "OK"))
                 ->show();
         });

@@ -15,7 +15,7 @@ UI_DEFINE_CLASS(sdk::internal::SocialNetworkLoginViewController, "SocialNetworkL
 namespace sdk::internal {
 
 namespace {
-bool hasScheme(const std::string& url, const std::string& scheme) {
+bool loginHasScheme(const std::string& url, const std::string& scheme) {
     if (url.size() <= scheme.size() || url[scheme.size()] != ':') return false;
     return std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
         return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
@@ -72,7 +72,7 @@ void SocialNetworkLoginViewController::cancel() {
 bool SocialNetworkLoginViewController::webViewShouldStartLoadWithRequest(ui::WebView&,
                                                                          const net::Request& request,
                                                                          ui::WebViewNavigationType) {
-    if (!hasScheme(request.url, _redirectScheme)) return true;
+    if (!loginHasScheme(request.url, _redirectScheme)) return true;
     if (!_done) {
         _done = true;
         if (_callback) _callback(request.url);

@@ -67,7 +67,7 @@ a { color: #0000EE; text-decoration: underline; cursor: pointer; }
 a:visited { color: #551A8B; }
 )css";
 
-std::string readFile(const std::string& path) {
+std::string readHtmlFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
     std::stringstream ss;
@@ -257,7 +257,7 @@ public:
                     litehtml::tstring& baseurl) override {
         std::string resolved = resolveURL(baseurl.empty() ? _base : resolveURL(_base, baseurl), url);
         std::string path = localPath(resolved);
-        text = path.empty() ? std::string() : readFile(path);
+        text = path.empty() ? std::string() : readHtmlFile(path);
         baseurl = resolved;
     }
     void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) override {

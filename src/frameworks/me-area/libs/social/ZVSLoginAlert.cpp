@@ -17,8 +17,9 @@ std::shared_ptr<ui::AlertView> alert(const std::string& title, const std::string
 
 std::shared_ptr<ui::AlertView> ZVSLogin::alertViewWhenAuthenticationFailed() const {
     const std::string name = socialCommunityName();
-    return alert(ZVSStrings::localizedFormat("Couldn't connect to %@", name),
-                 ZVSStrings::localizedFormat("Please check your %@ account in Settings of your iOS device.", name));
+    return alert(
+        ZVSStrings::localizedFormat("Couldn't connect to %@", name),
+        ZVSStrings::localizedFormat("Please check your %@ account in Settings of your iOS device.", name));
 }
 
 std::shared_ptr<ui::AlertView> ZVSLogin::alertViewWhenNoAccountIsAvailable() const {
@@ -32,7 +33,7 @@ std::shared_ptr<ui::AlertView> ZVSLogin::alertViewWhenNoAccountIsAvailable() con
 std::shared_ptr<ui::AlertView> ZVSLogin::alertViewWhenNotHavingAccessToAccount() const {
     return alert(ZVSStrings::localized("Access denied"),
                  ZVSStrings::localizedFormat("You must grant %@ access to your %@ account in Settings.",
-                                 ZVSStrings::applicationDisplayName(), socialCommunityName()));
+                                             ZVSStrings::applicationDisplayName(), socialCommunityName()));
 }
 
 void ZVSLogin::warnUserAboutNoAccount() {

@@ -1,5 +1,5 @@
 // A leaderboard row as the base screen styles and fills it: kinds of rows, friends and
-// community boards, ranks without a number, rows without a slot, and rows whose entry has not
+// community boards, ranks without a number, rows without a cellSlot, and rows whose entry has not
 // arrived.
 #include "frameworks/me-area/leaderboard/LeaderboardCell.h"
 #include "frameworks/me-area/leaderboard/LeaderboardBaseViewController.h"
@@ -16,8 +16,8 @@ namespace {
 
 using Base = LeaderboardBaseViewController;
 
-std::shared_ptr<ZVNLeaderboardSlot> slot(int entry, int rank, const std::string& name, float score,
-                                         bool isFriend = false) {
+std::shared_ptr<ZVNLeaderboardSlot> cellSlot(int entry, int rank, const std::string& name, float score,
+                                             bool isFriend = false) {
     auto s = std::make_shared<ZVNLeaderboardSlot>();
     s->setEntryNumber(entry);
     s->setRank(rank);
@@ -61,7 +61,7 @@ private:
 TEST_F(LeaderboardCellTest, AFilledRowOnTheCommunityAndOnTheFriendsBoard) {
     EXPECT_EQ(cell->reuseIdentifier(), "LeaderboardCell");
     screen->styleCellOfTypeStyle(*cell, Base::kCellTypeMiddle, Base::kCellStyleNormal);
-    screen->updateCellWithSlotFriendsOnly(*cell, slot(1234, 1240, "Lena K.", 40211.6f, true), false);
+    screen->updateCellWithSlotFriendsOnly(*cell, cellSlot(1234, 1240, "Lena K.", 40211.6f, true), false);
     EXPECT_EQ(cell->entryNumber(), 1234);
     EXPECT_EQ(cell->rankLabel()->text(), "1,234");
     EXPECT_EQ(cell->nameLabel()->text(), "Lena K.");
@@ -75,14 +75,14 @@ TEST_F(LeaderboardCellTest, AFilledRowOnTheCommunityAndOnTheFriendsBoard) {
     EXPECT_EQ(cell->nameLabel()->textColor(), LeaderboardLightGrayColor);
 
     // On a friends board the overall rank shows under a raised entry number.
-    screen->updateCellWithSlotFriendsOnly(*cell, slot(3, 17, "Tom B.", 12, false), true);
+    screen->updateCellWithSlotFriendsOnly(*cell, cellSlot(3, 17, "Tom B.", 12, false), true);
     EXPECT_TRUE(shown(cell->overallRankLabel()));
     EXPECT_EQ(cell->overallRankLabel()->text(), "(17)");
     EXPECT_EQ(cell->rankLabel()->frame(), (ui::Rect{12, 2, 38, 21}));
     EXPECT_EQ(cell->thumbBorderView()->backgroundColor(), ui::Color::whiteColor());
 
     // Without a rank the entry shows "-", the overall rank "(0)".
-    screen->updateCellWithSlotFriendsOnly(*cell, slot(9, 0, "New", 0), true);
+    screen->updateCellWithSlotFriendsOnly(*cell, cellSlot(9, 0, "New", 0), true);
     EXPECT_EQ(cell->rankLabel()->text(), "-");
     EXPECT_EQ(cell->overallRankLabel()->text(), "(0)");
 }
@@ -109,7 +109,7 @@ TEST_F(LeaderboardCellTest, TheOwnRowAndTheShowMoreRow) {
 
 TEST_F(LeaderboardCellTest, ARowWithoutASlotKeepsItsContentAndAMissingEntryShowsOnlyItsNumber) {
     screen->styleCellOfTypeStyle(*cell, Base::kCellTypeMiddle, Base::kCellStyleNormal);
-    screen->updateCellWithSlotFriendsOnly(*cell, slot(7, 7, "Mara D.", 300), true);
+    screen->updateCellWithSlotFriendsOnly(*cell, cellSlot(7, 7, "Mara D.", 300), true);
     screen->updateCellWithSlotFriendsOnly(*cell, nullptr, true);
     EXPECT_EQ(cell->rankLabel()->text(), "7");
     EXPECT_EQ(cell->nameLabel()->text(), "Mara D.");
@@ -133,10 +133,10 @@ TEST_F(LeaderboardCellTest, TabletFramesAndLocaleSeparators) {
     auto tabletCell = LeaderboardCell::loadFromNibWithOwner(nullptr);
     ASSERT_TRUE(tabletCell);
     screen->styleCellOfTypeStyle(*tabletCell, Base::kCellTypeMiddle, Base::kCellStyleNormal);
-    screen->updateCellWithSlotFriendsOnly(*tabletCell, slot(12345, 2, "Ida", 1), false);
+    screen->updateCellWithSlotFriendsOnly(*tabletCell, cellSlot(12345, 2, "Ida", 1), false);
     EXPECT_EQ(tabletCell->rankLabel()->text(), "12.345");
     EXPECT_EQ(tabletCell->rankLabel()->frame(), (ui::Rect{20, 17, 70, 30}));
-    screen->updateCellWithSlotFriendsOnly(*tabletCell, slot(1, 2, "Ida", 1), true);
+    screen->updateCellWithSlotFriendsOnly(*tabletCell, cellSlot(1, 2, "Ida", 1), true);
     EXPECT_EQ(tabletCell->rankLabel()->frame(), (ui::Rect{20, 10, 70, 30}));
     EXPECT_EQ(tabletCell->scoreLabel()->font().pointSize(), 23);
 }

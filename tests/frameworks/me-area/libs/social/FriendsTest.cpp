@@ -72,8 +72,8 @@ protected:
         runFor(1);
         return picker;
     }
-    ::testing::AssertionResult waitForFriends(const std::shared_ptr<ZVSInviteFriendsPickerViewController>& picker,
-                                              size_t count) {
+    ::testing::AssertionResult
+    waitForFriends(const std::shared_ptr<ZVSInviteFriendsPickerViewController>& picker, size_t count) {
         return waitFor([&] { return picker->friends().size() >= count; }, "the friends list");
     }
     void tapRow(const std::shared_ptr<ZVSInviteFriendsPickerViewController>& picker, int row) {

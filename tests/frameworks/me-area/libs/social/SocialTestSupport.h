@@ -45,8 +45,10 @@ protected:
     // the main queue come, and clock time passes (animations end) while the workers are quiet.
     static ::testing::AssertionResult waitFor(const std::function<bool()>& condition,
                                               const std::string& what = "the answer of the social network") {
-        if (core::RunLoop::main().runUntil(condition, testsupport::kWaitBound)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "no " << what << " within " << testsupport::kWaitBound << " s";
+        if (core::RunLoop::main().runUntil(condition, testsupport::kWaitBound))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "no " << what << " within " << testsupport::kWaitBound << " s";
     }
 
     TempDataRoot dataRoot;
