@@ -13,6 +13,7 @@
 #include "ui/Image.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -199,7 +200,7 @@ inline std::vector<Record> sitUpRecords() {
 // A picture as the service's image server sends one: a medal filling the square (the badge
 // view cuts it to its outline), in the badge's colour when earned or visible, grey and with a
 // question mark while secret.
-inline std::string pictureJPEG(const Badge& badge, const std::string& state, int pixels) {
+inline std::string drawPictureJPEG(const Badge& badge, const std::string& state, int pixels) {
     ui::ImageContext image(ui::Size{double(pixels), double(pixels)}, true, 1.0);
     ui::GraphicsContext& g = image.context();
     const double s = pixels / 192.0;
@@ -236,6 +237,18 @@ inline std::string pictureJPEG(const Badge& badge, const std::string& state, int
                    ui::Font::boldSystemFont(13 * s), ui::LineBreakMode::Clip, ui::TextAlignment::Center, 1);
     auto bytes = image.image()->jpegData(0.9);
     return std::string(bytes.begin(), bytes.end());
+}
+
+// The same picture drawn once per test process: every fixture serves the whole catalogue,
+// and drawing and compressing it again for each test was most of these suites' time.
+inline const std::string& pictureJPEG(const Badge& badge, const std::string& state, int pixels) {
+    static std::map<std::string, std::string> drawn;
+    const ui::Color& c = badge.colour;
+    std::string key = state + '|' + std::to_string(pixels) + '|' + badge.number + '|' + badge.caption + '|' +
+                      std::to_string(c.red()) + ',' + std::to_string(c.green()) + ',' + std::to_string(c.blue());
+    auto found = drawn.find(key);
+    if (found == drawn.end()) found = drawn.emplace(key, drawPictureJPEG(badge, state, pixels)).first;
+    return found->second;
 }
 
 inline std::string imageBase(fakews::FakeWebService& fake, const Badge& badge, const std::string& state) {
