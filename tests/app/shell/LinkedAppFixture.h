@@ -22,6 +22,8 @@
 #include "ui/AutomationDriver.h"
 #include "ui/Window.h"
 
+#include "support/Wait.h"
+
 #include <memory>
 #include <string>
 
@@ -81,12 +83,14 @@ protected:
     void launchLoggedIn() {
         launch();
         driver = std::make_unique<ui::AutomationDriver>(delegate->window());
-        waitFor([&] {
-            return delegate->server()->lastSuccessfulSync() > 0 || delegate->server()->lastFailedSync() > 0;
-        });
+        waitFor([&] { return delegate->server()->lastSuccessfulSync() > 0 || delegate->server()->lastFailedSync() > 0; },
+                "the launch's sync to end");
     }
-    // Waits for the answers of worker threads without moving the clock.
-    static void waitFor(const std::function<bool()>& condition) { core::RunLoop::main().runUntil(condition); }
+    // Waits for the answers of worker threads without moving the clock; a failure naming `what`
+    // when they do not come.
+    static void waitFor(const std::function<bool()>& condition, const std::string& what) {
+        EXPECT_TRUE(testsupport::waitUntil(condition, what));
+    }
 
     std::unique_ptr<fakews::FakeWebService> service;
     std::shared_ptr<fakews::RecordCalls> records;

@@ -8,6 +8,7 @@
 #include "fakes/social/FakeMicroblog.h"
 #include "platform/core/TempDataRoot.h"
 #include "platform/ui/UiTestSupport.h"
+#include "support/Wait.h"
 
 #include "core/Config.h"
 #include "core/SecretStore.h"
@@ -96,7 +97,7 @@ TEST_F(ComposeSheetTest, postingSendsTheTextLinksAndPictureWithTheSystemAccount)
     driver.screenshot((outputDir() / "compose-sheet-phone.png").string());
 
     ASSERT_TRUE(driver.tap(sheet->postButton()));
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !results.empty(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !results.empty(); }, "the sheet's result"));
     EXPECT_EQ(results, std::vector<sdk::ComposeViewControllerResult>{sdk::ComposeViewControllerResult::Done});
     const auto updates = twitter.updates();
     ASSERT_EQ(updates.size(), 1u) << (twitter.refusals().empty() ? "" : twitter.refusals().back());
@@ -115,7 +116,7 @@ TEST_F(ComposeSheetTest, aFailedPostKeepsTheSheetOpenWithItsErrorUntilCancel) {
     ASSERT_TRUE(sheet);
     twitter.answerNextUpdateWith(403);
     sheet->post();
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !sheet->isPosting(); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !sheet->isPosting(); }, "the refused post's answer"));
     EXPECT_TRUE(results.empty());
     EXPECT_EQ(sheet->errorText(), "The post could not be sent.");
     EXPECT_EQ(screen->presentedViewController(), sheet);

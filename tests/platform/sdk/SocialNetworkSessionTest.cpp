@@ -8,6 +8,7 @@
 #include "fakes/social/FakeSocialNetwork.h"
 #include "platform/core/TempDataRoot.h"
 #include "platform/ui/UiTestSupport.h"
+#include "support/Wait.h"
 
 #include "core/Config.h"
 #include "core/FileSystem.h"
@@ -59,8 +60,8 @@ protected:
         };
     }
     // Turns the main loop until a state change arrived (the token exchange answers from a worker).
-    bool waitForChange(size_t count = 1) {
-        return core::RunLoop::main().runUntil([&] { return changes.size() >= count; });
+    ::testing::AssertionResult waitForChange(size_t count = 1) {
+        return testsupport::waitUntil([&] { return changes.size() >= count; }, "a state change of the session");
     }
     std::string openedURL() const {
         const auto urls = device::Application::shared().openedURLs();

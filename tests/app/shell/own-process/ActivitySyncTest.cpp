@@ -20,7 +20,7 @@ protected:
         waitFor([&] {
             return service->requestsTo("/runsessions/v2/sync").size() >= count &&
                    !delegate->server()->isDownloadActive();
-        });
+        }, "the sync's answers");
     }
 };
 
@@ -40,7 +40,7 @@ TEST_F(ActivitySyncTest, theAbsenceThatStartsTheSyncDependsOnTheLastOutcome) {
     EXPECT_EQ(delegate->syncSessionsCount(), 1);
     EXPECT_EQ(delegate->enteredBackgroundAt(), 0);
     service->releaseHeldAnswers();
-    waitFor([&] { return delegate->server()->lastSuccessfulSync() > 0; });
+    waitFor([&] { return delegate->server()->lastSuccessfulSync() > 0; }, "a successful sync");
 
     // After a successful sync: 1000 s away changes nothing, 1801 s syncs.
     awayFor(1000);
@@ -53,7 +53,7 @@ TEST_F(ActivitySyncTest, theAbsenceThatStartsTheSyncDependsOnTheLastOutcome) {
     service->addFault(fakews::Fault::withStatus(500, "/runsessions/v2/sync"), 3);
     awayFor(1801);
     EXPECT_EQ(delegate->syncSessionsCount(), 3);
-    waitFor([&] { return delegate->server()->lastFailedSync() > 0; });
+    waitFor([&] { return delegate->server()->lastFailedSync() > 0; }, "a failed sync");
     EXPECT_EQ(delegate->server()->lastSuccessfulSync(), 0);
 
     // After a failed sync: 299 s away changes nothing, 301 s syncs.

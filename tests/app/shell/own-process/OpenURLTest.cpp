@@ -108,7 +108,7 @@ TEST_F(OpenURLTest, eachURLGoesToTheFirstThatTakesItInTheChainsOrder) {
     // 2. The social network's callback passes attribution and the partner and ends its login.
     EXPECT_TRUE(
         open("fb" + std::string(kSocialAppId) + "pro://authorize?error=access_denied&state=" + socialState));
-    waitFor([&] { return !social.empty(); });
+    waitFor([&] { return !social.empty(); }, "the social session's state change");
     EXPECT_EQ(social.back(), sdk::SocialNetworkSessionState::ClosedLoginFailed);
     EXPECT_TRUE(partnerClient->isAuthorizationPending());
 

@@ -102,7 +102,7 @@ TEST_F(PartnerLinkTest, linkingWithTheRightStateAndCodeOnlyAndUnlinkingAfterTheS
     EXPECT_TRUE(screen->activityIndicator()->isAnimating());
     EXPECT_TRUE(service->requestsTo("/ext/mfp/connect").empty());
     EXPECT_TRUE(application.receiveURL(*approved));
-    waitFor([&] { return screen->viewState() == MyFitnessPalViewController::Connected; });
+    waitFor([&] { return screen->viewState() == MyFitnessPalViewController::Connected; }, "the partner link");
     EXPECT_TRUE(linked());
     EXPECT_FALSE(screen->activityIndicator()->isAnimating());
     ASSERT_EQ(service->requestsTo("/ext/mfp/connect").size(), 1u);
@@ -113,7 +113,7 @@ TEST_F(PartnerLinkTest, linkingWithTheRightStateAndCodeOnlyAndUnlinkingAfterTheS
     // Unlinking that the web service refuses keeps the link and says so.
     service->addFault(fakews::Fault::withStatus(500, "/ext/mfp/disconnect"), 5);
     ASSERT_TRUE(driver->tap(screen->connectButton()));
-    waitFor([] { return ui::AlertView::visibleAlert() != nullptr; });
+    waitFor([] { return ui::AlertView::visibleAlert() != nullptr; }, "the alert of the refused unlink");
     EXPECT_EQ(ui::AlertView::visibleAlert()->title(),
               "Can’t disconnect account from MyFitnessPal. Please try again later.");
     ui::AlertView::visibleAlert()->dismissWithClickedButtonIndex(0, false);
@@ -123,7 +123,7 @@ TEST_F(PartnerLinkTest, linkingWithTheRightStateAndCodeOnlyAndUnlinkingAfterTheS
 
     service->clearFaults();
     ASSERT_TRUE(driver->tap(screen->connectButton()));
-    waitFor([&] { return screen->viewState() == MyFitnessPalViewController::NotConnected; });
+    waitFor([&] { return screen->viewState() == MyFitnessPalViewController::NotConnected; }, "the unlink");
     EXPECT_FALSE(linked());
     EXPECT_TRUE(records->snapshot().connectedUsers.empty());
     const std::vector<std::string> expected{
