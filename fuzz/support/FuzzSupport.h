@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unistd.h>
 
 namespace fuzzsupport {
@@ -17,14 +18,30 @@ inline std::string_view text(const uint8_t* bytes, size_t size) {
 }
 
 // A fresh folder under the system's temporary folder for this process, used as the data
-// root (caches, documents) so that nothing a target does reaches the user's own data.
-inline const std::string& scratch() {
-    static const std::string folder = [] {
+// root (caches, documents) so that nothing a target does reaches the user's own data. It is
+// removed when the fuzzer ends its run (after a crash it stays, with what led there).
+class ScratchFolder {
+public:
+    ScratchFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "rizare-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
-        return pattern;
-    }();
-    return folder;
+        _path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(_path, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& path() const { return _path; }
+
+private:
+    std::string _path;
+};
+
+inline const std::string& scratch() {
+    static const ScratchFolder folder;
+    return folder.path();
 }
 
 // Call from LLVMFuzzerInitialize: parsers log every refused input, which would drown the
