@@ -1,5 +1,7 @@
-// Bytes as the query of a URL that another program opens the application with.
+// Bytes as the query of a URL that another program opens the application with, or that a
+// social network's login page redirects to.
 #include "common/ZVAdXHandler.h"
+#include "sdk/SocialRequest.h"
 #include "support/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -8,6 +10,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    (void)ZVAdXHandler::parseQueryString(std::string(fuzzsupport::text(bytes, size)));
+    const std::string query(fuzzsupport::text(bytes, size));
+    (void)ZVAdXHandler::parseQueryString(query);
+    (void)sdk::OAuth1::parseQuery(query);
+    (void)sdk::OAuth1::parseQuery(query, false);
     return 0;
 }

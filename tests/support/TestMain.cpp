@@ -14,7 +14,9 @@ int main(int argc, char** argv) {
     setenv("RIZARE_PACKAGE_DIR", RIZARE_TEST_PACKAGE_DIR, 0);
 
     // Tests never touch the user's own data or configuration: each test process gets a
-    // fresh data root and a configuration path that does not exist.
+    // fresh data root and a configuration path that does not exist. The temporary folders
+    // its tests make go inside the same scratch folder (TMPDIR), so they go with it, also
+    // those of death-test children, which end without cleaning up.
     std::string scratch;
     if (!std::getenv("RIZARE_DATA_DIR")) {
         std::string pattern = (std::filesystem::temp_directory_path() / "rizare-test-XXXXXX").string();
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
             scratch = made;
             setenv("RIZARE_DATA_DIR", (scratch + "/data").c_str(), 1);
             setenv("RIZARE_CONFIG", (scratch + "/config.json").c_str(), 0);
+            setenv("TMPDIR", scratch.c_str(), 1);
         }
     }
 
