@@ -5,10 +5,9 @@
 #include "core/Json.h"
 #include "core/Log.h"
 #include "net/URLConnection.h"
+#include "sdk/internal/UrlText.h"
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <mutex>
 
 namespace sdk {
@@ -111,12 +110,7 @@ void AttributionTracker::sendEvent(const std::string& name, const std::string& d
 }
 
 bool AttributionTracker::handleOpenURL(const std::string& url) {
-    const std::string scheme = urlScheme();
-    const size_t colon = url.find(':');
-    if (scheme.empty() || colon == std::string::npos || colon != scheme.size()) return false;
-    return std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
+    return internal::hasURLScheme(url, urlScheme());
 }
 
 void AttributionTracker::post(const std::string& event, const std::string& data) {

@@ -3,6 +3,7 @@
 #include "core/FileSystem.h"
 #include "core/Folders.h"
 #include "device/Device.h"
+#include "sdk/internal/UrlText.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Color.h"
 #include "ui/GraphicsContext.h"
@@ -28,9 +29,7 @@ constexpr double kSpacing = 4;
 std::string gPickerFolder;
 
 bool isPicture(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = internal::asciiLower(path.extension().string());
     return extension == ".jpg" || extension == ".jpeg" || extension == ".png";
 }
 

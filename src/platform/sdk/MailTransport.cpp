@@ -7,11 +7,11 @@
 #include "core/Folders.h"
 #include "core/Log.h"
 #include "core/SecretStore.h"
+#include "sdk/internal/UrlText.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -25,12 +25,6 @@ constexpr long kMailTimeoutSeconds = 60;
 
 core::Error mailError(int code, std::string message) {
     return core::Error{kMailErrorDomain, code, std::move(message), {}};
-}
-
-std::string lowerMailText(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 // The host of an smtp:// URL, for the loopback test below.
@@ -75,7 +69,7 @@ void ensureCurlInitialized() {
 MailTransport::Delivery sendThroughServer(const std::string& url, const MailMessage& message,
                                           const std::string& text) {
     MailTransport::Delivery result;
-    const std::string scheme = lowerMailText(url.substr(0, url.find(':')));
+    const std::string scheme = internal::asciiLower(url.substr(0, url.find(':')));
     if (scheme != "smtp" && scheme != "smtps") {
         result.error = mailError(1, "The SMTP URL must start with smtp:// or smtps://.");
         return result;

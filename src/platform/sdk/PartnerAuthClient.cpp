@@ -6,9 +6,8 @@
 #include "net/SecureURL.h"
 #include "sdk/SocialRequest.h"
 #include "sdk/internal/SdkCrypto.h"
+#include "sdk/internal/UrlText.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string_view>
 
 namespace sdk {
@@ -16,19 +15,6 @@ namespace sdk {
 namespace {
 
 constexpr char kPartnerLog[] = "partner";
-
-std::string lowercase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-int partnerHexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Percent escapes and '+' decoded; none for a bad escape.
 std::optional<std::string> decoded(std::string_view text) {
@@ -38,8 +24,8 @@ std::optional<std::string> decoded(std::string_view text) {
             out += ' ';
         } else if (text[i] == '%') {
             if (i + 2 >= text.size()) return std::nullopt;
-            const int hi = partnerHexValue(text[i + 1]);
-            const int lo = partnerHexValue(text[i + 2]);
+            const int hi = internal::hexDigitValue(text[i + 1]);
+            const int lo = internal::hexDigitValue(text[i + 2]);
             if (hi < 0 || lo < 0) return std::nullopt;
             out += static_cast<char>(hi * 16 + lo);
             i += 2;
@@ -83,7 +69,7 @@ PartnerAuthClient::create(std::string clientId, std::string responseType,
 }
 
 std::string PartnerAuthClient::urlScheme() const {
-    return lowercase("mfp" + _clientId + _suffix);
+    return internal::asciiLower("mfp" + _clientId + _suffix);
 }
 
 bool PartnerAuthClient::isAuthorizationPending() const {
@@ -141,12 +127,12 @@ void PartnerAuthClient::authorizeWithScope(const std::string& scope, std::functi
 
 bool PartnerAuthClient::handleOpenURL(const std::string& url) {
     const std::string scheme = urlScheme();
-    if (url.size() < scheme.size() + 3 || lowercase(url.substr(0, scheme.size())) != scheme ||
+    if (url.size() < scheme.size() + 3 || internal::asciiLower(url.substr(0, scheme.size())) != scheme ||
         url.compare(scheme.size(), 3, "://") != 0)
         return false;
     const std::string_view rest = std::string_view(url).substr(scheme.size() + 3);
     const size_t hostEnd = rest.find_first_of("/?#");
-    const std::string host = lowercase(std::string(rest.substr(0, hostEnd)));
+    const std::string host = internal::asciiLower(std::string(rest.substr(0, hostEnd)));
     std::string_view query;
     if (const size_t q = rest.find('?'); q != std::string_view::npos) {
         query = rest.substr(q + 1);

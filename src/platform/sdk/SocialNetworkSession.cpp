@@ -12,6 +12,7 @@
 #include "sdk/SocialRequest.h"
 #include "sdk/internal/SdkCrypto.h"
 #include "sdk/internal/SocialNetworkLogin.h"
+#include "sdk/internal/UrlText.h"
 #include "ui/NavigationController.h"
 #include "ui/Window.h"
 
@@ -151,13 +152,6 @@ std::optional<std::string> parameter(const SocialParameters& parameters, const s
         if (key == name) return value;
     }
     return std::nullopt;
-}
-
-bool hasScheme(const std::string& url, const std::string& scheme) {
-    if (scheme.empty() || url.size() <= scheme.size() || url[scheme.size()] != ':') return false;
-    return std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
 }
 
 void saveToken(const std::string& token, double expires, const std::vector<std::string>& permissions) {
@@ -499,7 +493,7 @@ void SocialNetworkSession::closeAndClearTokenInformation() {
 }
 
 bool SocialNetworkSession::handleOpenURL(const std::string& url) {
-    if (!hasScheme(url, SocialNetworkKit::urlScheme())) return false;
+    if (!internal::hasURLScheme(url, SocialNetworkKit::urlScheme())) return false;
     const SocialParameters parameters = callbackParameters(url);
     std::string verifier;
     {

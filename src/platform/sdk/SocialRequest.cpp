@@ -8,6 +8,7 @@
 #include "net/URLConnection.h"
 #include "sdk/AccountStore.h"
 #include "sdk/internal/SdkCrypto.h"
+#include "sdk/internal/UrlText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,19 +19,6 @@ namespace sdk {
 namespace {
 
 constexpr double kTimeoutSeconds = 60.0;
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 std::string methodName(SocialRequestMethod method) {
     switch (method) {
@@ -90,8 +78,8 @@ std::string OAuth1::percentDecode(std::string_view text, bool plusIsBlank) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '%' && i + 2 < text.size()) {
-            const int hi = hexValue(text[i + 1]);
-            const int lo = hexValue(text[i + 2]);
+            const int hi = internal::hexDigitValue(text[i + 1]);
+            const int lo = internal::hexDigitValue(text[i + 2]);
             if (hi >= 0 && lo >= 0) {
                 out += static_cast<char>(hi * 16 + lo);
                 i += 2;
@@ -127,10 +115,10 @@ std::string OAuth1::baseStringURI(const std::string& url) {
     std::string rest = url.substr(0, url.find_first_of("?#"));
     const size_t schemeEnd = rest.find("://");
     if (schemeEnd == std::string::npos) return rest;
-    const std::string scheme = lower(rest.substr(0, schemeEnd));
+    const std::string scheme = internal::asciiLower(rest.substr(0, schemeEnd));
     rest = rest.substr(schemeEnd + 3);
     const size_t slash = rest.find('/');
-    std::string authority = lower(slash == std::string::npos ? rest : rest.substr(0, slash));
+    std::string authority = internal::asciiLower(slash == std::string::npos ? rest : rest.substr(0, slash));
     const std::string path = slash == std::string::npos ? "/" : rest.substr(slash);
     const size_t at = authority.rfind('@');
     if (at != std::string::npos) authority = authority.substr(at + 1);

@@ -1,6 +1,7 @@
 #include "ui/WebView.h"
 
 #include "core/DispatchQueue.h"
+#include "core/FileSystem.h"
 #include "core/RunLoop.h"
 #include "net/URLConnection.h"
 #include "ui/GraphicsContext.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 namespace ui {
@@ -131,15 +131,6 @@ public:
 struct LoadToken {
     std::shared_ptr<net::CancelToken> cancel = net::CancelToken::create();
 };
-
-std::string readWebFile(const std::string& path, bool& ok) {
-    std::ifstream in(path, std::ios::binary);
-    ok = static_cast<bool>(in);
-    if (!ok) return {};
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 } // namespace
 
 std::shared_ptr<WebView> WebView::create(const Rect& frame) {
@@ -247,16 +238,15 @@ void WebView::start(const net::Request& request, WebViewNavigationType type, con
         if (scheme == "file" || (scheme.empty() && !request.url.empty() && request.url[0] == '/')) {
             std::string path = scheme == "file" ? request.url.substr(7) : request.url;
             path = path.substr(0, path.find_first_of("?#"));
-            bool ok = false;
-            std::string body = readWebFile(path, ok);
-            if (!ok) {
+            std::optional<std::string> body = core::FileSystem::readFile(path);
+            if (!body) {
                 self->fail(generation, {net::kURLErrorDomain,
                                         kWebViewErrorFileDoesNotExist,
                                         "The requested URL was not found on this server.",
                                         {}});
                 return;
             }
-            self->finish(generation, scheme == "file" ? request.url : "file://" + request.url, body);
+            self->finish(generation, scheme == "file" ? request.url : "file://" + request.url, *body);
             return;
         }
         if (scheme == "about") {

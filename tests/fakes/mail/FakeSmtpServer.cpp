@@ -1,4 +1,5 @@
 #include "fakes/mail/FakeSmtpServer.h"
+#include "fakes/mail/MimeReader.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -18,30 +19,6 @@ std::string upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return text;
-}
-
-std::string base64Decode(const std::string& text) {
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    std::string out;
-    int buffer = 0, bits = 0;
-    for (char c : text) {
-        const int v = value(c);
-        if (v < 0) continue;
-        buffer = (buffer << 6) | v;
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>((buffer >> bits) & 0xFF);
-        }
-    }
-    return out;
 }
 
 std::string address(const std::string& argument) {
@@ -164,7 +141,7 @@ void FakeSmtpServer::serve(int fd) {
                     send(fd, "334 \r\n");
                     if (!readLine(fd, buffer, payload)) return;
                 }
-                const std::string decoded = base64Decode(payload);
+                const std::string decoded = base64Decode(payload).value_or(std::string());
                 const size_t first = decoded.find('\0');
                 const size_t second = decoded.find('\0', first + 1);
                 if (first != std::string::npos && second != std::string::npos) {
@@ -177,8 +154,8 @@ void FakeSmtpServer::serve(int fd) {
                 if (!readLine(fd, buffer, user)) return;
                 send(fd, "334 UGFzc3dvcmQ6\r\n");
                 if (!readLine(fd, buffer, password)) return;
-                mail.user = base64Decode(user);
-                mail.password = base64Decode(password);
+                mail.user = base64Decode(user).value_or(std::string());
+                mail.password = base64Decode(password).value_or(std::string());
             }
             send(fd, "235 2.7.0 Authentication successful\r\n");
         } else if (command == "MAIL") {

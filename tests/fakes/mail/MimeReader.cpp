@@ -21,32 +21,6 @@ std::string trim(std::string_view text) {
     return std::string(text.substr(a, b - a + 1));
 }
 
-std::optional<std::string> mimeBase64Decode(std::string_view text) {
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    std::string out;
-    int buffer = 0, bits = 0;
-    for (char c : text) {
-        if (c == '\r' || c == '\n' || c == ' ') continue;
-        if (c == '=') break;
-        const int v = value(c);
-        if (v < 0) return std::nullopt;
-        buffer = (buffer << 6) | v;
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>((buffer >> bits) & 0xFF);
-        }
-    }
-    return out;
-}
-
 int hex(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -198,7 +172,7 @@ std::optional<MimePart> readPart(std::string_view text) {
     std::string encoding = "7bit";
     if (const std::string* field = part.header("content-transfer-encoding")) encoding = lower(trim(*field));
     if (encoding == "base64") {
-        auto decoded = mimeBase64Decode(body);
+        auto decoded = base64Decode(body);
         if (!decoded) return std::nullopt;
         part.body = *decoded;
     } else if (encoding == "quoted-printable") {
@@ -210,6 +184,32 @@ std::optional<MimePart> readPart(std::string_view text) {
 }
 
 } // namespace
+
+std::optional<std::string> base64Decode(std::string_view text) {
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    std::string out;
+    int buffer = 0, bits = 0;
+    for (char c : text) {
+        if (c == '\r' || c == '\n' || c == ' ') continue;
+        if (c == '=') break;
+        const int v = value(c);
+        if (v < 0) return std::nullopt;
+        buffer = (buffer << 6) | v;
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((buffer >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
 
 const std::string* MimePart::header(const std::string& name) const {
     auto it = headers.find(lower(name));
@@ -243,7 +243,7 @@ std::string decodeEncodedWords(std::string_view value) {
         const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(value[q1 + 1])));
         const std::string_view encoded = value.substr(q2 + 1, end - q2 - 1);
         if (kind == 'B')
-            out += mimeBase64Decode(encoded).value_or(std::string());
+            out += base64Decode(encoded).value_or(std::string());
         else
             out += quotedPrintable(encoded, true);
         pos = end + 2;

@@ -30,6 +30,11 @@ struct MimePart {
 // without its boundary, a bad transfer encoding).
 std::optional<MimePart> readMessage(std::string_view text);
 
+// Standard Base64 (line breaks and blanks skipped, decoding stops at "="); none for any other
+// character outside the alphabet. Kept apart from the application's own decoder, which the
+// fakes check rather than share.
+std::optional<std::string> base64Decode(std::string_view text);
+
 // Undoes "=?charset?B|Q?text?=" words (UTF-8 and ASCII only).
 std::string decodeEncodedWords(std::string_view value);
 

@@ -2,26 +2,15 @@
 
 #include "core/Log.h"
 #include "sdk/SocialRequest.h"
+#include "sdk/internal/UrlText.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Reflection.h"
 
-#include <algorithm>
-#include <cctype>
-
 UI_DEFINE_CLASS(sdk::internal::SocialNetworkLoginViewController, "SocialNetworkLoginViewController")
 
 namespace sdk::internal {
-
-namespace {
-bool loginHasScheme(const std::string& url, const std::string& scheme) {
-    if (url.size() <= scheme.size() || url[scheme.size()] != ':') return false;
-    return std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
-}
-} // namespace
 
 void SocialNetworkLoginViewController::registerMembers(ui::ClassBuilder<SocialNetworkLoginViewController>&) {}
 
@@ -72,7 +61,7 @@ void SocialNetworkLoginViewController::cancel() {
 bool SocialNetworkLoginViewController::webViewShouldStartLoadWithRequest(ui::WebView&,
                                                                          const net::Request& request,
                                                                          ui::WebViewNavigationType) {
-    if (!loginHasScheme(request.url, _redirectScheme)) return true;
+    if (!hasURLScheme(request.url, _redirectScheme)) return true;
     if (!_done) {
         _done = true;
         if (_callback) _callback(request.url);

@@ -1,5 +1,6 @@
 #include "ui/internal/HtmlDocument.h"
 
+#include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/TextCase.h"
 #include "ui/GraphicsContext.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 namespace ui {
@@ -66,14 +66,6 @@ center { text-align: center; }
 a { color: #0000EE; text-decoration: underline; cursor: pointer; }
 a:visited { color: #551A8B; }
 )css";
-
-std::string readHtmlFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // A local path for a file URL (or a plain path); empty for anything else.
 std::string localPath(const std::string& url) {
@@ -257,7 +249,7 @@ public:
                     litehtml::tstring& baseurl) override {
         std::string resolved = resolveURL(baseurl.empty() ? _base : resolveURL(_base, baseurl), url);
         std::string path = localPath(resolved);
-        text = path.empty() ? std::string() : readHtmlFile(path);
+        text = path.empty() ? std::string() : core::FileSystem::readFile(path).value_or(std::string());
         baseurl = resolved;
     }
     void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) override {

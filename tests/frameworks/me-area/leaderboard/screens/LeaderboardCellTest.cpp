@@ -1,5 +1,5 @@
 // A leaderboard row as the base screen styles and fills it: kinds of rows, friends and
-// community boards, ranks without a number, rows without a cellSlot, and rows whose entry has not
+// community boards, ranks without a number, rows without a slot, and rows whose entry has not
 // arrived.
 #include "frameworks/me-area/leaderboard/LeaderboardCell.h"
 #include "frameworks/me-area/leaderboard/LeaderboardBaseViewController.h"

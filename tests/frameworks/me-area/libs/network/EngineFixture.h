@@ -13,6 +13,7 @@
 #include "frameworks/me-area/libs/network/responses/ZVNRegisterSuccessResponse.h"
 
 #include "core/Folders.h"
+#include "core/Json.h"
 #include "core/Locale.h"
 #include "core/RunLoop.h"
 #include "device/Device.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,14 @@ private:
     std::shared_ptr<Outcome> shared() { return _self.lock(); }
     std::weak_ptr<Outcome> _self;
 };
+
+// An answer body as the engine hands it to a response: the JSON object's dictionary (a test
+// failure for anything else).
+inline core::Dictionary answer(const std::string& json) {
+    std::optional<core::Value> value = core::Json::parse(json);
+    EXPECT_TRUE(value && value->asDictionary()) << json;
+    return value && value->asDictionary() ? *value->asDictionary() : core::Dictionary();
+}
 
 // Turns the main run loop until `done` holds (see testsupport::waitUntil).
 inline ::testing::AssertionResult waitFor(const std::function<bool()>& done) {

@@ -13,12 +13,6 @@ using namespace network_test;
 
 namespace {
 
-core::Dictionary answer(const std::string& json) {
-    std::optional<core::Value> value = core::Json::parse(json);
-    EXPECT_TRUE(value && value->asDictionary()) << json;
-    return value && value->asDictionary() ? *value->asDictionary() : core::Dictionary();
-}
-
 const char* const kBadge = R"({
     "entityType": "gamification", "entityId": "17", "resourceType": "badge", "resourceId": 4711,
     "resourceTimestamp": 1355000000250, "resourceVersionCreated": "1355000000000",

@@ -17,11 +17,6 @@ using Json = fakews::Json;
 
 namespace {
 
-core::Dictionary settingsAnswer(const std::string& json) {
-    std::optional<core::Value> value = core::Json::parse(json);
-    return value && value->asDictionary() ? *value->asDictionary() : core::Dictionary();
-}
-
 TEST(ZVNSettingsSuccessResponse, defaultsWhereTheAnswerSaysNothing) {
     struct Case {
         const char* json;
@@ -31,7 +26,7 @@ TEST(ZVNSettingsSuccessResponse, defaultsWhereTheAnswerSaysNothing) {
     for (Case c : {Case{"{}", true, false}, Case{R"({"showRateDialog": false})", false, false},
                    Case{R"({"enableCrossPromoScreen": "true", "showRateDialog": 1})", true, true},
                    Case{R"({"showRateDialog": null})", false, false}}) {
-        ZVNSettingsSuccessResponse response(200, settingsAnswer(c.json));
+        ZVNSettingsSuccessResponse response(200, answer(c.json));
         EXPECT_EQ(response.settings().showRateDialog(), c.rate) << c.json;
         EXPECT_EQ(response.settings().enableCrossPromoScreen(), c.crossPromo) << c.json;
     }
@@ -40,12 +35,10 @@ TEST(ZVNSettingsSuccessResponse, defaultsWhereTheAnswerSaysNothing) {
 }
 
 TEST(ZVNMyFitnessPalConnectResponse, connectedExactlyForStatusCodeZero) {
-    EXPECT_TRUE(ZVNMyFitnessPalConnectResponse(200, settingsAnswer(R"({"statusCode": 0})")).connectSuccess());
-    EXPECT_TRUE(ZVNMyFitnessPalConnectResponse(200, settingsAnswer("{}")).connectSuccess());
-    EXPECT_FALSE(
-        ZVNMyFitnessPalConnectResponse(200, settingsAnswer(R"({"statusCode": 3})")).connectSuccess());
-    EXPECT_FALSE(
-        ZVNMyFitnessPalConnectResponse(200, settingsAnswer(R"({"statusCode": "3"})")).connectSuccess());
+    EXPECT_TRUE(ZVNMyFitnessPalConnectResponse(200, answer(R"({"statusCode": 0})")).connectSuccess());
+    EXPECT_TRUE(ZVNMyFitnessPalConnectResponse(200, answer("{}")).connectSuccess());
+    EXPECT_FALSE(ZVNMyFitnessPalConnectResponse(200, answer(R"({"statusCode": 3})")).connectSuccess());
+    EXPECT_FALSE(ZVNMyFitnessPalConnectResponse(200, answer(R"({"statusCode": "3"})")).connectSuccess());
 }
 
 TEST(ZVNetworkNotification, typesAndFields) {
@@ -56,13 +49,13 @@ TEST(ZVNetworkNotification, typesAndFields) {
     for (Case c :
          {Case{R"({"notificationType": "text/plain"})", 0}, Case{R"({"notificationType": "text/html"})", 1},
           Case{R"({"notificationType": "image/png"})", -1}, Case{"{}", 0}}) {
-        core::Dictionary d = settingsAnswer(c.json);
+        core::Dictionary d = answer(c.json);
         EXPECT_EQ(ZVNetworkNotification(&d).notificationType(), c.type) << c.json;
     }
     EXPECT_EQ(ZVNetworkNotification::notificationTypeForString(std::nullopt), -1);
     EXPECT_EQ(ZVNetworkNotification(nullptr).notificationType(), 0);
 
-    core::Dictionary d = settingsAnswer(R"({"notificationText": "Hi", "notificationTitle": "News",
+    core::Dictionary d = answer(R"({"notificationText": "Hi", "notificationTitle": "News",
         "notificationImageUrl": "https://img/n", "notificationUrl": "https://n/1", "actionLink": "https://a",
         "actionLinkName": "Go", "date": "1355000000500"})");
     ZVNetworkNotification notice(&d);
@@ -76,7 +69,7 @@ TEST(ZVNetworkNotification, typesAndFields) {
 }
 
 TEST(ZVNUsersMeSuccessResponse, readsEveryPart) {
-    ZVNUsersMeSuccessResponse response(200, settingsAnswer(R"({
+    ZVNUsersMeSuccessResponse response(200, answer(R"({
         "updateRoutes": true,
         "userInfo": {"dataChanged": "true", "userData": {"firstName": "Ann", "gender": "M"}},
         "trainingPlans": [{"id": 5, "referenceId": "9000000000", "statusId": 2}, null],
@@ -125,8 +118,8 @@ TEST(ZVNUsersMeSuccessResponse, readsEveryPart) {
     EXPECT_EQ(e.actionURL(), "https://a");
     EXPECT_EQ(e.version(), 3);
 
-    ZVNUsersMeSuccessResponse empty(
-        200, settingsAnswer(R"({"userInfo": {}, "promotion": null, "competitions": "x"})"));
+    ZVNUsersMeSuccessResponse empty(200,
+                                    answer(R"({"userInfo": {}, "promotion": null, "competitions": "x"})"));
     EXPECT_FALSE(empty.updateRoutes());
     ASSERT_TRUE(empty.userInfo());
     EXPECT_TRUE(empty.userInfo()->empty());
@@ -260,7 +253,7 @@ TEST_F(UsersMeAndSettingsTest, thePartnerLink) {
     EXPECT_EQ(fake.requestsTo("/ext/mfp/connect").at(1).json, (Json{{"authorizationCode", "partner-code"}}));
     EXPECT_EQ(records->snapshot().connectedUsers, (std::vector<uint64_t>{kUserId}));
 
-    // Disconnected: 200 gives an settingsAnswer, 204 gives none.
+    // Disconnected: 200 gives an answer, 204 gives none.
     auto disconnect = Outcome::make();
     engine->myFitnessPalDisconnectSuccessError(disconnect->anySuccess(), disconnect->error());
     ASSERT_TRUE(waitFor([&] { return disconnect->count() == 1; }));
