@@ -102,7 +102,8 @@ public:
     void setTitleTextAttributes(const TextAttributes& attributes, unsigned state);
     TextAttributes titleTextAttributesForState(unsigned state) const;
 
-    // The title a system item shows ("Done", "Cancel", ...; empty for pictures and spaces).
+    // The title a system item shows ("Done", "Cancel", ...; empty for pictures and spaces), in
+    // the first of the user's preferred languages that the platform speaks.
     static std::string systemItemTitle(BarButtonSystemItem item);
 
     // Bars: the bar that shows the item (appearance context) and what to do when it changes.

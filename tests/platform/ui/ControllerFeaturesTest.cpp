@@ -1,4 +1,5 @@
 #include "ControllerTestSupport.h"
+#include "core/Locale.h"
 #include "ui/AutomationDriver.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Label.h"
@@ -109,6 +110,28 @@ TEST_F(ControllerFeaturesTest, AppearanceDefaultsAndContainment) {
     EXPECT_EQ(nav->navigationBar()->barTintColor(), Color::blueColor());
     popover->dismissPopoverAnimated(false);
     EXPECT_EQ(nav->navigationBar()->barTintColor(), Color::redColor());
+}
+
+// System items speak the first of the user's languages that the platform knows, as the
+// platform's own buttons do; English when none of them is known.
+TEST_F(ControllerFeaturesTest, SystemItemsTakeTheirTitlesInTheUsersLanguage) {
+    const struct {
+        std::vector<std::string> languages;
+        const char* cancel;
+        const char* done;
+    } cases[] = {
+        {{"en"}, "Cancel", "Done"},         {{"de-AT", "en"}, "Abbrechen", "Fertig"},
+        {{"pt", "fr_CA"}, "Annuler", "OK"}, {{"it"}, "Annulla", "Fine"},
+        {{"es"}, "Cancelar", "OK"},         {{"ja"}, "Cancel", "Done"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.languages.front());
+        core::Locale::setPreferredLanguages(c.languages);
+        EXPECT_EQ(BarButtonItem::createWithSystemItem(BarButtonSystemItem::Cancel)->title(), c.cancel);
+        EXPECT_EQ(BarButtonItem::systemItemTitle(BarButtonSystemItem::Done), c.done);
+        EXPECT_EQ(BarButtonItem::systemItemTitle(BarButtonSystemItem::FlexibleSpace), "");
+    }
+    core::Locale::setPreferredLanguages(std::nullopt);
 }
 
 TEST_F(ControllerFeaturesTest, StatusBarFollowsTheTopController) {
