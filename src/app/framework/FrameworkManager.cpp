@@ -104,6 +104,8 @@ void FrameworkManager::fetchServerSettings() {
 
 void FrameworkManager::setDatabaseProvider(std::function<std::shared_ptr<RizareDatabase>()> provider) {
     _databaseProvider = std::move(provider);
+    // The voice module was made before it could reach this store (or it knows an earlier one).
+    _storage->voiceStoreDidChange();
 }
 
 std::shared_ptr<RizareDatabase> FrameworkManager::database() const {

@@ -32,7 +32,8 @@ public:
     std::shared_ptr<FrameworkManager> copy() { return shared_from_this(); }
 
     // How to reach the store facade (the application delegate's); asked on every use, so a
-    // replaced store is followed. The voice storage adapter reaches the voices table through it.
+    // replaced store is followed. The voice storage adapter reaches the voices table through it;
+    // setting a provider has the voice module read the voices again.
     void setDatabaseProvider(std::function<std::shared_ptr<RizareDatabase>()> provider);
 
     // The store facade from the provider; none without one.

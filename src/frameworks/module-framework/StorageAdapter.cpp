@@ -1,5 +1,6 @@
 #include "StorageAdapter.h"
 
+#include "core/NotificationCenter.h"
 #include "core/Once.h"
 
 #include <mutex>
@@ -18,6 +19,10 @@ std::shared_ptr<StorageAdapter> StorageAdapter::sharedStorageAdapter() {
 
 void StorageAdapter::setVoiceStoreProvider(std::function<std::shared_ptr<VoiceStore>()> provider) {
     _voiceStoreProvider = std::move(provider);
+}
+
+void StorageAdapter::voiceStoreDidChange() {
+    core::NotificationCenter::defaultCenter().post(StorageAdapterVoicesDidChangeNotification, this);
 }
 
 std::shared_ptr<VoiceStore> StorageAdapter::store() const {

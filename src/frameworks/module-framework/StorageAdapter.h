@@ -17,6 +17,11 @@ public:
     [[nodiscard]] virtual bool setVoiceVersion(const Voice& voice, int version) = 0;
 };
 
+// Posted (object the adapter) when the voices it answers may have changed as a whole: the
+// application connected its store, or another one. The voice manager reads them again.
+inline constexpr char StorageAdapterVoicesDidChangeNotification[] =
+    "StorageAdapterVoicesDidChangeNotification";
+
 // The application's storage for the module framework: forwards to the store facade.
 class StorageAdapter : public ZVStorageDelegate {
 public:
@@ -27,6 +32,8 @@ public:
 
     // How to reach the store facade; asked on every call, so a replaced store is followed.
     void setVoiceStoreProvider(std::function<std::shared_ptr<VoiceStore>()> provider);
+    // Tells the voice module that the store behind the adapter changed (main thread).
+    void voiceStoreDidChange();
 
     std::vector<std::shared_ptr<Voice>> allVoices() override;
     [[nodiscard]] bool setVoiceLocallyAvailable(const Voice& voice) override;

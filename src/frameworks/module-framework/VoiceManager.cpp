@@ -1,6 +1,7 @@
 #include "VoiceManager.h"
 
 #include "LanguageWordGender.h"
+#include "StorageAdapter.h"
 #include "Voice.h"
 #include "ZVFramework.h"
 #include "ZVFrameworkSettings.h"
@@ -52,6 +53,9 @@ void VoiceManager::init() {
     _settingsChangedObservation = core::NotificationCenter::defaultCenter().addObserver(
         kNotifyVoiceSettingsChanged, nullptr,
         [this](const core::Notification&) { notifyVoiceSettingsChanged(); });
+    _storageChangedObservation = core::NotificationCenter::defaultCenter().addObserver(
+        StorageAdapterVoicesDidChangeNotification, nullptr,
+        [this](const core::Notification&) { storageDidChange(); });
     checkForVoicesToUpdate();
 }
 
@@ -204,6 +208,12 @@ void VoiceManager::notifyVoiceSettingsChanged() {
     reloadVoices();
     _currentVoice.reset();
     core::NotificationCenter::defaultCenter().post(kNotifySettingsData, this);
+}
+
+void VoiceManager::storageDidChange() {
+    reloadVoices();
+    _currentVoice.reset();
+    checkForVoicesToUpdate();
 }
 
 std::shared_ptr<LanguageWordGender> VoiceManager::currentLanguageWordGender() {

@@ -29,7 +29,7 @@ struct VoiceUpdateAlert {
 class VoiceManager : public std::enable_shared_from_this<VoiceManager> {
 public:
     // Loads the voices, builds the word-gender tables, observes voice-setting changes and
-    // looks for voices to update.
+    // changes of the store behind the storage, and looks for voices to update.
     static std::shared_ptr<VoiceManager> create();
     ~VoiceManager();
 
@@ -66,6 +66,10 @@ public:
     static void setAlertPresenter(std::function<void(const VoiceUpdateAlert&)> presenter);
 
     void notifyVoiceSettingsChanged();
+    // The store behind the storage changed (StorageAdapterVoicesDidChangeNotification): the
+    // voices are read again, the current voice is found anew, and outdated voices of that
+    // store are offered for update, as at start-up.
+    void storageDidChange();
     // The word genders of the current voice's language; none for an unknown language.
     std::shared_ptr<LanguageWordGender> currentLanguageWordGender();
 
@@ -86,4 +90,5 @@ private:
     std::map<int, std::shared_ptr<LanguageWordGender>> _genderWordDictionary;
     std::shared_ptr<ZVVoiceFeedbackSettings> _settings;
     core::Observation _settingsChangedObservation;
+    core::Observation _storageChangedObservation;
 };

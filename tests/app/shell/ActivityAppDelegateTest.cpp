@@ -46,8 +46,6 @@ protected:
 TEST_F(ActivityAppDelegateTest, anotherVoiceIsStoredAndSaved) {
     auto voices = VoiceFeedbackModule::sharedVoiceFeedbackModule()->voiceManager();
     ASSERT_TRUE(voices);
-    // The module outlives the launches of this process: it reads this launch's voices.
-    core::NotificationCenter::defaultCenter().post(kNotifyVoiceSettingsChanged);
     auto current = voices->currentVoice();
     ASSERT_TRUE(current);
     std::shared_ptr<Voice> other;

@@ -83,8 +83,6 @@ protected:
     // Opens the settings as the Workout home's settings button does.
     void open(const device::DeviceProfile& profile = device::DeviceProfile::phone()) {
         launchOn(profile);
-        // The voice module outlives the tests' applications: it reads this one's voices again.
-        core::NotificationCenter::defaultCenter().post(kNotifyVoiceSettingsChanged);
         home = std::dynamic_pointer_cast<MainViewController>(delegate->mainController());
         ASSERT_TRUE(home);
         home->settingsButtonPressed(nullptr);
