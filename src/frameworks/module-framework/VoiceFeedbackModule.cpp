@@ -7,7 +7,9 @@
 #include "VoiceManager.h"
 #include "ZVFrameworkSettings.h"
 #include "core/Bundle.h"
+#include "core/FileSystem.h"
 #include "core/Lock.h"
+#include "core/Log.h"
 #include "core/OperationQueue.h"
 
 #include <cstdint>
@@ -116,7 +118,8 @@ void VoiceFeedbackModule::unlockForHighPriorityTexts() {
         say(text);
 }
 
-AudioCommandList VoiceFeedbackModule::say(const std::string& phrase) {
+AudioCommandList VoiceFeedbackModule::commandsForPhraseInVoice(const std::string& phrase, const Voice& voice,
+                                                               const LanguageWordGender* genders) {
     std::string_view text = phrase;
     bool closingPause = true;
     if (!text.empty() && text.front() == '#') {
@@ -138,30 +141,52 @@ AudioCommandList VoiceFeedbackModule::say(const std::string& phrase) {
     }
     // A phrase without words says nothing (not even its pause).
     if (words.empty()) return {};
-    // Without any voice there is nothing to speak with.
-    auto voice = _voiceManager->currentVoice();
-    if (!voice) return {};
 
     AudioCommandList commands;
     for (size_t i = 0; i < words.size(); ++i) {
         std::optional<std::string> next;
         if (i + 1 < words.size()) next = words[i + 1];
-        auto more = processWordWithNextWord(words[i], next);
+        auto more = processWordWithNextWordForLanguage(words[i], next, voice.language(), genders);
         commands.insert(commands.end(), more.begin(), more.end());
     }
     if (closingPause) commands.push_back(AudioCommand::audioCommandAsPause());
 
-    // The files are looked up here, on the thread that owns the voice list, so that the say
-    // operation never reads the list while it may be reloaded.
     auto bundle = core::Bundle::main();
     for (const auto& command : commands) {
         if (command->type() == AudioCommandTypeClip)
-            command->setSoundFilePath(voice->soundFilePathForText(command->audioText()));
+            command->setSoundFilePath(voice.soundFilePathForText(command->audioText()));
         else if (command->type() == AudioCommandTypePause && bundle)
             command->setSoundFilePath(bundle->pathForResource("pause", "mp3"));
     }
+    return commands;
+}
+
+AudioCommandList VoiceFeedbackModule::say(const std::string& phrase) {
+    // Without any voice there is nothing to speak with.
+    auto voice = _voiceManager->currentVoice();
+    if (!voice) return {};
+    // The files are looked up here, on the thread that owns the voice list, so that the say
+    // operation never reads the list while it may be reloaded.
+    auto genders = _voiceManager->currentLanguageWordGender();
+    AudioCommandList commands = commandsForPhraseInVoice(phrase, *voice, genders.get());
+    if (commands.empty()) return {};
+    logMissingClips(commands, *voice);
     enqueue(commands);
     return commands;
+}
+
+// The phrase is spoken without a clip the voice lacks; the log names each such clip once, so
+// that a voice pack short of a word is found without a line per phrase.
+void VoiceFeedbackModule::logMissingClips(const AudioCommandList& commands, const Voice& voice) {
+    for (const auto& command : commands) {
+        if (command->type() != AudioCommandTypeClip) continue;
+        const auto& path = command->soundFilePath();
+        if (path && core::FileSystem::exists(*path)) continue;
+        if (!_missingClipsLogged.insert(voice.systemName() + "/" + command->audioText()).second) continue;
+        core::logWarning("VoiceFeedback",
+                         "the voice %@ has no clip \"%@\"; its phrases are spoken without it",
+                         voice.systemName(), command->audioText());
+    }
 }
 
 void VoiceFeedbackModule::sayCustomCheering(const std::string& path) {
@@ -178,12 +203,20 @@ void VoiceFeedbackModule::enqueue(AudioCommandList commands) {
 
 AudioCommandList VoiceFeedbackModule::processWordWithNextWord(const std::string& word,
                                                               const std::optional<std::string>& nextWord) {
+    auto voice = _voiceManager->currentVoice();
+    auto genders = _voiceManager->currentLanguageWordGender();
+    return processWordWithNextWordForLanguage(word, nextWord, voice ? voice->language() : 0, genders.get());
+}
+
+AudioCommandList
+VoiceFeedbackModule::processWordWithNextWordForLanguage(const std::string& word,
+                                                        const std::optional<std::string>& nextWord,
+                                                        int language, const LanguageWordGender* genders) {
     if (textDoubleValue(word) != 0) {
-        auto genders = _voiceManager->currentLanguageWordGender();
         int gender = genders ? genders->genderForWord(nextWord) : WordGenderMale;
-        return processNumberNextWordGender(word, gender);
+        return processNumberForLanguage(language, word, gender);
     }
-    if (!word.empty() && word.front() == '0') return processNumberNextWordGender("0", WordGenderMale);
+    if (!word.empty() && word.front() == '0') return processNumberForLanguage(language, "0", WordGenderMale);
     return {AudioCommand::audioCommandWithAudioText(word)};
 }
 

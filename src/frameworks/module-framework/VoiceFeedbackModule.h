@@ -6,12 +6,15 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace core {
 class OperationQueue;
 }
+class LanguageWordGender;
+class Voice;
 class VoiceManager;
 class ZVVoiceFeedbackSettings;
 
@@ -45,10 +48,22 @@ public:
     // Holds the phrase back while the lock is above its priority, else speaks it.
     void sayTextWithPriority(const std::string& text, int priority);
 
+    // The commands that speak a phrase in a voice: numbers spelled in the voice's language
+    // with the gender its next word has there (`genders` of that language; none counts every
+    // word male), every other word one clip, and a closing pause unless the phrase begins
+    // with "#". Clips and the pause carry their files' paths (none where the voice or the
+    // package lacks the file). No commands for a phrase without words.
+    static AudioCommandList commandsForPhraseInVoice(const std::string& phrase, const Voice& voice,
+                                                     const LanguageWordGender* genders);
+
     // The commands of one word: a number spelled with the gender of the next word, else the
     // word's clip.
     AudioCommandList processWordWithNextWord(const std::string& word,
                                              const std::optional<std::string>& nextWord);
+    static AudioCommandList processWordWithNextWordForLanguage(const std::string& word,
+                                                               const std::optional<std::string>& nextWord,
+                                                               int language,
+                                                               const LanguageWordGender* genders);
     // A number in the current voice's language.
     AudioCommandList processNumberNextWordGender(const std::string& number, int gender);
 
@@ -76,6 +91,7 @@ private:
     void sayCustomCheering(const std::string& path);
     void enqueue(AudioCommandList commands);
     bool isEnabled() const;
+    void logMissingClips(const AudioCommandList& commands, const Voice& voice);
 
     std::shared_ptr<core::OperationQueue> _sayOperationQueue;
     std::shared_ptr<VoiceManager> _voiceManager;
@@ -84,4 +100,6 @@ private:
     int _currentVFBPriority = 0;
     std::optional<std::vector<std::string>> _vfbQueueDuringLock;
     std::vector<core::Observation> _observations;
+    // "<voice>/<word>" of the missing clips already named in the log (main thread).
+    std::set<std::string> _missingClipsLogged;
 };

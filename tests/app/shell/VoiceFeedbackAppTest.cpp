@@ -1,7 +1,8 @@
 // Voice feedback in the launched application: the voices of the store reach the voice module
 // and the voice picker at every launch; a workout in each of the five languages speaks its
 // count-down, "to go" announcements, pause, counts and record with that language's voice and
-// word order (the clips the audio output played).
+// word order (the clips the audio output played); a clip missing from a voice leaves the rest
+// of the sentence and is named once in the log.
 #include "HomeFixture.h"
 
 #include "app/motion/ZVRizareModule.h"
@@ -10,8 +11,11 @@
 #include "app/training/RizareWorkout.h"
 #include "app/workout/UnlockSliderView.h"
 #include "app/workout/WorkoutViewController.h"
+#include "core/Bundle.h"
 #include "core/FileSystem.h"
+#include "core/Folders.h"
 #include "core/Locale.h"
+#include "core/Log.h"
 #include "core/NotificationCenter.h"
 #include "core/OperationQueue.h"
 #include "device/AudioOutput.h"
@@ -239,6 +243,22 @@ protected:
         ASSERT_TRUE(delegate->deleteAllInstancesOfEntity("VoiceEntity"));
         ASSERT_TRUE(database().insertVoices(voices));
     }
+    // A downloaded copy of a built-in voice's pack in the documents folder, without some clips.
+    static void installPack(const std::string& systemName, const std::vector<std::string>& without) {
+        auto bundle = core::Bundle::main();
+        ASSERT_TRUE(bundle);
+        auto anyClip = bundle->pathForResource("go", "mp3", "vfb/" + systemName);
+        ASSERT_TRUE(anyClip);
+        std::filesystem::path target =
+            std::filesystem::path(core::Folders::documentsDirectory()) / "vfb" / systemName;
+        std::filesystem::create_directories(target);
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::filesystem::path(*anyClip).parent_path())) {
+            if (std::find(without.begin(), without.end(), entry.path().stem().string()) != without.end())
+                continue;
+            std::filesystem::copy_file(entry.path(), target / entry.path().filename());
+        }
+    }
 };
 
 } // namespace
@@ -335,3 +355,34 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageCase{
             "fr", "fr1", {"11", "sitUps", "toGo0"}, {"10", "sitUps", "toGo0"}, {"1", "vorAr", "toGo0"}}),
     [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.language); });
+
+// A downloaded voice whose pack lacks a word: every sentence with it is spoken without it, and
+// the log names the missing clip once however often it was wanted.
+TEST_F(VoiceAppTest, aClipMissingFromTheVoiceIsLeftOutAndNamedOnce) {
+    ASSERT_NO_FATAL_FAILURE(installPack("en1", {"toGo0"}));
+    storeVoices([](Voice& voice) {
+        if (voice.systemName() == "en1") voice.setIsBuiltIn(false);
+    });
+    ASSERT_NO_FATAL_FAILURE(relaunch());
+    ASSERT_TRUE(voiceManager()->currentVoice());
+    ASSERT_FALSE(voiceManager()->currentVoice()->isBuiltIn());
+    int notFound = 0;
+    auto observation = core::NotificationCenter::defaultCenter().addObserver(
+        kNotifyVoiceFeedbackFileNotFoundForText, nullptr, [&](const core::Notification& n) {
+            EXPECT_EQ(n.userObject().stringOr(""), "toGo0");
+            ++notFound;
+        });
+    core::LogCapture log;
+    device::AudioOutput::clearPlayedClips();
+
+    ASSERT_NO_FATAL_FAILURE(trainTheDay());
+    EXPECT_EQ(spokenClips(),
+              inVoice("en1", {"getReady", "3", "2", "1", "go", "11", "sitUps", "10", "sitUps", "rest",
+                              "getReady", "3", "2", "1", "go", "1", "vorAr", "record"}));
+    EXPECT_EQ(notFound, 3);
+    std::vector<std::string> named;
+    for (const auto& line : log.lines())
+        if (line.find("toGo0") != std::string::npos) named.push_back(line);
+    ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(log.lines());
+    EXPECT_NE(named[0].find("en1"), std::string::npos) << named[0];
+}
