@@ -49,6 +49,7 @@
 #include "core/Log.h"
 #include "sdk/Analytics.h"
 #include "sdk/RewardsService.h"
+#include "ui/AlertView.h"
 #include "ui/Appearance.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Color.h"
@@ -113,6 +114,19 @@ std::string storeFileLocation(const std::string& fileName) {
     std::error_code ec;
     if (std::filesystem::exists(inDocuments, ec)) return inDocuments;
     return core::Folders::applicationSupportDirectory() + "/" + fileName;
+}
+
+// The voice module's offer to update outdated voice packs, over whatever the window shows.
+void showVoiceUpdateAlert(const VoiceUpdateAlert& prompt) {
+    auto alert = ui::AlertView::create(prompt.title, prompt.message);
+    auto answer = prompt.answer;
+    alert->setCancelButtonWithTitle(prompt.cancelButtonTitle, [answer] {
+        if (answer) answer(0);
+    });
+    alert->addButtonWithTitle(prompt.otherButtonTitle, [answer] {
+        if (answer) answer(1);
+    });
+    alert->show();
 }
 
 // A tab whose screen comes with a later part of the application: its name on a dark page.
@@ -302,7 +316,9 @@ void RizareAppDelegate::performLaunchSetup() {
     ZVLeaderboardModule::sharedZVLeaderboardModule()->setNetworkEngine(engine);
 
     // 13. Settings: the framework manager comes into being here; it reaches the voices through
-    // the store facade made above.
+    // the store facade made above. The voice module reads them when it gets the store, and
+    // then offers to update outdated voice packs.
+    VoiceManager::setAlertPresenter(showVoiceUpdateAlert);
     std::shared_ptr<FrameworkManager> manager = FrameworkManager::sharedFrameworkManager();
     manager->setDatabaseProvider([weakSelf]() -> std::shared_ptr<RizareDatabase> {
         auto delegate = weakSelf.lock();

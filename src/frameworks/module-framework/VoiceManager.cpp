@@ -9,8 +9,10 @@
 #include "core/Config.h"
 #include "core/DispatchQueue.h"
 #include "core/FileSystem.h"
+#include "core/Format.h"
 #include "core/Log.h"
 #include "core/RunLoop.h"
+#include "frameworks/widgets/WidgetStrings.h"
 
 #include <mutex>
 
@@ -173,13 +175,23 @@ void VoiceManager::checkForVoicesToUpdate() {
 
 void VoiceManager::askToUpdateVoices(VoiceList voices) {
     VoiceUpdateAlert alert;
-    alert.title = std::to_string(voices.size()) + " Voices Need an Update";
-    alert.message =
+    constexpr char kTitle[] = "%d Voices Need an Update";
+    const int count = static_cast<int>(voices.size());
+    // A translation whose placeholders do not take the count is not used as a format.
+    alert.title = core::formatChecked(WidgetStrings::localized(kTitle, "Displayed when voice feedback voices "
+                                                                       "need to be updated"),
+                                      kTitle, count)
+                      .value_or(core::format(kTitle, count));
+    alert.message = WidgetStrings::localized(
         "You can update the voices now or later but you might not have the full voice feedback "
         "functionality available to you until you update. If you choose later you have to go to voice "
-        "feedback settings and manually start the update.";
-    alert.cancelButtonTitle = "Update Later";
-    alert.otherButtonTitle = "Update Now";
+        "feedback settings and manually start the update.",
+        "Ask the user if he wants to update voices now or later.");
+    alert.cancelButtonTitle = WidgetStrings::localized("Update Later", "Update Later");
+    alert.otherButtonTitle = WidgetStrings::localized("Update Now", "Update Now");
+    alert.answer = [weak = weak_from_this()](int buttonIndex) {
+        if (auto self = weak.lock()) self->alertViewClickedButtonAtIndex(buttonIndex);
+    };
     _voicesToUpdate = std::move(voices);
     std::function<void(const VoiceUpdateAlert&)> presenter;
     {

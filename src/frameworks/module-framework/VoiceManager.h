@@ -15,13 +15,15 @@ class ZVVoiceFeedbackSettings;
 
 using VoiceList = std::vector<std::shared_ptr<Voice>>;
 
-// The update prompt the manager asks the application to show; the answer comes back
-// through VoiceManager::alertViewClickedButtonAtIndex (0 "Update Later", 1 "Update Now").
+// The update prompt the manager asks the application to show, its texts in the user's
+// language. The application hands the tapped button's index to `answer` (0 "Update Later",
+// 1 "Update Now"), which passes it on to the manager that asked.
 struct VoiceUpdateAlert {
     std::string title;
     std::string message;
     std::string cancelButtonTitle;
     std::string otherButtonTitle;
+    std::function<void(int buttonIndex)> answer;
 };
 
 // Knows the voices and the current one, builds the pack URLs, unpacks downloaded packs and

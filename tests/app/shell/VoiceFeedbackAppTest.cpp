@@ -2,7 +2,8 @@
 // and the voice picker at every launch; a workout in each of the five languages speaks its
 // count-down, "to go" announcements, pause, counts and record with that language's voice and
 // word order (the clips the audio output played); a clip missing from a voice leaves the rest
-// of the sentence and is named once in the log.
+// of the sentence and is named once in the log; an outdated downloaded voice is offered for
+// update in the user's language.
 #include "HomeFixture.h"
 
 #include "app/motion/ZVRizareModule.h"
@@ -27,11 +28,15 @@
 #include "frameworks/module-framework/VoiceFeedbackModule.h"
 #include "frameworks/module-framework/VoiceFeedbackNotifications.h"
 #include "frameworks/module-framework/VoiceManager.h"
+#include "frameworks/widgets/WidgetStrings.h"
+#include "ui/AlertView.h"
+#include "ui/Button.h"
 #include "ui/NavigationController.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
 #include <filesystem>
+#include <regex>
 
 namespace {
 
@@ -386,3 +391,70 @@ TEST_F(VoiceAppTest, aClipMissingFromTheVoiceIsLeftOutAndNamedOnce) {
     ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(log.lines());
     EXPECT_NE(named[0].find("en1"), std::string::npos) << named[0];
 }
+
+namespace {
+
+struct PromptCase {
+    const char* language;
+    const char* title;
+    const char* later;
+    const char* now;
+};
+
+class VoiceUpdatePromptTest : public VoiceAppTest, public ::testing::WithParamInterface<PromptCase> {
+protected:
+    std::string language() const override { return GetParam().language; }
+};
+
+} // namespace
+
+// A downloaded voice stored at an older pack version: the next launch asks in the user's
+// language whether to update it; "Update Later" leaves it, "Update Now" asks for its update.
+TEST_P(VoiceUpdatePromptTest, anOutdatedVoiceIsOfferedForUpdateAtLaunch) {
+    const PromptCase& c = GetParam();
+    EXPECT_FALSE(ui::AlertView::visibleAlert()); // the built-in voices need nothing
+    ASSERT_NO_FATAL_FAILURE(installPack("fr1", {}));
+    storeVoices([](Voice& voice) {
+        if (voice.systemName() != "fr1") return;
+        voice.setIsBuiltIn(false);
+        voice.setVersion(2);
+    });
+    std::vector<std::string> asked;
+    auto observation = core::NotificationCenter::defaultCenter().addObserver(
+        kNotifyUpdateVoicesWithObject, nullptr, [&](const core::Notification& n) {
+            if (const auto* list = n.userObject().asArray())
+                for (const auto& item : *list)
+                    if (auto voice = item.object<Voice>()) asked.push_back(voice->systemName());
+        });
+
+    for (int answer : {0, 1}) {
+        ASSERT_NO_FATAL_FAILURE(relaunch());
+        auto alert = ui::AlertView::visibleAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), c.title);
+        const std::string english = "You can update the voices now or later but you might not have the full "
+                                    "voice feedback functionality "
+                                    "available to you until you update. If you choose later you have to go "
+                                    "to voice feedback settings "
+                                    "and manually start the update.";
+        EXPECT_EQ(alert->message(), WidgetStrings::localized(english, ""));
+        EXPECT_EQ(alert->message() == english, std::string(c.language) == "en") << alert->message();
+        EXPECT_EQ(alert->buttonTitleAtIndex(0), c.later);
+        EXPECT_EQ(alert->buttonTitleAtIndex(1), c.now);
+        screenshot(std::string("voice-update-prompt-") + c.language);
+        ASSERT_TRUE(driver->tap(alert->buttonAtIndex(answer)));
+        runFor(1);
+        EXPECT_FALSE(ui::AlertView::visibleAlert());
+        EXPECT_EQ(asked, answer == 1 ? std::vector<std::string>{"fr1"} : std::vector<std::string>{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FiveLanguages, VoiceUpdatePromptTest,
+    ::testing::Values(PromptCase{"en", "1 Voices Need an Update", "Update Later", "Update Now"},
+                      PromptCase{"de", "1 Stimmen brauchen ein Update", "Später", "Aktualisieren"},
+                      PromptCase{"es", "1 voces necesitan una actualización", "Más tarde",
+                                 "Actualizar ahora"},
+                      PromptCase{"it", "1 voci richiedono un aggiornamento", "Più tardi", "Aggiorna ora"},
+                      PromptCase{"fr", "1 voix doivent être mises à jour", "Plus tard", "Mettre à jour"}),
+    [](const ::testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.language); });
