@@ -145,4 +145,14 @@ std::optional<Config::Found> Config::requiredOneOf(const std::vector<std::string
     return std::nullopt;
 }
 
+void Config::reportRefused(const std::string& key, const std::string& consequence,
+                           const std::string& reason) const {
+    {
+        std::lock_guard lock(_mutex);
+        // Kept apart from the missing keys' reports: a key may be refused after it was missing.
+        if (!_reported.insert("refused:" + key).second) return;
+    }
+    Log::write(LogLevel::Warning, "Config", consequence + ": \"" + key + "\" " + reason);
+}
+
 } // namespace core

@@ -51,6 +51,10 @@ public:
     };
     std::optional<Found> requiredOneOf(const std::vector<std::string>& keys,
                                        const std::string& consequence) const;
+    // A value that is present but not acceptable: logs once per key "Config: <consequence>:
+    // "<key>" <reason>". The value itself is never logged (it may hold a secret).
+    void reportRefused(const std::string& key, const std::string& consequence,
+                       const std::string& reason) const;
 
 private:
     enum class FileState { Given, Read, Missing };

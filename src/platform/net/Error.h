@@ -21,6 +21,8 @@ enum ErrorCode : int {
     kErrorBadServerResponse = -1011,
     kErrorUserCancelledAuthentication = -1012,
     kErrorCannotDecodeContentData = -1016,
+    // A load that would leave https for plain http.
+    kErrorRequiresSecureConnection = -1022,
     kErrorSecureConnectionFailed = -1200,
     kErrorServerCertificateUntrusted = -1202,
 };

@@ -7,6 +7,17 @@
 
 namespace net {
 
+// Which redirects a transfer follows.
+enum class Redirects : int {
+    // Any http or https target, but never from https down to plain http.
+    Follow = 0,
+    // Only to the same scheme, host and port: for requests that carry credentials, which
+    // would otherwise be sent again to wherever the answer points.
+    SameOrigin = 1,
+    // None: the redirect answer is the result.
+    None = 2,
+};
+
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 // Case-insensitive header lookup; the first match wins.
@@ -24,6 +35,10 @@ struct Request {
     // Idle time-out in seconds: the request fails when nothing moves for this long (not a
     // limit on the whole transfer).
     double timeoutInterval = 60.0;
+    // A redirect that is not followed comes back as the answer (its status and Location).
+    // 303, and 301/302 after a POST, go on as a GET without the body; 307 and 308 repeat the
+    // request as it was.
+    Redirects redirects = Redirects::Follow;
 
     // Replaces a header of the same name (any case), or adds it.
     void setHeader(const std::string& name, std::string value);

@@ -1,14 +1,18 @@
 #include "net/Transfer.h"
 
 #include "net/Reachability.h"
+#include "net/SecureURL.h"
 
 #include "core/Clock.h"
 
 #include <curl/curl.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 
 namespace net {
 
@@ -26,6 +30,15 @@ struct IdleClock {
     }
     static bool isManual() { return core::clock().isManual(); }
 };
+
+struct TrustedAuthority {
+    std::mutex mutex;
+    std::string pem;
+};
+TrustedAuthority& trustedAuthority() {
+    static TrustedAuthority authority;
+    return authority;
+}
 
 void ensureCurlInitialized() {
     // curl_global_init is thread-safe in the libcurl versions we build against; the static
@@ -85,6 +98,13 @@ int mapCurlCode(CURLcode code) {
     }
 }
 
+// Past this many redirects a request fails (kErrorHTTPTooManyRedirects).
+constexpr int kMaxRedirects = 16;
+
+bool isRedirectStatus(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 struct Transfer {
     Transfer(const Request& r, CancelToken& c, TransferHandlers& h)
         : request(r)
@@ -100,17 +120,30 @@ struct Transfer {
     bool responded = false;
     std::optional<Error> abortError;
     Response head;
+    // A redirect that is followed: its answer is not the result, and its body is dropped.
+    std::optional<std::string> redirectTarget;
+    long redirectStatus = 0;
 
     IdleClock::time_point lastActivity = IdleClock::now();
     curl_off_t lastDownloaded = 0;
     curl_off_t lastUploaded = 0;
 
-    // Builds the head of the final response and hands it on; false stops the transfer.
+    // Decides, once per answer, whether it is a redirect to follow or the final response;
+    // builds the head of the final one and hands it on. False stops the transfer.
     bool deliverHead() {
         if (responded) return !abortError;
         responded = true;
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        if (const std::string* location = findHeader(currentHeaders, "Location");
+            location && isRedirectStatus(status)) {
+            auto target = resolveLocation(request.url, *location);
+            if (target && followsRedirect(request.url, *target, request.redirects)) {
+                redirectTarget = std::move(target);
+                redirectStatus = status;
+                return true;
+            }
+        }
         curl_off_t length = -1;
         curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         char* effective = nullptr;
@@ -148,6 +181,7 @@ struct Transfer {
         size_t length = size * count;
         t->lastActivity = IdleClock::now();
         if (!t->deliverHead()) return 0;
+        if (t->redirectTarget) return length;
         if (t->handlers.onData && !t->handlers.onData(std::string_view(data, length))) {
             t->abortError = makeError(kErrorCancelled);
             return 0;
@@ -212,6 +246,9 @@ Error makeError(int code) {
     case kErrorCannotDecodeContentData:
         e.description = "cannot decode content data";
         break;
+    case kErrorRequiresSecureConnection:
+        e.description = "The resource could not be loaded because a secure connection is required.";
+        break;
     case kErrorSecureConnectionFailed:
         e.description = "An SSL error has occurred and a secure connection to the server cannot be made.";
         break;
@@ -223,6 +260,11 @@ Error makeError(int code) {
         break;
     }
     return e;
+}
+
+void setTrustedCertificateAuthorityForTesting(std::string pem) {
+    std::lock_guard lock(trustedAuthority().mutex);
+    trustedAuthority().pem = std::move(pem);
 }
 
 void CancelToken::cancel() {
@@ -248,14 +290,18 @@ void TransferAccess::detach(CancelToken& token) {
     token._wakeTarget = nullptr;
 }
 
-TransferOutcome runTransfer(const Request& request, CancelToken& cancel, TransferHandlers& handlers) {
-    TransferOutcome outcome;
-    if (Reachability::simulatedStatus() == NetworkStatus::NotReachable) {
-        outcome.error = makeError(kErrorNotConnectedToInternet);
-        return outcome;
-    }
-    ensureCurlInitialized();
+namespace {
 
+// Where a followed redirect leads, and how the request goes on there.
+struct RedirectStep {
+    std::optional<std::string> target;
+    long status = 0;
+};
+
+// One exchange: the request to its answer, without following redirects itself.
+TransferOutcome runExchange(const Request& request, CancelToken& cancel, TransferHandlers& handlers,
+                            RedirectStep& redirect) {
+    TransferOutcome outcome;
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
     std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), &curl_multi_cleanup);
     if (!easy || !multi) {
@@ -273,13 +319,22 @@ TransferOutcome runTransfer(const Request& request, CancelToken& cancel, Transfe
     CURL* e = easy.get();
     curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 16L);
+    // Redirects are followed here, one exchange each, so that each one is judged by the
+    // request's policy before anything is sent again.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    std::string authority;
+    {
+        std::lock_guard lock(trustedAuthority().mutex);
+        authority = trustedAuthority().pem;
+    }
+    if (!authority.empty()) {
+        curl_blob blob{authority.data(), authority.size(), CURL_BLOB_COPY};
+        curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
+    }
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(timeout * 1000)));
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
@@ -365,10 +420,60 @@ TransferOutcome runTransfer(const Request& request, CancelToken& cancel, Transfe
         outcome.error = makeError(cancel.isCancelled() ? kErrorCancelled : mapCurlCode(result));
     } else if (!t.deliverHead()) {
         outcome.error = t.abortError ? *t.abortError : makeError(kErrorUnknown);
+    } else if (t.redirectTarget) {
+        redirect.target = std::move(t.redirectTarget);
+        redirect.status = t.redirectStatus;
     } else {
         outcome.head = std::move(t.head);
     }
     return outcome;
+}
+
+// The request that follows a redirect: a 303, and a 301 or 302 after a POST, go on as a GET
+// without the body (as browsers and libcurl do); 307 and 308 repeat the request. Credentials
+// in headers do not go along to another origin.
+Request redirected(const Request& request, const std::string& target, long status) {
+    Request next = request;
+    next.url = target;
+    const bool toGet = (status == 303 && request.method != "HEAD") ||
+                       ((status == 301 || status == 302) && request.method == "POST");
+    auto drop = [&next](const char* name) {
+        std::erase_if(next.headers,
+                      [name](const auto& header) { return strcasecmp(header.first.c_str(), name) == 0; });
+    };
+    if (toGet) {
+        next.method = "GET";
+        next.body.clear();
+        for (const char* name : {"Content-Type", "Content-Encoding", "Content-Length"})
+            drop(name);
+    }
+    if (!followsRedirect(request.url, target, Redirects::SameOrigin)) {
+        for (const char* name : {"Authorization", "Cookie"})
+            drop(name);
+    }
+    return next;
+}
+
+} // namespace
+
+TransferOutcome runTransfer(const Request& request, CancelToken& cancel, TransferHandlers& handlers) {
+    if (Reachability::simulatedStatus() == NetworkStatus::NotReachable) {
+        TransferOutcome outcome;
+        outcome.error = makeError(kErrorNotConnectedToInternet);
+        return outcome;
+    }
+    ensureCurlInitialized();
+    Request current = request;
+    for (int redirects = 0;; ++redirects) {
+        RedirectStep step;
+        TransferOutcome outcome = runExchange(current, cancel, handlers, step);
+        if (!step.target) return outcome;
+        if (redirects >= kMaxRedirects) {
+            outcome.error = makeError(kErrorHTTPTooManyRedirects);
+            return outcome;
+        }
+        current = redirected(current, *step.target, step.status);
+    }
 }
 
 } // namespace net

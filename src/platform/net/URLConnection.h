@@ -30,9 +30,13 @@ struct Result {
 };
 
 // Sends a request and waits for the whole answer. For worker threads: it blocks the caller.
-// Redirects are followed, TLS peers verified, gzip/deflate bodies decoded. A 401 answer that
-// carries an authentication challenge fails with kErrorUserCancelledAuthentication, as no
-// credentials are ever offered.
+// Redirects are followed as the request's policy allows (never from https to http), TLS peers
+// verified, gzip/deflate bodies decoded. A 401 answer that carries an authentication challenge
+// fails with kErrorUserCancelledAuthentication, as no credentials are ever offered.
 Result sendSynchronousRequest(const Request& request, const std::shared_ptr<CancelToken>& cancel = nullptr);
+
+// Tests: TLS peers are verified against this certificate authority (PEM) alone from now on,
+// as the loopback HTTPS fakes sign their own certificates; empty: the system's authorities.
+void setTrustedCertificateAuthorityForTesting(std::string pem);
 
 } // namespace net

@@ -114,6 +114,117 @@ TEST_F(URLConnectionTest, RedirectsAreFollowed) {
     EXPECT_EQ(server.requestCount(), 2u);
 }
 
+Reply redirectTo(int status, const std::string& location) {
+    Reply reply = Reply::text(status, "moved");
+    reply.headers.emplace_back("Location", location);
+    return reply;
+}
+
+// A request with credentials, as the web service's requests carry them.
+net::Request credentialed(const std::string& url, net::Redirects policy) {
+    net::Request request(url);
+    request.method = "POST";
+    request.setHeader("X-Auth-Token", "t0ken");
+    request.setHeader("Content-Type", "application/json");
+    request.body = R"({"password":"s3cret"})";
+    request.redirects = policy;
+    request.timeoutInterval = 10;
+    return request;
+}
+
+TEST_F(URLConnectionTest, CredentialedRequestsFollowOnlyToTheSameOriginAndRepeatThemselves) {
+    FakeHttpServer elsewhere;
+    elsewhere.route("*", "/steal", Reply::text(200, "thanks"));
+    server.route("POST", "/login", redirectTo(307, elsewhere.url("/steal")));
+    server.route("POST", "/moved", redirectTo(308, "/login/v2"));
+    server.route("POST", "/login/v2", Reply::json(200, "{}"));
+
+    // Another port of this machine is another origin: the 307 is the answer.
+    net::Result result =
+        net::sendSynchronousRequest(credentialed(server.url("/login"), net::Redirects::SameOrigin));
+    ASSERT_TRUE(result.hasResponse());
+    EXPECT_EQ(result.response->statusCode, 307);
+    ASSERT_NE(result.response->header("Location"), nullptr);
+    EXPECT_EQ(*result.response->header("Location"), elsewhere.url("/steal"));
+    result = net::sendSynchronousRequest(credentialed(server.url("/login"), net::Redirects::None));
+    ASSERT_TRUE(result.hasResponse());
+    EXPECT_EQ(result.response->statusCode, 307);
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
+
+    // The same origin: the request is repeated there as it was.
+    result = net::sendSynchronousRequest(credentialed(server.url("/moved"), net::Redirects::SameOrigin));
+    ASSERT_TRUE(result.hasResponse());
+    EXPECT_EQ(result.response->statusCode, 200);
+    EXPECT_EQ(result.response->url, server.url("/login/v2"));
+    const auto repeated = server.requests().back();
+    EXPECT_EQ(repeated.path, "/login/v2");
+    EXPECT_EQ(repeated.method, "POST");
+    EXPECT_EQ(repeated.body, R"({"password":"s3cret"})");
+    ASSERT_NE(repeated.header("X-Auth-Token"), nullptr);
+}
+
+TEST_F(URLConnectionTest, PostsRedirectedBy303Or302GoOnAsGetsWithoutTheirBody) {
+    for (int status : {302, 303}) {
+        SCOPED_TRACE(status);
+        server.route("POST", "/form", redirectTo(status, "/done"));
+        server.route("GET", "/done", Reply::text(200, "done"));
+        net::Request request = credentialed(server.url("/form"), net::Redirects::Follow);
+        request.setHeader("Authorization", "Bearer b3arer");
+        net::Result result = net::sendSynchronousRequest(request);
+        ASSERT_TRUE(result.hasResponse());
+        EXPECT_EQ(result.response->body, "done");
+        const auto last = server.requests().back();
+        EXPECT_EQ(last.method, "GET");
+        EXPECT_TRUE(last.rawBody.empty());
+        EXPECT_EQ(last.header("Content-Type"), nullptr);
+        // Same origin: what authorises the request stays with it.
+        EXPECT_NE(last.header("Authorization"), nullptr);
+    }
+    // A credential in a header never follows the request to another origin.
+    FakeHttpServer elsewhere;
+    elsewhere.route("GET", "/done", Reply::text(200, "done"));
+    server.route("GET", "/away", redirectTo(302, elsewhere.url("/done")));
+    net::Request request(server.url("/away"));
+    request.setHeader("Authorization", "Bearer b3arer");
+    ASSERT_TRUE(net::sendSynchronousRequest(request).hasResponse());
+    ASSERT_EQ(elsewhere.requestCount(), 1u);
+    EXPECT_EQ(elsewhere.requests()[0].header("Authorization"), nullptr);
+}
+
+TEST_F(URLConnectionTest, NothingFollowsFromHttpsDownToHttp) {
+    FakeHttpServer secure{FakeHttpServer::Tls{}};
+    FakeHttpServer otherSecure{FakeHttpServer::Tls{}};
+    net::setTrustedCertificateAuthorityForTesting(secure.certificatePem() + otherSecure.certificatePem());
+    server.route("*", "/plain", Reply::text(200, "in clear"));
+    secure.route("POST", "/login", redirectTo(307, server.url("/plain")));
+    secure.route("GET", "/page", redirectTo(301, server.url("/plain")));
+    secure.route("GET", "/elsewhere", redirectTo(302, otherSecure.url("/page")));
+    otherSecure.route("GET", "/page", Reply::text(200, "secure"));
+
+    for (auto policy : {net::Redirects::Follow, net::Redirects::SameOrigin}) {
+        SCOPED_TRACE(static_cast<int>(policy));
+        net::Result result = net::sendSynchronousRequest(credentialed(secure.url("/login"), policy));
+        ASSERT_TRUE(result.hasResponse()) << result.error->description;
+        EXPECT_EQ(result.response->statusCode, 307);
+    }
+    net::Result page = net::sendSynchronousRequest(net::Request(secure.url("/page")));
+    ASSERT_TRUE(page.hasResponse());
+    EXPECT_EQ(page.response->statusCode, 301);
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    // From https to https elsewhere is followed when the request allows other origins.
+    page = net::sendSynchronousRequest(net::Request(secure.url("/elsewhere")));
+    ASSERT_TRUE(page.hasResponse());
+    EXPECT_EQ(page.response->body, "secure");
+    net::Request credentials(secure.url("/elsewhere"));
+    credentials.redirects = net::Redirects::SameOrigin;
+    page = net::sendSynchronousRequest(credentials);
+    ASSERT_TRUE(page.hasResponse());
+    EXPECT_EQ(page.response->statusCode, 302);
+    EXPECT_EQ(otherSecure.requestCount(), 1u);
+    net::setTrustedCertificateAuthorityForTesting({});
+}
+
 TEST_F(URLConnectionTest, ChallengeIsAnAuthenticationErrorButABare401IsAnAnswer) {
     Reply challenge = Reply::text(401, "log in");
     challenge.headers.emplace_back("WWW-Authenticate", "Basic realm=\"service\"");

@@ -1,5 +1,7 @@
 #include "support/net/FakeHttpServer.h"
 
+#include "support/net/FakeTls.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -117,17 +119,6 @@ const char* reason(int status) {
     }
 }
 
-bool sendAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 const std::string* findHeader(const Headers& headers, const std::string& name) {
@@ -146,6 +137,15 @@ Reply Reply::text(int status, std::string body, std::string contentType) {
 }
 
 FakeHttpServer::FakeHttpServer() {
+    listen();
+}
+
+FakeHttpServer::FakeHttpServer(Tls)
+    : _tls(std::make_shared<TlsContext>()) {
+    listen();
+}
+
+void FakeHttpServer::listen() {
     _listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (_listenFd < 0) throw std::runtime_error("fake http: socket failed");
     int one = 1;
@@ -171,7 +171,11 @@ FakeHttpServer::~FakeHttpServer() {
 }
 
 std::string FakeHttpServer::baseUrl() const {
-    return "http://127.0.0.1:" + std::to_string(_port);
+    return (_tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(_port);
+}
+
+std::string FakeHttpServer::certificatePem() const {
+    return _tls ? _tls->certificatePem() : std::string();
 }
 
 void FakeHttpServer::route(const std::string& method, const std::string& path, Reply reply) {
@@ -304,20 +308,20 @@ void FakeHttpServer::acceptLoop() {
 }
 
 void FakeHttpServer::serve(int fd) {
+    auto channel = std::make_unique<Channel>(fd, _tls.get());
     auto finish = [&] {
+        channel.reset();
         std::lock_guard lock(_mutex);
         std::erase(_openFds, fd);
         ::close(fd);
     };
+    if (!channel->ready()) return finish();
 
     // Reads more bytes into buffer; false on close or error.
     std::string buffer;
     auto readMore = [&]() {
         char chunk[16384];
-        ssize_t n;
-        do {
-            n = ::recv(fd, chunk, sizeof chunk, 0);
-        } while (n < 0 && errno == EINTR);
+        const ssize_t n = channel->receive(chunk, sizeof chunk);
         if (n <= 0) return false;
         buffer.append(chunk, static_cast<size_t>(n));
         return true;
@@ -427,7 +431,7 @@ void FakeHttpServer::serve(int fd) {
     bool noBody = request.method == "HEAD" || reply.status == 204 || reply.status == 304;
     if (!reply.omitContentLength) head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
-    if (!sendAll(fd, head.data(), head.size())) return finish();
+    if (!channel->sendAll(head.data(), head.size())) return finish();
     if (reply.gate) reply.gate->markSent();
     if (noBody) return finish();
 
@@ -436,10 +440,10 @@ void FakeHttpServer::serve(int fd) {
     for (size_t offset = 0; offset < limit; offset += piece) {
         if (offset > 0 && !pause(reply.delayBetweenChunks)) return finish();
         if (reply.gate && !reply.gate->take()) return finish();
-        if (!sendAll(fd, body.data() + offset, std::min(piece, limit - offset))) return finish();
+        if (!channel->sendAll(body.data() + offset, std::min(piece, limit - offset))) return finish();
         if (reply.gate) reply.gate->markSent();
     }
-    ::shutdown(fd, SHUT_WR);
+    channel->endSending();
     finish();
 }
 

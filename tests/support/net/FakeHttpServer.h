@@ -82,17 +82,25 @@ struct Reply {
     }
 };
 
+class TlsContext;
+
 class FakeHttpServer {
 public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
 
     FakeHttpServer(); // listening when constructed
+    // HTTPS with a fresh self-signed certificate for 127.0.0.1 (clients must trust
+    // certificatePem()); baseUrl() is then "https://127.0.0.1:<port>".
+    struct Tls {};
+    explicit FakeHttpServer(Tls);
     ~FakeHttpServer();
     FakeHttpServer(const FakeHttpServer&) = delete;
     FakeHttpServer& operator=(const FakeHttpServer&) = delete;
 
     int port() const { return _port; }
     std::string baseUrl() const; // "http://127.0.0.1:<port>"
+    // The certificate of an HTTPS server (PEM); empty for plain HTTP.
+    std::string certificatePem() const;
     std::string url(const std::string& pathAndQuery) const { return baseUrl() + pathAndQuery; }
 
     // Routes match method and path (the query is ignored); method "*" matches any. Unrouted
@@ -115,6 +123,9 @@ private:
     // Sleeps up to `seconds`; false when the server is stopping.
     bool pause(double seconds);
 
+    void listen();
+
+    std::shared_ptr<TlsContext> _tls;
     int _listenFd = -1;
     int _wakeFd = -1;
     int _port = 0;
