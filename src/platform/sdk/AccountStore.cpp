@@ -15,13 +15,11 @@ core::Error accountError(int code, std::string message) {
 
 // Where renewal asks whether a credential still works.
 std::optional<std::string> verifyURL(const std::string& accountType) {
-    const core::Config& config = core::Config::shared();
     if (accountType == kAccountTypeTwitter) {
-        const std::string host = config.string(kTwitterAPIURLConfigKey);
-        if (!host.empty()) return host + "/1.1/account/verify_credentials.json";
+        if (auto api = microblogAPIURL(SocialServiceType::Twitter))
+            return *api + "/1.1/account/verify_credentials.json";
     } else if (accountType == kAccountTypeSinaWeibo) {
-        const std::string host = config.string(kSinaWeiboAPIURLConfigKey);
-        if (!host.empty()) return host + "/2/account/get_uid.json";
+        if (auto api = microblogAPIURL(SocialServiceType::SinaWeibo)) return *api + "/2/account/get_uid.json";
     }
     return std::nullopt;
 }

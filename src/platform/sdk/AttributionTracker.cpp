@@ -4,6 +4,7 @@
 #include "core/DispatchQueue.h"
 #include "core/Json.h"
 #include "core/Log.h"
+#include "net/SecureURL.h"
 #include "net/URLConnection.h"
 #include "sdk/internal/UrlText.h"
 
@@ -33,6 +34,7 @@ void deliverAttribution(AttributionTracker::State& state, const std::string& bod
     request.body = body;
     request.timeoutInterval = 20.0;
     request.setHeader("Content-Type", "application/json");
+    request.redirects = net::Redirects::SameOrigin;
     for (int attempt = 1; attempt <= AttributionTracker::kMaxAttempts; ++attempt) {
         net::Result result = net::sendSynchronousRequest(request);
         if (result.response && result.response->statusCode < 500) {
@@ -47,7 +49,15 @@ void deliverAttribution(AttributionTracker::State& state, const std::string& bod
 } // namespace
 
 std::shared_ptr<AttributionTracker> AttributionTracker::create() {
-    const std::string url = core::Config::shared().string(kCollectorConfigKey);
+    const core::Config& config = core::Config::shared();
+    std::string url = config.string(kCollectorConfigKey);
+    // The reports carry the client key: https only, or a collector on this machine.
+    if (!url.empty() && !net::isSecureOrLocal(url)) {
+        config.reportRefused(kCollectorConfigKey, "Install attribution reports are off",
+                             "must be an https address (or http to this machine) without a user name or "
+                             "password");
+        url.clear();
+    }
     return createWithCollector(url.empty() ? std::nullopt : std::optional<std::string>(url));
 }
 

@@ -1,6 +1,5 @@
 #include "sdk/ComposeViewController.h"
 
-#include "core/Config.h"
 #include "core/RunLoop.h"
 #include "sdk/AccountStore.h"
 #include "ui/Button.h"
@@ -35,12 +34,7 @@ const char* accountTypeOf(SocialServiceType service) {
 }
 
 std::string apiURLOf(SocialServiceType service) {
-    const char* key =
-        service == SocialServiceType::SinaWeibo ? kSinaWeiboAPIURLConfigKey : kTwitterAPIURLConfigKey;
-    std::string url = core::Config::shared().string(key);
-    while (!url.empty() && url.back() == '/')
-        url.pop_back();
-    return url;
+    return microblogAPIURL(service).value_or(std::string());
 }
 
 std::string titleOf(SocialServiceType service) {

@@ -1,6 +1,5 @@
 #include "sdk/PartnerAuthClient.h"
 
-#include "core/Config.h"
 #include "core/Log.h"
 #include "device/Application.h"
 #include "net/SecureURL.h"
@@ -84,12 +83,11 @@ std::string PartnerAuthClient::pendingAuthorizationURL() const {
 
 void PartnerAuthClient::authorizeWithScope(const std::string& scope, std::function<void()> success,
                                            std::function<void(const core::Error&)> failure) {
+    // Missing, or not https (nor on this machine): the configuration's log line names the key.
     const std::string page =
-        core::Config::shared()
-            .required(kAuthorizationURLConfigKey, "Linking with the fitness diary is off")
+        net::configuredSecureURL(kAuthorizationURLConfigKey, "Linking with the fitness diary is off")
             .value_or("");
-    if (page.empty() || !net::isSecureOrLocal(page)) {
-        if (!page.empty()) core::logWarning(kPartnerLog, "the partner's authorization page must be https");
+    if (page.empty()) {
         if (failure)
             failure(core::Error{kPartnerAuthErrorDomain,
                                 PartnerAuthErrorNotConfigured,

@@ -5,6 +5,7 @@
 #include "core/Json.h"
 #include "core/Log.h"
 #include "core/RunLoop.h"
+#include "net/SecureURL.h"
 #include "net/URLConnection.h"
 #include "sdk/SocialNetworkSession.h"
 #include "sdk/SocialRequest.h"
@@ -28,8 +29,10 @@ Settings& settings() {
     return s;
 }
 
+// The network's addresses receive the user's password, codes and tokens: https only (or a
+// stand-in on this machine).
 std::optional<std::string> configuredURL(const char* key) {
-    auto url = core::Config::shared().required(key, "The social network is off");
+    auto url = net::configuredSecureURL(key, "The social network is off");
     if (!url) return std::nullopt;
     while (!url->empty() && url->back() == '/')
         url->pop_back();
@@ -112,6 +115,7 @@ void SocialNetworkKit::publishInstall(const std::string& appID, std::function<vo
     request.timeoutInterval = 60;
     request.setHeader("Content-Type", "application/x-www-form-urlencoded");
     request.body = "event=MOBILE_APP_INSTALL";
+    request.redirects = net::Redirects::SameOrigin;
     core::DispatchQueue::global()->async([request, handler] {
         const net::Result result = net::sendSynchronousRequest(request);
         const bool published =
@@ -142,6 +146,8 @@ void SocialNetworkKit::startGraphRequest(const std::shared_ptr<SocialNetworkSess
     net::Request request(*graph + "/" + path);
     request.method = httpMethod.empty() ? "GET" : httpMethod;
     request.timeoutInterval = 60;
+    // The token goes nowhere but to the graph it was given for.
+    request.redirects = net::Redirects::SameOrigin;
     const std::string token = session ? session->accessToken() : std::string();
     if (!token.empty()) request.setHeader("Authorization", "Bearer " + token);
 

@@ -17,7 +17,8 @@ class SocialNetworkSession;
 // Configuration: "facebook.graphURL" (the graph API, e.g. https://graph.example), "facebook.dialogURL"
 // (the mobile web pages: login and request dialogs), "facebook.loginInBrowser" (true: the
 // login opens in the system browser and comes back through handleOpenURL; else in the kit's
-// web-view login screen). Without the two hosts the kit is off (with a log line).
+// web-view login screen). Without the two hosts, or with one that is not https (nor on this
+// machine), the kit is off (with a log line naming the key).
 class SocialNetworkKit {
 public:
     static constexpr char kGraphURLConfigKey[] = "facebook.graphURL";

@@ -5,6 +5,7 @@
 #include "core/Crypto.h"
 #include "core/DispatchQueue.h"
 #include "core/Log.h"
+#include "net/SecureURL.h"
 #include "net/URLConnection.h"
 #include "sdk/AccountStore.h"
 #include "sdk/internal/SdkCrypto.h"
@@ -188,6 +189,18 @@ std::string OAuth1::authorizationHeader(const std::string& method, const std::st
 
 // ---- the request ----
 
+std::optional<std::string> microblogAPIURL(SocialServiceType service) {
+    const char* key =
+        service == SocialServiceType::SinaWeibo ? kSinaWeiboAPIURLConfigKey : kTwitterAPIURLConfigKey;
+    auto url =
+        net::configuredSecureURL(key, service == SocialServiceType::SinaWeibo ? "Sharing on Sina Weibo is off"
+                                                                              : "Sharing on Twitter is off");
+    if (!url) return std::nullopt;
+    while (!url->empty() && url->back() == '/')
+        url->pop_back();
+    return url;
+}
+
 std::shared_ptr<SocialRequest> SocialRequest::create(SocialServiceType service, SocialRequestMethod method,
                                                      std::string url, SocialParameters parameters) {
     return std::shared_ptr<SocialRequest>(
@@ -215,6 +228,7 @@ net::Request SocialRequest::preparedURLRequest() const {
     net::Request request;
     request.method = methodName(_method);
     request.timeoutInterval = kTimeoutSeconds;
+    request.redirects = net::Redirects::SameOrigin;
     request.url = _url;
     SocialParameters signedForm;
     if (_method != SocialRequestMethod::POST) {
@@ -271,6 +285,15 @@ void SocialRequest::performRequestWithHandler(Handler handler) {
     auto self = shared_from_this();
     core::DispatchQueue::global()->async([self, handler = std::move(handler)] {
         const net::Request request = self->preparedURLRequest();
+        if (!net::isSecureOrLocal(request.url)) {
+            core::logWarning("Social", "a request to an address without https was not sent");
+            if (handler) {
+                const net::Error refused = net::makeError(net::kErrorRequiresSecureConnection);
+                handler(std::string(), std::nullopt,
+                        core::Error{refused.domain, refused.code, refused.description, {}});
+            }
+            return;
+        }
         const net::Result result = net::sendSynchronousRequest(request);
         if (!handler) return;
         if (result.response) {

@@ -23,6 +23,10 @@ using SocialParameters = std::vector<std::pair<std::string, std::string>>;
 // The configured web APIs of the microblogs (scheme, host and port, no path).
 inline constexpr char kTwitterAPIURLConfigKey[] = "twitter.apiURL";
 inline constexpr char kSinaWeiboAPIURLConfigKey[] = "weibo.apiURL";
+// The web API of a microblog (Twitter or Sina Weibo) without trailing slashes. Its requests
+// carry the account's token, so it must be https (or on this machine): none when it is missing
+// or is not, and the microblog is then off (one log line names the key).
+std::optional<std::string> microblogAPIURL(SocialServiceType service);
 
 struct SocialResponse {
     int statusCode = 0;
@@ -92,7 +96,9 @@ public:
     // The HTTP request as it will be sent, signed (with a fresh nonce and the clock's time).
     net::Request preparedURLRequest() const;
     // Sends it on a worker queue; the handler runs there with the body and the response, or
-    // with a transport error.
+    // with a transport error. A request to an address that is neither https nor on this
+    // machine is not sent (it would carry the account's credentials in clear): it fails with
+    // net::kErrorRequiresSecureConnection. Redirects are followed only within the same origin.
     void performRequestWithHandler(Handler handler);
 
     // The signing inputs of the last preparedURLRequest() are fresh each time; tests fix them.

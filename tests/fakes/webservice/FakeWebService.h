@@ -67,7 +67,7 @@ struct Answer {
 };
 
 struct Fault {
-    enum class Kind { Status, Challenge, Slow, Cut, Hold };
+    enum class Kind { Status, Challenge, Slow, Cut, Hold, Redirect };
     Kind kind = Kind::Status;
     int status = 0;
     double seconds = 0;
@@ -75,6 +75,8 @@ struct Fault {
     std::string call;
     // Only requests for which this holds; empty: every request to the call.
     std::function<bool(const ReceivedRequest&)> when;
+    // Where a redirect points.
+    std::string location;
 
     // Answers the status with an empty JSON object (204: no body).
     static Fault withStatus(int status, std::string call = {});
@@ -87,6 +89,8 @@ struct Fault {
     // Keeps the request until the test releases it (releaseHeldAnswers), then answers as
     // usual: the test decides when the answer arrives. Stopping the service cuts it.
     static Fault hold(std::string call = {}, std::function<bool(const ReceivedRequest&)> when = {});
+    // Answers the status (301, 302, 303, 307, 308) with "Location: <location>".
+    static Fault redirect(int status, std::string location, std::string call = {});
 };
 
 struct Options {

@@ -370,6 +370,9 @@ void ZVServerOperation::main() {
         }
         setupApplicationAuthentication(*request);
         setDeviceInfosInHTTPHeader(*request);
+        // The request carries the token, and a login the e-mail and password: a redirect
+        // elsewhere is the answer, never a second place to send them.
+        request->redirects = net::Redirects::SameOrigin;
         net::Result result = net::sendSynchronousRequest(*request, _cancelToken);
         if (isCancelled()) return;
 

@@ -1,6 +1,5 @@
 #include "frameworks/me-area/libs/social/ZVSTwitterPost.h"
 
-#include "core/Config.h"
 #include "frameworks/me-area/libs/social/ZVSAccount.h"
 #include "frameworks/me-area/libs/social/ZVSTwitterLogin.h"
 #include "frameworks/me-area/libs/social/common/ZVSComposeSheet.h"
@@ -68,11 +67,11 @@ void ZVSTwitterPost::publishInBackground() {
 }
 
 void ZVSTwitterPost::sendStatusUpdate() {
-    std::string api = core::Config::shared().string(sdk::kTwitterAPIURLConfigKey);
-    while (!api.empty() && api.back() == '/')
-        api.pop_back();
+    // Missing, or not https (the request carries the account's token): the configuration's
+    // log line names the key.
+    const std::string api = sdk::microblogAPIURL(sdk::SocialServiceType::Twitter).value_or(std::string());
     if (api.empty()) {
-        ZVSLog("no \"%@\" configured; nothing is posted", sdk::kTwitterAPIURLConfigKey);
+        ZVSLog("no usable \"%@\"; nothing is posted", sdk::kTwitterAPIURLConfigKey);
         finishBackground(ZVSPostBackgroundStatus::Failed,
                          ZVSMakeError(ZVSErrorCodeRequestFailed, "The microblog service is not configured."));
         return;
