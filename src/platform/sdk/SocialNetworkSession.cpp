@@ -314,13 +314,35 @@ void finish(const std::shared_ptr<SocialNetworkSession>& session,
     SessionFlow::notify(session, handler, state, error);
 }
 
+// Ends the login in progress, if one still is, with the error.
+void failIfPending(const std::shared_ptr<SocialNetworkSession>& session,
+                   const std::shared_ptr<SocialNetworkSession::Impl>& impl, core::Error error) {
+    {
+        std::lock_guard lock(impl->mutex);
+        if (!impl->pending || impl->pendingState.empty()) return;
+        impl->pendingState.clear();
+    }
+    finish(session, impl, std::move(error));
+}
+
 void exchange(const std::shared_ptr<SocialNetworkSession>& session,
               const std::shared_ptr<SocialNetworkSession::Impl>& impl, const std::string& code,
               const std::string& verifier) {
     const auto graph = SocialNetworkKit::graphURL();
-    net::Request request((graph ? *graph : std::string()) + "/oauth/access_token");
+    if (!graph) {
+        core::RunLoop::main().async([session, impl] {
+            finish(session, impl,
+                   SocialNetworkErrors::make(SocialNetworkErrorNotConfigured,
+                                             SocialNetworkErrorCategory::Other,
+                                             "The social network is not configured."));
+        });
+        return;
+    }
+    net::Request request(*graph + "/oauth/access_token");
     request.method = "POST";
     request.timeoutInterval = 60;
+    // The code and its verifier go to the token address only.
+    request.redirects = net::Redirects::SameOrigin;
     request.setHeader("Content-Type", "application/x-www-form-urlencoded");
     request.body =
         "grant_type=authorization_code&client_id=" + OAuth1::percentEncode(SocialNetworkKit::defaultAppID()) +
@@ -396,8 +418,16 @@ void start(const std::shared_ptr<SocialNetworkSession>& session,
         std::weak_ptr<SocialNetworkSession> weak = session;
         auto screen = internal::SocialNetworkLoginViewController::create(
             url, SocialNetworkKit::urlScheme(),
-            [weak](const std::string& callback) {
-                if (auto s = weak.lock()) s->handleOpenURL(callback);
+            [weak, impl](const std::string& callback) {
+                auto s = weak.lock();
+                if (!s || s->handleOpenURL(callback)) return;
+                // The page was this login's only way to an answer, and it has closed: an answer
+                // that is refused (another state, none) ends the login as failed.
+                failIfPending(s, impl,
+                              SocialNetworkErrors::make(SocialNetworkErrorStateMismatch,
+                                                        SocialNetworkErrorCategory::Other,
+                                                        "The login's answer was not the one asked for.",
+                                                        "The login failed. Please try again."));
             },
             [weak, impl](bool cancelled) {
                 auto s = weak.lock();

@@ -3,6 +3,7 @@
 #include "core/DispatchQueue.h"
 #include "core/FileSystem.h"
 #include "core/RunLoop.h"
+#include "net/SecureURL.h"
 #include "net/URLConnection.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Layout.h"
@@ -221,7 +222,7 @@ void WebView::start(const net::Request& request, WebViewNavigationType type, con
     if (html) text = *html;
     auto token = std::make_shared<LoadToken>();
     _cancel = token;
-    core::RunLoop::main().async([weak, generation, request, type, text, token] {
+    core::RunLoop::main().async([weak, generation, request, type, text] {
         auto self = weak.lock();
         if (!self || self->_generation != generation) return;
         if (auto d = self->delegate(); d && !d->webViewShouldStartLoadWithRequest(*self, request, type))
@@ -257,28 +258,83 @@ void WebView::start(const net::Request& request, WebViewNavigationType type, con
             self->fail(generation, {net::kURLErrorDomain, net::kErrorUnsupportedURL, "unsupported URL", {}});
             return;
         }
-        // Over the network on a worker; the answer comes back to the main run loop.
-        core::DispatchQueue::global()->async([weak, generation, request, token] {
-            auto result = net::sendSynchronousRequest(request, token->cancel);
-            core::RunLoop::main().async([weak, generation, result, request] {
-                auto self = weak.lock();
-                if (!self || self->_generation != generation) return;
-                if (!result.response) {
-                    core::Error e =
-                        result.error
-                            ? core::Error{result.error->domain,
-                                          result.error->code,
-                                          result.error->description,
-                                          {}}
-                            : core::Error{net::kURLErrorDomain, net::kErrorUnknown, "load failed", {}};
-                    self->fail(generation, e);
-                    return;
-                }
-                std::string url = result.response->url.empty() ? request.url : result.response->url;
-                self->finish(generation, url, result.response->body);
-            });
+        self->fetch(generation, request, 0);
+    });
+}
+
+void WebView::fetch(uint64_t generation, const net::Request& request, int redirects) {
+    auto token = std::static_pointer_cast<LoadToken>(_cancel);
+    if (!token) return;
+    std::weak_ptr<WebView> weak = sharedAs<WebView>();
+    // The web view follows redirects itself, so that its delegate decides each one.
+    net::Request sent = request;
+    sent.redirects = net::Redirects::None;
+    // Over the network on a worker; the answer comes back to the main run loop.
+    core::DispatchQueue::global()->async([weak, generation, sent, token, redirects] {
+        auto result = net::sendSynchronousRequest(sent, token->cancel);
+        core::RunLoop::main().async([weak, generation, result, sent, redirects] {
+            auto self = weak.lock();
+            if (!self || self->_generation != generation) return;
+            if (!result.response) {
+                core::Error e =
+                    result.error
+                        ? core::Error{result.error->domain, result.error->code, result.error->description, {}}
+                        : core::Error{net::kURLErrorDomain, net::kErrorUnknown, "load failed", {}};
+                self->fail(generation, e);
+                return;
+            }
+            const int status = result.response->statusCode;
+            const std::string* location = result.response->header("Location");
+            if (location &&
+                (status == 301 || status == 302 || status == 303 || status == 307 || status == 308)) {
+                self->followRedirect(generation, sent, status, resolveURL(sent.url, *location), redirects);
+                return;
+            }
+            std::string url = result.response->url.empty() ? sent.url : result.response->url;
+            self->finish(generation, url, result.response->body);
         });
     });
+}
+
+void WebView::followRedirect(uint64_t generation, const net::Request& from, int status,
+                             const std::string& target, int redirects) {
+    constexpr int kMaxRedirects = 16;
+    if (redirects >= kMaxRedirects) {
+        fail(generation,
+             {net::kURLErrorDomain, net::kErrorHTTPTooManyRedirects, "too many HTTP redirects", {}});
+        return;
+    }
+    net::Request next = from;
+    next.url = target;
+    if (status != 307 && status != 308) {
+        next.method = "GET";
+        next.body.clear();
+    }
+    auto keep = sharedAs<WebView>();
+    // Every navigation goes past the delegate, a redirect's target too (it may be the
+    // application's own scheme, which the delegate takes and the view never loads).
+    if (auto d = delegate();
+        d && !d->webViewShouldStartLoadWithRequest(*this, next, WebViewNavigationType::Other)) {
+        if (_generation == generation) {
+            _loading = false;
+            _cancel = nullptr;
+        }
+        return;
+    }
+    if (_generation != generation) return;
+    const std::string scheme = schemeOf(target);
+    if (scheme != "http" && scheme != "https") {
+        fail(generation, {net::kURLErrorDomain, net::kErrorUnsupportedURL, "unsupported URL", {}});
+        return;
+    }
+    if (!net::followsRedirect(from.url, target, net::Redirects::Follow)) {
+        fail(generation, {net::kURLErrorDomain,
+                          net::kErrorRequiresSecureConnection,
+                          net::makeError(net::kErrorRequiresSecureConnection).description,
+                          {}});
+        return;
+    }
+    fetch(generation, next, redirects + 1);
 }
 
 void WebView::finish(uint64_t generation, const std::string& url, const std::string& html) {

@@ -30,8 +30,8 @@ inline constexpr int kWebViewErrorFileDoesNotExist = -1100;
 class WebViewDelegate {
 public:
     virtual ~WebViewDelegate() = default;
-    // Before each load: a tapped link (LinkClicked) or a load in code (Other). False: nothing
-    // happens.
+    // Before each load: a tapped link (LinkClicked), a load in code or a redirect's target
+    // (Other). False: nothing happens (a refused redirect ends the load without a page).
     virtual bool webViewShouldStartLoadWithRequest(WebView&, const net::Request& request,
                                                    WebViewNavigationType type) {
         (void)request;
@@ -45,7 +45,8 @@ public:
 
 // Shows an HTML page, laid out and drawn by litehtml on the toolkit's drawing, in a scroll
 // view. Pages come from HTML text (relative links resolve against the base URL), from files
-// (file: URLs) or over HTTP(S) through the net layer on a worker thread. Loads are
+// (file: URLs) or over HTTP(S) through the net layer on a worker thread; redirects are followed
+// one by one past the delegate, never from https down to http. Loads are
 // asynchronous: the delegate hears should-start, did-start and then did-finish or did-fail
 // on the main run loop; stopLoading drops a load in flight. Tapped links go to the delegate
 // first, then load. Images and style sheets load from files next to the page. Scripts do not
@@ -86,6 +87,9 @@ public:
 private:
     void setup();
     void start(const net::Request& request, WebViewNavigationType type, const std::string* html);
+    void fetch(uint64_t generation, const net::Request& request, int redirects);
+    void followRedirect(uint64_t generation, const net::Request& from, int status, const std::string& target,
+                        int redirects);
     void finish(uint64_t generation, const std::string& url, const std::string& html);
     void fail(uint64_t generation, const core::Error& error);
     void layoutDocument();

@@ -4,6 +4,8 @@
 
 #include <curl/curl.h>
 
+#include <strings.h>
+
 namespace fakesocial {
 
 namespace {
@@ -57,24 +59,41 @@ std::string htmlEscape(const std::string& text) {
     return out;
 }
 
-// A GET with libcurl that does not follow redirects (the browser's first step).
-std::optional<std::string> fetch(const std::string& url) {
+struct Fetched {
+    long status = 0;
+    std::string body;
+    std::string location;
+};
+
+// A GET with libcurl that does not follow redirects (the browser's steps, one at a time).
+std::optional<Fetched> fetch(const std::string& url) {
     CURL* curl = curl_easy_init();
     if (!curl) return std::nullopt;
-    std::string body;
+    Fetched fetched;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(
         curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
-            static_cast<std::string*>(user)->append(data, size * count);
+            static_cast<Fetched*>(user)->body.append(data, size * count);
             return size * count;
         });
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &fetched);
+    curl_easy_setopt(
+        curl, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
+            const std::string line(data, size * count);
+            if (line.size() > 9 && strncasecmp(line.c_str(), "Location:", 9) == 0) {
+                const size_t start = line.find_first_not_of(' ', 9);
+                const size_t end = line.find_last_not_of("\r\n");
+                if (start != std::string::npos && end >= start)
+                    static_cast<Fetched*>(user)->location = line.substr(start, end - start + 1);
+            }
+            return size * count;
+        });
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &fetched);
     const CURLcode rc = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &fetched.status);
     curl_easy_cleanup(curl);
-    if (rc != CURLE_OK || status != 200) return std::nullopt;
-    return body;
+    if (rc != CURLE_OK) return std::nullopt;
+    return fetched;
 }
 
 std::string unescapeHref(std::string href) {
@@ -106,6 +125,8 @@ FakeSocialNetwork::FakeSocialNetwork(std::string appId, std::string suffix)
         _server.route("GET", path, [this](const fakehttp::RecordedRequest& r) { return graph(r); });
     for (const char* path : {"/me/feed", "/me/photos"})
         _server.route("POST", path, [this](const fakehttp::RecordedRequest& r) { return graph(r); });
+    _server.route("GET", "/dialog/oauth/consent",
+                  [this](const fakehttp::RecordedRequest& r) { return consent(r); });
     _server.route("GET", "/dialog/apprequests",
                   [this](const fakehttp::RecordedRequest& r) { return dialog(r); });
     _server.route("POST", "/" + _appId + "/activities", [this](const fakehttp::RecordedRequest& r) {
@@ -116,6 +137,16 @@ FakeSocialNetwork::FakeSocialNetwork(std::string appId, std::string suffix)
         ++_installs;
         return json(200, {{"success", true}});
     });
+}
+
+void FakeSocialNetwork::setConsent(Consent consent) {
+    std::lock_guard lock(_mutex);
+    _consent = consent;
+}
+
+void FakeSocialNetwork::setCallbackState(CallbackState state) {
+    std::lock_guard lock(_mutex);
+    _callbackState = state;
 }
 
 void FakeSocialNetwork::setFriends(nlohmann::json friends) {
@@ -161,14 +192,41 @@ fakehttp::Reply FakeSocialNetwork::authorize(const fakehttp::RecordedRequest& re
         _codes[code] = a;
         _authorizations.push_back(a);
     }
-    const std::string allow = a.redirectURI + "?code=" + code + "&state=" + percentEncode(a.state);
+    std::string state;
+    {
+        std::lock_guard lock(_mutex);
+        if (_callbackState == CallbackState::AsSent) state = "&state=" + percentEncode(a.state);
+        if (_callbackState == CallbackState::Other) state = "&state=other0123456789abcdef";
+    }
+    const std::string allow = linkTo(a.redirectURI + "?code=" + code + state);
     const std::string cancel =
-        a.redirectURI + "?error=access_denied&error_reason=user_denied&state=" + percentEncode(a.state);
+        linkTo(a.redirectURI + "?error=access_denied&error_reason=user_denied" + state);
     return fakehttp::Reply::text(200,
                                  "<html><body><h1>Log in</h1><p><a href=\"" + htmlEscape(allow) +
                                      "\">Allow</a></p><p><a href=\"" + htmlEscape(cancel) +
                                      "\">Cancel</a></p></body></html>",
                                  "text/html");
+}
+
+std::string FakeSocialNetwork::linkTo(const std::string& callback) {
+    std::lock_guard lock(_mutex);
+    if (_consent == Consent::Link) return callback;
+    const std::string id = std::to_string(_next++);
+    _consents[id] = callback;
+    return _server.url("/dialog/oauth/consent?id=" + id);
+}
+
+fakehttp::Reply FakeSocialNetwork::consent(const fakehttp::RecordedRequest& request) {
+    const Pairs query = parseForm(request.query);
+    const std::string* id = find(query, "id");
+    std::lock_guard lock(_mutex);
+    auto it = id ? _consents.find(*id) : _consents.end();
+    if (it == _consents.end())
+        return fakehttp::Reply::text(400, "<html><body>Unknown consent</body></html>", "text/html");
+    fakehttp::Reply reply = fakehttp::Reply::text(302, "", "text/html");
+    reply.headers.emplace_back("Location", it->second);
+    _consents.erase(it);
+    return reply;
 }
 
 fakehttp::Reply FakeSocialNetwork::token(const fakehttp::RecordedRequest& request) {
@@ -268,15 +326,26 @@ fakehttp::Reply FakeSocialNetwork::dialog(const fakehttp::RecordedRequest& reque
                                  "text/html");
 }
 
-std::optional<std::string> FakeSocialNetwork::approve(const std::string& authorizationURL, bool allow) {
+std::optional<std::string> FakeSocialNetwork::loginPageLink(const std::string& authorizationURL, bool allow) {
     const auto page = fetch(authorizationURL);
-    if (!page) return std::nullopt;
+    if (!page || page->status != 200) return std::nullopt;
     const std::string label = allow ? ">Allow</a>" : ">Cancel</a>";
-    const size_t at = page->find(label);
+    const size_t at = page->body.find(label);
     if (at == std::string::npos) return std::nullopt;
-    const size_t href = page->rfind("href=\"", at);
-    const size_t end = page->find('"', href + 6);
-    return unescapeHref(page->substr(href + 6, end - href - 6));
+    const size_t href = page->body.rfind("href=\"", at);
+    const size_t end = page->body.find('"', href + 6);
+    return unescapeHref(page->body.substr(href + 6, end - href - 6));
+}
+
+std::optional<std::string> FakeSocialNetwork::approve(const std::string& authorizationURL, bool allow) {
+    const auto found = loginPageLink(authorizationURL, allow);
+    if (!found) return std::nullopt;
+    const std::string link = *found;
+    if (link.rfind(_server.baseUrl(), 0) != 0) return link;
+    // The consent step: its redirect leads to the application.
+    const auto step = fetch(link);
+    if (!step || step->status != 302 || step->location.empty()) return std::nullopt;
+    return step->location;
 }
 
 std::vector<Authorization> FakeSocialNetwork::authorizations() const {

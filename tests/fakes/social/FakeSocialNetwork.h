@@ -4,7 +4,9 @@
 // checked against the challenge, codes are used once), the graph API ("/me", "/me/friends",
 // "/me/feed", "/me/photos" with form or multipart bodies, bearer or query tokens), the
 // request dialog page and the install report. Tokens can be expired to make the graph answer
-// with the network's error 190.
+// with the network's error 190. The login page's answer can come as a link to the
+// application's address or, as networks usually send it, as a 302 to that address; and it can
+// carry another state than the one sent, or none.
 #include "fakes/social/FormData.h"
 #include "support/net/FakeHttpServer.h"
 
@@ -39,6 +41,14 @@ class FakeSocialNetwork {
 public:
     explicit FakeSocialNetwork(std::string appId = "123456789012345", std::string suffix = "pro");
 
+    // How "Allow" and "Cancel" of the login page reach the application: links straight to its
+    // address, or links to the network's consent step, which answers with a 302 to it.
+    enum class Consent { Link, Redirect };
+    void setConsent(Consent consent);
+    // The state the login page's answers carry: the one sent, another one, or none.
+    enum class CallbackState { AsSent, Other, Missing };
+    void setCallbackState(CallbackState state);
+
     std::string baseURL() const { return _server.baseUrl(); }
     const std::string& appId() const { return _appId; }
     std::string redirectURI() const { return "fb" + _appId + _suffix + "://authorize"; }
@@ -53,8 +63,12 @@ public:
     void failNextPosts(int code, int times = 1);
 
     // The browser's part: fetches the login page of an authorization URL and answers with the
-    // redirect that its "Allow" (or "Cancel") link leads to. None when the page refused.
+    // application's address that its "Allow" (or "Cancel") link leads to, through the consent
+    // step's redirect in that mode. None when the page refused.
     std::optional<std::string> approve(const std::string& authorizationURL, bool allow = true);
+    // The address that "Allow" (or "Cancel") of a fresh login page for the authorization URL
+    // links to: what a tap in a web view loads.
+    std::optional<std::string> loginPageLink(const std::string& authorizationURL, bool allow = true);
 
     std::vector<Authorization> authorizations() const;
     std::vector<std::string> issuedTokens() const;
@@ -75,6 +89,9 @@ private:
     fakehttp::Reply token(const fakehttp::RecordedRequest& request);
     fakehttp::Reply graph(const fakehttp::RecordedRequest& request);
     fakehttp::Reply dialog(const fakehttp::RecordedRequest& request);
+    fakehttp::Reply consent(const fakehttp::RecordedRequest& request);
+    // The address a login page's link leads to: the callback itself, or its consent step.
+    std::string linkTo(const std::string& callback);
     std::optional<std::string> tokenOf(const fakehttp::RecordedRequest& request, const Pairs& query) const;
     static fakehttp::Reply graphError(int status, int code, const std::string& message);
 
@@ -92,6 +109,9 @@ private:
     std::vector<Pairs> _dialogRequests;
     size_t _installs = 0;
     size_t _tokenRequests = 0;
+    Consent _consent = Consent::Link;
+    CallbackState _callbackState = CallbackState::AsSent;
+    std::map<std::string, std::string> _consents; // consent id -> callback
     int _failCode = 0;
     int _failTimes = 0;
     int _next = 1;

@@ -61,7 +61,8 @@ protected:
     }
     // Turns the main loop until a state change arrived (the token exchange answers from a worker).
     ::testing::AssertionResult waitForChange(size_t count = 1) {
-        return testsupport::waitUntil([&] { return changes.size() >= count; }, "a state change of the session");
+        return testsupport::waitUntil([&] { return changes.size() >= count; },
+                                      "a state change of the session");
     }
     std::string openedURL() const {
         const auto urls = device::Application::shared().openedURLs();
@@ -194,7 +195,7 @@ TEST_F(SocialNetworkSessionTest, theWebViewLoginCatchesTheRedirectAndCloses) {
     ui::AutomationDriver(window).screenshot((outputDir() / "social-login-web-view.png").string());
 
     // The user taps "Allow": the page's link to the application's scheme.
-    const auto allow = network.approve(session->pendingAuthorizationURL());
+    const auto allow = network.loginPageLink(session->pendingAuthorizationURL());
     ASSERT_TRUE(allow);
     login->webView()->linkActivated(*allow);
     ASSERT_TRUE(waitForChange());
@@ -218,6 +219,71 @@ TEST_F(SocialNetworkSessionTest, theWebViewLoginCatchesTheRedirectAndCloses) {
               sdk::SocialNetworkErrorCategory::UserCancelled);
     runFor(1);
     EXPECT_EQ(rootScreen->presentedViewController(), nullptr);
+    window->setHidden(true);
+}
+
+// What a tap on "Allow" or "Cancel" in the login page leads to, when the page links to the
+// application's address and when the network's consent step redirects there (the usual way):
+// the web view asks its delegate about every address it would load, a redirect's too.
+TEST_F(SocialNetworkSessionTest, theWebViewLoginTakesTheAnswerByLinkOrByRedirectAndEndsEveryTime) {
+    core::Config::shared().setValue("facebook.loginInBrowser", false);
+    auto rootScreen = ui::ViewController::create();
+    auto window = ui::Window::create();
+    window->setRootViewController(rootScreen);
+    window->makeKeyAndVisible();
+    using Consent = fakesocial::FakeSocialNetwork::Consent;
+    using State = fakesocial::FakeSocialNetwork::CallbackState;
+    const struct {
+        Consent consent;
+        State state;
+        bool allow;
+        SocialNetworkSessionState ends;
+        sdk::SocialNetworkErrorCategory category;
+    } cases[] = {
+        {Consent::Link, State::AsSent, true, SocialNetworkSessionState::Open,
+         sdk::SocialNetworkErrorCategory::Invalid},
+        {Consent::Redirect, State::AsSent, true, SocialNetworkSessionState::Open,
+         sdk::SocialNetworkErrorCategory::Invalid},
+        {Consent::Redirect, State::AsSent, false, SocialNetworkSessionState::ClosedLoginFailed,
+         sdk::SocialNetworkErrorCategory::UserCancelled},
+        {Consent::Link, State::Other, true, SocialNetworkSessionState::ClosedLoginFailed,
+         sdk::SocialNetworkErrorCategory::Other},
+        {Consent::Redirect, State::Other, true, SocialNetworkSessionState::ClosedLoginFailed,
+         sdk::SocialNetworkErrorCategory::Other},
+        {Consent::Redirect, State::Missing, false, SocialNetworkSessionState::ClosedLoginFailed,
+         sdk::SocialNetworkErrorCategory::Other},
+    };
+    size_t tokens = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.consent) * 100 + static_cast<int>(c.state) * 10 + c.allow);
+        changes.clear();
+        network.setConsent(c.consent);
+        network.setCallbackState(c.state);
+        SocialNetworkSession::openActiveSessionWithReadPermissions({"email"}, true, recorder());
+        auto session = SocialNetworkSession::activeSession();
+        runFor(1);
+        auto navigation =
+            std::dynamic_pointer_cast<ui::NavigationController>(rootScreen->presentedViewController());
+        ASSERT_TRUE(navigation);
+        auto login = std::dynamic_pointer_cast<sdk::internal::SocialNetworkLoginViewController>(
+            navigation->topViewController());
+        ASSERT_TRUE(login);
+        ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !login->webView()->isLoading(); }));
+        const auto link = network.loginPageLink(session->pendingAuthorizationURL(), c.allow);
+        ASSERT_TRUE(link);
+        EXPECT_EQ(link->rfind("http", 0) == 0, c.consent == Consent::Redirect) << *link;
+        login->webView()->linkActivated(*link);
+        ASSERT_TRUE(waitForChange());
+        EXPECT_EQ(changes[0].state, c.ends);
+        EXPECT_EQ(sdk::SocialNetworkErrors::category(changes[0].error), c.category);
+        if (c.ends == SocialNetworkSessionState::Open) ++tokens;
+        EXPECT_EQ(network.tokenRequests(), tokens);
+        runFor(1);
+        EXPECT_EQ(rootScreen->presentedViewController(), nullptr) << "the login page has closed";
+        EXPECT_TRUE(device::Application::shared().openedURLs().empty()) << "nothing went to the browser";
+        EXPECT_EQ(login->webView()->currentURL().rfind("fb", 0), std::string::npos)
+            << "the application's address is never loaded as a page";
+    }
     window->setHidden(true);
 }
 

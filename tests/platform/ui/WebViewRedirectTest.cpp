@@ -1,0 +1,102 @@
+// The web view over HTTP(S) against loopback servers: it follows redirects itself, asking its
+// delegate about each target, and never from https down to plain http or to a local file.
+#include "UiTestSupport.h"
+#include "ui/WebView.h"
+
+#include "net/URLConnection.h"
+#include "support/Wait.h"
+#include "support/net/FakeHttpServer.h"
+
+using fakehttp::FakeHttpServer;
+using fakehttp::Reply;
+
+namespace {
+
+class Navigations : public ui::WebViewDelegate {
+public:
+    std::vector<std::string> log;
+    std::string refusedScheme;
+    bool ended = false;
+    bool webViewShouldStartLoadWithRequest(ui::WebView&, const net::Request& r,
+                                           ui::WebViewNavigationType t) override {
+        log.push_back("should " + std::to_string(static_cast<int>(t)) + " " + r.url);
+        if (!refusedScheme.empty() && r.url.rfind(refusedScheme, 0) == 0) {
+            ended = true;
+            return false;
+        }
+        return true;
+    }
+    void webViewDidFinishLoad(ui::WebView& w) override {
+        log.push_back("finish " + w.title());
+        ended = true;
+    }
+    void webViewDidFailLoadWithError(ui::WebView&, const core::Error& e) override {
+        log.push_back("fail " + std::to_string(e.code));
+        ended = true;
+    }
+};
+
+Reply redirectTo(int status, const std::string& location) {
+    Reply reply = Reply::text(status, "moved");
+    reply.headers.emplace_back("Location", location);
+    return reply;
+}
+
+class WebViewRedirectTest : public ui_test::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        web = ui::WebView::create({0, 0, 320, 480});
+        web->setDelegate(navigations);
+        net::setTrustedCertificateAuthorityForTesting(secure.certificatePem());
+    }
+    void TearDown() override {
+        net::setTrustedCertificateAuthorityForTesting({});
+        UiTest::TearDown();
+    }
+    void load(const std::string& url) {
+        navigations->log.clear();
+        navigations->ended = false;
+        web->loadURL(url);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return navigations->ended; }, "the load's end"));
+    }
+
+    FakeHttpServer plain;
+    FakeHttpServer other;
+    FakeHttpServer secure{FakeHttpServer::Tls{}};
+    std::shared_ptr<ui::WebView> web;
+    std::shared_ptr<Navigations> navigations = std::make_shared<Navigations>();
+};
+
+} // namespace
+
+TEST_F(WebViewRedirectTest, eachRedirectTargetIsAskedForAndTheLastPageShown) {
+    other.route("GET", "/page",
+                Reply::text(200, "<html><head><title>There</title></head></html>", "text/html"));
+    plain.route("GET", "/start", redirectTo(302, "/hop"));
+    plain.route("GET", "/hop", redirectTo(301, other.url("/page")));
+    load(plain.url("/start"));
+    EXPECT_EQ(navigations->log,
+              (std::vector<std::string>{"should 5 " + plain.url("/start"), "should 5 " + plain.url("/hop"),
+                                        "should 5 " + other.url("/page"), "finish There"}));
+    EXPECT_EQ(web->currentURL(), other.url("/page"));
+
+    // The application's own address: the delegate takes it, the view never loads it.
+    navigations->refusedScheme = "fb123pro:";
+    plain.route("GET", "/consent", redirectTo(302, "fb123pro://authorize?code=c&state=s"));
+    load(plain.url("/consent"));
+    EXPECT_EQ(navigations->log.back(), "should 5 fb123pro://authorize?code=c&state=s");
+    EXPECT_FALSE(web->isLoading());
+    EXPECT_EQ(web->currentURL(), other.url("/page"));
+}
+
+TEST_F(WebViewRedirectTest, noRedirectLeavesHttpsForPlainHttpOrALocalFile) {
+    plain.route("GET", "/clear", Reply::text(200, "<html></html>", "text/html"));
+    secure.route("GET", "/down", redirectTo(302, plain.url("/clear")));
+    secure.route("GET", "/file", redirectTo(302, "file:///etc/passwd"));
+    load(secure.url("/down"));
+    EXPECT_EQ(navigations->log.back(), "fail " + std::to_string(net::kErrorRequiresSecureConnection));
+    load(secure.url("/file"));
+    EXPECT_EQ(navigations->log.back(), "fail " + std::to_string(net::kErrorUnsupportedURL));
+    EXPECT_EQ(plain.requestCount(), 0u);
+}
