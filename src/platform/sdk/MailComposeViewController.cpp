@@ -3,6 +3,7 @@
 #include "core/DispatchQueue.h"
 #include "core/RunLoop.h"
 #include "sdk/MailTransport.h"
+#include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Label.h"
 #include "ui/NavigationItem.h"
@@ -200,10 +201,17 @@ void MailComposeViewController::send() {
             if (!self) return;
             self->_sending = false;
             self->_sendButton->setEnabled(true);
-            if (delivery->delivered)
+            if (delivery->delivered) {
                 self->finish(MailComposeResultSent, nullptr);
-            else
-                self->finish(MailComposeResultFailed, delivery->error ? &*delivery->error : nullptr);
+                return;
+            }
+            // The user learns that the mail did not go (and where it was kept), whatever the
+            // delegate does with the composer.
+            ui::AlertView::create("Cannot Send Mail",
+                                  delivery->error ? delivery->error->message : "The mail could not be sent.",
+                                  {}, "OK")
+                ->show();
+            self->finish(MailComposeResultFailed, delivery->error ? &*delivery->error : nullptr);
         });
     });
 }

@@ -7,7 +7,7 @@
 #include "core/Folders.h"
 #include "core/Log.h"
 #include "core/SecretStore.h"
-#include "sdk/internal/UrlText.h"
+#include "net/SecureURL.h"
 
 #include <curl/curl.h>
 
@@ -27,23 +27,13 @@ core::Error mailError(int code, std::string message) {
     return core::Error{kMailErrorDomain, code, std::move(message), {}};
 }
 
-// The host of an smtp:// URL, for the loopback test below.
-std::string hostOf(const std::string& url) {
-    size_t start = url.find("://");
-    start = start == std::string::npos ? 0 : start + 3;
-    const size_t at = url.find('@', start);
-    const size_t slash = url.find('/', start);
-    if (at != std::string::npos && (slash == std::string::npos || at < slash)) start = at + 1;
-    if (start < url.size() && url[start] == '[') {
-        const size_t close = url.find(']', start);
-        return close == std::string::npos ? std::string() : url.substr(start + 1, close - start - 1);
-    }
-    const size_t end = url.find_first_of(":/", start);
-    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-bool isLoopback(const std::string& host) {
-    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+struct ConnectTo {
+    std::mutex mutex;
+    std::string mapping;
+};
+ConnectTo& connectTo() {
+    static ConnectTo value;
+    return value;
 }
 
 struct Payload {
@@ -69,11 +59,18 @@ void ensureCurlInitialized() {
 MailTransport::Delivery sendThroughServer(const std::string& url, const MailMessage& message,
                                           const std::string& text) {
     MailTransport::Delivery result;
-    const std::string scheme = internal::asciiLower(url.substr(0, url.find(':')));
-    if (scheme != "smtp" && scheme != "smtps") {
-        result.error = mailError(1, "The SMTP URL must start with smtp:// or smtps://.");
+    // Read as libcurl reads it: the host it connects to decides whether the login may go in
+    // clear (this machine only). A user name or password in the address would be sent as well.
+    const auto parsed = net::parseURL(url);
+    if (!parsed || (parsed->scheme != "smtp" && parsed->scheme != "smtps") || parsed->hasUserInfo) {
+        core::Config::shared().reportRefused(MailTransport::kSmtpURLConfigKey, "Sending mail is off",
+                                             "must be an smtp:// or smtps:// address without a user name or "
+                                             "password");
+        result.error = mailError(1, "The mail server's address is not usable.");
         return result;
     }
+    const std::string scheme = parsed->scheme;
+    const bool thisMachine = net::isLoopbackHost(*parsed);
     ensureCurlInitialized();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
     if (!easy) {
@@ -92,13 +89,20 @@ MailTransport::Delivery sendThroughServer(const std::string& url, const MailMess
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kMailTimeoutSeconds);
     curl_easy_setopt(e, CURLOPT_TIMEOUT, kMailTimeoutSeconds * 5);
-    // A login never crosses the network in the clear: with credentials, plain smtp:// must
-    // switch to TLS, except to this machine.
+    // Nothing crosses the network in the clear, neither the login nor the mail: plain smtp://
+    // must switch to TLS (STARTTLS), except to this machine.
     const bool credentials = !user.empty() && password;
     if (scheme == "smtp")
         curl_easy_setopt(e, CURLOPT_USE_SSL,
-                         credentials && !isLoopback(hostOf(url)) ? static_cast<long>(CURLUSESSL_ALL)
-                                                                 : static_cast<long>(CURLUSESSL_TRY));
+                         thisMachine ? static_cast<long>(CURLUSESSL_TRY) : static_cast<long>(CURLUSESSL_ALL));
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> connectList(nullptr, &curl_slist_free_all);
+    {
+        std::lock_guard lock(connectTo().mutex);
+        if (!connectTo().mapping.empty()) {
+            connectList.reset(curl_slist_append(nullptr, connectTo().mapping.c_str()));
+            curl_easy_setopt(e, CURLOPT_CONNECT_TO, connectList.get());
+        }
+    }
     if (credentials) {
         curl_easy_setopt(e, CURLOPT_USERNAME, user.c_str());
         curl_easy_setopt(e, CURLOPT_PASSWORD, password->c_str());
@@ -123,6 +127,12 @@ MailTransport::Delivery sendThroughServer(const std::string& url, const MailMess
     curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
 
     const CURLcode code = curl_easy_perform(e);
+    if (code == CURLE_USE_SSL_FAILED) {
+        core::logWarning("Mail", "sending failed: the server offers no secure connection");
+        result.error = mailError(7, "The mail server does not offer a secure connection (STARTTLS), so the "
+                                    "mail was not sent.");
+        return result;
+    }
     if (code != CURLE_OK) {
         core::logWarning("Mail", "sending failed: %@", curl_easy_strerror(code));
         result.error = mailError(4, std::string("The mail could not be sent: ") + curl_easy_strerror(code));
@@ -132,8 +142,8 @@ MailTransport::Delivery sendThroughServer(const std::string& url, const MailMess
     return result;
 }
 
-MailTransport::Delivery saveToOutbox(const std::string& text) {
-    MailTransport::Delivery result;
+// Writes the mail into the outbox folder; its path, or none.
+std::optional<std::string> writeToOutbox(const std::string& text) {
     const double now = core::clock().timeIntervalSince1970();
     const std::time_t t = static_cast<std::time_t>(now);
     std::tm tm{};
@@ -143,12 +153,21 @@ MailTransport::Delivery saveToOutbox(const std::string& text) {
     const std::string name = std::string("mail-") + stamp + "-" + core::uuidString().substr(0, 8) + ".eml";
     const std::string path = core::FileSystem::join(MailTransport::outboxDirectory(), name);
     if (!core::FileSystem::writeAtomically(path, text, 0600)) {
-        result.error = mailError(5, "The mail could not be saved.");
         core::logWarning("Mail", "could not write %@", path);
+        return std::nullopt;
+    }
+    return path;
+}
+
+MailTransport::Delivery saveToOutbox(const std::string& text) {
+    MailTransport::Delivery result;
+    const auto path = writeToOutbox(text);
+    if (!path) {
+        result.error = mailError(5, "The mail could not be saved.");
         return result;
     }
     core::logInfo("Mail", "no SMTP server configured (\"%@\"); the mail was saved to %@",
-                  MailTransport::kSmtpURLConfigKey, path);
+                  MailTransport::kSmtpURLConfigKey, *path);
     result.delivered = true;
     result.savedPath = path;
     return result;
@@ -181,7 +200,21 @@ MailTransport::Delivery MailTransport::deliver(const MailMessage& message) {
     const std::string text = outgoing.mimeText(core::clock().timeIntervalSince1970(), core::uuidString());
     const std::string url = core::Config::shared().string(kSmtpURLConfigKey);
     if (url.empty()) return saveToOutbox(text);
-    return sendThroughServer(url, outgoing, text);
+    Delivery result = sendThroughServer(url, outgoing, text);
+    if (!result.delivered) {
+        // Not sent: nothing the user wrote is lost.
+        result.savedPath = writeToOutbox(text);
+        if (result.savedPath) {
+            core::logInfo("Mail", "the mail that was not sent is kept in %@", *result.savedPath);
+            if (result.error) result.error->message += " It was kept in the outbox.";
+        }
+    }
+    return result;
+}
+
+void MailTransport::setConnectToForTesting(std::string mapping) {
+    std::lock_guard lock(connectTo().mutex);
+    connectTo().mapping = std::move(mapping);
 }
 
 } // namespace sdk

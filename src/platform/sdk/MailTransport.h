@@ -13,8 +13,9 @@ inline constexpr char kMailErrorDomain[] = "sdk.mail";
 // without one there is no mail account and mail cannot be sent. With an SMTP server
 // ("mail.smtpURL", smtp:// or smtps://; "mail.smtpUser" and the password kept in the secret
 // store under "mail.smtpPassword" when it asks for a login) the mail is sent there through
-// libcurl. Without a server it is written as an .eml file into the data folder, and a log
-// line says where.
+// libcurl: over TLS (smtps://, or smtp:// with STARTTLS required), in clear only to a server on
+// this machine. A mail that could not be sent is kept as an .eml file in the outbox folder, and
+// the error says so. Without a server the mail is written there, and a log line says where.
 class MailTransport {
 public:
     static constexpr char kSenderConfigKey[] = "mail.from";
@@ -26,7 +27,7 @@ public:
 
     struct Delivery {
         bool delivered = false;
-        // Where the mail was written when no server is configured.
+        // Where the mail was written: no server is configured, or it could not be sent.
         std::optional<std::string> savedPath;
         std::optional<core::Error> error;
     };
@@ -39,6 +40,10 @@ public:
     static Delivery deliver(const MailMessage& message);
     // The folder the .eml files go to.
     static std::string outboxDirectory();
+
+    // Tests: libcurl's "host:port:connect-to-host:connect-to-port" for every server connection
+    // (a loopback fake standing in for a mail server elsewhere); empty: none.
+    static void setConnectToForTesting(std::string mapping);
 };
 
 } // namespace sdk

@@ -193,3 +193,64 @@ TEST_F(MailTransportTest, withAServerTheMailIsSentThereWithTheStoredLogin) {
     ASSERT_TRUE(refused.error);
     EXPECT_EQ(refused.error->message.find("s3cret"), std::string::npos);
 }
+
+// Which servers may hear the login and the mail in clear: this machine only, decided on the
+// host as libcurl reads it. Every server here is the loopback fake, which offers no STARTTLS.
+TEST_F(MailTransportTest, onlyAServerOnThisMachineIsSpokenToWithoutTls) {
+    fakemail::FakeSmtpServer server;
+    sdk::MailTransport::setConnectToForTesting("::127.0.0.1:" + std::to_string(server.port()));
+    ASSERT_TRUE(core::SecretStore::shared().set(sdk::MailTransport::kSmtpPasswordSecretKey, "s3cret"));
+    const struct {
+        const char* host;
+        bool inClear;
+    } cases[] = {
+        {"127.0.0.1", true},
+        {"127.1", true},
+        {"localhost", true},
+        {"[::1]", true},
+        {"127.mail.example.com", false},
+        {"127.0.0.1.attacker.example", false},
+        {"localhost.", false},
+        {"mail.example.com", false},
+    };
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        ConfigGuard config({{"mail", core::Dictionary{{"from", "coach@example.com"},
+                                                      {"smtpURL", std::string("smtp://") + c.host + ":25"},
+                                                      {"smtpUser", "coach"}}}});
+        const auto delivery = sdk::MailTransport::deliver(sampleMessage());
+        EXPECT_EQ(delivery.delivered, c.inClear);
+        sent += c.inClear ? 1 : 0;
+        ASSERT_EQ(server.mails().size(), sent) << "nothing reached a server elsewhere";
+        if (c.inClear) {
+            EXPECT_FALSE(delivery.savedPath);
+            continue;
+        }
+        ASSERT_TRUE(delivery.error);
+        EXPECT_NE(delivery.error->message.find("does not offer a secure connection (STARTTLS)"),
+                  std::string::npos)
+            << delivery.error->message;
+        EXPECT_NE(delivery.error->message.find("kept in the outbox"), std::string::npos);
+        // Kept, whole, owner-only.
+        ASSERT_TRUE(delivery.savedPath);
+        EXPECT_EQ(core::FileSystem::permissions(*delivery.savedPath), 0600u);
+        auto read = fakemail::readMessage(core::FileSystem::readFile(*delivery.savedPath).value_or(""));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(*read->header("Subject"), sampleMessage().subject);
+    }
+    for (const auto& mail : server.mails())
+        EXPECT_EQ(mail.password, "s3cret");
+
+    // A login in the address itself would go along: the address is refused, the mail kept.
+    core::LogCapture log;
+    ConfigGuard config({{"mail", core::Dictionary{{"from", "coach@example.com"},
+                                                  {"smtpURL", "smtp://coach:pa55@127.0.0.1:25"}}}});
+    const auto refused = sdk::MailTransport::deliver(sampleMessage());
+    EXPECT_FALSE(refused.delivered);
+    EXPECT_TRUE(refused.savedPath);
+    EXPECT_EQ(server.mails().size(), sent);
+    EXPECT_TRUE(log.contains("\"mail.smtpURL\" must be"));
+    EXPECT_FALSE(log.contains("pa55"));
+    sdk::MailTransport::setConnectToForTesting({});
+}
