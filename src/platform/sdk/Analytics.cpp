@@ -11,10 +11,14 @@
 #include "net/SecureURL.h"
 #include "net/URLConnection.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cstdio>
+#include <deque>
 #include <mutex>
 
 namespace sdk {
@@ -36,37 +40,99 @@ struct Analytics::State {
     std::shared_ptr<core::DispatchQueue> queue = core::DispatchQueue::createSerial("sdk.analytics");
     std::atomic<size_t> delivered{0};
     std::atomic<size_t> failed{0};
+
+    // Records for the collector, oldest first; the worker takes them from the front.
+    std::deque<std::string> outbox;
+    bool drainScheduled = false;
+    // The answer that holds the records back, logged once while it lasts.
+    std::optional<int> heldBy;
 };
 
 namespace {
 
-void deliver(Analytics::State& state, const std::string& url, const std::string& key,
-             const std::string& body) {
+enum class PostOutcome { Delivered, GivenUp, Held };
+
+PostOutcome postRecord(const std::string& url, const std::string& key, const std::string& body, int& status) {
     net::Request request(url);
     request.method = "POST";
     request.body = body;
     request.timeoutInterval = 20.0;
     request.setHeader("Content-Type", "application/json");
     request.setHeader(Analytics::kKeyHeader, key);
+    // The key goes to the collector only.
+    request.redirects = net::Redirects::SameOrigin;
     for (int attempt = 1; attempt <= Analytics::kMaxAttempts; ++attempt) {
         net::Result result = net::sendSynchronousRequest(request);
-        if (result.response && result.response->statusCode < 500) {
-            ++state.delivered;
-            return;
-        }
+        status = result.response ? result.response->statusCode : 0;
+        if (status >= 200 && status < 300) return PostOutcome::Delivered;
+        // The collector is there and says no (the key, the address): trying again now would
+        // get the same answer.
+        if (status > 0 && status < 500) return PostOutcome::Held;
     }
-    ++state.failed;
-    core::logWarning(kAnalyticsLog, "record given up after %d attempts", Analytics::kMaxAttempts);
+    return PostOutcome::GivenUp;
 }
 
+// On the worker: posts the outbox's records in order until it is empty or the collector
+// holds them back.
+void drainOutbox(Analytics::State& state, const std::string& url, const std::string& key) {
+    while (true) {
+        std::string body;
+        {
+            std::lock_guard lock(state.mutex);
+            state.drainScheduled = false;
+            if (state.outbox.empty()) return;
+            body = state.outbox.front();
+        }
+        int status = 0;
+        const PostOutcome outcome = postRecord(url, key, body, status);
+        std::lock_guard lock(state.mutex);
+        if (outcome == PostOutcome::Held) {
+            if (state.heldBy != status)
+                core::logWarning(kAnalyticsLog,
+                                 "the collector answered %d; %d records are kept for a later try", status,
+                                 static_cast<int>(state.outbox.size()));
+            state.heldBy = status;
+            return;
+        }
+        state.heldBy.reset();
+        if (!state.outbox.empty() && state.outbox.front() == body) state.outbox.pop_front();
+        if (outcome == PostOutcome::Delivered) {
+            ++state.delivered;
+        } else {
+            ++state.failed;
+            core::logWarning(kAnalyticsLog, "record given up after %d attempts", Analytics::kMaxAttempts);
+        }
+    }
+}
+
+// Appends a line to the owner-only file; past the size limit the oldest lines go.
 bool appendLine(const std::string& path, const std::string& line) {
     const auto slash = path.rfind('/');
     if (slash != std::string::npos) core::FileSystem::createDirectories(path.substr(0, slash));
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (!file) return false;
-    const bool written =
-        std::fwrite(line.data(), 1, line.size(), file) == line.size() && std::fputc('\n', file) != EOF;
-    return std::fclose(file) == 0 && written;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    // A file from an earlier version may have been readable by others.
+    ::fchmod(fd, 0600);
+    const std::string text = line + "\n";
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    struct stat info {};
+    const bool sized = ::fstat(fd, &info) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) return false;
+    if (sized && static_cast<size_t>(info.st_size) > Analytics::kMaxFileBytes) {
+        // Down to three quarters, so that the next records do not each rewrite the file.
+        const auto all = core::FileSystem::readFile(path);
+        if (!all) return true;
+        size_t start = 0;
+        while (all->size() - start > Analytics::kMaxFileBytes / 4 * 3) {
+            const size_t end = all->find('\n', start);
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        if (!core::FileSystem::writeAtomically(path, std::string_view(*all).substr(start), 0600))
+            core::logWarning(kAnalyticsLog, "could not drop the oldest records of %@", path);
+    }
+    return true;
 }
 
 } // namespace
@@ -158,13 +224,24 @@ void Analytics::record(const char* type, const std::string& name,
 
     if (!_state->started || _state->apiKey.empty() || !_state->collectorURL) return;
     if (_state->secureTransport && !net::isSecureOrLocal(*_state->collectorURL)) {
-        if (!_state->warnedInsecure)
+        if (_state->collectorFromConfig)
+            core::Config::shared().reportRefused(kCollectorConfigKey, "Posting analytics records is off",
+                                                 "must be an https address (or http to this machine) without "
+                                                 "a user name or password");
+        else if (!_state->warnedInsecure)
             core::logWarning(kAnalyticsLog, "collector is not https; records are not posted");
         _state->warnedInsecure = true;
         return;
     }
-    _state->queue->async([state = _state, url = *_state->collectorURL, key = _state->apiKey, line] {
-        deliver(*state, url, key, line);
+    _state->outbox.push_back(line);
+    while (_state->outbox.size() > kMaxHeldRecords) {
+        _state->outbox.pop_front();
+        ++_state->failed;
+    }
+    if (_state->drainScheduled) return;
+    _state->drainScheduled = true;
+    _state->queue->async([state = _state, url = *_state->collectorURL, key = _state->apiKey] {
+        drainOutbox(*state, url, key);
     });
 }
 
@@ -180,6 +257,11 @@ size_t Analytics::failedCount() const {
     return _state->failed.load();
 }
 
+size_t Analytics::heldCount() const {
+    std::lock_guard lock(_state->mutex);
+    return _state->outbox.size();
+}
+
 void Analytics::resetForTesting() {
     flush();
     std::lock_guard lock(_state->mutex);
@@ -193,6 +275,8 @@ void Analytics::resetForTesting() {
     _state->warnedInsecure = false;
     _state->delivered = 0;
     _state->failed = 0;
+    _state->outbox.clear();
+    _state->heldBy.reset();
 }
 
 } // namespace sdk

@@ -13,12 +13,16 @@ namespace sdk {
 // Every record is written at once as one JSON line to kFileName in the application-support
 // folder of the current data root, so that what the application reported can be read back
 // after a run: {"type": "event" | "pageView", "name": ..., "parameters": {...}, "time":
-// seconds since 1970 by the application's clock, "session": the session's id}. Once a session
-// has been started with a key, and the configuration names a collector ("analytics.collectorURL"),
-// each record is also POSTed as that JSON object to the collector on a worker thread, with the
-// key in the header kKeyHeader; a transport failure or a 5xx answer is tried again, at most
-// kMaxAttempts times in all. With secure transport on (the default), only https collectors and
-// collectors on this machine are used.
+// seconds since 1970 by the application's clock, "session": the session's id}. The file is
+// readable by its owner only and kept below kMaxFileBytes: past that its oldest records are
+// dropped. Once a session has been started with a key, and the configuration names a
+// collector ("analytics.collectorURL"), each record is also POSTed as that JSON object to the
+// collector on a worker thread, with the key in the header kKeyHeader. Only a 2xx answer
+// delivers a record. A transport failure or a 5xx answer is tried again, at most kMaxAttempts
+// times in all, then the record is given up; any other answer (a collector that refuses the
+// key) keeps the record and those after it for a later try, when the next record comes, and
+// logs the status once. At most kMaxHeldRecords wait so (the oldest go first). With secure
+// transport on (the default), only https collectors and collectors on this machine are used.
 //
 // May be called from any thread; records keep their order in the file and at the collector.
 class Analytics {
@@ -27,6 +31,8 @@ public:
     static constexpr char kFileName[] = "analytics.jsonl";
     static constexpr char kKeyHeader[] = "X-Analytics-Key";
     static constexpr int kMaxAttempts = 3;
+    static constexpr size_t kMaxFileBytes = 1024 * 1024;
+    static constexpr size_t kMaxHeldRecords = 1000;
 
     static Analytics& shared();
     ~Analytics();
@@ -58,6 +64,8 @@ public:
     void flush();
     size_t deliveredCount() const;
     size_t failedCount() const;
+    // Records waiting for the collector (refused by it, or not yet sent).
+    size_t heldCount() const;
 
     // Tests: no session, no collector, secure transport on, counters at 0 (the file stays).
     void resetForTesting();

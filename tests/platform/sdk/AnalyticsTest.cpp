@@ -184,3 +184,27 @@ TEST_F(AnalyticsTest, linesFromSeveralThreadsStayWhole) {
         EXPECT_EQ(parameters->at("index").asInt().value_or(-1), next[static_cast<size_t>(thread)]++);
     }
 }
+
+TEST_F(AnalyticsTest, theFileIsTheOwnersAloneAndDropsItsOldestRecordsPastItsLimit) {
+    // A file left readable by others (an earlier version) is closed to them at the next record.
+    ASSERT_TRUE(core::FileSystem::writeAtomically(Analytics::filePath(), "{\"name\":\"Old\"}\n", 0644));
+    auto& analytics = Analytics::shared();
+    analytics.logEvent("First");
+    EXPECT_EQ(core::FileSystem::permissions(Analytics::filePath()), 0600u);
+
+    const std::string padding(10000, 'x');
+    const int count = static_cast<int>(Analytics::kMaxFileBytes / padding.size()) + 20;
+    for (int i = 0; i < count; ++i)
+        analytics.logEvent("Padded", {{"index", i}, {"padding", padding}});
+    const auto text = core::FileSystem::readFile(Analytics::filePath()).value_or("");
+    EXPECT_LE(text.size(), Analytics::kMaxFileBytes);
+    EXPECT_EQ(core::FileSystem::permissions(Analytics::filePath()), 0600u);
+    auto records = fileRecords();
+    ASSERT_FALSE(records.empty());
+    // Whole records, the newest kept, the oldest gone.
+    EXPECT_EQ(records.back()["parameters"]["index"], core::Value(count - 1));
+    EXPECT_EQ(records.front()["name"], core::Value("Padded"));
+    EXPECT_GT(records.front()["parameters"]["index"].intOr(0), 0);
+    for (const auto& record : records)
+        EXPECT_EQ(record.count("name"), 1u);
+}
