@@ -17,6 +17,9 @@ ZVVorarDetector::ZVVorarDetector(std::weak_ptr<ZVMotionDetectorDelegate> delegat
 
 void ZVVorarDetector::insertAccelerationSample(double x, double y, double z) {
     const float a = static_cast<float>(std::atan(-x / std::sqrt(y * y + z * z)));
+    // A sample without any acceleration (0, 0, 0) has no tilt; taken in, its NaN would spoil
+    // every block mean that holds it for as long as it stays in the buffer.
+    if (std::isnan(a)) return;
     float v = a;
     // In the two landscape orientations only the tilt towards the user counts.
     if (_interfaceOrientation == 4)

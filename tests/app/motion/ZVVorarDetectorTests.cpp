@@ -127,6 +127,27 @@ TEST_F(ZVVorarDetectorTest, CrossingSearch) {
     }
 }
 
+// A sample of no acceleration at all (a handler called without a record hands over 0, 0, 0)
+// has no tilt: it is skipped, and the repetitions around it still count.
+TEST_F(ZVVorarDetectorTest, ASampleWithoutAccelerationIsSkipped) {
+    auto recorder = std::make_shared<MotionRecorder>();
+    auto d = makeVorarDetector(recorder, 4);
+    d->insertAccelerationSample(0, 0, 0);
+    EXPECT_EQ(d->bufferHead(), 0);
+
+    SitUpSignal s;
+    s.orientation = 4;
+    int i = 0;
+    for (const auto& sample : s.samples()) {
+        at(sample.t);
+        if (i++ % 25 == 0) d->insertAccelerationSample(0, 0, 0);
+        d->insertAccelerationSample(sample.x, sample.y, sample.z);
+        for (int k = 0; k < 128; ++k)
+            ASSERT_FALSE(std::isnan(d->samples()[k])) << k;
+    }
+    EXPECT_EQ(recorder->count(), s.repetitions);
+}
+
 TEST_F(ZVVorarDetectorTest, ResetEmptiesTheBuffer) {
     auto recorder = std::make_shared<MotionRecorder>();
     auto d = makeVorarDetector(recorder, 4);
