@@ -214,7 +214,15 @@ int RizareWorkout::totalWorkoutAndPauseCaloriesForWeight(float weightInKg) const
 }
 
 std::vector<std::shared_ptr<const LoggableSet>> RizareWorkout::loggableSets() const {
-    return {_sets.begin(), _sets.end()};
+    std::vector<std::shared_ptr<const LoggableSet>> kept;
+    for (const auto& set : _sets) {
+        // Free training appends its next set as soon as a pause begins: one that never took a
+        // repetition is no set the user trained (and holds no pause either, which runs on the
+        // set before it). A plan's sets all stay, those never started included, as short.
+        if (set && set->isFreeTrainingSet() && set->actualRepetitions() == 0) continue;
+        kept.push_back(set);
+    }
+    return kept;
 }
 
 void RizareWorkout::post(const char* name) {

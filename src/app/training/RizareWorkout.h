@@ -72,7 +72,8 @@ public:
     // The repetitions of every set that has some, as "12 - 15 - 10".
     std::string setsAsString() const;
     int totalWorkoutAndPauseCaloriesForWeight(float weightInKg) const override;
-    // The sets as the store keeps them.
+    // The sets as the store keeps them: a plan's every set, free training's sets with
+    // repetitions.
     std::vector<std::shared_ptr<const LoggableSet>> loggableSets() const override;
 
     // A workout trains at most this many sets; selecting one more stops it.

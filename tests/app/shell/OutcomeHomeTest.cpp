@@ -310,6 +310,40 @@ TEST_F(OutcomeHomeTest, aFreeTrainingIsLoggedWithoutMovingThePlan) {
     EXPECT_FALSE(messageShown());
 }
 
+// Free training starts its next set as soon as a pause begins; the store keeps the sets the
+// user trained, with their pauses, and none that only waited for repetitions.
+TEST_F(OutcomeHomeTest, aFreeTrainingStoresTheSetsWithRepetitions) {
+    auto u = user();
+    u.setTutorialShown(true);
+    placeUser(kLevel, 1);
+    ASSERT_TRUE(driver->tap(home->startWorkoutButton()));
+    runFor(1);
+    auto screen = home->workoutController();
+    ASSERT_TRUE(screen);
+    doSitUps(5);
+    // Seven seconds without a repetition: the set ends, its pause counts up, a new set waits.
+    runFor(12);
+    ASSERT_EQ(screen->workout()->sets().size(), 2u);
+    // A tap ends the pause; after the count-down four more, and the next pause.
+    screen->count(nullptr);
+    doSitUps(4);
+    runFor(10);
+    ASSERT_EQ(screen->workout()->sets().size(), 3u);
+    const int pause = static_cast<int>(screen->workout()->totalPause());
+    EXPECT_GT(pause, 0);
+    stopAndSave();
+
+    auto stored = database().workoutsForUser(user());
+    ASSERT_EQ(stored.size(), 1u);
+    auto sets = stored[0].sets();
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].actualRepetitions(), 5);
+    EXPECT_EQ(sets[1].actualRepetitions(), 4);
+    EXPECT_GT(sets[0].actualPauseSeconds(), 0);
+    EXPECT_EQ(stored[0].totalRepetitions(), 9);
+    EXPECT_EQ(stored[0].pause(), pause);
+}
+
 TEST_F(OutcomeHomeTest, aWorkoutWithoutRepetitionsChangesNothing) {
     auto u = user();
     u.setTutorialShown(true);
