@@ -8,6 +8,8 @@
 #include "ui/Reflection.h"
 #include "ui/Text.h"
 
+#include <algorithm>
+
 UI_DEFINE_CLASS(CalloutLayer, "CalloutLayer")
 
 void CalloutLayer::registerMembers(ui::ClassBuilder<CalloutLayer>& c) {
@@ -55,27 +57,57 @@ CalloutLayer::calloutLayerWithLabelArrowBaseAtPointInLayer(const std::string& la
     ui::Transaction::setDisableActions(true);
     auto c = create(label);
     c->setPosition(point);
+    // A bar at the edge of the chart would otherwise have half its bubble cut off there.
+    const ui::Rect area = layer.bounds();
+    const double halfWidth = c->bounds().width() / 2;
+    if (area.width() >= 2 * halfWidth) {
+        if (point.x - halfWidth < area.minX())
+            c->shiftBody(area.minX() - (point.x - halfWidth));
+        else if (point.x + halfWidth > area.maxX())
+            c->shiftBody(area.maxX() - (point.x + halfWidth));
+    }
     layer.addSublayer(c);
     c->setNeedsDisplay();
     ui::Transaction::commit();
     return c;
 }
 
+double CalloutLayer::arrowX() const {
+    return bounds().width() / 2 - _bodyShift;
+}
+
+void CalloutLayer::shiftBody(double dx) {
+    const double W = bounds().width(), H = bounds().height();
+    const double e = H - H / kArrowFactor;
+    // The arrow's base stays on the straight part of the body's lower edge.
+    const double room = std::max(0.0, W / 2 - cornerRadius() - e);
+    const double shift = std::clamp(_bodyShift + dx, -room, room);
+    const ui::Point tip = position();
+    _bodyShift = shift;
+    // The anchor is the tip: it stays where it points while the body moves.
+    setAnchorPoint({W > 0 ? arrowX() / W : 0.5, 0});
+    setPosition(tip);
+    _path = ui::Path();
+    setNeedsDisplay();
+}
+
 // In the callout's own space, 0 at the tip's side: the body from y = e to the top, the arrow
-// of height e (and half width e) below it.
+// of height e (and half width e) below it, its tip at arrowX (the middle unless the body was
+// moved aside).
 void CalloutLayer::updatePath() {
     const double W = bounds().width(), H = bounds().height();
     const double r = cornerRadius();
     const double e = H - H / kArrowFactor;
+    const double tipX = arrowX();
     ui::Path p;
     p.moveTo({r, H});
     p.lineTo({W - r, H});
     p.addArcToPoint({W, H}, {W, H - r}, r);
     p.lineTo({W, e + r});
     p.addArcToPoint({W, e}, {W - r, e}, r);
-    p.lineTo({W / 2 + e, e});
-    p.lineTo({W / 2, 0});
-    p.lineTo({W / 2 - e, e});
+    p.lineTo({tipX + e, e});
+    p.lineTo({tipX, 0});
+    p.lineTo({tipX - e, e});
     p.lineTo({r, e});
     p.addArcToPoint({0, e}, {0, e + r}, r);
     p.lineTo({0, H - r});

@@ -44,8 +44,7 @@ std::shared_ptr<StackedBarChartView> StackedBarChartView::create(const ui::Rect&
 }
 
 StackedBarChartView::~StackedBarChartView() {
-    for (auto& timer : _legendFades)
-        timer->invalidate();
+    if (_legendFade) _legendFade->invalidate();
 }
 
 void StackedBarChartView::initWithFrame(const ui::Rect& frame) {
@@ -189,13 +188,17 @@ void StackedBarChartView::scrollToPage(int page) {
 }
 
 void StackedBarChartView::showLegend() {
+    // Shown again in full for its whole time: a fade that an earlier reload scheduled, or one
+    // under way, would take it away moments after a change of view.
+    if (_legendFade) _legendFade->invalidate();
+    _legendLayer->removeAllAnimations();
+    ui::Transaction::begin();
+    ui::Transaction::setDisableActions(true);
     _legendLayer->setOpacity(_dimmed ? 0 : 1);
-    // Fades scheduled by earlier reloads still run; none outlives the view.
-    std::erase_if(_legendFades, [](const std::shared_ptr<core::Timer>& t) { return !t->isValid(); });
-    _legendFades.push_back(
-        core::RunLoop::main().after(kLegendFadeDelay, [weak = weakAs<StackedBarChartView>()] {
-            if (auto self = weak.lock()) self->fadeOutLegend();
-        }));
+    ui::Transaction::commit();
+    _legendFade = core::RunLoop::main().after(kLegendFadeDelay, [weak = weakAs<StackedBarChartView>()] {
+        if (auto self = weak.lock()) self->fadeOutLegend();
+    });
 }
 
 void StackedBarChartView::fadeOutLegend() {

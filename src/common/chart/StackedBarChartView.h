@@ -93,6 +93,6 @@ private:
     bool _animateLayout = false;
     bool _dimmed = false;
     bool _disableInteraction = false;
-    // Scheduled legend fades; cancelled with the view.
-    std::vector<std::shared_ptr<core::Timer>> _legendFades;
+    // The scheduled legend fade; cancelled by the next showing and with the view.
+    std::shared_ptr<core::Timer> _legendFade;
 };

@@ -123,24 +123,29 @@ TEST_F(StackedBarChartViewTest, PageSettingsReachThePagesAtTheNextReload) {
     EXPECT_EQ(chart->legendLayer()->presentation().opacity, 0);
 }
 
-TEST_F(StackedBarChartViewTest, LegendFadesThreeSecondsAfterEachReload) {
+TEST_F(StackedBarChartViewTest, LegendFadesThreeSecondsAfterTheLastReload) {
     data->pages = {{{10, 0}}};
     chart->reloadData();
     auto legend = chart->legendLayer();
     runFor(2.9);
     EXPECT_EQ(legend->presentation().opacity, 1);
-    chart->reloadData(); // a second fade is scheduled; the first still runs
+    chart->reloadData(); // the legend's three seconds start again
     runFor(0.1);
+    EXPECT_EQ(legend->opacity(), 1);
+    runFor(2.8);
+    EXPECT_EQ(legend->presentation().opacity, 1);
+    runFor(0.7);
     EXPECT_EQ(legend->opacity(), 0);
-    runFor(0.5);
     EXPECT_GT(legend->presentation().opacity, 0); // fading over 1 s
     EXPECT_LT(legend->presentation().opacity, 0.5);
-    runFor(0.5);
-    EXPECT_EQ(legend->presentation().opacity, 0);
+    // Shown again in the middle of its fade: at once in full, and for three seconds.
     chart->showLegend();
     EXPECT_EQ(legend->opacity(), 1);
-    runFor(2.0); // the second reload's fade
-    EXPECT_EQ(legend->opacity(), 0);
+    EXPECT_EQ(legend->presentation().opacity, 1);
+    runFor(2.9);
+    EXPECT_EQ(legend->presentation().opacity, 1);
+    runFor(1.2);
+    EXPECT_EQ(legend->presentation().opacity, 0);
 }
 
 TEST_F(StackedBarChartViewTest, ScheduledFadesDieWithTheView) {
