@@ -210,7 +210,8 @@ int main(int argc, char** argv) {
     if (!options.trace.empty()) {
         trace = readTrace(options.trace);
         if (!trace) return kWrongInput;
-        device::MotionSource::useTrace(trace);
+        // A recorded session plays from the moment a workout starts counting.
+        device::MotionSource::useTrace(trace, device::MotionSource::Start::OnCue);
     }
 
     if (!options.host.headless) {

@@ -11,6 +11,7 @@
 #include "core/RunLoop.h"
 #include "device/Device.h"
 #include "device/MotionManager.h"
+#include "device/MotionSource.h"
 #include "frameworks/module-framework/ZVAudioSessionModule.h"
 
 namespace {
@@ -93,9 +94,16 @@ void ZVRizareModule::beginGeneratingMotionDetectionNotifications(int motionType)
 }
 
 void ZVRizareModule::suppressMotionDetection(bool suppress) {
-    std::lock_guard lock(_lock);
-    _suppressMotions = suppress;
-    if (_motionDetector) _motionDetector->reset();
+    bool detecting = false;
+    {
+        std::lock_guard lock(_lock);
+        _suppressMotions = suppress;
+        if (_motionDetector) _motionDetector->reset();
+        detecting = !suppress && _motionDetector;
+    }
+    // A recorded session given to the sensors starts where detection starts (the end of the
+    // workout's first count-down), not when the sensors were switched on.
+    if (detecting) device::MotionSource::cue();
 }
 
 void ZVRizareModule::endGeneratingMotionDetectionNotifications(int) {

@@ -200,6 +200,8 @@ bool RizareDemo::run() {
     writeReport();
     device::MotionSource::useNone();
     std::vector<RizareWorkoutEntity> trained = trainedWorkouts();
+    // A workout without repetitions is not stored.
+    if (_expected == 0) return _skipped.empty() && trained.empty();
     bool counted = trained.size() == 1 && (!_expected || trained.front().totalRepetitions() == *_expected);
     return _skipped.empty() && counted;
 }
@@ -354,8 +356,11 @@ bool RizareDemo::startTraining() {
         trace = dayTrace;
     }
     _expected = trace->expectedCount;
-    _traceDuration = trace->duration();
-    device::MotionSource::useTrace(trace);
+    // A given trace plays from the end of the count-down, as with --trace in the window; the
+    // day's own trace is laid out from the moment the workout screen starts the sensors.
+    _traceEnd = trace->duration() + (freeTraining ? kCountdownSeconds : 0.0);
+    device::MotionSource::useTrace(trace, freeTraining ? device::MotionSource::Start::OnCue
+                                                       : device::MotionSource::Start::WithFirstConsumer);
 
     if (!tapIdentifier(freeTraining ? "home.startWorkout" : "home.startTraining")) {
         note(freeTraining ? "  no SESSION / RECORD button on the screen"
@@ -390,12 +395,12 @@ bool RizareDemo::train() {
     shot("first-set");
     double played = kCountdownSeconds + 5.0;
     int minute = 1;
-    while (played + 60 < _traceDuration) {
+    while (played + 60 < _traceEnd) {
         _driver->wait(60);
         played += 60;
         shot(core::format("minute-%d", minute++));
     }
-    _driver->wait(std::max(0.0, _traceDuration - played) + 1.0);
+    _driver->wait(std::max(0.0, _traceEnd - played) + 1.0);
     shot("day-done");
     return true;
 }
@@ -417,11 +422,18 @@ bool RizareDemo::summary() {
     _driver->waitUntil([this] { return findClass("SessionSummary") != nullptr; }, 3);
     // Past the summary's entry animation.
     _driver->wait(4.0);
-    shot("summary");
     if (!findClass("SessionSummary")) {
+        // Nothing counted: the workout screen closes without a summary and nothing is stored.
+        if (_expected == 0 && !findClass("WorkoutViewController")) {
+            shot("no-summary");
+            note("  no summary: nothing was counted, as the trace expects");
+            return true;
+        }
+        shot("summary");
         note("  no summary came");
         return false;
     }
+    shot("summary");
     if (!tapIdentifier("summary.close")) {
         note("  no button to close the summary");
         return false;

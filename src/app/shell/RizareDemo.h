@@ -82,7 +82,8 @@ private:
     std::vector<std::string> _skipped;
     std::shared_ptr<const device::Trace> _givenTrace;
     std::optional<int> _expected;
-    double _traceDuration = 0;
+    // Seconds from the moment the workout screen starts the sensors to the trace's end.
+    double _traceEnd = 0;
     // The largest workout number stored before the demonstration trained.
     int _lastWorkoutBefore = 0;
     int _workoutsBefore = 0;

@@ -200,6 +200,9 @@ void WorkoutViewController::viewWillAppear(bool animated) {
 
 void WorkoutViewController::viewDidAppear(bool animated) {
     RizareViewController::viewDidAppear(animated);
+    // Presented in the preferred landscape; a phone that lies the other way round turns the
+    // screen (and with it the orientation the repetition counter reads the tilt in) at once.
+    attemptRotationToDeviceOrientation();
     layout();
 }
 

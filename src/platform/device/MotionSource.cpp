@@ -19,6 +19,9 @@ constexpr double kSourceTimeTolerance = 1e-4;
 struct Hub {
     std::mutex mutex;
     std::shared_ptr<const Trace> trace;
+    MotionSource::Start start = MotionSource::Start::WithFirstConsumer;
+    // Consumers listen, and the trace waits for its cue.
+    bool awaitingCue = false;
     int consumers = 0;
     uint64_t nextId = 1;
     MotionSource::Playback playback;
@@ -86,13 +89,18 @@ void scheduleDeviceEvents(uint64_t id) {
 
 } // namespace
 
-void MotionSource::useTrace(std::shared_ptr<const Trace> trace) {
+void MotionSource::useTrace(std::shared_ptr<const Trace> trace, Start start) {
     Hub& h = hub();
     uint64_t restart = 0;
     {
         std::lock_guard lock(h.mutex);
         h.trace = std::move(trace);
-        if (h.consumers > 0) {
+        h.start = h.trace ? start : Start::WithFirstConsumer;
+        h.awaitingCue = false;
+        if (h.consumers > 0 && h.start == Start::OnCue) {
+            h.playback = {};
+            h.awaitingCue = true;
+        } else if (h.consumers > 0) {
             // A new source starts over at once for everyone listening.
             h.playback = {h.nextId++, core::now(), h.trace};
             h.cursor = 0;
@@ -115,6 +123,20 @@ bool MotionSource::playNow(std::shared_ptr<const Trace> trace) {
     }
     onMainForSource([started] { applyDeviceEvents(started); });
     return true;
+}
+
+void MotionSource::cue() {
+    Hub& h = hub();
+    uint64_t started = 0;
+    {
+        std::lock_guard lock(h.mutex);
+        if (!h.awaitingCue || h.consumers == 0) return;
+        h.awaitingCue = false;
+        h.playback = {h.nextId++, core::now(), h.trace};
+        h.cursor = 0;
+        started = h.playback.id;
+    }
+    onMainForSource([started] { applyDeviceEvents(started); });
 }
 
 void MotionSource::useNone() {
@@ -141,9 +163,13 @@ void MotionSource::acquirePlayback() {
     {
         std::lock_guard lock(h.mutex);
         if (h.consumers++ == 0) {
-            h.playback = {h.nextId++, core::now(), h.trace};
-            h.cursor = 0;
-            started = h.playback.id;
+            if (h.start == Start::OnCue) {
+                h.awaitingCue = true;
+            } else {
+                h.playback = {h.nextId++, core::now(), h.trace};
+                h.cursor = 0;
+                started = h.playback.id;
+            }
         }
     }
     if (started) onMainForSource([started] { applyDeviceEvents(started); });
@@ -155,6 +181,7 @@ void MotionSource::releasePlayback() {
     if (h.consumers == 0) return;
     if (--h.consumers == 0) {
         h.playback = {};
+        h.awaitingCue = false;
         auto timer = std::move(h.timer);
         if (timer) onMainForSource([timer] { timer->invalidate(); });
     }

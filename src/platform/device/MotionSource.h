@@ -9,19 +9,28 @@ namespace device {
 // What feeds the process's sensors: a trace (recorded or synthetic) or nothing.
 //
 // A trace plays on the run loop's clock: its time 0 is the moment the first consumer starts
-// (a motion feed or proximity monitoring) and it plays until the last one stops; the next
-// start plays it again from 0. Samples are stamped with the clock's time, so code that reads
-// "now" while handling a sample sees the sample's time (in real time with the system clock,
-// as fast as a test drives its manual clock).
+// (a motion feed or proximity monitoring), or the moment of its cue for a trace that starts on
+// one, and it plays until the last consumer stops; the next start plays it again from 0. Samples are stamped
+// with the clock's time, so code that reads "now" while handling a sample sees the sample's time (in real
+// time with the system clock, as fast as a test drives its manual clock).
 class MotionSource {
 public:
-    static void useTrace(std::shared_ptr<const Trace> trace);
+    // When a trace's time 0 is.
+    enum class Start {
+        WithFirstConsumer, // the moment the first consumer starts
+        OnCue,             // the moment `cue()` is called while someone listens
+    };
+    static void useTrace(std::shared_ptr<const Trace> trace, Start start = Start::WithFirstConsumer);
     static void useNone();
     static std::shared_ptr<const Trace> trace();
     // While someone listens, plays this trace to them from now on (and its header's
     // orientation is not applied); the source stays as it is for the next start. False, and
     // nothing played, while no one listens.
     static bool playNow(std::shared_ptr<const Trace> trace);
+    // For a trace that starts on its cue: while someone listens and it has not started since
+    // they began, plays it from now. Until then the consumers get nothing; once all of them
+    // have stopped, the next start waits for the cue again. Nothing otherwise.
+    static void cue();
 
     static bool isAccelerometerAvailable();
     static bool isDeviceMotionAvailable();

@@ -217,4 +217,48 @@ TEST(ApplicationProcess, TracesAreReadOrEveryBadLineIsShown) {
     EXPECT_NE(refused.err.find(bad + ":4: not a number: \"0.0\\x004\""), std::string::npos) << refused.err;
 }
 
+// Every sample trace as `rizare --trace` plays it: from the end of the workout's count-down,
+// counted as its "# expect" line says; one that expects nothing stores nothing and passes.
+TEST(ApplicationProcess, EverySampleTraceIsCountedAsItExpects) {
+    Scratch scratch;
+    const fs::path folder = fs::path(std::getenv("RIZARE_SOURCE_DIR")) / "resources" / "traces";
+    struct Run {
+        std::string name;
+        int expected = -1;
+        std::unique_ptr<Rizare> process;
+    };
+    std::vector<Run> runs;
+    for (const auto& item : fs::directory_iterator(folder)) {
+        if (item.path().extension() != ".trace") continue;
+        Run run;
+        run.name = item.path().stem().string();
+        std::string text = core::FileSystem::readFile(item.path().string()).value_or("");
+        for (size_t at = text.find("# expect "); at != std::string::npos; at = text.find("# expect ", at + 1))
+            run.expected = std::atoi(text.c_str() + at + 9);
+        run.process =
+            std::make_unique<Rizare>(scratch, run.name,
+                                     std::vector<std::string>{"--headless", "--trace=" + item.path().string(),
+                                                              "--output", scratch / run.name});
+        runs.push_back(std::move(run));
+    }
+    ASSERT_GE(runs.size(), 4u);
+    for (Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        Outcome o = run.process->wait();
+        const std::string text = report(scratch / run.name);
+        ASSERT_GE(run.expected, 0) << "no expected count";
+        EXPECT_TRUE(o.exited && o.status == 0) << o.out << o.err;
+        EXPECT_NE(text.find("steps not run: none"), std::string::npos) << text;
+        if (run.expected > 0) {
+            EXPECT_NE(text.find("repetitions counted and stored: " + std::to_string(run.expected) +
+                                " (as expected)"),
+                      std::string::npos)
+                << text;
+        } else {
+            EXPECT_NE(text.find("no summary: nothing was counted"), std::string::npos) << text;
+            EXPECT_NE(text.find("stored workouts: none"), std::string::npos) << text;
+        }
+    }
+}
+
 } // namespace

@@ -161,6 +161,31 @@ TEST_F(MotionManagerTest, PlaybackStartsAgainWithTheNextFeed) {
     EXPECT_EQ(xs, (std::vector<double>{1, 2, 3, 4, 5, 1, 2}));
 }
 
+// A trace that starts on its cue: the feed runs and gets nothing until the cue, then the
+// trace from its start; a cue before anyone listens does nothing, and the next listening waits
+// for a cue of its own.
+TEST_F(MotionManagerTest, ATraceOnCueStartsAtItsCue) {
+    device::MotionSource::useTrace(trace(50), device::MotionSource::Start::OnCue);
+    device::MotionSource::cue();
+    startAccelerometer(0.02);
+    core::RunLoop::main().runFor(1.0);
+    EXPECT_TRUE(taken().empty());
+    const double cued = core::now();
+    device::MotionSource::cue();
+    core::RunLoop::main().runFor(0.06);
+    device::MotionSource::cue(); // playing already: nothing changes
+    core::RunLoop::main().runFor(0.04);
+    manager->stopAccelerometerUpdates();
+    startAccelerometer(0.02);
+    core::RunLoop::main().runFor(0.5);
+    std::vector<double> xs;
+    for (const auto& s : taken())
+        xs.push_back(s.x);
+    EXPECT_EQ(xs, (std::vector<double>{1, 2, 3, 4, 5}));
+    ASSERT_FALSE(taken().empty());
+    EXPECT_NEAR(taken().front().timestamp - cued, 0.02, 1e-6);
+}
+
 TEST_F(MotionManagerTest, ProximityAndOrientationFollowTheTrace) {
     auto t = std::make_shared<device::Trace>();
     t->header.orientation = 4;
