@@ -4,6 +4,9 @@
 #include "app/database/RizareSetEntity.h"
 #include "app/database/RizareWorkoutEntity.h"
 #include "app/framework/FrameworkManager.h"
+#include "app/shell/LevelButtonViewController.h"
+#include "app/shell/LevelViewController.h"
+#include "app/shell/MainViewController.h"
 #include "app/shell/RizareAppDelegate.h"
 #include "app/shell/StartUpViewController.h"
 #include "frameworks/me-area/login/TermsOfServiceViewController.h"
@@ -186,6 +189,10 @@ bool RizareDemo::run() {
     };
     bool going = true;
     for (const Step& step : steps) {
+        if (_planComplete) {
+            note(std::string("step: ") + step.name + ": not needed (the plan is complete)");
+            continue;
+        }
         if (!going) {
             _skipped.push_back(step.name);
             note(std::string("step: ") + step.name + ": skipped (an earlier step could not run)");
@@ -200,6 +207,7 @@ bool RizareDemo::run() {
     writeReport();
     device::MotionSource::useNone();
     std::vector<RizareWorkoutEntity> trained = trainedWorkouts();
+    if (_planComplete) return _skipped.empty() && trained.empty();
     // A workout without repetitions is not stored.
     if (_expected == 0) return _skipped.empty() && trained.empty();
     bool counted = trained.size() == 1 && (!_expected || trained.front().totalRepetitions() == *_expected);
@@ -290,9 +298,18 @@ void RizareDemo::postponeLogin() {
 }
 
 bool RizareDemo::chooseLevel() {
-    if (_delegate->currentLevelProgres()) {
-        note("  a level is chosen already");
-        return true;
+    if (std::optional<LevelProgress> progress = _delegate->currentLevelProgres()) {
+        if (progress->trainingsDay() < progress->trainingsDaysTotal()) {
+            note("  a level is chosen already");
+            return true;
+        }
+        // Its last day is done: the chooser comes, as it did right after that day (a run that
+        // ended there left it unanswered), and the next level is chosen.
+        note(core::format("  level %u is done", progress->level()));
+        if (!findClass("LevelViewController"))
+            if (auto home = std::dynamic_pointer_cast<MainViewController>(_delegate->mainController()))
+                home->showLevelChooser();
+        return chooseNextLevel(static_cast<int>(progress->level()));
     }
     // START TRAINING without a level opens the level chooser (a step before the tabs may have
     // opened it already).
@@ -320,6 +337,45 @@ bool RizareDemo::chooseLevel() {
         note("  choosing level 1 did not give the user a level");
         return false;
     }
+    return true;
+}
+
+bool RizareDemo::chooseNextLevel(int finishedLevel) {
+    _driver->waitUntil([this] { return findClass("LevelViewController") != nullptr; }, 3);
+    _driver->wait(0.5);
+    std::shared_ptr<ui::View> shown = findClass("LevelViewController");
+    auto chooser = shown ? std::dynamic_pointer_cast<LevelViewController>(shown->viewController()) : nullptr;
+    if (!chooser) {
+        note("  no level chooser on the screen");
+        return false;
+    }
+    shot("level-chooser");
+    std::shared_ptr<LevelButtonViewController> next;
+    for (const auto& button : chooser->levelButtons())
+        if (button && button->trainingsPlan() &&
+            static_cast<int>(button->trainingsPlan().level()) == finishedLevel + 1)
+            next = button;
+    if (!next) {
+        note(core::format("  the plan is complete: level %d was its last", finishedLevel));
+        _planComplete = true;
+        return true;
+    }
+    if (!next->button() || !_driver->tap(next->button())) {
+        note(core::format("  the button of level %d could not be tapped", finishedLevel + 1));
+        return false;
+    }
+    if (!_driver->waitUntil([this] { return findClass("LevelViewController") == nullptr; }, 5)) {
+        note("  the level chooser stayed on the screen");
+        return false;
+    }
+    _driver->wait(0.5);
+    std::optional<LevelProgress> progress = _delegate->currentLevelProgres();
+    if (!progress || static_cast<int>(progress->level()) != finishedLevel + 1) {
+        note(core::format("  choosing level %d did not move the user there", finishedLevel + 1));
+        return false;
+    }
+    note(core::format("  level %d chosen", finishedLevel + 1));
+    shot("level-chosen");
     return true;
 }
 
@@ -444,6 +500,23 @@ bool RizareDemo::summary() {
 
 bool RizareDemo::outcome() {
     shot("outcome");
+    // The last day of a level brings the level chooser: the demonstration goes on with the
+    // next level.
+    if (_driver->waitUntil([this] { return findClass("LevelViewController") != nullptr; }, 1)) {
+        std::optional<LevelProgress> progress = _delegate->currentLevelProgres();
+        if (!progress) {
+            note("  the level chooser came, but the user has no level");
+            return false;
+        }
+        note(core::format("  level %u is done", progress->level()));
+        if (!chooseNextLevel(static_cast<int>(progress->level()))) return false;
+        if (_planComplete) {
+            // The run trained its day; only nothing follows it.
+            _planComplete = false;
+            _driver->wait(1.0);
+            return true;
+        }
+    }
     // After the first passed day of a level the home screen offers a training reminder (yes),
     // then says where its settings are.
     if (_driver->waitUntil([] { return ui::AlertView::visibleAlert() != nullptr; }, 2))

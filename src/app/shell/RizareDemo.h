@@ -52,6 +52,9 @@ private:
     bool launch();
     void postponeLogin();
     bool chooseLevel();
+    // In the shown level chooser, the level after the finished one; when there is none, the
+    // plan is complete.
+    bool chooseNextLevel(int finishedLevel);
     bool startTraining();
     bool train();
     bool stopAndSave();
@@ -84,6 +87,8 @@ private:
     std::optional<int> _expected;
     // Seconds from the moment the workout screen starts the sensors to the trace's end.
     double _traceEnd = 0;
+    // Every level of the plan is done: nothing is left to train.
+    bool _planComplete = false;
     // The largest workout number stored before the demonstration trained.
     int _lastWorkoutBefore = 0;
     int _workoutsBefore = 0;

@@ -1,6 +1,9 @@
 // The application as a person starts it: the rizare executable, headless, in processes of its
 // own, with its exit status, its messages, its report and the files it leaves.
 #include "core/FileSystem.h"
+#include "core/Format.h"
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +262,63 @@ TEST(ApplicationProcess, EverySampleTraceIsCountedAsItExpects) {
             EXPECT_NE(text.find("stored workouts: none"), std::string::npos) << text;
         }
     }
+}
+
+// Runs one statement on a store file of the application, as a user's earlier trainings would
+// have left it.
+bool execute(const std::string& storeFile, const std::string& sql) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(storeFile.c_str(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+int numberAfter(const std::string& text, const std::string& what) {
+    size_t at = text.find(what);
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + what.size());
+}
+
+// Day after day the demonstration trains the next day of the plan: after the last day of a
+// level it goes on with the next level, and once no level is left it says so and ends well.
+TEST(ApplicationProcess, TheDemonstrationGoesOnWithTheNextLevelUntilThePlanIsComplete) {
+    Scratch scratch;
+    const std::string data = scratch / "data";
+    const std::string store = data + "/Documents/rizare.sqlite";
+    auto demonstrate = [&](const std::string& name) {
+        Outcome o = run(scratch, name, {"--headless", "--data-dir", data, "--output", scratch / name});
+        EXPECT_TRUE(o.exited && o.status == 0) << name << "\n" << o.out << o.err;
+        return report(scratch / name);
+    };
+    const std::string first = demonstrate("first");
+    ASSERT_NE(first.find("level 1, day 1:"), std::string::npos) << first;
+    const int days = numberAfter(first, "plan now: level 1, last completed day 1 of ");
+    ASSERT_GT(days, 1) << first;
+
+    // The day before the last: the demonstration trains the last day, and level 2 follows.
+    ASSERT_TRUE(
+        execute(store, "UPDATE UserEntity SET lastCompletedTrainingsPlanDay = " + std::to_string(days - 1)));
+    const std::string last = demonstrate("last-day");
+    EXPECT_NE(last.find(core::format("level 1, day %d:", days)), std::string::npos) << last;
+    EXPECT_NE(last.find("(as expected)"), std::string::npos) << last;
+    EXPECT_NE(last.find("level 2 chosen"), std::string::npos) << last;
+    EXPECT_NE(last.find("plan now: level 2, last completed day 0"), std::string::npos) << last;
+    const std::string next = demonstrate("next-level");
+    EXPECT_NE(next.find("level 2, day 1:"), std::string::npos) << next;
+    EXPECT_NE(next.find("steps not run: none"), std::string::npos) << next;
+
+    // A level finished in an earlier run whose chooser was left unanswered goes on as well.
+    ASSERT_TRUE(execute(store, "UPDATE UserEntity SET lastCompletedTrainingsPlanDay = 1000"));
+    const std::string resumed = demonstrate("resumed");
+    EXPECT_NE(resumed.find("level 3 chosen"), std::string::npos) << resumed;
+    EXPECT_NE(resumed.find("level 3, day 1:"), std::string::npos) << resumed;
+
+    // Every level done: nothing is left to train.
+    ASSERT_TRUE(execute(store, "UPDATE UserEntity SET trainingsPlanLevel = (SELECT MAX(level) FROM "
+                               "TrainingsPlanEntity), lastCompletedTrainingsPlanDay = 1000"));
+    const std::string complete = demonstrate("complete");
+    EXPECT_NE(complete.find("the plan is complete"), std::string::npos) << complete;
+    EXPECT_NE(complete.find("steps not run: none"), std::string::npos) << complete;
 }
 
 } // namespace
