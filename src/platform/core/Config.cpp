@@ -8,6 +8,33 @@
 
 namespace core {
 
+namespace {
+
+// How a value of the file is called in a message.
+std::string typeName(const Value& value) {
+    switch (value.type()) {
+    case Value::Type::Null:
+        return "null";
+    case Value::Type::Bool:
+        return "true or false";
+    case Value::Type::Integer:
+    case Value::Type::Double:
+        return "a number";
+    case Value::Type::String:
+        return "a text";
+    case Value::Type::Array:
+        return "a list";
+    case Value::Type::Dictionary:
+        return "an object";
+    case Value::Type::Date:
+    case Value::Type::Object:
+        break;
+    }
+    return "a value";
+}
+
+} // namespace
+
 Config& Config::shared() {
     static Config* config = [] {
         auto* c = new Config(); // never destroyed: may be read while the process exits
@@ -35,11 +62,20 @@ void Config::load(const std::string& path) {
     if (!FileSystem::exists(path)) {
         state = FileState::Missing;
     } else if (auto text = FileSystem::readFile(path)) {
-        auto parsed = Json::parse(*text);
+        Json::ParseError error;
+        auto parsed = Json::parse(*text, &error);
         if (parsed && parsed->asDictionary()) {
             values = *parsed->asDictionary();
+        } else if (parsed) {
+            Log::write(LogLevel::Warning, "Config",
+                       "ignoring " + path + ": not a JSON object but " + typeName(*parsed));
         } else {
-            Log::write(LogLevel::Warning, "Config", "ignoring " + path + ": not a JSON object");
+            // Where the text stops being JSON; never the text itself (it may hold a secret).
+            std::string where = error.line > 0 ? "line " + std::to_string(error.line) + ", column " +
+                                                     std::to_string(error.column) + ": "
+                                               : std::string();
+            Log::write(LogLevel::Warning, "Config",
+                       "ignoring " + path + ": it is not valid JSON (" + where + error.reason + ")");
         }
     } else {
         Log::write(LogLevel::Warning, "Config", "ignoring " + path + ": it cannot be read");
@@ -98,19 +134,46 @@ bool Config::has(const std::string& key) const {
 }
 
 std::string Config::string(const std::string& key, std::string fallback) const {
-    return value(key).stringOr(std::move(fallback));
+    Value v = value(key);
+    if (const std::string* s = v.asString()) return *s;
+    reportWrongType(key, v, "a text");
+    return fallback;
 }
 
 int64_t Config::integer(const std::string& key, int64_t fallback) const {
-    return value(key).intOr(fallback);
+    Value v = value(key);
+    if (auto i = v.asInt()) return *i;
+    reportWrongType(key, v, "a number");
+    return fallback;
 }
 
 double Config::number(const std::string& key, double fallback) const {
-    return value(key).doubleOr(fallback);
+    Value v = value(key);
+    if (auto d = v.asDouble()) return *d;
+    reportWrongType(key, v, "a number");
+    return fallback;
 }
 
 bool Config::boolean(const std::string& key, bool fallback) const {
-    return value(key).boolOr(fallback);
+    Value v = value(key);
+    if (auto b = v.asBool()) return *b;
+    reportWrongType(key, v, "true or false");
+    return fallback;
+}
+
+bool Config::reportWrongType(const std::string& key, const Value& found, const std::string& expected,
+                             const std::string& consequence) const {
+    if (found.isNull()) return false;
+    std::string line;
+    {
+        std::lock_guard lock(_mutex);
+        if (!_reported.insert(key).second) return true;
+        line = (consequence.empty() ? std::string() : consequence + ": ") + "\"" + key + "\" in " +
+               (_path.empty() ? "the configuration" : _path) + " is " + typeName(found) + ", expected " +
+               expected + (consequence.empty() ? "; it is not used" : "");
+    }
+    Log::write(LogLevel::Warning, "Config", line);
+    return true;
 }
 
 std::optional<std::string> Config::required(const std::string& key, const std::string& consequence) const {
@@ -121,12 +184,23 @@ std::optional<std::string> Config::required(const std::string& key, const std::s
 std::optional<Config::Found> Config::requiredOneOf(const std::vector<std::string>& keys,
                                                    const std::string& consequence) const {
     std::string line;
+    std::vector<std::pair<std::string, Value>> present;
     {
         std::lock_guard lock(_mutex);
         for (const std::string& key : keys) {
             Value v = lookup(key);
             if (const std::string* s = v.asString(); s && !s->empty()) return Found{key, *s};
+            if (!v.isNull() && !v.asString()) present.emplace_back(key, std::move(v));
         }
+    }
+    // A value of another type is there but unusable: say so rather than call it missing.
+    if (!present.empty()) {
+        for (const auto& [key, found] : present)
+            reportWrongType(key, found, "a text", consequence);
+        return std::nullopt;
+    }
+    {
+        std::lock_guard lock(_mutex);
         if (_state == FileState::Missing) {
             // Every outside service is off for the same reason: say it once.
             if (_missingReported) return std::nullopt;

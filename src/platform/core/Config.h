@@ -17,8 +17,11 @@ namespace core {
 // ("service.host").
 //
 // What a missing value switches off is logged once per key: "Config: The web service is off:
-// no "webservice.host" in <path>". A missing file is logged once instead, as missing; a file
-// that is no JSON object or cannot be read is logged once when it is loaded.
+// no "webservice.host" in <path>". A value of another type than asked for is logged once per
+// key with the type expected ("... "webservice.baseURL" in <path> is a number, expected a
+// text") and used as absent. A missing file is logged once instead, as missing; a file that
+// is no JSON object (with the line and column where its JSON breaks) or cannot be read is
+// logged once when it is loaded.
 class Config {
 public:
     static Config& shared();
@@ -59,6 +62,10 @@ public:
 private:
     enum class FileState { Given, Read, Missing };
     Value lookup(const std::string& key) const;
+    // Logs once per key that the value found is not of the type expected; false when there is
+    // no value at all. The consequence, when given, leads the line.
+    bool reportWrongType(const std::string& key, const Value& found, const std::string& expected,
+                         const std::string& consequence = {}) const;
 
     mutable std::mutex _mutex;
     std::string _path;

@@ -1,5 +1,6 @@
 #include "core/Json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -36,9 +37,18 @@ public:
     bool start_array(std::size_t) override { return open(Frame{{}, Array{}, {}, false}); }
     bool end_array() override { return close(); }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& e) override {
+        errorPosition = position;
+        errorMessage = e.what();
         return false;
     }
+
+    // Where the parser stopped (bytes read, the offending one included) and its message.
+    std::size_t errorPosition = 0;
+    std::string errorMessage;
+    // True when the nesting limit ended the reading.
+    bool tooDeep = false;
 
 private:
     struct Frame {
@@ -49,7 +59,10 @@ private:
     };
 
     bool open(Frame frame) {
-        if (static_cast<int>(_stack.size()) >= Json::kMaxDepth) return false;
+        if (static_cast<int>(_stack.size()) >= Json::kMaxDepth) {
+            tooDeep = true;
+            return false;
+        }
         _stack.push_back(std::move(frame));
         return true;
     }
@@ -108,16 +121,51 @@ json toJson(const Value& v, int depth) {
     return nullptr;
 }
 
+// The parser's message without its prefix and without the text it last read, which may be
+// anything of the document (a secret of a configuration file included):
+// "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error while
+// parsing value - invalid literal; last read: 'tru,'" gives "syntax error while parsing value
+// - invalid literal".
+std::string reasonOf(const std::string& message) {
+    std::string reason = message;
+    if (size_t at = reason.find(": "); at != std::string::npos && reason.compare(0, 1, "[") == 0)
+        reason.erase(0, at + 2);
+    if (size_t at = reason.find("; last read"); at != std::string::npos) reason.erase(at);
+    return reason.empty() ? "not JSON" : reason;
+}
+
 } // namespace
 
 std::optional<Value> Json::parse(std::string_view text) {
+    return parse(text, nullptr);
+}
+
+std::optional<Value> Json::parse(std::string_view text, ParseError* error) {
     ValueBuilder builder;
+    bool parsed = false;
+    std::string thrown;
     try {
-        if (!json::sax_parse(text.begin(), text.end(), &builder)) return std::nullopt;
-    } catch (const std::exception&) {
-        return std::nullopt;
+        parsed = json::sax_parse(text.begin(), text.end(), &builder);
+    } catch (const std::exception& e) {
+        thrown = e.what();
     }
-    return std::move(builder.result);
+    if (parsed) return std::move(builder.result);
+    if (error) {
+        // The byte the parser stopped at, counted from 0 (the end of the text at most).
+        const size_t at = std::min(builder.errorPosition > 0 ? builder.errorPosition - 1 : 0, text.size());
+        const std::string_view before = text.substr(0, at);
+        const size_t lastBreak = before.rfind('\n');
+        error->line = 1 + static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
+        error->column = lastBreak == std::string_view::npos ? at + 1 : at - lastBreak;
+        if (builder.tooDeep) {
+            // The parser does not say where it stopped then.
+            error->line = error->column = 0;
+            error->reason = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        } else {
+            error->reason = reasonOf(builder.errorMessage.empty() ? thrown : builder.errorMessage);
+        }
+    }
+    return std::nullopt;
 }
 
 std::string Json::serialize(const Value& value) {

@@ -74,6 +74,41 @@ TEST(Config, InjectedValuesAndRequiredKeys) {
     EXPECT_NE(lines[0].find("Rewards are off: no \"rewardsKey\""), std::string::npos) << lines[0];
 }
 
+TEST(Config, AValueOfAnotherTypeIsNamedWithTheTypeExpectedOncePerKey) {
+    Config config;
+    config.setValues({{"webservice", core::Dictionary{{"baseURL", 42}}},
+                      {"loginInBrowser", "yes"},
+                      {"timeout", core::Array{1}}});
+    core::LogCapture log;
+    EXPECT_FALSE(config.requiredOneOf({"webservice.baseURL", "webservice.host"}, "The web service is off"));
+    EXPECT_FALSE(config.required("webservice.baseURL", "The web service is off"));
+    EXPECT_FALSE(config.boolean("loginInBrowser"));
+    EXPECT_EQ(config.integer("timeout", 7), 7);
+    EXPECT_EQ(config.string("missing", "fallback"), "fallback");
+    const std::vector<std::string> expected = {
+        "The web service is off: \"webservice.baseURL\" in the configuration is a number, expected a text",
+        "\"loginInBrowser\" in the configuration is a text, expected true or false; it is not used",
+        "\"timeout\" in the configuration is a list, expected a number; it is not used"};
+    auto lines = log.lines();
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i];
+}
+
+TEST(Config, BrokenJsonIsToldWithItsLineAndColumnAndNoneOfItsText) {
+    TempDataRoot root;
+    const std::string path = root.file("config.json");
+    ASSERT_TRUE(core::FileSystem::writeAtomically(path, "{\n  \"secret\": \"hush\",\n  \"x\": tru\n}"));
+    Config config;
+    core::LogCapture log;
+    config.load(path);
+    EXPECT_FALSE(config.has("secret"));
+    EXPECT_TRUE(log.contains("ignoring " + path + ": it is not valid JSON (line 3, column 11: "))
+        << log.lines()[0];
+    EXPECT_FALSE(log.contains("hush"));
+    EXPECT_FALSE(log.contains("tru\n"));
+}
+
 TEST(Config, EitherOfTwoKeysAndBothNamedWhenNeitherIsThere) {
     Config config;
     config.setValues({{"webservice", core::Dictionary{{"host", "example.org"}}}});
