@@ -1,5 +1,7 @@
 #include "device/Trace.h"
 
+#include "core/Utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -44,18 +46,22 @@ std::string formatNumber(double value) {
 }
 
 // A field of the file as a message shows it: quoted, with control bytes (a NUL above all,
-// which would end the message where it is printed) written as \xNN.
+// which would end the message where it is printed) and bytes that are no UTF-8 (which a
+// terminal or a log reader would garble) written as \xNN; well-formed characters stay.
 std::string quoted(std::string_view field) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out = "\"";
-    for (char c : field) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
+    for (size_t i = 0; i < field.size();) {
+        auto byte = static_cast<unsigned char>(field[i]);
+        const size_t length = core::utf8SequenceLength(field, i);
+        if (length == 0 || byte < 0x20 || byte == 0x7f) {
             out += "\\x";
             out += kHex[byte >> 4];
             out += kHex[byte & 0xf];
+            ++i;
         } else {
-            out += c;
+            out.append(field.substr(i, length));
+            i += length;
         }
     }
     return out + "\"";

@@ -52,7 +52,9 @@ private:
 // anything.
 class Rizare {
 public:
-    Rizare(const Scratch& scratch, const std::string& name, std::vector<std::string> args)
+    // `config`: the configuration file to read (none: a path where there is none).
+    Rizare(const Scratch& scratch, const std::string& name, std::vector<std::string> args,
+           const std::string& config = {})
         : _out(scratch / (name + ".out"))
         , _err(scratch / (name + ".err")) {
         std::map<std::string, std::string> env;
@@ -65,7 +67,7 @@ public:
         env.erase("WAYLAND_DISPLAY");
         env.erase("RIZARE_AUDIO");
         env["RIZARE_DATA_DIR"] = scratch / "user-data";
-        env["RIZARE_CONFIG"] = scratch / "no-config.json";
+        env["RIZARE_CONFIG"] = config.empty() ? scratch / "no-config.json" : config;
         std::vector<std::string> envText;
         for (const auto& [k, v] : env)
             envText.push_back(k + "=" + v);
@@ -104,8 +106,9 @@ private:
     bool _started = false;
 };
 
-Outcome run(const Scratch& scratch, const std::string& name, std::vector<std::string> args) {
-    return Rizare(scratch, name, std::move(args)).wait();
+Outcome run(const Scratch& scratch, const std::string& name, std::vector<std::string> args,
+            const std::string& config = {}) {
+    return Rizare(scratch, name, std::move(args), config).wait();
 }
 
 std::string report(const std::string& output) {
@@ -218,6 +221,51 @@ TEST(ApplicationProcess, TracesAreReadOrEveryBadLineIsShown) {
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find(bad + ":1: unknown line \"hello\""), std::string::npos) << refused.err;
     EXPECT_NE(refused.err.find(bad + ":4: not a number: \"0.0\\x004\""), std::string::npos) << refused.err;
+
+    // Bytes that are no UTF-8 are shown escaped; well-formed characters as they are.
+    const std::string garbage = scratch / "garbage.trace";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(garbage,
+                                                  "version 1\nA 0.02 0 0 -1\nA 0.04 \xff\xfe\xc3 0 -1\n"
+                                                  "\xc3\xa9t\xc3\xa9 \x80\n"));
+    Outcome escaped = run(scratch, "garbage", {"--headless", "--trace", garbage});
+    EXPECT_TRUE(escaped.exited);
+    EXPECT_EQ(escaped.status, 2);
+    EXPECT_NE(escaped.err.find(garbage + ":3: not a number: \"\\xff\\xfe\\xc3\""), std::string::npos)
+        << escaped.err;
+    EXPECT_NE(escaped.err.find(garbage + ":4: unknown line \"\xc3\xa9t\xc3\xa9\""), std::string::npos)
+        << escaped.err;
+    for (const char* raw : {"\xff", "\xfe", "\x80"})
+        EXPECT_EQ(escaped.err.find(raw), std::string::npos) << "a byte that is no UTF-8 reached the output";
+}
+
+TEST(ApplicationProcess, AConfigurationThatCannotBeUsedIsToldWhereAndWhy) {
+    Scratch scratch;
+    // A value of the wrong type is named with its key and the type expected, not called missing.
+    const std::string typed = scratch / "typed.json";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(
+        typed, R"({"webservice": {"baseURL": 42, "appSecret": "s"}, "facebook": {"appId": ["x"]}})"));
+    Outcome wrongType = run(scratch, "typed", {"--headless", "--output", scratch / "typed-out"}, typed);
+    EXPECT_TRUE(wrongType.exited && wrongType.status == 0) << wrongType.out << wrongType.err;
+    const std::string all = wrongType.out + wrongType.err;
+    EXPECT_NE(all.find("\"webservice.baseURL\" in " + typed + " is a number, expected a text"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find("\"facebook.appId\" in " + typed + " is a list, expected a text"), std::string::npos)
+        << all;
+    EXPECT_EQ(all.find("no \"webservice.baseURL\""), std::string::npos) << all;
+
+    // Broken JSON: the line and column where it breaks, and nothing of the file's text.
+    const std::string broken = scratch / "broken.json";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(
+        broken,
+        "{\n  \"webservice\": {\n    \"appSecret\": \"hush-hush\"\n    \"baseURL\": \"x\"\n  }\n}\n"));
+    Outcome notJson = run(scratch, "broken", {"--headless", "--output", scratch / "broken-out"}, broken);
+    EXPECT_TRUE(notJson.exited && notJson.status == 0) << notJson.out << notJson.err;
+    const std::string told = notJson.out + notJson.err;
+    EXPECT_NE(told.find("ignoring " + broken + ": it is not valid JSON (line 4, column 5: "),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(told.find("hush-hush"), std::string::npos) << told;
 }
 
 // Every sample trace as `rizare --trace` plays it: from the end of the workout's count-down,
