@@ -344,6 +344,13 @@ void MainViewController::showNextTraining() {
 }
 
 void MainViewController::showLevelChooser() {
+    // Asked for again while it is up (a login asks, and so does the end of the sync the login
+    // started): the chooser on the screen is the one the user answers.
+    std::shared_ptr<ui::ViewController> host = sharedAs<ui::ViewController>();
+    while (auto parent = host->parentViewController())
+        host = parent;
+    for (auto shown = host->presentedViewController(); shown; shown = shown->presentedViewController())
+        if (std::dynamic_pointer_cast<LevelViewController>(shown)) return;
     presentViewController(LevelViewController::loadFromNib(), false);
 }
 

@@ -29,6 +29,20 @@ sdk::ProgressHUD& hud() {
     return sdk::ProgressHUD::shared();
 }
 
+// No answer came from the service (it is down, it did not answer within the request's time,
+// or this machine is offline), or the gateway in front of it answered that it is away. A
+// request the application cancelled itself is none of these.
+bool serviceUnreachable(const std::shared_ptr<ZVNErrorResponse>& error) {
+    if (!error || error->isCancellation()) return false;
+    const int status = error->httpStatusCode();
+    return status == 0 || status == 502 || status == 503 || status == 504;
+}
+
+std::string unreachableMessage() {
+    return localized("The service could not be reached. Check your internet connection or try again later.",
+                     "login failed: no answer from the web service");
+}
+
 void showAlert(const std::string& title, const std::string& message) {
     ui::AlertView::create(title, message, {}, localized("OK", "OK"))->show();
 }
@@ -119,10 +133,11 @@ void ZVLoginModuleViewController::loginWithEmail() {
             auto self = weakSelf.lock();
             if (!self) return;
             self->setNextEnabled(true);
-            const std::string message =
-                error && error->httpStatusCode() == kStatusUserAuthenticationFailed
-                    ? localized("Incorrect email or password.", "Incorrect email or password.")
-                    : std::string();
+            std::string message;
+            if (error && error->httpStatusCode() == kStatusUserAuthenticationFailed)
+                message = localized("Incorrect email or password.", "Incorrect email or password.");
+            else if (serviceUnreachable(error))
+                message = unreachableMessage();
             showAlert(localized("Login failed", "Login failed"), message);
         });
 }
@@ -274,7 +289,8 @@ void ZVLoginModuleViewController::attemptFacebookLogin() {
                 self->renewFacebookCredentials();
                 return;
             }
-            hud().showError(localized("Login failed.", "Login failed."));
+            hud().showError(serviceUnreachable(error) ? unreachableMessage()
+                                                      : localized("Login failed.", "Login failed."));
         });
 }
 
