@@ -32,6 +32,7 @@ PeriodStatsSharing::Email HistoryPeriodStatsSharing::composeSharePeriodStatsEmai
 void HistoryPeriodStatsSharing::showSendMailDialogWithRecipientSubjectBodyViewController(
     const std::optional<std::string>& recipient, const std::string& subject, const std::string& body,
     const std::shared_ptr<ui::ViewController>& presenter) {
+    if (!RizareSocial::alertUnlessServiceConfigured(RizareSocial::Service::Mail)) return;
     ZVMailComposer::showSendMailDialogWithRecipientSubjectBodyViewControllerDelegate(
         recipient, subject, body, presenter,
         std::dynamic_pointer_cast<sdk::MailComposeViewControllerDelegate>(presenter));

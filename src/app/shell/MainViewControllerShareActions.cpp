@@ -66,6 +66,7 @@ void MainViewControllerSharePanel::shareOnTwitter(const std::shared_ptr<ui::Obje
 void MainViewControllerSharePanel::shareEmail(const std::shared_ptr<ui::Object>&) {
     auto progress = levelProgress();
     if (!progress) return;
+    if (!RizareSocial::alertUnlessServiceConfigured(RizareSocial::Service::Mail)) return;
     const Email mail = RizareSocial::composeShareLevelProgressEmail(*progress);
     ZVMailComposer::showSendMailDialogWithRecipientSubjectBodyViewControllerDelegate(
         std::nullopt, mail.subject, mail.body, sharedAs<ui::ViewController>(),

@@ -10,6 +10,7 @@
 #include "app/rating/ZVAppirater.h"
 #include "app/rating/ZVRateViewPresenter.h"
 #include "app/settings/RizareSettings.h"
+#include "app/social/RizareSocial.h"
 #include "common/FitnessApps.h"
 #include "common/ZVLocalization.h"
 
@@ -92,5 +93,8 @@ void RizareAppDelegate::triggerAppRating() {
 }
 
 void RizareAppDelegate::rateViewPresenterDidDismissWithButton(ZVRateViewPresenter&, int32_t button) {
-    if (button == ZVRateViewButtonRate) sdk::RewardsService::shared().logAction("review_app");
+    if (button != ZVRateViewButtonRate) return;
+    sdk::RewardsService::shared().logAction("review_app");
+    // Without a rating address the prompt opens nothing: the user is told why.
+    RizareSocial::alertUnlessServiceConfigured(RizareSocial::Service::StoreRating);
 }

@@ -32,6 +32,7 @@ void RizareSocial::inviteFriendsFromViewControllerCompletion(
 void RizareSocial::inviteFriendFromViewControllerCompletion(
     const std::optional<std::string>& recipient, const std::shared_ptr<ui::ViewController>& viewController,
     Callback) {
+    if (!alertUnlessServiceConfigured(Service::Mail)) return;
     auto strings = ZVLocalization::sharedLocalization();
     const std::string link = FitnessApps::downloadUrlCampaign(false, std::string("invite_friends"));
     const std::string fullName = FitnessApps::displayName();
@@ -53,6 +54,7 @@ void RizareSocial::inviteFriendFromViewControllerCompletion(
 
 void RizareSocial::inviteFacebookFriendsFromViewControllerCompletion(
     const std::shared_ptr<ui::ViewController>& viewController, Callback completion) {
+    if (!alertUnlessServiceConfigured(Service::FacebookInvitation)) return;
     auto login = ZVSLogin::loginToSocialCommunityWithTypeOptions(
         ZVSSocialCommunityTypeFacebook,
         ZVSLogin::defaultOptionsForSocialCommunityWithType(ZVSSocialCommunityTypeFacebook));

@@ -63,6 +63,7 @@ void SessionSummaryViewController::shareOnTwitter(const std::shared_ptr<ui::Obje
 
 void SessionSummaryViewController::shareEmail(const std::shared_ptr<ui::Object>&) {
     if (!_session) return;
+    if (!RizareSocial::alertUnlessServiceConfigured(RizareSocial::Service::Mail)) return;
     const bool record = _isNewRecord;
     const Email mail = record ? RizareSocial::composeSharePersonalRecordEmail(*_session)
                               : RizareSocial::composeShareWorkoutEmail(*_session);

@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         AppDelegateTest::SetUp();
         answeredRatingPrompt = false;
-        core::Config::shared().setValues({{FitnessApps::kWebPortalBaseUrlKey, "https://portal.example"}});
+        core::Config::shared().setValues(configuration());
         launch();
         settings()->setShowRateDialog(true);
         sdk::RewardsService::shared().reset();
@@ -25,6 +25,10 @@ protected:
     void TearDown() override {
         sdk::RewardsService::shared().reset();
         AppDelegateTest::TearDown();
+    }
+    // The web portal gives the rating address.
+    virtual core::Dictionary configuration() const {
+        return {{FitnessApps::kWebPortalBaseUrlKey, "https://portal.example"}};
     }
     static std::shared_ptr<RizareSettings> settings() {
         return FrameworkManager::sharedFrameworkManager()->settings();
@@ -91,6 +95,21 @@ TEST_F(RatingPromptAppDelegateTest, aNewVersionStartsCountingAgain) {
     EXPECT_EQ(workoutDone(), "Rate Rizare");
     answer("No, Thanks");
     EXPECT_EQ(workoutDone(), "");
+}
+
+class RatingPromptWithoutPortalTest : public RatingPromptAppDelegateTest {
+protected:
+    core::Dictionary configuration() const override { return {}; }
+};
+
+TEST_F(RatingPromptWithoutPortalTest, rateFiveStarsWithoutARatingAddressSaysSo) {
+    ASSERT_EQ(workoutDone(), "Rate Rizare");
+    answer("Rate 5 Stars!");
+    auto told = ui::AlertView::visibleAlert();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->message(), "Rating is not configured on this device.");
+    EXPECT_EQ(told->numberOfButtons(), 1);
+    EXPECT_TRUE(device::Application::shared().openedURLs().empty());
 }
 
 } // namespace

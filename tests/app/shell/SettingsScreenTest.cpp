@@ -4,6 +4,8 @@
 // languages.
 #include "PlanScreensFixture.h"
 
+#include "ui/AlertView.h"
+
 #include "app/crosspromo/CrossPromoViewController.h"
 #include "app/partner/MyFitnessPalViewController.h"
 #include "app/shell/MainViewController.h"
@@ -276,8 +278,20 @@ TEST_F(SettingsScreenTest, theShopAndTheInvitationsAreCounted) {
         std::vector<std::string>{
             "https://"
             "shop.example?utm_source=situps_pro&utm_medium=iphone&utm_campaign=shop&utm_content=settings"});
-    select(3, 0);
-    select(3, 1);
+    // Neither mail nor the social network is configured here: each invitation says so in one
+    // alert and offers nothing.
+    const std::pair<int, std::string> invitations[] = {{0, "Mail is not configured on this device."},
+                                                       {1, "Facebook is not configured on this device."}};
+    for (const auto& [index, told] : invitations) {
+        select(3, index);
+        auto alert = ui::AlertView::visibleAlert();
+        ASSERT_TRUE(alert) << index;
+        EXPECT_EQ(alert->message(), told);
+        EXPECT_EQ(alert->numberOfButtons(), 1);
+        EXPECT_FALSE(screen->presentedViewController());
+        alert->dismissWithClickedButtonIndex(0, false);
+        runFor(1);
+    }
     select(2, 1);
     EXPECT_TRUE(std::dynamic_pointer_cast<MyFitnessPalViewController>(top()));
     auto records = analyticsRecords();

@@ -12,6 +12,7 @@
 #include "sdk/MailComposeViewController.h"
 #include "sdk/MailTransport.h"
 #include "sdk/RewardsService.h"
+#include "ui/AlertView.h"
 #include "ui/Animation.h"
 #include "ui/BarButtonItem.h"
 #include "ui/ImageView.h"
@@ -174,6 +175,31 @@ TEST_F(SharePanelTest, theContentBouncesOnlyUntilThePanelWasOpenedOnce) {
     home->bounceSharePanelIfNeverOpened();
     runFor(0.6);
     EXPECT_FALSE(layer->animationForKey("bounceAnimation"));
+}
+
+TEST_F(SharePanelTest, aShareWhoseServiceIsNotConfiguredSaysSoAndOffersNothing) {
+    // Nothing is configured: no mail account, no social network, no microblog account.
+    placeUser(2, 3);
+    pull(60);
+    ASSERT_TRUE(home->sharePanelIsVisible());
+    const std::pair<std::shared_ptr<ui::Button>, std::string> shares[] = {
+        {home->facebookButton(), "Facebook is not configured on this device."},
+        {home->twitterButton(), "Twitter is not configured on this device."},
+        {home->emailButton(), "Mail is not configured on this device."}};
+    for (const auto& [button, told] : shares) {
+        ASSERT_TRUE(driver->tap(button)) << told;
+        runFor(1);
+        auto alert = ui::AlertView::visibleAlert();
+        ASSERT_TRUE(alert) << told;
+        EXPECT_EQ(alert->message(), told);
+        EXPECT_EQ(alert->numberOfButtons(), 1);
+        // No composer, no compose sheet: nothing that could never be sent.
+        EXPECT_FALSE(presented()) << told;
+        EXPECT_FALSE(button->isSelected());
+        alert->dismissWithClickedButtonIndex(0, false);
+        runFor(1);
+        EXPECT_FALSE(ui::AlertView::visibleAlert()) << "one alert per tap";
+    }
 }
 
 TEST_F(SharePanelTest, theLevelInformationAndItsShares) {
