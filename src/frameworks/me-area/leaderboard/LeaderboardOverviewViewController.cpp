@@ -222,6 +222,10 @@ void LeaderboardOverviewViewController::styleUI() {
     for (const auto& board : {_overallTableView, _recordTableView})
         if (board) board->setBackgroundColor(ui::Color::clearColor());
     if (_loadingView && _loadingView->label()) RizareGrayLabelAppearance(_loadingView->label());
+    // The loading view's text is as dark as the boards' rows: when it tells of a lost connection
+    // over boards already shown, it stands on the page's own background, else only the words
+    // that fall between the rows could be read.
+    if (_loadingView) _loadingView->setBackgroundColor(view()->backgroundColor());
     if (_loginPanelLabel) RizareGrayLabelAppearance(_loginPanelLabel);
     if (_loginPanelBackgroundView) {
         auto box = ui::Image::named("not_logged_in_box");

@@ -3,6 +3,7 @@
 // the community board. The pictures go to the build folder for review; the checks look at
 // what would go wrong first (rows under the leader row, the pinned row over the list).
 #include "LeaderboardScreenFixture.h"
+#include "net/Reachability.h"
 
 #include "frameworks/widgets/Views/LoadingView.h"
 
@@ -50,6 +51,27 @@ protected:
     // The rectangle of a view in screen points.
     ui::Rect onScreen(const ui::View& view) const { return view.convertRectToView(view.bounds(), nullptr); }
 };
+
+TEST_P(LeaderboardPicturesTest, TheLandingPageOfflineOverItsBoards) {
+    showOverview();
+    settle();
+    ASSERT_FALSE(overview->overallTableView()->isHidden());
+    // The connection goes while the boards are shown; the application's monitor says so.
+    auto monitor = net::Reachability::reachabilityForInternetConnection();
+    monitor->startNotifier();
+    net::Reachability::setSimulatedStatus(net::NetworkStatus::NotReachable);
+    settle();
+    auto loading = overview->loadingView();
+    ASSERT_EQ(loading->state(), LoadingView::kStateNoConnection);
+    picture("offline");
+    // The whole message stands on the page's background, not over the boards' dark rows.
+    EXPECT_EQ(loading->label()->text(), loading->noConnectionText());
+    EXPECT_EQ(loading->backgroundColor(), overview->view()->backgroundColor());
+    EXPECT_EQ(loading->alpha(), 1.0);
+    const ui::Rect label = onScreen(*loading->label());
+    EXPECT_TRUE(onScreen(*loading).contains(label));
+    monitor->stopNotifier();
+}
 
 TEST_P(LeaderboardPicturesTest, TheLandingPage) {
     showOverview();
