@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
 namespace fakews {
 
@@ -118,10 +119,24 @@ std::shared_ptr<RecordCalls> addRecordCalls(FakeWebService& service) {
 
     // ---- Gamification ----
     service.addCall(
-        "POST", "/users/gamification/sync", true, [calls](FakeWebService&, const ReceivedRequest& r) {
+        "POST", "/users/gamification/sync", true, [calls](FakeWebService& fake, const ReceivedRequest& r) {
             auto since = digitsText(r.json, "lastUpdatedAt");
             if (!since || r.json.size() != 1)
                 return badRequest("lastUpdatedAt must be the only key, a text of digits");
+            const uint64_t user = fake.loggedInUser().value_or(0);
+            calls->update([user](RecordCallsState& state) {
+                if (!state.badgeAwardedAtNextSync) return;
+                const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count();
+                Json badge = std::move(*state.badgeAwardedAtNextSync);
+                state.badgeAwardedAtNextSync.reset();
+                badge["entityId"] = user;
+                badge["resourceTimestamp"] = now;
+                badge["state"]["stateReached"]["awarded"] = now;
+                state.badges.push_back(std::move(badge));
+                state.now = std::max(state.now, now);
+            });
             RecordCallsState s = calls->snapshot();
             auto changed = [&](const std::vector<Json>& items) {
                 Json list = Json::array();

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct RecordCallsState {
     // lies after the "lastUpdatedAt" it was sent.
     std::vector<Json> badges;
     std::vector<Json> records;
+    // A badge that the next sync awards at the moment it is answered (the fake started by hand):
+    // its "resourceTimestamp", its award time and the answer's "now" are then the wall clock,
+    // so the application takes it for new. It then stays among the badges.
+    std::optional<Json> badgeAwardedAtNextSync;
 
     // GET /settings/apps answers this object.
     Json settings = Json::object();

@@ -1,0 +1,145 @@
+// The fake web service as a person starts it (its executable, with the options that switch
+// the service's screens on), and the application pointed at it: the switches for the rating
+// prompt and the cross-promotion arrive, the notice page comes up over the tab screen, and a
+// badge sync awards a badge of this moment. A process of its own: the fake runs beside it.
+#include "app/shell/AppDelegateFixture.h"
+
+#include "app/notices/ZVPullNotificationViewController.h"
+#include "app/settings/RizareSettings.h"
+#include "frameworks/me-area/libs/network/ZVNErrorResponse.h"
+#include "frameworks/me-area/libs/network/ZVNetworkUser.h"
+#include "frameworks/me-area/libs/network/responses/ZVNLoginSuccessResponse.h"
+#include "frameworks/me-area/libs/network/responses/ZVNetworkGamificationDataSuccessResponse.h"
+#include "support/Wait.h"
+
+#include "core/FileSystem.h"
+#include "ui/AutomationDriver.h"
+#include "ui/Window.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+class FakeServiceScreensTest : public AppDelegateTest {
+protected:
+    bool runsOncePerProcess() const override { return true; }
+
+    void SetUp() override {
+        AppDelegateTest::SetUp();
+        if (repeatSkipped()) return;
+        _out = (std::filesystem::path(dataRoot.file("fake.out"))).string();
+        std::vector<std::string> args = {FAKE_WEBSERVICE_EXECUTABLE,
+                                         "--port",
+                                         "0",
+                                         "--account",
+                                         "anna@example.com:correct horse",
+                                         "--rating-prompt",
+                                         "--cross-promo",
+                                         "--notice",
+                                         "--badge"};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, _out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_EQ(posix_spawn(&_fake, FAKE_WEBSERVICE_EXECUTABLE, &actions, nullptr, argv.data(), environ),
+                  0);
+        posix_spawn_file_actions_destroy(&actions);
+        // Its first line names where it listens.
+        const std::string prefix = "fake web service on ";
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                auto text = core::FileSystem::readFile(_out);
+                if (!text) return false;
+                const size_t at = text->find(prefix), end = text->find('\n');
+                if (at == std::string::npos || end == std::string::npos) return false;
+                _domain = text->substr(at + prefix.size(), end - at - prefix.size());
+                return text->find("a new badge") != std::string::npos;
+            },
+            "the fake web service to start"));
+        core::Config::shared().setValues(
+            {{"webservice.baseURL", _domain}, {"webservice.appSecret", "any-text"}});
+        // Real answers arrive on the main loop, as in the application.
+        ZVNetworkEngine::defaultEngine()->setCallback_queue(core::DispatchQueue::main());
+        // What the application knew before it asked the service.
+        auto settings = FrameworkManager::sharedFrameworkManager()->settings();
+        settings->setShowRateDialog(false);
+        settings->setEnableCrossPromoScreen(false);
+        FrameworkManager::sharedFrameworkManager()->saveSettings();
+    }
+
+    void TearDown() override {
+        if (repeatSkipped()) return;
+        ZVNetworkEngine::defaultEngine()->cancelAllRequests();
+        ZVPullNotificationViewController::resetForTesting();
+        AppDelegateTest::TearDown();
+        if (_fake > 0) {
+            ::kill(_fake, SIGTERM);
+            int status = 0;
+            ::waitpid(_fake, &status, 0);
+        }
+    }
+
+    std::string _out, _domain;
+    pid_t _fake = -1;
+};
+
+TEST_F(FakeServiceScreensTest, itsOptionsSwitchOnTheRatingTheCrossPromotionANoticeAndANewBadge) {
+    launch();
+    auto settings = FrameworkManager::sharedFrameworkManager()->settings();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return settings->showRateDialog() && settings->enableCrossPromoScreen(); },
+        "the service's switches"));
+
+    // The notice page slides in over the tab screen in a window of its own.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            auto notice = ZVPullNotificationViewController::sharedController();
+            return notice && notice->pullNotificationWindow();
+        },
+        "the notice to load"));
+    runFor(1);
+    auto notice = ZVPullNotificationViewController::sharedController();
+    EXPECT_TRUE(notice->pullNotificationWindow()->isKeyWindow());
+    const char* bin = std::getenv("RIZARE_BINARY_DIR");
+    std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "ui";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(ui::AutomationDriver(notice->pullNotificationWindow())
+                    .screenshot((dir / "notice-from-fake-service.png").string(), 2.0));
+
+    // A logged-in account's badge sync gets a badge awarded just now.
+    auto engine = ZVNetworkEngine::defaultEngine();
+    auto anna = std::make_shared<ZVNetworkUser>();
+    anna->setEmail(std::string("anna@example.com"));
+    anna->setPassword(std::string("correct horse"));
+    bool loggedIn = false;
+    engine->loginUserSuccessError(
+        anna, [&](std::shared_ptr<ZVNLoginSuccessResponse>) { loggedIn = true; },
+        [](std::shared_ptr<ZVNErrorResponse> e) { ADD_FAILURE() << (e ? e->description() : "no answer"); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return loggedIn; }, "the login"));
+    std::shared_ptr<ZVNetworkGamificationDataSuccessResponse> synced;
+    engine->syncGamificationDataForUserWithLastUpdatedAtSuccessError(
+        core::Date(0), [&](std::shared_ptr<ZVNetworkGamificationDataSuccessResponse> r) { synced = r; },
+        [](std::shared_ptr<ZVNErrorResponse> e) { ADD_FAILURE() << (e ? e->description() : "no answer"); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return synced != nullptr; }, "the badge sync"));
+    ASSERT_TRUE(synced->badges());
+    ASSERT_EQ(synced->badges()->size(), 1u);
+    const auto& badge = synced->badges()->front();
+    ASSERT_TRUE(badge.state() && badge.state()->stateReachedAwarded());
+    EXPECT_LT(
+        std::abs(badge.state()->stateReachedAwarded()->timeIntervalSince1970() -
+                 std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()),
+        600.0);
+}
+
+} // namespace
