@@ -86,6 +86,9 @@ void ZVPullNotificationViewController::loadPullNotificationAndShowContent() {
 
 void ZVPullNotificationViewController::loadView() {
     auto root = ui::View::create(ui::Screen::bounds());
+    // The web view is clear, and so is a page that sets no background of its own: the notice
+    // stands on the white a browser gives such a page, not over the screens of the window below.
+    root->setBackgroundColor(ui::Color::whiteColor());
     _closeButton = ui::Button::create(ui::ButtonType::Custom);
     _closeButton->setBackgroundColor(ui::Color::clearColor());
     _closeButton->setImage(ui::Image::named("notification_icon_close_normal"), ui::ControlState::Normal);

@@ -210,7 +210,7 @@ TEST_F(NoticesTest, aFailedFetchIsLoggedAndTheNextTriggerAsksAtOnce) {
 TEST_F(NoticesTest, theLastNoticesPageSlidesInAboveTheAlertsAndTheCloseButtonSlidesItOut) {
     pages.route("GET", "/notice",
                 fakehttp::Reply::text(200,
-                                      "<html><body style='background:#fafafa'><h1>Spring challenge</h1>"
+                                      "<html><body><h1>Spring challenge</h1>"
                                       "<p><a href='https://www.example.invalid/join'>Join</a></p>"
                                       "</body></html>",
                                       "text/html"));
@@ -242,6 +242,14 @@ TEST_F(NoticesTest, theLastNoticesPageSlidesInAboveTheAlertsAndTheCloseButtonSli
     std::filesystem::create_directories(dir);
     ui::AutomationDriver driver(window);
     EXPECT_TRUE(driver.screenshot((dir / "notice-phone.png").string(), 1.0));
+    // A page without a background of its own stands on white, not over the dark screen below
+    // (the top left, where that screen's navigation bar would be, and the empty lower half).
+    auto shot = driver.screenshot(1.0);
+    ASSERT_TRUE(shot);
+    for (const ui::Point at : {ui::Point{10, 30}, ui::Point{40, height - 40}}) {
+        const ui::Color pixel = shot->pixelAt(static_cast<int>(at.x), static_cast<int>(at.y));
+        EXPECT_EQ(pixel, ui::Color::whiteColor()) << at.x << "," << at.y;
+    }
 
     ASSERT_TRUE(driver.tap(screen->closeButton()));
     core::RunLoop::main().runFor(0.2);
