@@ -95,7 +95,10 @@ protected:
 };
 
 TEST_F(FakeServiceScreensTest, itsOptionsSwitchOnTheRatingTheCrossPromotionANoticeAndANewBadge) {
-    launch();
+    // A first start: "Remind Me Later" leads to the tabs, and the notices are asked for.
+    ASSERT_TRUE(device::Application::shared().finishLaunching());
+    runFor(1.5);
+    postponeLogin();
     auto settings = FrameworkManager::sharedFrameworkManager()->settings();
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return settings->showRateDialog() && settings->enableCrossPromoScreen(); },
@@ -128,7 +131,7 @@ TEST_F(FakeServiceScreensTest, itsOptionsSwitchOnTheRatingTheCrossPromotionANoti
         [](std::shared_ptr<ZVNErrorResponse> e) { ADD_FAILURE() << (e ? e->description() : "no answer"); });
     ASSERT_TRUE(testsupport::waitUntil([&] { return loggedIn; }, "the login"));
     std::shared_ptr<ZVNetworkGamificationDataSuccessResponse> synced;
-    engine->syncGamificationDataForUserWithLastUpdatedAtSuccessError(
+    engine->syncGamificationDataWithLastUpdatedAtSuccessError(
         core::Date(0), [&](std::shared_ptr<ZVNetworkGamificationDataSuccessResponse> r) { synced = r; },
         [](std::shared_ptr<ZVNErrorResponse> e) { ADD_FAILURE() << (e ? e->description() : "no answer"); });
     ASSERT_TRUE(testsupport::waitUntil([&] { return synced != nullptr; }, "the badge sync"));

@@ -69,7 +69,7 @@ TEST_P(LeaderboardPicturesTest, TheLandingPageOfflineOverItsBoards) {
     EXPECT_EQ(loading->backgroundColor(), overview->view()->backgroundColor());
     EXPECT_EQ(loading->alpha(), 1.0);
     const ui::Rect label = onScreen(*loading->label());
-    EXPECT_TRUE(onScreen(*loading).contains(label));
+    EXPECT_EQ(onScreen(*loading).intersection(label), label);
     monitor->stopNotifier();
 }
 
