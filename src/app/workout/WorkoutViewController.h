@@ -73,6 +73,8 @@ public:
     void switchToActiveState(bool animated);
     void switchToPersonalRecordDisplay(bool force);
     void switchToRecordCountDownDisplay(bool force);
+    // Gives the caption under the counter the room beside the record's caption that is shown.
+    void fitCaptionBesideRecord();
 
     // For the host and tests. State: 1 pause look, 2 active look, 0 neither yet.
     int state() const { return _state; }

@@ -14,6 +14,8 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 
+#include <algorithm>
+
 namespace {
 
 // The platform's default animation length.
@@ -103,6 +105,7 @@ void WorkoutViewController::switchToActiveState(bool animated) {
 void WorkoutViewController::switchToPersonalRecordDisplay(bool force) {
     if (!_recordCountDownVisible && !force) return;
     _recordCountDownVisible = false;
+    fitCaptionBesideRecord();
     if (_workout) _personalRecordValueLabel->setText(std::to_string(_workout->personalRecord()));
     auto recordLabel = _personalRecordLabel;
     auto valueLabel = _personalRecordValueLabel;
@@ -121,6 +124,7 @@ void WorkoutViewController::switchToPersonalRecordDisplay(bool force) {
 void WorkoutViewController::switchToRecordCountDownDisplay(bool force) {
     if (_recordCountDownVisible && !force) return;
     _recordCountDownVisible = true;
+    fitCaptionBesideRecord();
     // The caption says what the number near the record means, so it shows with this look.
     _recordCountdownLabel->setHidden(false);
     auto recordLabel = _personalRecordLabel;
@@ -181,5 +185,43 @@ void WorkoutViewController::layout() {
         moveTo(_numberOfRizaresSubtitle1Label, tablet ? 450 : tall ? 240 : 200);
         moveTo(_numberOfRizaresSubtitle2Label, tablet ? 490 : tall ? 260 : 220);
     }
-    _pauseCounterView->setFrame(_numberOfRizaresSubtitle2Label->frame());
+    fitCaptionBesideRecord();
+}
+
+void WorkoutViewController::fitCaptionBesideRecord() {
+    // The caption under the counter ("TRAINING COMPLETED", "GET READY") and the record's
+    // caption at the bottom right share the lower part of the centre, and in long languages
+    // their words would touch. The caption keeps clear of the record's words: centred when it
+    // fits there at its smallest size, else in the room left of them; within that room it
+    // shrinks as far as its minimum scale allows.
+    constexpr double kGap = 8;
+    constexpr double kMargin = 8;
+    auto caption = _numberOfRizaresSubtitle2Label;
+    auto record = _recordCountDownVisible ? _recordCountdownLabel : _personalRecordLabel;
+    if (!caption || !record || !_centerContentView) return;
+    // Where the record's caption stands when shown (it may be on its way there).
+    const ui::Point at =
+        _recordCountDownVisible ? _recordCountDownLabelVisiblePosition : _personalRecordLabelVisiblePosition;
+    const ui::Size size = record->frame().size;
+    const ui::Rect shown{at.x - size.width / 2, at.y - size.height / 2, size.width, size.height};
+    const double width = _centerContentView->bounds().width();
+    ui::Rect frame = caption->frame();
+    frame.origin.x = 0;
+    frame.size.width = width;
+    if (frame.intersects(shown)) {
+        const double recordWords = std::min(record->sizeThatFits({1e6, 1e6}).width, size.width);
+        const double room = shown.maxX() - recordWords - kGap;
+        const double smallest = caption->sizeThatFits({1e6, 1e6}).width *
+                                (caption->adjustsFontSizeToFitWidth() ? caption->minimumScaleFactor() : 1.0);
+        const double half = room - width / 2;
+        if (half * 2 >= smallest) {
+            frame.origin.x = width / 2 - half;
+            frame.size.width = half * 2;
+        } else {
+            frame.origin.x = kMargin;
+            frame.size.width = std::max(room - kMargin, 0.0);
+        }
+    }
+    caption->setFrame(frame);
+    _pauseCounterView->setFrame(frame);
 }

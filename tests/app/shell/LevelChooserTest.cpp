@@ -4,6 +4,7 @@
 
 #include "common/StringUtils.h"
 #include "core/Format.h"
+#include "core/Locale.h"
 #include "core/NotificationCenter.h"
 #include "ui/ImageView.h"
 
@@ -56,6 +57,34 @@ TEST_F(LevelChooserTest, buttonsShowEachLevelsRangeAndCompletedMark) {
     auto caption = shown->captionLabel();
     EXPECT_GT(caption->frame().y(), shown->levelButtons().back()->view()->frame().maxY());
     screenshot("level-chooser-phone");
+}
+
+// The width a label's text takes at the size it is drawn at.
+double chooserTextWidth(const ui::Label& label) {
+    const double natural = label.sizeThatFits({1e6, 1e6}).width;
+    return natural * label.actualFontSize() / label.font().pointSize();
+}
+
+TEST_F(LevelChooserTest, theLevelColumnsKeepAMarginAroundTheirCaptionsInEveryLanguage) {
+    for (const char* language : {"en", "it", "fr"}) {
+        SCOPED_TRACE(language);
+        core::Locale::setPreferredLanguages(std::vector<std::string>{language});
+        showChooser();
+        auto shown = chooser();
+        for (const auto& button : shown->levelButtons()) {
+            const double column = button->view()->bounds().width();
+            for (const auto& label : {button->topLabel(), button->levelNumberLabel()}) {
+                // Centred, shrunk when it must, and some 4 points from either edge (the measure
+                // of shrunk text is good to a point).
+                const double text = chooserTextWidth(*label);
+                EXPECT_LE(text, column - 7) << label->text() << " in a column of " << column;
+            }
+        }
+        screenshot(std::string("level-chooser-phone-") + language);
+        delegate->tabBarController()->dismissViewControllerAnimated(false);
+        runFor(1);
+    }
+    core::Locale::setPreferredLanguages(std::nullopt);
 }
 
 TEST_F(LevelChooserTest, choosingAnotherLevelStartsItOrPutsACompletedOneAtItsEnd) {
