@@ -37,15 +37,26 @@ public:
     bool start_array(std::size_t) override { return open(Frame{{}, Array{}, {}, false}); }
     bool end_array() override { return close(); }
 
-    bool parse_error(std::size_t position, const std::string&,
+    bool parse_error(std::size_t position, const std::string& lastToken,
                      const nlohmann::detail::exception& e) override {
         errorPosition = position;
+        // Only the token's shape is kept, never its text (a secret of a configuration file
+        // may stand in it). Its text writes a control byte as "<U+XXXX>".
+        tokenIsString =
+            !lastToken.empty() && lastToken.front() == '"' && lastToken.find("<U+") == std::string::npos;
+        tokenLength = lastToken.size();
+        tokenEndsInControlByte = lastToken.size() >= 8 && lastToken.back() == '>' &&
+                                 lastToken.compare(lastToken.size() - 8, 3, "<U+") == 0;
         errorMessage = e.what();
         return false;
     }
 
-    // Where the parser stopped (bytes read, the offending one included) and its message.
+    // Where the parser stopped (bytes read, the offending one included), what it read last,
+    // and its message.
     std::size_t errorPosition = 0;
+    bool tokenIsString = false;
+    std::size_t tokenLength = 0;
+    bool tokenEndsInControlByte = false;
     std::string errorMessage;
     // True when the nesting limit ended the reading.
     bool tooDeep = false;
@@ -151,8 +162,24 @@ std::optional<Value> Json::parse(std::string_view text, ParseError* error) {
     }
     if (parsed) return std::move(builder.result);
     if (error) {
-        // The byte the parser stopped at, counted from 0 (the end of the text at most).
-        const size_t at = std::min(builder.errorPosition > 0 ? builder.errorPosition - 1 : 0, text.size());
+        // The first byte of the offending token, counted from 0 (the end of the text at most):
+        // a text in quotes starts its length before where the parser stopped; any other word
+        // (a misspelt literal) starts after the blank or sign before it.
+        size_t end = std::min(builder.errorPosition, text.size());
+        if (builder.tokenEndsInControlByte && end > 0) --end;
+        size_t at = end > 0 ? end - 1 : 0;
+        if (builder.tokenIsString && builder.tokenLength <= end) {
+            at = end - builder.tokenLength;
+        } else if (end > 0) {
+            auto delimiter = [](char c) {
+                return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ':' || c == '[' ||
+                       c == ']' || c == '{' || c == '}';
+            };
+            at = end;
+            while (at > 0 && !delimiter(text[at - 1]))
+                --at;
+            if (at == end) at = end - 1;
+        }
         const std::string_view before = text.substr(0, at);
         const size_t lastBreak = before.rfind('\n');
         error->line = 1 + static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
