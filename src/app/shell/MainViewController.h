@@ -108,6 +108,8 @@ private:
     static double containerHeight();
     // The praise after a passed day or a free training; the rating trigger follows.
     void showPraiseMessage(bool newRecord);
+    // The personal record as the store holds it now, in the level panel.
+    void showStoredPersonalRecord();
     // The confirmation after the reminder question.
     void showReminderInformation();
     // Sets the user back to day 0 of his level and starts day 1.

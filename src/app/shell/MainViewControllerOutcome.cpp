@@ -15,6 +15,7 @@
 #include "app/workout/WorkoutViewController.h"
 #include "common/BundleUtils.h"
 #include "common/ZVLocalization.h"
+#include "core/Format.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "device/AudioPlayer.h"
@@ -97,6 +98,9 @@ void MainViewController::didDismissWorkoutScreen() {
         // ending within the message's seconds and a training started meanwhile is
         // not stepped back; only the screen waits for the message.
         if (!database.regressTrainingsDayInLevelForUser(user)) return NotSavedAlert::showForTrainingPlan();
+        // The panels wait for the message, but the record the workout may have set shows now:
+        // the level panel was last filled while the workout screen went, before it was logged.
+        showStoredPersonalRecord();
         auto weak = weakAs<MainViewController>();
         showMessageWithTitleCompletion(localized("Press 'Start Training' to retry. You can do it!",
                                                  "message displayed on missed training target"),
@@ -119,6 +123,13 @@ void MainViewController::didDismissWorkoutScreen() {
     }
     if (reminderOn) delegate->setNextTrainingReminder();
     closingStep();
+}
+
+void MainViewController::showStoredPersonalRecord() {
+    auto delegate = app();
+    auto user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
+    if (!_personalRecordValueLabel || !delegate || !delegate->database() || !user) return;
+    _personalRecordValueLabel->setText(core::format("%d", delegate->database()->personalRecordForUser(user)));
 }
 
 void MainViewController::showPraiseMessage(bool newRecord) {

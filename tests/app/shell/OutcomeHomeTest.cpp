@@ -253,6 +253,32 @@ TEST_F(OutcomeHomeTest, thePassedFirstDayMovesOnAndOffersTheReminderTheFailedDay
     EXPECT_EQ(nextTrainingText(&NextTrainingViewController::setsValueLabel), "3 - 4");
 }
 
+TEST_F(OutcomeHomeTest, aFailedFirstDayShowsTheRecordOfItsDoneSetAtOnce) {
+    auto u = user();
+    u.setTutorialShown(true);
+    placeUser(kLevel, 0);
+    ASSERT_EQ(home->personalRecordValueLabel()->text(), "0");
+    // The first set done (3), the second missed (2 of 4).
+    ASSERT_NO_FATAL_FAILURE(startDay());
+    ASSERT_NO_FATAL_FAILURE(doSitUps(3));
+    ASSERT_NO_FATAL_FAILURE(doSitUps(2));
+    stopAndSave();
+    ASSERT_TRUE(messageShown());
+    EXPECT_EQ(home->messageController()->titleLabel()->text(), "YOU DIDN'T QUITE MAKE IT!");
+    const int stored = database().personalRecordForUser(user());
+    EXPECT_EQ(stored, 3);
+    EXPECT_EQ(home->personalRecordValueLabel()->text(), std::to_string(stored));
+    screenshot("home-phone-failed-first-day");
+    runFor(3.5);
+    EXPECT_EQ(home->personalRecordValueLabel()->text(), std::to_string(stored));
+    // Another tab and back shows the same.
+    delegate->tabBarController()->setSelectedIndex(0);
+    runFor(1);
+    delegate->tabBarController()->setSelectedIndex(1);
+    runFor(1);
+    EXPECT_EQ(home->personalRecordValueLabel()->text(), std::to_string(stored));
+}
+
 TEST_F(OutcomeHomeTest, thePassedLastDayRecordsTheLevelAndBringsTheChooser) {
     auto u = user();
     u.setTutorialShown(true);
