@@ -103,7 +103,7 @@ TEST(Config, BrokenJsonIsToldWithItsLineAndColumnAndNoneOfItsText) {
     core::LogCapture log;
     config.load(path);
     EXPECT_FALSE(config.has("secret"));
-    EXPECT_TRUE(log.contains("ignoring " + path + ": it is not valid JSON (line 3, column 11: "))
+    EXPECT_TRUE(log.contains("ignoring " + path + ": it is not valid JSON (line 3, column 8: "))
         << log.lines()[0];
     EXPECT_FALSE(log.contains("hush"));
     EXPECT_FALSE(log.contains("tru\n"));

@@ -63,13 +63,21 @@ TEST_P(LeaderboardPicturesTest, TheLandingPageOfflineOverItsBoards) {
     settle();
     auto loading = overview->loadingView();
     ASSERT_EQ(loading->state(), LoadingView::kStateNoConnection);
-    picture("offline");
-    // The whole message stands on the page's background, not over the boards' dark rows.
+    auto shot = picture("offline");
+    ASSERT_TRUE(shot);
+    // The whole message stands on the page's background, not over the boards' rows, which are
+    // as dark as its text: just below its lines, at both ends, the page's own colour shows.
     EXPECT_EQ(loading->label()->text(), loading->noConnectionText());
-    EXPECT_EQ(loading->backgroundColor(), overview->view()->backgroundColor());
-    EXPECT_EQ(loading->alpha(), 1.0);
-    const ui::Rect label = onScreen(*loading->label());
-    EXPECT_EQ(onScreen(*loading).intersection(label), label);
+    const ui::Rect text = onScreen(*loading->label());
+    const double scale = GetParam().device.scale;
+    for (const ui::Point at :
+         {ui::Point{text.x() + 3, text.maxY() + 6}, ui::Point{text.maxX() - 3, text.maxY() + 6}}) {
+        const ui::Color pixel = shot->pixelAt(static_cast<int>(at.x * scale), static_cast<int>(at.y * scale));
+        const ui::Color page = overview->view()->backgroundColor();
+        EXPECT_NEAR(pixel.red(), page.red(), 0.01) << at.x << "," << at.y;
+        EXPECT_NEAR(pixel.green(), page.green(), 0.01) << at.x << "," << at.y;
+        EXPECT_NEAR(pixel.blue(), page.blue(), 0.01) << at.x << "," << at.y;
+    }
     monitor->stopNotifier();
 }
 
