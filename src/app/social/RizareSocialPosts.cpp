@@ -54,7 +54,10 @@ void RizareSocial::shareEventOnFacebookImagesFromViewControllerCompletionError(
     const std::shared_ptr<const ZVNetworkFitnessEvent>& event,
     const std::optional<std::vector<std::shared_ptr<ui::Image>>>& images,
     const std::shared_ptr<ui::ViewController>& viewController, Callback completion, Callback error) {
-    if (!alertUnlessServiceConfigured(Service::FacebookPost)) return;
+    if (!alertUnlessServiceConfigured(Service::FacebookPost)) {
+        onMain(std::move(error));
+        return;
+    }
     auto post =
         ZVSPost::postForSocialCommunityWithTypeOptions(ZVSSocialCommunityTypeFacebook, facebookPostOptions());
     if (!post) {
@@ -101,7 +104,10 @@ void RizareSocial::shareEventOnFacebookImagesFromViewControllerCompletionError(
 void RizareSocial::shareEventOnTwitterFromViewControllerCompletionError(
     const std::shared_ptr<const ZVNetworkFitnessEvent>& event,
     const std::shared_ptr<ui::ViewController>& viewController, Callback completion, Callback error) {
-    if (!alertUnlessServiceConfigured(Service::TwitterPost)) return;
+    if (!alertUnlessServiceConfigured(Service::TwitterPost)) {
+        onMain(std::move(error));
+        return;
+    }
     std::weak_ptr<ui::ViewController> presenter = viewController;
     ZVNetworkEngine::defaultEngine()->twitterPostContentForFitnessEventSuccessError(
         event,

@@ -41,6 +41,7 @@
 #include "core/RunLoop.h"
 #include "core/SecretStore.h"
 #include "device/Device.h"
+#include "ui/AlertView.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Image.h"
 #include "ui/TextView.h"
@@ -389,12 +390,18 @@ TEST_F(SocialPostsTest, theLevelProgressGoesToTheMicroblogWithTheServicesText) {
 }
 
 TEST_F(SocialPostsTest, withoutAMicroblogAccountOrWithoutPostContentTheErrorCallbackRunsOnce) {
-    // No account: the service answered, but no sheet can be shown.
+    // No account: one alert says the microblog is not configured, nothing is asked of the
+    // service, no sheet shows, and the error callback runs once.
     auto outcome = std::make_shared<Outcome>();
+    const size_t asked = service.requestCount();
     RizareSocial::shareWorkoutOnTwitterFromViewControllerCompletionError(trainedWorkout(), root,
                                                                          done(outcome), failed(outcome));
     ASSERT_TRUE(waitFor([&] { return outcome->errors > 0; }));
-    EXPECT_EQ(parametersSentTo("twitter")["postKey"], "Fitness.sessionCompleted");
+    EXPECT_EQ(service.requestCount(), asked);
+    auto told = ui::AlertView::visibleAlert();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->message(), "Twitter is not configured on this device.");
+    told->dismissWithClickedButtonIndex(0, false);
 
     // The service fails: logged, no sheet, the error callback once; without an error callback
     // nothing runs.
