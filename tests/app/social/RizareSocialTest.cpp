@@ -288,6 +288,9 @@ protected:
     }
     void TearDown() override {
         ZVNetworkEngine::defaultEngine()->cancelAllRequests();
+        // Alerts live on windows of their own: none may wait over the next test.
+        for (int i = 0; i < 10; ++i)
+            if (auto alert = ui::AlertView::visibleAlert()) alert->dismissWithClickedButtonIndex(0, false);
         driver.reset();
         window->setHidden(true);
         window.reset();
