@@ -2,6 +2,8 @@
 // mark, placed in one centred row; choosing a level moves the user there.
 #include "HomeFixture.h"
 
+#include "app/base/ExerciseTexts.h"
+
 #include "common/StringUtils.h"
 #include "core/Format.h"
 #include "core/Locale.h"
@@ -66,6 +68,10 @@ double chooserTextWidth(const ui::Label& label) {
 }
 
 TEST_F(LevelChooserTest, theLevelColumnsKeepAMarginAroundTheirCaptionsInEveryLanguage) {
+    // The exercise's names are read once for the process, in English: the other tests of this
+    // process expect them so.
+    LocalizedExerciseSingular();
+    LocalizedExercisePlural();
     for (const char* language : {"en", "it", "fr"}) {
         SCOPED_TRACE(language);
         core::Locale::setPreferredLanguages(std::vector<std::string>{language});
