@@ -22,6 +22,7 @@
 #include "sdk/Analytics.h"
 #include "sdk/RewardsService.h"
 #include "ui/AlertView.h"
+#include "ui/Label.h"
 
 namespace {
 
