@@ -70,7 +70,6 @@
 #include "ui/Toolbar.h"
 #include "ui/Window.h"
 
-#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -105,15 +104,6 @@ ui::Color barColor() {
 }
 ui::Color accentColor() {
     return ui::Color(1.0, 212.0 / 255.0, 0.0, 1.0);
-}
-
-// Where the object-store helpers keep a store file of that name: the documents folder when
-// the file is there, else the application-support folder.
-std::string storeFileLocation(const std::string& fileName) {
-    std::string inDocuments = core::Folders::documentsDirectory() + "/" + fileName;
-    std::error_code ec;
-    if (std::filesystem::exists(inDocuments, ec)) return inDocuments;
-    return core::Folders::applicationSupportDirectory() + "/" + fileName;
 }
 
 // The voice module's offer to update outdated voice packs, over whatever the window shows.
@@ -278,10 +268,10 @@ void RizareAppDelegate::performLaunchSetup() {
             core::logError(kLog, "the voices could not be rebuilt");
     }
 
-    // 6. Legacy store, migrated once into the per-class stores.
-    std::string legacy = storeFileLocation(ZVDatabase::kLegacyStoreFileName);
-    std::error_code ec;
-    if (std::filesystem::exists(legacy, ec) && !ZVDatabase::isRizareDatabaseMigrationCompleted())
+    // 6. Legacy store, migrated once into the per-class stores. It lies where those stores
+    // lie; the migration is handed its file URL.
+    std::string legacy = ZVDatabase::sqliteFilePathForFileName(ZVDatabase::kLegacyStoreFileName);
+    if (core::FileSystem::exists(legacy) && !ZVDatabase::isRizareDatabaseMigrationCompleted())
         ZVDatabase::migrateRizaReDatabaseStackWithManagedObjectModelsInBundleWithNameSqliteFilePath(
             ZVDatabase::kLegacyModelBundleName, "file://" + legacy);
 

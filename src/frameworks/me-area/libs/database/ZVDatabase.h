@@ -68,9 +68,10 @@ public:
     // item records tied to it, saves the three stores, rewrites "user/localId" when it named a
     // migrated user, and then sets the flag. False, with the reason logged and in *error,
     // when the model bundle cannot be loaded, the legacy store cannot be opened or read, or a
-    // store cannot be saved: the flag then stays unset and the next start tries again.
+    // store cannot be saved: the flag then stays unset and the next start tries again. The
+    // legacy store is given by its file URL ("file://" and the path) or by its path.
     static bool migrateRizaReDatabaseStackWithManagedObjectModelsInBundleWithNameSqliteFilePath(
-        const std::string& bundleName, const std::string& sqliteFilePath, core::Error* error = nullptr);
+        const std::string& bundleName, const std::string& sqliteFileURL, core::Error* error = nullptr);
     static void setRizareDatabaseMigrationCompleted();
     // A store for the model at the file, opened; a store that cannot be opened is returned all
     // the same (ask isOpen()). Null without a model or a path.

@@ -15,6 +15,8 @@
 #include "store/Context.h"
 #include "store/PersistentStore.h"
 
+#include <string_view>
+
 namespace {
 
 constexpr char kMigrationLog[] = "ZVDatabase";
@@ -43,6 +45,14 @@ void setValues(const std::shared_ptr<store::Object>& object, const core::Diction
     for (const auto& [key, value] : values) {
         if (object->entity().attribute(key)) object->setValue(key, value);
     }
+}
+
+// The legacy store is named by its file URL ("file://" and the path, as the launch writes it);
+// a plain path serves as well.
+std::string localPath(const std::string& fileURLOrPath) {
+    constexpr std::string_view scheme = "file://";
+    if (fileURLOrPath.compare(0, scheme.size(), scheme) == 0) return fileURLOrPath.substr(scheme.size());
+    return fileURLOrPath;
 }
 
 std::optional<std::string> text(const core::Dictionary& values, const char* key) {
@@ -91,7 +101,8 @@ ZVDatabase::dictionaryWithValuesForManagedObjectInContext(const std::shared_ptr<
 }
 
 bool ZVDatabase::migrateRizaReDatabaseStackWithManagedObjectModelsInBundleWithNameSqliteFilePath(
-    const std::string& bundleName, const std::string& sqliteFilePath, core::Error* error) {
+    const std::string& bundleName, const std::string& sqliteFileURL, core::Error* error) {
+    const std::string sqliteFilePath = localPath(sqliteFileURL);
     const std::vector<const ZVDatabaseClass*> targets{&ZVDatabaseUser::databaseClass(),
                                                       &ZVDatabaseGamificationData::databaseClass(),
                                                       &ZVDatabaseUserGamificationAwareInfo::databaseClass()};
