@@ -2,6 +2,7 @@
 
 #include "app/database/RizareDatabase.h"
 #include "app/settings/RizareSettings.h"
+#include "common/InternetReachabilityModule.h"
 #include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
 #include "frameworks/me-area/libs/network/ZVWebServiceBaseURL.h"
 #include "frameworks/me-area/libs/network/responses/ZVNSettingsSuccessResponse.h"
@@ -81,6 +82,10 @@ void FrameworkManager::configureFramework() {
     framework->setTwitterConsumerSecret(
         configured("twitter.consumerSecret", "Sharing on the microblog is off"));
 
+    // Reachability watching starts with the first module: the loading views and the
+    // leaderboard screens learn of every change from its monitor.
+    framework->setInternetReachabilityModuleAccessor(
+        [] { (void)InternetReachabilityModule::sharedInternetReachabilityModule(); });
     framework->initializeFrameworkWithDelegateSettingsStorageForModuleClasses(
         shared_from_this(), _settings, _storage,
         {ZVAudioSessionModule::moduleClass(), VoiceFeedbackModule::moduleClass()});
