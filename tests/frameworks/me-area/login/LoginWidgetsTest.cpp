@@ -1,6 +1,8 @@
 // The login flow's widgets: the step indicator's geometry and progress, the large button's
-// layout and touch feedback, the time-zone independent birthday dates and the sliding
-// transition of the flow's stack.
+// layout and touch feedback, the time-zone independent birthday dates, the sliding
+// transition of the flow's stack, the icon-and-text view and the module's plain user record.
+#include "frameworks/me-area/login/ZVLoginUserModel.h"
+#include "frameworks/me-area/login/widgets/ZVAlignedContentView.h"
 #include "frameworks/me-area/login/widgets/ZVLargeButton.h"
 #include "frameworks/me-area/login/widgets/ZVNavigationControllerTransition.h"
 #include "frameworks/me-area/login/widgets/ZVStepProgressView.h"
@@ -15,7 +17,11 @@
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/ProgressView.h"
+#include "ui/Text.h"
 #include "ui/Window.h"
+
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -165,6 +171,89 @@ TEST_F(LoginWidgetsTest, transitionSlidesTheNewScreenInFromTheRightAndBackFromTh
     EXPECT_EQ(third->view()->frame(), stack->view()->bounds());
     window->setHidden(true);
     loop().runFor(1);
+}
+
+} // namespace
+
+namespace {
+
+// Where the icon of an icon-and-text view starts after each change; the text's label follows
+// it after the gap and is five points wider than the text.
+TEST_F(LoginWidgetsTest, alignedContentPlacesThePairLeftCentredOrRightAgainAfterEveryChange) {
+    auto view = ZVAlignedContentView::create({0, 0, 200, 30});
+    EXPECT_FALSE(view->icon());
+    EXPECT_EQ(view->text(), "");
+    EXPECT_EQ(view->alignment(), ZVAlignedContentView::AlignmentCenter);
+    EXPECT_EQ(view->label()->textColor(), ui::Color::whiteColor());
+    EXPECT_EQ(view->label()->font(), ui::Font::boldSystemFont(16));
+    EXPECT_EQ(ZVAlignedContentView::iconLabelGap, 2);
+
+    const auto icon = ui::Image::fromColor(ui::Color::redColor(), {20, 20});
+    const auto wideIcon = ui::Image::fromColor(ui::Color::redColor(), {41, 20});
+    auto textWidth = [](const std::string& text) {
+        return ui::TextMetrics::sizeWithFont(text, ui::Font::boldSystemFont(16)).width;
+    };
+    const double login = textWidth("Log in");
+    const double longer = textWidth("Log in with e-mail");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        double iconLeft;
+        double iconWidth;
+        double textWidth;
+    };
+    const Case cases[] = {
+        {"no icon, empty text, centred", [] {}, 99, 0, 0}, // round(100 - 2 / 2)
+        {"icon and text, centred",
+         [&] {
+             view->setIcon(icon);
+             view->setText("Log in");
+         },
+         std::round(100 - (login + 22) / 2), 20, login},
+        {"left", [&] { view->setAlignment(ZVAlignedContentView::AlignmentLeft); }, 0, 20, login},
+        {"right", [&] { view->setAlignment(ZVAlignedContentView::AlignmentRight); }, 200 - (login + 22), 20,
+         login},
+        {"wider frame",
+         [&] {
+             view->setFrame({10, 5, 300, 30});
+         },
+         300 - (login + 22), 20, login},
+        {"longer text", [&] { view->setText("Log in with e-mail"); }, 300 - (longer + 22), 20, longer},
+        {"wider icon, centred",
+         [&] {
+             view->setIcon(wideIcon);
+             view->setAlignment(ZVAlignedContentView::AlignmentCenter);
+         },
+         std::round(150 - (longer + 43) / 2), 41, longer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const ui::Rect iconFrame = view->iconImageView()->frame();
+        const ui::Rect labelFrame = view->label()->frame();
+        EXPECT_DOUBLE_EQ(iconFrame.x(), c.iconLeft);
+        EXPECT_DOUBLE_EQ(iconFrame.width(), c.iconWidth);
+        EXPECT_DOUBLE_EQ(labelFrame.x(), c.iconLeft + c.iconWidth + 2);
+        EXPECT_DOUBLE_EQ(labelFrame.width(), c.textWidth + 5);
+        EXPECT_EQ(view->label()->text(), view->text());
+        EXPECT_EQ(view->iconImageView()->image(), view->icon());
+    }
+    EXPECT_EQ(view->iconImageView()->contentMode(), ui::ContentMode::Center);
+}
+
+TEST_F(LoginWidgetsTest, aNewLoginUserModelHasNoAccountAndNoBodyData) {
+    const ZVLoginUserModel user;
+    EXPECT_EQ(user.globalID, -1);
+    EXPECT_EQ(user.firstName, "");
+    EXPECT_EQ(user.lastName, "");
+    EXPECT_EQ(user.email, "");
+    EXPECT_EQ(user.password, "");
+    EXPECT_FALSE(user.birthday);
+    EXPECT_FALSE(user.isFacebookUser);
+    EXPECT_EQ(user.gender, 0);
+    EXPECT_TRUE(user.isMetric);
+    EXPECT_EQ(user.weight, -1.0f);
+    EXPECT_EQ(user.height, -1.0f);
 }
 
 } // namespace
