@@ -370,6 +370,9 @@ TransferOutcome runExchange(const Request& request, CancelToken& cancel, Transfe
     }
     // No 100-continue round trip before bodies.
     if (!request.header("Expect")) append("Expect:");
+    // A request without a body describes no content: libcurl would announce a form for an
+    // empty POST ("Name:" takes its own header away).
+    if (request.body.empty() && !request.header("Content-Type")) append("Content-Type:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList.get());
 
     curl_multi_add_handle(multi.get(), e);

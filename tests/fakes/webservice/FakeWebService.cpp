@@ -104,11 +104,12 @@ std::vector<std::string> checkHeaders(const ReceivedRequest& request, const Opti
     if (pixels != "320x480" && pixels != "640x960") problems.push_back("X-Screen-Pixels: " + pixels);
     required("X-Locale");
     const std::string* contentType = request.header("Content-Type");
-    if (request.bodyBytesOnWire > 0 && !isMultipart(contentType)) {
+    if (request.bodyBytesOnWire == 0) {
+        // Content headers describe a body: a request without one carries none.
+        if (contentType) problems.push_back(request.method + " without a body but with Content-Type");
+    } else if (!isMultipart(contentType)) {
         if (!contentType || *contentType != "application/json") problems.push_back("body without JSON type");
         if (request.json.is_discarded() || request.json.is_null()) problems.push_back("body is not JSON");
-    } else if (request.method == "GET" && contentType) {
-        problems.push_back("GET with Content-Type");
     }
     if (const std::string* encoding = request.header("Content-Encoding")) {
         if (*encoding != "deflate") problems.push_back("Content-Encoding: " + *encoding);

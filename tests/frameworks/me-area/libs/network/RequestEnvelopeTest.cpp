@@ -11,6 +11,7 @@
 #include "core/UserDefaults.h"
 
 #include <fstream>
+#include <functional>
 
 using namespace network_test;
 
@@ -72,20 +73,56 @@ TEST_F(RequestEnvelopeTest, everyCallCarriesTheVersionTheApplicationTokenAndTheD
     EXPECT_EQ(request.body, R"({"email":"anna@example.com"})");
 }
 
-TEST_F(RequestEnvelopeTest, aGetWithoutBodyCarriesNoContentHeaders) {
+// Content headers describe a body: a call without one (a GET, the logout's empty POST) carries
+// none, whatever the compression switch says.
+TEST_F(RequestEnvelopeTest, contentHeadersGoWithABodyOnly) {
     loggedIn();
-    auto outcome = Outcome::make();
-    engine->loadUserWithGlobalIdSuccessError(kUserId, outcome->success<ZVNLoadUserSuccessResponse>(),
-                                             outcome->error());
-    ASSERT_TRUE(waitFor([&] { return outcome->count() == 1; }));
-    fakews::ReceivedRequest request = fake.requests().at(0);
-    EXPECT_EQ(request.method, "GET");
-    EXPECT_EQ(request.path, "/webapps/services/users/4242");
-    EXPECT_EQ(request.query, "version=1");
-    EXPECT_TRUE(request.problems.empty());
-    EXPECT_EQ(request.header("Content-Type"), nullptr);
-    EXPECT_EQ(request.header("Content-Encoding"), nullptr);
-    EXPECT_EQ(request.bodyBytesOnWire, 0u);
+    struct Case {
+        const char* what;
+        bool compression;
+        std::function<void(const std::shared_ptr<Outcome>&)> send;
+        const char* method;
+        const char* contentType; // nullptr: none
+        const char* contentEncoding;
+    };
+    auto reset = [this](std::string email) {
+        return [this, email](const std::shared_ptr<Outcome>& outcome) {
+            engine->resetPasswordOfUserWithEmailSuccessError(email, outcome->anySuccess(), outcome->error());
+        };
+    };
+    auto logout = [this](const std::shared_ptr<Outcome>& outcome) {
+        engine->logoutWithSuccessError(outcome->anySuccess(), outcome->error());
+    };
+    auto loadUser = [this](const std::shared_ptr<Outcome>& outcome) {
+        engine->loadUserWithGlobalIdSuccessError(kUserId, outcome->success<ZVNLoadUserSuccessResponse>(),
+                                                 outcome->error());
+    };
+    const Case cases[] = {
+        {"GET without body", true, loadUser, "GET", nullptr, nullptr},
+        {"POST without body", true, logout, "POST", nullptr, nullptr},
+        {"POST without body, compression off", false, logout, "POST", nullptr, nullptr},
+        {"small JSON body", true, reset(kEmail), "POST", "application/json", nullptr},
+        {"large JSON body", true, reset(std::string(600, 'a')), "POST", "application/json", "deflate"},
+        {"large JSON body, compression off", false, reset(std::string(600, 'a')), "POST", "application/json",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine->setDeflateCompressionEnabled(c.compression);
+        const size_t before = fake.requestCount();
+        auto outcome = Outcome::make();
+        c.send(outcome);
+        ASSERT_TRUE(waitFor([&] { return outcome->count() == 1; }));
+        ASSERT_EQ(fake.requestCount(), before + 1);
+        const fakews::ReceivedRequest request = fake.requests().at(before);
+        EXPECT_EQ(request.method, c.method);
+        EXPECT_TRUE(request.problems.empty()) << request.problems.front();
+        EXPECT_EQ(header(request, "Content-Type"), c.contentType ? c.contentType : "<none>");
+        EXPECT_EQ(header(request, "Content-Encoding"), c.contentEncoding ? c.contentEncoding : "<none>");
+        if (!c.contentType) {
+            EXPECT_EQ(request.bodyBytesOnWire, 0u);
+        }
+    }
 }
 
 TEST_F(RequestEnvelopeTest, screenPixelsFollowTheScreenScale) {
