@@ -310,10 +310,9 @@ void ZVMeModule::handleUserFromLoginModule(const std::shared_ptr<ZVDatabaseUser>
         notifyLoginUser();
     } else {
         if (_currentUser->globalId() != 0) {
-            using store::Predicate;
-            auto locals = ZVDatabaseUser::findAllByPredicate(
-                Predicate::length("firstname", Predicate::Op::LessOrEqual, 0) &&
-                Predicate::length("lastname", Predicate::Op::LessOrEqual, 0));
+            // The local user is the one without an account; an account whose profile has no
+            // names is still an account, and would become current without its password.
+            auto locals = ZVDatabaseUser::findAllByPredicate(ZVDatabaseUser::withoutAccount());
             if (!locals.empty()) {
                 _currentUser = locals.back();
             } else {

@@ -14,6 +14,7 @@
 #include "core/UserDefaults.h"
 
 #include <filesystem>
+#include <ostream>
 
 namespace {
 
@@ -366,6 +367,80 @@ TEST_F(MeModuleTest, remindLaterKeepsTheLocalUserOrReturnsToOne) {
     EXPECT_TRUE(module->shouldPresentLoginViewController());
     EXPECT_EQ(*log, inOrder("remind", 0));
 }
+
+// "Remind Me Later" after a login: the user without an account becomes current again, never an
+// account, however its profile looks; without such a user a new one is made.
+struct RemindLaterCase {
+    const char* name;
+    bool localUser;        // a local user is stored (the one the first launch made)
+    const char* localName; // its first name, empty: none
+    const char* accountName;
+    bool accountKeepsCredentials; // else e-mail, password and token are gone (a logged-out account)
+    bool expectTheLocalUser;      // else a new local user
+};
+
+void PrintTo(const RemindLaterCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MeModuleRemindLaterTest : public MeModuleTest, public ::testing::WithParamInterface<RemindLaterCase> {};
+
+TEST_P(MeModuleRemindLaterTest, picksTheUserWithoutAnAccount) {
+    const RemindLaterCase& c = GetParam();
+    std::shared_ptr<ZVDatabaseUser> account;
+    if (!c.localUser) {
+        // Logged in at an earlier run, and nothing else stored.
+        account = storedAccountUser(std::string("https://img/anna.png"));
+        account->setFirstname(std::string(c.accountName));
+        account->setLastname(std::string());
+        if (!c.accountKeepsCredentials) {
+            account->setEmail(std::nullopt);
+            account->setPassword(std::nullopt);
+            account->setFacebookAccessToken(std::nullopt);
+        }
+        ASSERT_TRUE(account->save());
+        core::UserDefaults::standard().setObjectForKey(core::Value(account->objectId()),
+                                                       ZVMeModule::kCurrentUserDefaultsKey);
+    }
+    launch();
+    std::shared_ptr<ZVDatabaseUser> local;
+    if (c.localUser) {
+        local = module->currentUser();
+        ASSERT_TRUE(local->isLocal());
+        local->setFirstname(std::string(c.localName));
+        ASSERT_TRUE(local->save());
+        auto user = flowUser();
+        user->setFirstname(std::string(c.accountName));
+        user->setImageURLString(std::string("https://img/anna.png"));
+        logIn(user);
+        account = module->currentUser();
+    }
+    ASSERT_EQ(module->currentUser()->globalId(), kUserId);
+
+    module->loginModuleViewControllerDidFinishWithUser(nullptr, nullptr);
+    loop().runPending();
+    auto current = module->currentUser();
+    EXPECT_NE(current->objectId(), account->objectId());
+    EXPECT_TRUE(current->isLocal());
+    EXPECT_TRUE(module->shouldPresentLoginViewController());
+    EXPECT_EQ(storedUserId(), current->objectId());
+    EXPECT_EQ(engine->user()->globalId(), 0u);
+    if (c.expectTheLocalUser) {
+        EXPECT_EQ(current->objectId(), local->objectId());
+    } else {
+        EXPECT_TRUE(ZVDatabaseUser::findByObjectId(current->objectId())) << "the new local user is stored";
+        EXPECT_EQ(current->firstname().value_or(""), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Users, MeModuleRemindLaterTest,
+    ::testing::Values(RemindLaterCase{"accountWithNames", true, "", "Anna", true, true},
+                      RemindLaterCase{"accountWithoutNames", true, "", "", true, true},
+                      RemindLaterCase{"localUserWithAName", true, "Lena", "", true, true},
+                      RemindLaterCase{"noLocalUserStored", false, "", "", true, false},
+                      RemindLaterCase{"onlyALoggedOutAccountWithoutNames", false, "", "", false, false}),
+    [](const ::testing::TestParamInfo<RemindLaterCase>& info) { return std::string(info.param.name); });
 
 class MeModuleLogoutTest : public MeModuleTest, public ::testing::WithParamInterface<int> {};
 

@@ -68,9 +68,11 @@ public:
     // Default values.
     // A new scratch user that is never stored, with the default values.
     static std::shared_ptr<ZVDatabaseUser> defaultTransientUser();
-    // The newest stored placeholder user (no names, no e-mail, no token), or a new stored one
-    // with the default values (the caller saves it).
+    // The newest stored placeholder user (no names, no e-mail, no token, no account), or a new
+    // stored one with the default values (the caller saves it).
     static std::shared_ptr<ZVDatabaseUser> defaultUser();
+    // The stored users without an account on the web service (global id 0, or none stored).
+    static store::Predicate withoutAccount();
     // Birthday one day short of 13 years ago, 75 kg, 180 cm, male, metric, empty names.
     void setDefaultValues();
 
