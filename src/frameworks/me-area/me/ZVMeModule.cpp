@@ -379,7 +379,11 @@ void ZVMeModule::notifyRemindLater() {
 }
 
 void ZVMeModule::notifyLogoutUser() {
-    giveEngineCurrentUser();
+    // The record of the departed account stays current until the login flow next ends, but
+    // the engine speaks for nobody from now on: no later request may carry that account's id
+    // or address.
+    _networkEngine->setUser(
+        ZVNetworkUserPersistentUser::networkUserFromPersistentUser(*ZVDatabaseUser::defaultTransientUser()));
     notify(&ZVMeModuleUserDelegate::meModuleDidLogoutUser);
 }
 

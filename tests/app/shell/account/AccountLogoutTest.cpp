@@ -1,5 +1,6 @@
-// Logging out: the credentials forgotten, rejections no longer bring the login, and the
-// settings screen's request brings the start screen.
+// Logging out: the credentials forgotten, the web service asked as nobody from then on,
+// rejections no longer bring the login, and the settings screen's request brings the start
+// screen.
 // A process of its own (see AccountFixture.h and the CMakeLists).
 #include "app/shell/AccountFixture.h"
 
@@ -25,6 +26,24 @@ TEST_F(AccountLogoutTest, logoutForgetsTheCredentialsAndTheLoginComesBack) {
     EXPECT_FALSE(delegate->meModule()->currentUser()->facebookAccessToken());
     EXPECT_FALSE(delegate->isListeningToUserAuthenticationFailure());
     EXPECT_TRUE(core::UserDefaults::standard().objectForKey(ZVMeModule::kCurrentUserDefaultsKey).isNull());
+    // The logout's request has no body, so it describes none.
+    const fakews::ReceivedRequest logoutRequest = fake->requestsTo("/auth/logout")[0];
+    EXPECT_EQ(logoutRequest.header("Content-Type"), nullptr);
+    EXPECT_TRUE(logoutRequest.problems.empty()) << logoutRequest.problems.front();
+
+    // The next fetch of the service's notices (back in the foreground half a day later) asks as
+    // nobody: the application's notices, not the departed account's.
+    const size_t usersMeBefore = fake->requestsTo("/users/me").size();
+    const size_t appsMeBefore = fake->requestsTo("/apps/me").size();
+    auto& application = device::Application::shared();
+    application.resignActive();
+    application.enterBackground();
+    clock->advance(12 * 3600);
+    application.enterForeground();
+    application.becomeActive();
+    runFor(2);
+    EXPECT_EQ(fake->requestsTo("/apps/me").size(), appsMeBefore + 1);
+    EXPECT_EQ(fake->requestsTo("/users/me").size(), usersMeBefore);
 
     // A request rejected after the logout brings no login flow.
     fake->addFault(fakews::Fault::withStatus(402));

@@ -465,6 +465,9 @@ TEST_P(MeModuleLogoutTest, forgetsTheStoredUserAndItsSecretsWhateverTheAnswer) {
     EXPECT_EQ(module->currentUser(), account);
     EXPECT_FALSE(account->password());
     EXPECT_FALSE(account->facebookAccessToken());
+    // The engine speaks for nobody: no later request names the departed account.
+    EXPECT_EQ(engine->user()->globalId(), 0u);
+    EXPECT_EQ(engine->user()->email(), "");
     EXPECT_EQ(engine->user()->password(), "");
     EXPECT_EQ(engine->user()->facebookAccessToken(), "");
     auto reread = ZVDatabaseUser::findByObjectId(account->objectId());
