@@ -46,6 +46,7 @@ bool MyFitnessPalHandler::handleOpenURL(const std::string& url) {
 
 void MyFitnessPalHandler::requestConnect() {
     sdk::Analytics::shared().logEvent("Settings.PartnerAccounts.MFP.Connect");
+    _linkingUser = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
     std::weak_ptr<MyFitnessPalHandler> weak = weak_from_this();
     // The result comes through the client's delegate calls; only an authorization that could
     // not even start ends here, so that the screen does not wait for nothing.
@@ -58,11 +59,12 @@ void MyFitnessPalHandler::requestConnect() {
 void MyFitnessPalHandler::requestDisconnect() {
     sdk::Analytics::shared().logEvent("Settings.PartnerAccounts.MFP.Disconnect");
     std::weak_ptr<MyFitnessPalHandler> weak = weak_from_this();
+    UserEntity account = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
     ZVNetworkEngine::defaultEngine()->myFitnessPalDisconnectSuccessError(
-        [weak](std::shared_ptr<ZVNSuccessResponse>) {
+        [weak, account](std::shared_ptr<ZVNSuccessResponse>) {
             auto self = weak.lock();
-            if (!self) return;
-            self->setConnected(false);
+            if (!self || !isStillCurrent(account, "unlink")) return;
+            self->setConnectedForUser(false, account);
             post(MyFitnesPalDisconnectSuccessNotification);
         },
         [weak](std::shared_ptr<ZVNErrorResponse>) {
@@ -71,14 +73,28 @@ void MyFitnessPalHandler::requestDisconnect() {
 }
 
 void MyFitnessPalHandler::authorizeWithCode(const std::string& code) {
+    // The link belongs to the account that asked for it. When another one has become current
+    // meanwhile, the code is not handed on: the service would link the new account.
+    UserEntity account =
+        _linkingUser ? _linkingUser : FrameworkManager::sharedFrameworkManager()->currentUserEntity();
+    _linkingUser = UserEntity();
+    if (!isStillCurrent(account, "authorization")) {
+        post(MyFitnesPalConnectFailedNotification);
+        return;
+    }
     std::weak_ptr<MyFitnessPalHandler> weak = weak_from_this();
     ZVNetworkEngine::defaultEngine()->myFitnessPalConnectWithAuthorizationCodeSuccessError(
         code,
-        [weak](std::shared_ptr<ZVNMyFitnessPalConnectResponse> response) {
+        [weak, account](std::shared_ptr<ZVNMyFitnessPalConnectResponse> response) {
             auto self = weak.lock();
             if (!self) return;
+            // The current account has not been linked either way: its screen stops waiting.
+            if (!isStillCurrent(account, "link")) {
+                post(MyFitnesPalConnectFailedNotification);
+                return;
+            }
             const bool connected = response && response->connectSuccess();
-            self->setConnected(connected);
+            self->setConnectedForUser(connected, account);
             post(connected ? MyFitnesPalConnectSuccessNotification : MyFitnesPalConnectFailedNotification);
         },
         [weak](std::shared_ptr<ZVNErrorResponse>) {
@@ -87,14 +103,23 @@ void MyFitnessPalHandler::authorizeWithCode(const std::string& code) {
 }
 
 void MyFitnessPalHandler::setConnected(bool connected) {
+    setConnectedForUser(connected, FrameworkManager::sharedFrameworkManager()->currentUserEntity());
+}
+
+void MyFitnessPalHandler::setConnectedForUser(bool connected, UserEntity user) {
     sdk::Analytics::shared().logEvent("Settings.PartnerAccounts.MFP.Connected",
                                       core::Dictionary{{"Connected", connected ? "yes" : "no"}});
-    std::shared_ptr<FrameworkManager> manager = FrameworkManager::sharedFrameworkManager();
-    UserEntity user = manager->currentUserEntity();
     if (!user) return;
     user.setIsConnectedToMyFitnessPal(connected);
-    if (auto database = manager->database(); !database || !database->save())
+    auto database = FrameworkManager::sharedFrameworkManager()->database();
+    if (!database || !database->save())
         core::logError(kLog, "the link with the fitness diary could not be saved");
+}
+
+bool MyFitnessPalHandler::isStillCurrent(const UserEntity& account, const char* what) {
+    if (FrameworkManager::sharedFrameworkManager()->currentUserEntity() == account) return true;
+    core::logWarning(kLog, "the partner's %s answer came after the account changed; it is dropped", what);
+    return false;
 }
 
 void MyFitnessPalHandler::partnerAuthClientDidOpenFromPartnerApplication(sdk::PartnerAuthClient&) {

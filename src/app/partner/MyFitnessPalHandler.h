@@ -1,4 +1,5 @@
 #pragma once
+#include "app/database/UserEntity.h"
 #include "sdk/PartnerAuthClient.h"
 
 #include "core/NotificationCenter.h"
@@ -42,6 +43,9 @@ public:
         _applicationActivatedFromMyFitnessPal = activated;
     }
 
+    // Hands the partner's code to the web service for the account that asked to link (the
+    // current one when none asked); the answer is stored on that account only while it is
+    // still current, and dropped (logged) otherwise. So is the answer to an unlink.
     void authorizeWithCode(const std::string& code);
     // Stores the flag on the current user and saves the store.
     void setConnected(bool connected);
@@ -63,8 +67,13 @@ private:
     void requestConnect();
     void requestDisconnect();
     static void post(const char* name);
+    void setConnectedForUser(bool connected, UserEntity user);
+    // Whether the account is still the current user; logs the dropped answer when not.
+    static bool isStillCurrent(const UserEntity& account, const char* what);
 
     std::shared_ptr<sdk::PartnerAuthClient> _client;
     bool _applicationActivatedFromMyFitnessPal = false;
+    // The account that asked for the link under way.
+    UserEntity _linkingUser;
     std::vector<core::Observation> _observers;
 };
