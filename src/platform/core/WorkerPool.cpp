@@ -1,5 +1,7 @@
 #include "core/WorkerPool.h"
 
+#include "core/ThreadPreparation.h"
+
 #include <chrono>
 #include <thread>
 
@@ -36,6 +38,7 @@ void WorkerPool::workerMain() {
         auto task = std::move(_tasks.front());
         _tasks.pop_front();
         lock.unlock();
+        prepareCurrentThread();
         task();
         task = nullptr;
         lock.lock();

@@ -1,6 +1,7 @@
 #include "device/Application.h"
 
 #include "core/NotificationCenter.h"
+#include "core/ThreadPreparation.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,6 +28,7 @@ std::string schemeOf(const std::string& url) {
 // The URL goes to the opener as one argument: no shell ever sees it.
 void openOnDesktop(const std::string& url) {
     std::thread([url] {
+        core::prepareCurrentThread();
         const char* argv[] = {"xdg-open", url.c_str(), nullptr};
         pid_t pid = 0;
         if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0) {

@@ -3,6 +3,7 @@
 #include "core/Bundle.h"
 #include "core/Folders.h"
 #include "core/Log.h"
+#include "core/ThreadPreparation.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 
 namespace sdk {
@@ -32,7 +34,37 @@ char gHeader[1024];
 std::atomic<bool> gHandling{false};
 struct sigaction gPrevious[kSignalCount];
 bool gInstalled = false;
-alignas(16) char gAlternateStack[64 * 1024];
+constexpr size_t kAlternateStackSize = 64 * 1024;
+alignas(16) char gAlternateStack[kAlternateStackSize];
+
+// The signal stack of a thread the platform started (the arming thread uses the one above),
+// given up when the thread ends.
+struct ThreadSignalStack {
+    std::unique_ptr<char[]> memory;
+    ~ThreadSignalStack() {
+        if (!memory) return;
+        stack_t current{};
+        if (sigaltstack(nullptr, &current) != 0 || current.ss_sp != memory.get()) return;
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+    }
+};
+thread_local ThreadSignalStack tThreadSignalStack;
+
+// A stack overflow leaves a thread no stack for the handler: each thread gets one of its own,
+// unless it has one already (a sanitizer's, say).
+void giveThreadSignalStack() {
+    if (tThreadSignalStack.memory) return;
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+    const size_t size = std::max(kAlternateStackSize, static_cast<size_t>(SIGSTKSZ));
+    auto memory = std::make_unique<char[]>(size);
+    stack_t alternate{};
+    alternate.ss_sp = memory.get();
+    alternate.ss_size = size;
+    if (sigaltstack(&alternate, nullptr) == 0) tThreadSignalStack.memory = std::move(memory);
+}
 
 const char* signalName(int signal) {
     switch (signal) {
@@ -94,7 +126,35 @@ void writeAll(int fd, const char* text, size_t length) {
     }
 }
 
-void handleFatalSignal(int signal, siginfo_t* info, void*) {
+// Hands the signal on to the handler the process had before the reporter, or ends the process
+// the way it would have ended without one.
+void chainToPreviousHandler(int signal, siginfo_t* info, void* context) {
+    const struct sigaction* previous = nullptr;
+    for (size_t i = 0; i < kSignalCount; ++i)
+        if (kSignals[i] == signal) previous = &gPrevious[i];
+    if (previous) {
+        if (previous->sa_flags & SA_SIGINFO) {
+            if (previous->sa_sigaction) {
+                previous->sa_sigaction(signal, info, context);
+                return;
+            }
+        } else if (previous->sa_handler == SIG_IGN) {
+            // Ignored before: a raised signal passes; a fault comes again and ends the process.
+            sigaction(signal, previous, nullptr);
+            return;
+        } else if (previous->sa_handler != SIG_DFL) {
+            previous->sa_handler(signal);
+            return;
+        }
+    }
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    raise(signal);
+}
+
+void handleFatalSignal(int signal, siginfo_t* info, void* context) {
     if (!gHandling.exchange(true)) {
         // The wall clock of the machine, not the application's clock: a crash report tells
         // when the process really died, and the application's clock is not safe to read here.
@@ -132,12 +192,7 @@ void handleFatalSignal(int signal, siginfo_t* info, void*) {
             ::close(fd);
         }
     }
-    // The process ends the way it would have without the reporter.
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal, &fallback, nullptr);
-    raise(signal);
+    chainToPreviousHandler(signal, info, context);
 }
 
 } // namespace
@@ -211,11 +266,13 @@ void CrashReporter::startWithIdentifier(const std::string& identifier) {
     void* frames[4];
     (void)backtrace(frames, 4);
 
-    // A stack overflow leaves no stack for the handler: it runs on one of its own.
+    // A stack overflow leaves no stack for the handler: it runs on one of its own, on this
+    // thread and on every thread the platform starts.
     stack_t alternate{};
     alternate.ss_sp = gAlternateStack;
     alternate.ss_size = sizeof(gAlternateStack);
     sigaltstack(&alternate, nullptr);
+    core::setThreadPreparation(&giveThreadSignalStack);
 
     struct sigaction action {};
     action.sa_sigaction = handleFatalSignal;
@@ -229,6 +286,7 @@ void CrashReporter::startWithIdentifier(const std::string& identifier) {
 }
 
 void CrashReporter::resetForTesting() {
+    core::setThreadPreparation(nullptr);
     if (gInstalled)
         for (size_t i = 0; i < kSignalCount; ++i)
             sigaction(kSignals[i], &gPrevious[i], nullptr);

@@ -7,9 +7,10 @@ namespace sdk {
 // Stand-in for the crash reporter. Started with the application's crash-report identifier,
 // it catches the fatal signals (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP) of the
 // process: the handler writes a report (signal, identifier, process, time, the stack's
-// addresses) into kFolderName in the application-support folder of the data root, then lets
-// the signal end the process as it would have without the reporter. Stack overflows are
-// caught too (the handler runs on a stack of its own).
+// addresses) into kFolderName in the application-support folder of the data root, then hands
+// the signal to the handler the process had before (or lets it end the process as it would
+// have without the reporter). Stack overflows are caught too, on the arming thread and on
+// every thread the platform starts: the handler runs on a signal stack of the thread's own.
 //
 // At the next start the reports found there are offered in the log, each with its path. With
 // automatic submission on, an offered report is submitted: for the stand-in that means it is

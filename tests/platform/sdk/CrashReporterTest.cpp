@@ -1,5 +1,6 @@
 // The crash reporter: a child process that dies of a fatal signal leaves a report that the
-// next start finds and offers.
+// next start finds and offers; a stack overflow on a worker thread is reported too, and a
+// handler the process had before still gets the signal.
 #include "sdk/CrashReporter.h"
 #include "platform/core/TempDataRoot.h"
 
@@ -31,10 +32,12 @@ ChildEnd runChild(const std::string& dataRoot, const std::string& how) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0) env.emplace_back(*e);
-    // Under AddressSanitizer the child's own handler must be allowed to take the signal.
+    // Under AddressSanitizer the child's own handler must be allowed to take the signal, and
+    // the sanitizer's own handler must not stand before it (the reporter would hand it on).
     const char* asan = std::getenv("ASAN_OPTIONS");
     env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
-                  "allow_user_segv_handler=1:handle_abort=0");
+                  "allow_user_segv_handler=1:handle_abort=0:handle_segv=0:handle_sigbus=0:"
+                  "handle_sigfpe=0:handle_sigill=0");
     std::vector<char*> envp;
     for (auto& e : env)
         envp.push_back(e.data());
@@ -136,6 +139,29 @@ TEST_F(CrashReporterTest, withoutSubmissionReportsStayAndARunThatEndsWellLeavesN
     reporter().startWithIdentifier("");
     EXPECT_EQ(reporter().offeredReports().size(), 1u);
     EXPECT_NE(readAll(reporter().offeredReports()[0]).find("(SIGABRT)"), std::string::npos);
+}
+
+TEST_F(CrashReporterTest, overflowsOnWorkerThreadsAreReportedAndEarlierHandlersStillCalled) {
+    struct Case {
+        const char* how;
+        bool previousHandlerRan; // it ends the child with status 42
+    };
+    for (Case c : {Case{"overflow", false}, Case{"chained-segv", true}, Case{"chained-overflow", true}}) {
+        SCOPED_TRACE(c.how);
+        TempDataRoot root;
+        ChildEnd end = runChild(root.path(), c.how);
+        if (c.previousHandlerRan) {
+            EXPECT_FALSE(end.signalled) << "signal " << end.signal;
+            EXPECT_EQ(end.status, 42);
+            EXPECT_EQ(readAll(fs::path(root.path()) / "chained"), "previous handler\n");
+        } else {
+            ASSERT_TRUE(end.signalled) << "exit status " << end.status;
+            EXPECT_EQ(end.signal, SIGSEGV);
+        }
+        std::vector<fs::path> reports = reportsIn(sdk::CrashReporter::reportsFolder());
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(readAll(reports[0]).find("Signal: 11 (SIGSEGV)"), std::string::npos);
+    }
 }
 
 } // namespace
