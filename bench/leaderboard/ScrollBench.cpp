@@ -2,7 +2,7 @@
 // (38 points at 60 frames a second, a brisk flick held all the way), on a phone drawn at
 // scale 2. A frame is what the main thread does for it: the scroll, the page decisions, the
 // pages that came back meanwhile merged into the list, the layout, and the drawing of every
-// shown window into the screen's buffer (made once, as a display's). The pages come over real
+// shown window into the screen's pixels (kept between frames, as the window's). The pages come over real
 // HTTP from the loopback fake of the web service, between the frames, as they would while the
 // user scrolls.
 //
@@ -27,7 +27,6 @@
 #include "core/Log.h"
 #include "core/RunLoop.h"
 #include "device/Device.h"
-#include "ui/GraphicsContext.h"
 #include "ui/NavigationController.h"
 #include "ui/Renderer.h"
 #include "ui/Screen.h"
@@ -146,24 +145,11 @@ Spread spreadOf(std::vector<double> values) {
     return s;
 }
 
-// Every shown window drawn into the screen's buffer, as a display draws a frame.
-void drawScreen(ui::ImageContext& screen) {
-    auto& g = screen.context();
-    g.setFillColor(ui::Color::blackColor());
-    g.fillRect({{0, 0}, screen.size()});
-    for (const auto& window : ui::Window::visibleWindows()) {
-        window->layoutIfNeeded();
-        g.save();
-        g.translate(window->frame().x(), window->frame().y());
-        ui::Renderer::renderLayerInContext(*window->layer(), g);
-        g.restore();
-    }
-}
-
 void BM_ScrollWholeBoardScale2(benchmark::State& state) {
     Setting setting;
     auto& loop = core::RunLoop::main();
-    ui::ImageContext screen(ui::Screen::bounds().size, true, 2.0);
+    // Every shown window drawn into the screen's pixels, as the window draws a frame.
+    ui::ScreenCanvas screen;
     for (auto _ : state) {
         state.PauseTiming();
         auto board = LeaderboardViewController::loadFromNib();
@@ -179,7 +165,7 @@ void BM_ScrollWholeBoardScale2(benchmark::State& state) {
         auto& list = *board->tableView();
         list.scrollToTop();
         loop.runFor(1);
-        drawScreen(screen);
+        screen.render(2.0);
         state.ResumeTiming();
 
         std::vector<double> work, wall;
@@ -190,7 +176,7 @@ void BM_ScrollWholeBoardScale2(benchmark::State& state) {
             setting.clock->advance(kFrame);
             list.setContentOffset({0, y}, false);
             loop.runPending();
-            drawScreen(screen);
+            screen.render(2.0);
             work.push_back(threadMilliseconds() - startWork);
             wall.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());

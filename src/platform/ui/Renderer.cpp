@@ -330,20 +330,88 @@ std::shared_ptr<Image> Renderer::renderView(const View& view, double scale, bool
     return renderLayer(*view.layer(), scale);
 }
 
+namespace {
+
+// The screen's windows over black, in a context whose user space is the screen's points.
+void drawScreen(GraphicsContext& g, const Rect& screen) {
+    g.setFillColor(Color::blackColor());
+    g.fillRect(screen);
+    for (auto& w : Window::visibleWindows()) {
+        w->layoutIfNeeded();
+        g.save();
+        Rect f = w->frame();
+        g.translate(f.x(), f.y());
+        Renderer::renderLayerInContext(*w->layer(), g);
+        g.restore();
+    }
+}
+
+} // namespace
+
 std::shared_ptr<Image> Renderer::renderScreen(double scale) {
     Rect screen = Screen::bounds();
     ImageContext ctx(screen.size, true, scale);
-    ctx.context().setFillColor(Color::blackColor());
-    ctx.context().fillRect(screen);
-    for (auto& w : Window::visibleWindows()) {
-        w->layoutIfNeeded();
-        ctx.context().save();
-        Rect f = w->frame();
-        ctx.context().translate(f.x(), f.y());
-        renderLayerInContext(*w->layer(), ctx.context());
-        ctx.context().restore();
-    }
+    drawScreen(ctx.context(), screen);
     return ctx.image();
+}
+
+// ---- the kept screen ----
+
+struct ScreenCanvas::Surface {
+    cairo_surface_t* surface = nullptr;
+    double scale = 0;
+    ~Surface() {
+        if (surface) cairo_surface_destroy(surface);
+    }
+};
+
+ScreenCanvas::ScreenCanvas() = default;
+ScreenCanvas::~ScreenCanvas() = default;
+
+void ScreenCanvas::render(double scale) {
+    if (scale <= 0) scale = 1;
+    Rect screen = Screen::bounds();
+    // The size an ImageContext of the screen has, so that both draw the same pixels.
+    int w = std::max(1, static_cast<int>(std::ceil(screen.width() * scale)));
+    int h = std::max(1, static_cast<int>(std::ceil(screen.height() * scale)));
+    if (!_surface || _surface->scale != scale || pixelWidth() != w || pixelHeight() != h) {
+        _surface = std::make_unique<Surface>();
+        _surface->surface = cairo_util::createSurface(w, h);
+        _surface->scale = scale;
+        ++_allocations;
+    }
+    cairo_t* cr = cairo_create(_surface->surface);
+    // The screen's black covers what the last frame left, unless its last column or row covers
+    // only part of a pixel (a scale that is no whole number): then black goes everywhere first.
+    if (screen.width() * scale != w || screen.height() * scale != h) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
+    cairo_scale(cr, scale, scale);
+    {
+        GraphicsContext g(cr, scale);
+        drawScreen(g, screen);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(_surface->surface);
+}
+
+const uint8_t* ScreenCanvas::data() const {
+    return _surface ? cairo_image_surface_get_data(_surface->surface) : nullptr;
+}
+
+int ScreenCanvas::stride() const {
+    return _surface ? cairo_image_surface_get_stride(_surface->surface) : 0;
+}
+
+int ScreenCanvas::pixelWidth() const {
+    return _surface ? cairo_image_surface_get_width(_surface->surface) : 0;
+}
+
+int ScreenCanvas::pixelHeight() const {
+    return _surface ? cairo_image_surface_get_height(_surface->surface) : 0;
 }
 
 bool Renderer::writeScreenPNG(double scale, const std::string& path) {

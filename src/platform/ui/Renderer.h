@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -24,6 +26,33 @@ struct Renderer {
     // Drops every cached drawing of the tree (tests; a change of the render scale does this
     // by itself).
     static void invalidateTree(const Layer& layer);
+};
+
+// The screen drawn frame after frame into the same pixels, as a window shows it: the picture
+// renderScreen makes, without a new full-screen picture (allocated, faulted in, copied and
+// freed) per frame. The pixels are made again only when the screen's size or the scale
+// changes. Pixels are 32-bit, premultiplied ARGB in the machine's byte order, opaque.
+class ScreenCanvas {
+public:
+    ScreenCanvas();
+    ~ScreenCanvas();
+    ScreenCanvas(const ScreenCanvas&) = delete;
+    ScreenCanvas& operator=(const ScreenCanvas&) = delete;
+
+    // Draws every shown window by level, each at its frame (laid out first).
+    void render(double scale);
+
+    const uint8_t* data() const;
+    int stride() const;
+    int pixelWidth() const;
+    int pixelHeight() const;
+    // How often the pixels were made (a new size or scale).
+    size_t allocations() const { return _allocations; }
+
+private:
+    struct Surface;
+    std::unique_ptr<Surface> _surface;
+    size_t _allocations = 0;
 };
 
 } // namespace ui
