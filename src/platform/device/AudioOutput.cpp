@@ -2,14 +2,20 @@
 
 #include "device/AudioEngine.h"
 
+#include "core/Format.h"
+#include "core/Log.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -22,6 +28,8 @@ struct Engine {
     bool modeChosen = false;
     AudioOutput::Mode defaultMode = AudioOutput::Mode::Recording;
     AudioOutput::Mode mode = AudioOutput::Mode::Recording;
+    // The user heard nothing although a sound plays: RIZARE_AUDIO=recording, or no device.
+    bool logsClips = false;
     std::vector<PlayedClip> clips;
     std::vector<std::weak_ptr<AudioPlayer>> players;
     std::atomic<float> musicVolume{1.0f};
@@ -40,6 +48,7 @@ bool openDeviceLocked(Engine& e) {
     if (e.deviceOpen) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "Audio: no audio device (%s); clips are only logged\n", SDL_GetError());
+        e.logsClips = true;
         return false;
     }
     Mix_Init(MIX_INIT_MP3);
@@ -48,6 +57,7 @@ bool openDeviceLocked(Engine& e) {
                      Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        e.logsClips = true;
         return false;
     }
     Mix_AllocateChannels(32);
@@ -61,8 +71,30 @@ void chooseModeLocked(Engine& e) {
     AudioOutput::Mode wanted = e.defaultMode;
     const char* variable = std::getenv("RIZARE_AUDIO");
     if (variable && std::strcmp(variable, "device") == 0) wanted = AudioOutput::Mode::Device;
-    if (variable && std::strcmp(variable, "recording") == 0) wanted = AudioOutput::Mode::Recording;
+    if (variable && std::strcmp(variable, "recording") == 0) {
+        wanted = AudioOutput::Mode::Recording;
+        e.logsClips = true;
+    }
     if (wanted == AudioOutput::Mode::Device && openDeviceLocked(e)) e.mode = AudioOutput::Mode::Device;
+}
+
+// A clip by its folder and file ("en1/5.mp3"): the voice it belongs to and what it says.
+std::string clipName(const std::string& path) {
+    const std::filesystem::path p(path);
+    const std::string folder = p.parent_path().filename().string();
+    return folder.empty() ? p.filename().string() : folder + "/" + p.filename().string();
+}
+
+// The clock's time of day, local, to the millisecond ("14:03:07.250").
+std::string clockText(double seconds1970) {
+    const double whole = std::floor(seconds1970);
+    const std::time_t t = static_cast<std::time_t>(whole);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    const int milliseconds = std::min(999, static_cast<int>((seconds1970 - whole) * 1000));
+    return core::format("%@.%03d", std::string(text), milliseconds);
 }
 
 } // namespace
@@ -117,8 +149,13 @@ void MusicPlayer::setVolume(float volume) {
 namespace audio {
 
 void recordClip(PlayedClip clip) {
-    std::lock_guard lock(engine().mutex);
-    engine().clips.push_back(std::move(clip));
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    chooseModeLocked(e);
+    if (e.logsClips && e.mode == AudioOutput::Mode::Recording)
+        core::logInfo("Audio", "played %@ at %@ (%.2f s)", clipName(clip.path), clockText(clip.start),
+                      clip.duration);
+    e.clips.push_back(std::move(clip));
 }
 
 void registerPlayer(const std::shared_ptr<AudioPlayer>& player) {

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <regex>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -49,12 +51,13 @@ private:
 
 // Starts rizare with the arguments; its output goes to files in `folder`. The environment is
 // the test's, with the data root, configuration and display pointing nowhere the user keeps
-// anything.
+// anything; `extra` adds to it.
 class Rizare {
 public:
-    // `config`: the configuration file to read (none: a path where there is none).
+    // `extra`: variables added to the environment (RIZARE_CONFIG: the configuration file to read;
+    // without it a path where there is none).
     Rizare(const Scratch& scratch, const std::string& name, std::vector<std::string> args,
-           const std::string& config = {})
+           const std::map<std::string, std::string>& extra = {})
         : _out(scratch / (name + ".out"))
         , _err(scratch / (name + ".err")) {
         std::map<std::string, std::string> env;
@@ -67,7 +70,9 @@ public:
         env.erase("WAYLAND_DISPLAY");
         env.erase("RIZARE_AUDIO");
         env["RIZARE_DATA_DIR"] = scratch / "user-data";
-        env["RIZARE_CONFIG"] = config.empty() ? scratch / "no-config.json" : config;
+        env["RIZARE_CONFIG"] = scratch / "no-config.json";
+        for (const auto& [k, v] : extra)
+            env[k] = v;
         std::vector<std::string> envText;
         for (const auto& [k, v] : env)
             envText.push_back(k + "=" + v);
@@ -107,8 +112,8 @@ private:
 };
 
 Outcome run(const Scratch& scratch, const std::string& name, std::vector<std::string> args,
-            const std::string& config = {}) {
-    return Rizare(scratch, name, std::move(args), config).wait();
+            const std::map<std::string, std::string>& extra = {}) {
+    return Rizare(scratch, name, std::move(args), extra).wait();
 }
 
 std::string report(const std::string& output) {
@@ -244,7 +249,8 @@ TEST(ApplicationProcess, AConfigurationThatCannotBeUsedIsToldWhereAndWhy) {
     const std::string typed = scratch / "typed.json";
     ASSERT_TRUE(core::FileSystem::writeAtomically(
         typed, R"({"webservice": {"baseURL": 42, "appSecret": "s"}, "facebook": {"appId": ["x"]}})"));
-    Outcome wrongType = run(scratch, "typed", {"--headless", "--output", scratch / "typed-out"}, typed);
+    Outcome wrongType =
+        run(scratch, "typed", {"--headless", "--output", scratch / "typed-out"}, {{"RIZARE_CONFIG", typed}});
     EXPECT_TRUE(wrongType.exited && wrongType.status == 0) << wrongType.out << wrongType.err;
     const std::string all = wrongType.out + wrongType.err;
     EXPECT_NE(all.find("\"webservice.baseURL\" in " + typed + " is a number, expected a text"),
@@ -259,7 +265,8 @@ TEST(ApplicationProcess, AConfigurationThatCannotBeUsedIsToldWhereAndWhy) {
     ASSERT_TRUE(core::FileSystem::writeAtomically(
         broken,
         "{\n  \"webservice\": {\n    \"appSecret\": \"hush-hush\"\n    \"baseURL\": \"x\"\n  }\n}\n"));
-    Outcome notJson = run(scratch, "broken", {"--headless", "--output", scratch / "broken-out"}, broken);
+    Outcome notJson = run(scratch, "broken", {"--headless", "--output", scratch / "broken-out"},
+                          {{"RIZARE_CONFIG", broken}});
     EXPECT_TRUE(notJson.exited && notJson.status == 0) << notJson.out << notJson.err;
     const std::string told = notJson.out + notJson.err;
     EXPECT_NE(told.find("ignoring " + broken + ": it is not valid JSON (line 4, column 5: "),
@@ -367,6 +374,28 @@ TEST(ApplicationProcess, TheDemonstrationGoesOnWithTheNextLevelUntilThePlanIsCom
     const std::string complete = demonstrate("complete");
     EXPECT_NE(complete.find("the plan is complete"), std::string::npos) << complete;
     EXPECT_NE(complete.find("steps not run: none"), std::string::npos) << complete;
+}
+
+// Kept silent with RIZARE_AUDIO=recording, each clip played is logged by its voice, name and
+// the time it started; without it the demonstration records as silently, and says nothing.
+TEST(ApplicationProcess, RecordedAudioLogsEachClipPlayed) {
+    Scratch scratch;
+    const std::string sample =
+        std::string(std::getenv("RIZARE_SOURCE_DIR")) + "/resources/traces/situps-demo.trace";
+    Outcome recorded =
+        run(scratch, "recorded", {"--headless", "--trace=" + sample, "--output", scratch / "recorded"},
+            {{"RIZARE_AUDIO", "recording"}});
+    EXPECT_TRUE(recorded.exited && recorded.status == 0) << recorded.out << recorded.err;
+    const std::regex clip(R"(Audio: played [^ /]+/[^ /]+\.mp3 at \d\d:\d\d:\d\d\.\d\d\d \(\d+\.\d\d s\))");
+    const auto lines = std::distance(std::sregex_iterator(recorded.err.begin(), recorded.err.end(), clip),
+                                     std::sregex_iterator());
+    // A beep for each of the twelve repetitions at least.
+    EXPECT_GE(lines, 12) << recorded.err;
+
+    Outcome silent =
+        run(scratch, "silent", {"--headless", "--trace=" + sample, "--output", scratch / "silent"});
+    EXPECT_TRUE(silent.exited && silent.status == 0) << silent.out << silent.err;
+    EXPECT_EQ(silent.err.find("Audio: played"), std::string::npos) << silent.err;
 }
 
 } // namespace
