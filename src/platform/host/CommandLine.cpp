@@ -59,12 +59,17 @@ CommandLine CommandLine::parse(int argc, const char* const* argv, const std::str
     app.allow_extras();
 
     std::string scale;
+    std::string windowSize;
     app.add_option("--device", o.host.device, "the device the application pretends to be (phone)")
         ->check(CLI::IsMember({"phone", "tall-phone", "tablet"}))
         ->option_text("phone|tall-phone|tablet");
     app.add_option("--scale", scale, "pixels per point of the window (1) and the pictures (2)")
         ->check(CLI::IsMember({"1", "2"}))
         ->option_text("1|2");
+    app.add_option("--window-size", windowSize,
+                   "the window's size in pixels (the screen at --scale, smaller where the display "
+                   "is smaller)")
+        ->option_text("WxH");
     app.add_option("--language", o.language, "the language of the texts and the voice (the system's)")
         ->check(CLI::IsMember({"en", "de", "es", "it", "fr"}))
         ->option_text("en|de|es|it|fr");
@@ -105,6 +110,14 @@ CommandLine CommandLine::parse(int argc, const char* const* argv, const std::str
         if (app.count(std::string(name)) && value->empty()) {
             result.outcome = Outcome::Error;
             result.text = std::string(name) + ": needs a path";
+            return result;
+        }
+    }
+    if (app.count("--window-size")) {
+        o.host.windowSize = parsePixelSize(windowSize);
+        if (!o.host.windowSize) {
+            result.outcome = Outcome::Error;
+            result.text = "--window-size: \"" + windowSize + "\" is not a size such as 640x960";
             return result;
         }
     }

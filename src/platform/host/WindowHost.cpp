@@ -6,12 +6,10 @@
 #include "core/Log.h"
 #include "core/RunLoop.h"
 #include "device/Device.h"
-#include "ui/Image.h"
+#include "ui/Keyboard.h"
 #include "ui/Layer.h"
 #include "ui/Renderer.h"
-#include "ui/Responder.h"
 #include "ui/Screen.h"
-#include "ui/StatusBar.h"
 #include "ui/Window.h"
 
 #include <SDL.h>
@@ -37,10 +35,9 @@ struct WindowHost::Sdl {
     SDL_Texture* texture = nullptr;
     int textureWidth = 0, textureHeight = 0;
     bool videoStarted = false;
-    // The window that took the current touch.
-    std::weak_ptr<ui::Window> touchWindow;
-    ui::Point touchOrigin;
-    bool mouseDown = false;
+    // The frames' pixels, kept from one frame to the next.
+    ui::ScreenCanvas canvas;
+    Pointer pointer;
 
     ~Sdl() {
         if (texture) SDL_DestroyTexture(texture);
@@ -79,7 +76,8 @@ bool WindowHost::displayAvailable(std::string* why) {
 }
 
 WindowHost::WindowHost(HostOptions options)
-    : _options(std::move(options)) {}
+    : _options(std::move(options))
+    , _scale(_options.scale > 0 ? _options.scale : 1) {}
 
 WindowHost::~WindowHost() {
     if (_running) core::RunLoop::main().setIdleHook({});
@@ -93,11 +91,14 @@ bool WindowHost::open() {
         return false;
     }
     sdl->videoStarted = true;
-    ui::Rect screen = ui::Screen::bounds();
-    int w = static_cast<int>(std::lround(screen.width() * _options.scale));
-    int h = static_cast<int>(std::lround(screen.height() * _options.scale));
-    sdl->window =
-        SDL_CreateWindow("Rizare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_SHOWN);
+    DisplayArea usable;
+    if (SDL_Rect r; SDL_GetDisplayUsableBounds(0, &r) == 0) usable = {r.x, r.y, r.w, r.h};
+    const WindowPlacement placement =
+        placeWindow(ui::Screen::bounds().size, _options.scale, usable, _options.windowSize);
+    if (!placement.note.empty()) core::logInfo("host", "%@", placement.note);
+    _scale = placement.scale;
+    sdl->window = SDL_CreateWindow("Rizare", placement.x, placement.y, placement.width, placement.height,
+                                   SDL_WINDOW_SHOWN);
     if (!sdl->window) {
         _error = std::string("SDL window: ") + SDL_GetError();
         return false;
@@ -108,12 +109,13 @@ bool WindowHost::open() {
         return false;
     }
     SDL_StartTextInput();
+    // Typed on the machine's keyboard: no on-screen keyboard covers the fields.
+    ui::Keyboard::setPhysical(true);
     _sdl = std::move(sdl);
     return true;
 }
 
 namespace {
-constexpr double kWheelStep = 40;
 // No text field takes it.
 constexpr SDL_Keycode kSitUpKey = SDLK_F5;
 
@@ -141,24 +143,25 @@ bool WindowHost::renderIfNeeded() {
     uint64_t generation = ui::Layer::displayGeneration();
     if (generation == _renderedGeneration && !anythingAnimating()) return false;
     ui::Rect screen = ui::Screen::bounds();
-    int w = static_cast<int>(std::lround(screen.width() * _options.scale));
-    int h = static_cast<int>(std::lround(screen.height() * _options.scale));
+    int w = pixelsForPoints(screen.width(), _scale);
+    int h = pixelsForPoints(screen.height(), _scale);
     int ww = 0, wh = 0;
     SDL_GetWindowSize(_sdl->window, &ww, &wh);
     if (ww != w || wh != h) SDL_SetWindowSize(_sdl->window, w, h);
-    auto image = ui::Renderer::renderScreen(_options.scale);
+    ui::ScreenCanvas& canvas = _sdl->canvas;
+    canvas.render(_scale);
     _renderedGeneration = ui::Layer::displayGeneration();
-    if (!image) return false;
-    if (!_sdl->texture || _sdl->textureWidth != image->pixelWidth() ||
-        _sdl->textureHeight != image->pixelHeight()) {
+    if (!canvas.data()) return false;
+    if (!_sdl->texture || _sdl->textureWidth != canvas.pixelWidth() ||
+        _sdl->textureHeight != canvas.pixelHeight()) {
         if (_sdl->texture) SDL_DestroyTexture(_sdl->texture);
         _sdl->texture =
             SDL_CreateTexture(_sdl->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                              image->pixelWidth(), image->pixelHeight());
-        _sdl->textureWidth = image->pixelWidth();
-        _sdl->textureHeight = image->pixelHeight();
+                              canvas.pixelWidth(), canvas.pixelHeight());
+        _sdl->textureWidth = canvas.pixelWidth();
+        _sdl->textureHeight = canvas.pixelHeight();
     }
-    SDL_UpdateTexture(_sdl->texture, nullptr, image->data(), image->stride());
+    SDL_UpdateTexture(_sdl->texture, nullptr, canvas.data(), canvas.stride());
     SDL_RenderClear(_sdl->renderer);
     SDL_RenderCopy(_sdl->renderer, _sdl->texture, nullptr, nullptr);
     SDL_RenderPresent(_sdl->renderer);
@@ -184,40 +187,25 @@ void WindowHost::handleEvents(double maxWait) {
             if (e.type == SDL_MOUSEBUTTONUP && e.button.button != SDL_BUTTON_LEFT) break;
             int x = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
             int y = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
-            ui::Point p{x / _options.scale, y / _options.scale};
-            if (e.type == SDL_MOUSEBUTTONDOWN) {
-                auto main = ui::Window::mainWindow();
-                if (p.y < ui::StatusBar::height() && main && windowAt(p) == main) {
-                    main->scrollToTop();
-                    break;
-                }
-                auto w = windowAt(p);
-                if (!w) break;
-                _sdl->touchWindow = w;
-                _sdl->touchOrigin = w->frame().origin;
-                _sdl->mouseDown = true;
-                w->sendTouch(ui::TouchPhase::Began, p - _sdl->touchOrigin);
-            } else if (auto w = _sdl->touchWindow.lock(); w && _sdl->mouseDown) {
-                bool up = e.type == SDL_MOUSEBUTTONUP;
-                w->sendTouch(up ? ui::TouchPhase::Ended : ui::TouchPhase::Moved, p - _sdl->touchOrigin);
-                if (up) {
-                    _sdl->mouseDown = false;
-                    _sdl->touchWindow.reset();
-                }
-            }
+            ui::Point p{x / _scale, y / _scale};
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                _sdl->pointer.press(p);
+            else if (e.type == SDL_MOUSEBUTTONUP)
+                _sdl->pointer.release(p);
+            else
+                _sdl->pointer.move(p);
             break;
         }
         case SDL_TEXTINPUT:
-            if (auto input = std::dynamic_pointer_cast<ui::KeyInput>(ui::Responder::firstResponder()))
-                input->insertText(e.text.text);
+            typeText(e.text.text);
             break;
         case SDL_MOUSEWHEEL: {
             int x = 0, y = 0;
             SDL_GetMouseState(&x, &y);
-            // A notch moves 40 points; wheels turn the other way round on some systems.
+            // Wheels turn the other way round on some systems.
             const double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0 : 1.0;
-            scrollWheel({x / _options.scale, y / _options.scale},
-                        {e.wheel.x * kWheelStep * flip, -e.wheel.y * kWheelStep * flip});
+            scrollWheel({x / _scale, y / _scale},
+                        {e.wheel.x * kWheelNotch * flip, -e.wheel.y * kWheelNotch * flip});
             break;
         }
         case SDL_KEYDOWN: {
@@ -225,10 +213,8 @@ void WindowHost::handleEvents(double maxWait) {
                 if (!playOneSitUp()) core::logInfo("host", "F5 plays a sit-up during a workout");
                 break;
             }
-            auto input = std::dynamic_pointer_cast<ui::KeyInput>(ui::Responder::firstResponder());
-            if (!input) break;
-            if (e.key.keysym.sym == SDLK_BACKSPACE) input->deleteBackward();
-            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) input->insertText("\n");
+            if (e.key.keysym.sym == SDLK_BACKSPACE) pressBackspace();
+            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) pressReturn();
             break;
         }
         case SDL_WINDOWEVENT:

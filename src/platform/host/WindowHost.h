@@ -1,7 +1,10 @@
 #pragma once
+#include "host/WindowPlacement.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,9 @@ struct HostOptions {
     std::string device = "phone"; // phone, tall-phone, tablet
     double scale = 1;             // 1 or 2
     bool headless = false;        // --headless: never open a window
+    // --window-size: the window's size in pixels, kept whatever the display's size; without
+    // it the window takes `scale`, made smaller where it would not fit the display.
+    std::optional<PixelSize> windowSize;
 
     // Makes the current device the chosen one (screen size, idiom, scale).
     void applyDeviceProfile() const;
@@ -22,7 +28,10 @@ struct HostOptions {
 // touches and typed keys into text input for the first responder, draws a frame whenever
 // something changed (or an animation runs), and turns the main run loop until the window is
 // closed. A click on the status bar scrolls to the top; the mouse wheel scrolls the scroll
-// view under the pointer; F5 plays one synthetic sit-up during a workout (WindowInput.h).
+// view or turns the picker under the pointer; F5 plays one synthetic sit-up during a workout
+// (WindowInput.h). The window fits the display's usable area (WindowPlacement.h); a physical
+// keyboard types, so no on-screen keyboard covers the fields. Frames are drawn into pixels kept
+// from one frame to the next.
 class WindowHost {
 public:
     // A display is named (DISPLAY or WAYLAND_DISPLAY).
@@ -44,12 +53,15 @@ public:
     // Draws a frame if anything changed since the last one; true when it drew.
     bool renderIfNeeded();
     size_t framesRendered() const { return _frames; }
+    // Pixels per point of the window (the asked scale, or the one that fits the display).
+    double scale() const { return _scale; }
     const std::string& error() const { return _error; }
 
 private:
     struct Sdl;
     void handleEvents(double maxWait);
     HostOptions _options;
+    double _scale = 1;
     std::unique_ptr<Sdl> _sdl;
     std::string _error;
     size_t _frames = 0;

@@ -3,10 +3,14 @@
 #include "device/Device.h"
 #include "device/MotionSource.h"
 #include "device/SitUpGenerator.h"
+#include "ui/PickerView.h"
+#include "ui/Responder.h"
 #include "ui/ScrollView.h"
+#include "ui/StatusBar.h"
 #include "ui/Window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace host {
@@ -24,7 +28,20 @@ bool scrollWheel(ui::Point at, ui::Point delta) {
     auto window = windowAt(at);
     if (!window) return false;
     auto hit = window->hitTest(at - window->frame().origin);
+    const ui::Point inWindow = at - window->frame().origin;
     for (std::shared_ptr<ui::View> view = hit; view; view = view->superview()) {
+        if (auto picker = std::dynamic_pointer_cast<ui::PickerView>(view)) {
+            // A row a notch; a finer wheel (a touchpad) still turns it a row.
+            const double notches = delta.y / kWheelNotch;
+            const int rows =
+                notches == 0
+                    ? 0
+                    : static_cast<int>(std::copysign(std::max(1.0, std::round(std::abs(notches))), notches));
+            if (!picker->isHidden() &&
+                picker->scrollWheel(picker->convertPointFromView(inWindow, nullptr), rows))
+                return true;
+            continue;
+        }
         auto scroll = std::dynamic_pointer_cast<ui::ScrollView>(view);
         if (!scroll || !scroll->isScrollEnabled() || scroll->isHidden()) continue;
         ui::Point from = scroll->contentOffset();
@@ -36,6 +53,51 @@ bool scrollWheel(ui::Point at, ui::Point delta) {
         return true;
     }
     return false;
+}
+
+void Pointer::press(ui::Point at) {
+    auto main = ui::Window::mainWindow();
+    if (at.y < ui::StatusBar::height() && main && windowAt(at) == main) {
+        main->scrollToTop();
+        return;
+    }
+    auto window = windowAt(at);
+    if (!window) return;
+    _window = window;
+    _origin = window->frame().origin;
+    _down = true;
+    window->sendTouch(ui::TouchPhase::Began, at - _origin);
+}
+
+void Pointer::move(ui::Point at) {
+    if (!_down) return;
+    if (auto window = _window.lock()) window->sendTouch(ui::TouchPhase::Moved, at - _origin);
+}
+
+void Pointer::release(ui::Point at) {
+    if (!_down) return;
+    _down = false;
+    auto window = _window.lock();
+    _window.reset();
+    if (window) window->sendTouch(ui::TouchPhase::Ended, at - _origin);
+}
+
+namespace {
+std::shared_ptr<ui::KeyInput> keyInput() {
+    return std::dynamic_pointer_cast<ui::KeyInput>(ui::Responder::firstResponder());
+}
+} // namespace
+
+void typeText(const std::string& text) {
+    if (auto input = keyInput()) input->insertText(text);
+}
+
+void pressBackspace() {
+    if (auto input = keyInput()) input->deleteBackward();
+}
+
+void pressReturn() {
+    if (auto input = keyInput()) input->insertText("\n");
 }
 
 bool playOneSitUp() {

@@ -2,6 +2,7 @@
 #include "ui/Geometry.h"
 
 #include <memory>
+#include <string>
 
 namespace ui {
 class Window;
@@ -14,10 +15,35 @@ namespace host {
 // The topmost shown window whose content is under the screen point, if any.
 std::shared_ptr<ui::Window> windowAt(ui::Point p);
 
+// A notch of the mouse wheel, in points.
+inline constexpr double kWheelNotch = 40;
+
 // The mouse wheel: scrolls the innermost scroll view under the screen point that can still
-// move that way, by `delta` points (positive: towards the end of the content), as far as its
-// content goes. True when a scroll view moved.
+// move that way by `delta` points (positive: towards the end of the content), as far as its
+// content goes, or turns the picker wheel there a row a notch (kWheelNotch; positive: towards
+// the later rows). True when something moved.
 bool scrollWheel(ui::Point at, ui::Point delta);
+
+// The left mouse button as a finger: a press, the moves while it is down and the release make
+// one touch of the window under the press (screen points). A press on the main window's status
+// bar scrolls its content to the top instead, as a tap there does on the phone.
+class Pointer {
+public:
+    void press(ui::Point at);
+    void move(ui::Point at);
+    void release(ui::Point at);
+    bool isDown() const { return _down; }
+
+private:
+    std::weak_ptr<ui::Window> _window;
+    ui::Point _origin;
+    bool _down = false;
+};
+
+// Keys for the first responder, when it takes text: typed text, backspace, return.
+void typeText(const std::string& text);
+void pressBackspace();
+void pressReturn();
 
 // A key: one synthetic sit-up, played to the motion feeds from now on, in the landscape the
 // phone is held in. False (nothing played) while no feed runs, that is outside a workout.

@@ -201,6 +201,20 @@ void PickerView::touchesEnded(const TouchList& touches, const Event&) {
     if (auto d = delegate()) d->pickerViewDidSelectRow(*this, target, c);
 }
 
+bool PickerView::scrollWheel(Point location, int rows) {
+    const int c = componentAt(location);
+    if (c < 0 || rows == 0 || _dragComponent >= 0) return false;
+    const int count = numberOfRowsInComponent(c);
+    if (count == 0) return false;
+    const int current = selectedRowInComponent(c);
+    const int target = std::clamp(current + rows, 0, count - 1);
+    if (target == current) return false;
+    auto keep = sharedAs<PickerView>();
+    selectRow(target, c, true);
+    if (auto d = delegate()) d->pickerViewDidSelectRow(*this, target, c);
+    return true;
+}
+
 void PickerView::touchesCancelled(const TouchList&, const Event&) {
     _dragComponent = -1;
     _dragOffset = 0;

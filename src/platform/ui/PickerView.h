@@ -39,7 +39,7 @@ public:
 
 // Wheels of rows side by side (components), each with one row in the middle band selected.
 // A tap on a row above or below the band selects it; a drag turns the wheel and it settles on
-// the nearest row. The titles are drawn (no views per row).
+// the nearest row; the mouse wheel turns it row by row. The titles are drawn (no views per row).
 class PickerView : public View {
     UI_OBJECT(PickerView, View)
 
@@ -66,6 +66,11 @@ public:
     Size rowSizeForComponent(int component);
     // The component's column in this view's coordinates.
     Rect rectForComponent(int component);
+
+    // The mouse wheel over the component at the location (this view's points) turns it by
+    // `rows`, positive towards the later rows; the row it stops at is chosen as the user's
+    // choice. False when the component is at its end that way.
+    bool scrollWheel(Point location, int rows);
 
     void touchesBegan(const TouchList& touches, const Event& event) override;
     void touchesMoved(const TouchList& touches, const Event& event) override;

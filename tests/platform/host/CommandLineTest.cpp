@@ -65,7 +65,11 @@ TEST(CommandLine, ValuesInEitherSpelling) {
         EXPECT_EQ(o.dataDir, c.dataDir) << shown;
         EXPECT_EQ(o.trace, c.trace) << shown;
         EXPECT_EQ(o.output, c.output) << shown;
+        EXPECT_FALSE(o.host.windowSize) << shown;
     }
+    host::CommandLine sized = parse({"--window-size", "600x800", "--scale=2"});
+    ASSERT_EQ(sized.outcome, Outcome::Run) << sized.text;
+    EXPECT_EQ(sized.options.host.windowSize, (host::PixelSize{600, 800}));
 }
 
 TEST(CommandLine, ErrorsNameTheOption) {
@@ -84,6 +88,9 @@ TEST(CommandLine, ErrorsNameTheOption) {
         {{"--colour"}, "--colour"},
         {{"extra"}, "extra"},
         {{"--headless=maybe"}, "--headless"},
+        {{"--window-size=640"}, "--window-size"},
+        {{"--window-size", "0x960"}, "--window-size"},
+        {{"--window-size=640x960px"}, "--window-size"},
     };
     for (const Case& c : cases) {
         host::CommandLine line = parse(c.args);
@@ -97,8 +104,8 @@ TEST(CommandLine, HelpAndVersion) {
         host::CommandLine help = parse({"--scale=2", flag});
         EXPECT_EQ(help.outcome, Outcome::Help) << flag;
         for (const char* option :
-             {"--device", "--scale", "--language", "--data-dir", "--trace", "--headless", "--output",
-              "--version", "RIZARE_AUDIO", "RIZARE_DATA_DIR", "RIZARE_CONFIG"})
+             {"--device", "--scale", "--window-size", "--language", "--data-dir", "--trace", "--headless",
+              "--output", "--version", "RIZARE_AUDIO", "RIZARE_DATA_DIR", "RIZARE_CONFIG"})
             EXPECT_NE(help.text.find(option), std::string::npos) << option;
         // The demonstration leaves the user's data alone unless told otherwise.
         EXPECT_NE(help.text.find("never"), std::string::npos);

@@ -12,6 +12,7 @@
 #include "core/TextCase.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
+#include "ui/Keyboard.h"
 #include "ui/Label.h"
 #include "ui/Reflection.h"
 #include "ui/Screen.h"
@@ -162,7 +163,9 @@ void ZVLoginViewController::forgotPasswordButtonPressed(const std::shared_ptr<ui
 }
 
 void ZVLoginViewController::textFieldDidBeginEditing(ui::TextField&) {
-    moveContent(true);
+    // Out of the on-screen keyboard's way. A physical keyboard hides nothing, and fields that
+    // moved from under the pointer would send the next click past them.
+    if (!ui::Keyboard::isPhysical()) moveContent(true);
 }
 
 bool ZVLoginViewController::textFieldShouldReturn(ui::TextField& field) {
