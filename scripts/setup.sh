@@ -31,7 +31,11 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build_dir" "${generator[@]}" ${RIZARE_CMAKE_ARGS:-}
+    # A new folder compiles in batches of 32 sources, as CI does: a cold build takes about half
+    # the time. A folder that is edited and rebuilt often may compile file by file
+    # (RIZARE_CMAKE_ARGS=-DRIZARE_UNITY_BATCH=0): a changed source then recompiles alone, not
+    # with its batch. RIZARE_CMAKE_ARGS comes last and wins.
+    cmake -S "$root" -B "$build_dir" "${generator[@]}" -DRIZARE_UNITY_BATCH=32 ${RIZARE_CMAKE_ARGS:-}
 fi
 jobs=${RIZARE_JOBS:-$(nproc)}
 # RIZARE_BUILD_TARGETS narrows the build (e.g. "tests_threads" for the ThreadSanitizer run).
