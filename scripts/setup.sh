@@ -31,11 +31,13 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    # A new folder compiles in batches of 32 sources, as CI does: a cold build takes about half
-    # the time. A folder that is edited and rebuilt often may compile file by file
-    # (RIZARE_CMAKE_ARGS=-DRIZARE_UNITY_BATCH=0): a changed source then recompiles alone, not
-    # with its batch. RIZARE_CMAKE_ARGS comes last and wins.
-    cmake -S "$root" -B "$build_dir" "${generator[@]}" -DRIZARE_UNITY_BATCH=32 ${RIZARE_CMAKE_ARGS:-}
+    # A new folder is built as CI's normal build is: sources compiled in batches of 32 and line
+    # tables for debug information; a cold build takes less than half the time. A folder that
+    # is edited and rebuilt often may compile file by file (-DRIZARE_UNITY_BATCH=0: a changed
+    # source then recompiles alone, not with its batch), one for a debugger may keep full debug
+    # information (-DRIZARE_LINE_TABLES=OFF). RIZARE_CMAKE_ARGS comes last and wins.
+    cmake -S "$root" -B "$build_dir" "${generator[@]}" -DRIZARE_UNITY_BATCH=32 -DRIZARE_LINE_TABLES=ON \
+        ${RIZARE_CMAKE_ARGS:-}
 fi
 jobs=${RIZARE_JOBS:-$(nproc)}
 # RIZARE_BUILD_TARGETS narrows the build (e.g. "tests_threads" for the ThreadSanitizer run).
