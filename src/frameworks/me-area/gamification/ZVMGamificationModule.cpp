@@ -143,7 +143,11 @@ void ZVMGamificationModule::loadLocalGamificationData(std::function<void()> comp
 }
 
 void ZVMGamificationModule::syncGamificationDataForCurrentUser() {
-    if (_isSyncing.load() || isCurrentUserLocal()) return;
+    if (isCurrentUserLocal()) return;
+    // Marked at once: the sync itself starts in a later turn, and a second request before then
+    // would send a second request to the service.
+    bool idle = false;
+    if (!_isSyncing.compare_exchange_strong(idle, true)) return;
     _internalDispatchQueue->async([weak = weak_from_this()] {
         if (auto self = weak.lock()) self->startSyncGamificationData();
     });
@@ -151,10 +155,7 @@ void ZVMGamificationModule::syncGamificationDataForCurrentUser() {
 
 void ZVMGamificationModule::startSyncGamificationData() {
     core::DispatchQueue::main()->async([weak = weak_from_this()] {
-        auto self = weak.lock();
-        if (!self) return;
-        self->post(kNotifyGamificationSyncForCurrentUserWillStart);
-        self->_isSyncing.store(true);
+        if (auto self = weak.lock()) self->post(kNotifyGamificationSyncForCurrentUserWillStart);
     });
     _internalDispatchQueue->async([weak = weak_from_this()] {
         auto self = weak.lock();

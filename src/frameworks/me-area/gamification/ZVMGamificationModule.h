@@ -78,7 +78,8 @@ public:
 
     // Loads the stored data when needed, then calls the block in a later turn of the main loop.
     void loadLocalGamificationData(std::function<void()> completion);
-    // Starts a sync unless one runs or there is no logged-in user.
+    // Starts a sync unless one runs or there is no logged-in user. The module counts as syncing
+    // from this call on, so a second call in the same turn of the main loop asks nothing.
     void syncGamificationDataForCurrentUser();
     // Handles the "gamification" part of a workout upload's answer; false (and nothing done)
     // without a logged-in user, an answer or that part.

@@ -15,6 +15,7 @@
 #include "core/UserDefaults.h"
 #include "device/Application.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -337,6 +338,50 @@ TEST_F(GamificationModuleTest, anUploadAnswerIsHandledWithoutMarkingTheLocale) {
     waitFor([&] { return !module->isSyncing(); });
     EXPECT_FALSE(delegate->calls.back());
     EXPECT_EQ(user->lastGamificationDataUpdatedAt(), core::Date(1355000900.0));
+}
+
+TEST_F(GamificationModuleTest, requestsWithinOneTurnOfTheLoopMakeOneSync) {
+    struct Case {
+        const char* name;
+        std::function<void()> inOneTurn;
+        size_t requests;
+    };
+    const core::Dictionary uploadAnswer{{"gamification", core::Dictionary{{"now", 1355000300000LL}}}};
+    for (const Case& c : {
+             Case{"two requests",
+                  [&] {
+                      module->syncGamificationDataForCurrentUser();
+                      module->syncGamificationDataForCurrentUser();
+                  },
+                  1},
+             Case{"a request and the return to the foreground",
+                  [&] {
+                      module->syncGamificationDataForCurrentUser();
+                      device::Application::shared().enterForeground();
+                  },
+                  1},
+             Case{"an upload's answer and a request",
+                  [&] {
+                      EXPECT_TRUE(module->parseAndHandleGamificationDataResponse(
+                          std::make_shared<ZVNSuccessResponse>(200, uploadAnswer)));
+                      module->syncGamificationDataForCurrentUser();
+                  },
+                  0},
+         }) {
+        SCOPED_TRACE(c.name);
+        // Twelve hours on: the return to the foreground would sync on its own.
+        clock->advance(ZVMGamificationModule::kForegroundSyncInterval + 1);
+        const size_t before = syncRequests();
+        const size_t startsBefore =
+            std::count(posted.begin(), posted.end(), kNotifyGamificationSyncForCurrentUserWillStart);
+        c.inOneTurn();
+        EXPECT_TRUE(module->isSyncing());
+        waitFor([&] { return !module->isSyncing(); });
+        loop().runPending();
+        EXPECT_EQ(syncRequests(), before + c.requests);
+        EXPECT_EQ(std::count(posted.begin(), posted.end(), kNotifyGamificationSyncForCurrentUserWillStart),
+                  static_cast<std::ptrdiff_t>(startsBefore + 1));
+    }
 }
 
 TEST_F(GamificationModuleTest, theForegroundSyncsAfterTwelveHours) {
