@@ -143,7 +143,7 @@ void RizareServer::uploadNextWorkoutForUser(const RizareWorkoutEntity& workout, 
     std::optional<core::Date> lastGamificationUpdatedAt;
     if (auto meModule = _meModule.lock()) {
         if (auto current = meModule->currentUser())
-            lastGamificationUpdatedAt = current->lastGamificationDataUpdatedAt();
+            lastGamificationUpdatedAt = ZVMGamificationModule::lastGamificationDataUpdatedAtToSend(*current);
     }
 
     // The callbacks may be dropped on the engine's thread: they hold no store object, the

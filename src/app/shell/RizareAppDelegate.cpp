@@ -334,6 +334,7 @@ void RizareAppDelegate::performLaunchSetup() {
 #ifdef RIZARE_HAS_SERVER
     _server = RizareServer::create();
     _server->setDatabase(_database);
+    _server->setMeModule(_meModule);
 #endif
 
     // 19. Voice feedback.

@@ -210,7 +210,8 @@ public:
 // The calls of each family (one file each).
 void addAccountCalls(FakeWebService& service);
 void addSyncCalls(FakeWebService& service);
-void addSessionUploadCalls(FakeWebService& service);
+// Uploads answer "gamification" with this object when it is not null (SessionUploadCalls.cpp).
+void addSessionUploadCalls(FakeWebService& service, Json gamification = nullptr);
 class LeaderboardCalls;
 std::shared_ptr<LeaderboardCalls> addLeaderboardCalls(FakeWebService& service); // LeaderboardCalls.h
 class RecordCalls;

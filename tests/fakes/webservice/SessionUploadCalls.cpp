@@ -1,5 +1,8 @@
 // Uploads of sessions entered by hand. Each upload becomes a session of the paged sync, so a
-// later download brings it back, as the service does.
+// later download brings it back, as the service does; every upload is a new session, also one
+// that repeats an earlier upload whose answer was lost (an upload held past the client's
+// time-out still stores its session once it is let go). The answer can carry the gamification
+// news the upload brought.
 #include "fakes/webservice/FakeWebService.h"
 
 #include <atomic>
@@ -36,11 +39,11 @@ void FakeWebService::putSyncSession(Json session) {
     _syncSessions.push_back(std::move(session));
 }
 
-void addSessionUploadCalls(FakeWebService& service) {
+void addSessionUploadCalls(FakeWebService& service, Json gamification) {
     auto nextSessionId = std::make_shared<std::atomic<int64_t>>(500000);
     service.addCall(
         "POST", "/runsessions/uploadManual", true,
-        [nextSessionId](FakeWebService& s, const ReceivedRequest& r) {
+        [nextSessionId, gamification](FakeWebService& s, const ReceivedRequest& r) {
             const int64_t start = integerText(r.json, "startTime");
             const int64_t duration = integerText(r.json, "duration");
             if (start < 0 || duration < 0 || integerText(r.json, "sportTypeId") < 0)
@@ -57,7 +60,9 @@ void addSessionUploadCalls(FakeWebService& service) {
                          {"updatedAt", s.syncNow()}};
             if (r.json.contains("extendedData")) session["extData"] = r.json["extendedData"];
             s.putSyncSession(std::move(session));
-            return Answer::json(200, Json{{"runSessionId", id}});
+            Json answer{{"runSessionId", id}};
+            if (!gamification.is_null()) answer["gamification"] = gamification;
+            return Answer::json(200, answer);
         });
 }
 

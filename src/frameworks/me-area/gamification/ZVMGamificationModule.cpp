@@ -153,6 +153,13 @@ void ZVMGamificationModule::syncGamificationDataForCurrentUser() {
     });
 }
 
+std::optional<core::Date> ZVMGamificationModule::lastGamificationDataUpdatedAtToSend(ZVDatabaseUser& user) {
+    if (core::UserDefaults::standard().stringForKey(kGamificationLocaleDefaultsKey) !=
+        LocaleZelvorLocale::zelvorLocale())
+        return std::nullopt;
+    return user.lastGamificationDataUpdatedAt();
+}
+
 void ZVMGamificationModule::startSyncGamificationData() {
     core::DispatchQueue::main()->async([weak = weak_from_this()] {
         if (auto self = weak.lock()) self->post(kNotifyGamificationSyncForCurrentUserWillStart);
@@ -170,8 +177,7 @@ void ZVMGamificationModule::startSyncGamificationData() {
 
         // A new language or region needs every item again, in its translation.
         const std::string locale = LocaleZelvorLocale::zelvorLocale();
-        if (core::UserDefaults::standard().stringForKey(kGamificationLocaleDefaultsKey) != locale)
-            user->setLastGamificationDataUpdatedAt(std::nullopt);
+        if (!lastGamificationDataUpdatedAtToSend(*user)) user->setLastGamificationDataUpdatedAt(std::nullopt);
 
         std::weak_ptr<ZVDatabaseUser> weakUser = user;
         engine->syncGamificationDataWithLastUpdatedAtSuccessError(
@@ -213,12 +219,14 @@ bool ZVMGamificationModule::parseAndHandleGamificationDataResponse(
     auto part = std::make_shared<ZVNetworkGamificationDataSuccessResponse>(response->httpStatusCode(),
                                                                            *it->second.asDictionary());
     std::weak_ptr<ZVDatabaseUser> weakUser = currentUser();
-    _internalDispatchQueue->async([weak = weak_from_this(), weakUser, part] {
+    // The upload asked in the current language (and sent its time only when the stored data is
+    // in it too): its time is stored with that locale, so the next sync asks from there.
+    const std::string locale = LocaleZelvorLocale::zelvorLocale();
+    _internalDispatchQueue->async([weak = weak_from_this(), weakUser, part, locale] {
         auto self = weak.lock();
         if (!self) return;
         self->ensureLocalDataAreLoadedForCurrentUser();
-        // This answer did not send the locale: it never marks one as synced.
-        self->handleNetworkGamificationDataSuccessResponse(*part, weakUser.lock(), std::nullopt);
+        self->handleNetworkGamificationDataSuccessResponse(*part, weakUser.lock(), locale);
     });
     return true;
 }

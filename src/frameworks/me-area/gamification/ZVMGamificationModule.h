@@ -32,7 +32,8 @@ inline constexpr char kNotifyGamificationSyncForCurrentUserFailed[] =
 // The held data was dropped because the user changed.
 inline constexpr char kNotifyGamificationDataChanged[] = "kNotifyGamificationDataChanged";
 
-// The locale in effect at the last requested sync that ended with a server time.
+// The locale in effect at the last sync that ended with a server time (requested, or the
+// answer of a workout upload); stored together with the user's last update time.
 inline constexpr char kGamificationLocaleDefaultsKey[] =
     "GamificationModule.user.lastGamificationDataUpdatedAtLocale";
 
@@ -81,6 +82,9 @@ public:
     // Starts a sync unless one runs or there is no logged-in user. The module counts as syncing
     // from this call on, so a second call in the same turn of the main loop asks nothing.
     void syncGamificationDataForCurrentUser();
+    // The user's last update time as a request sends it: none when the stored data was synced
+    // in another language or region (every item is needed again, in the current one).
+    static std::optional<core::Date> lastGamificationDataUpdatedAtToSend(ZVDatabaseUser& user);
     // Handles the "gamification" part of a workout upload's answer; false (and nothing done)
     // without a logged-in user, an answer or that part.
     bool parseAndHandleGamificationDataResponse(const std::shared_ptr<ZVNSuccessResponse>& response);
@@ -112,8 +116,8 @@ private:
     void rebuildGamificationDataCategoriesAndSortGroupByGroupPriorityWithBadges(
         const ZVMGamificationBadges& badges);
     void startSyncGamificationData();
-    // The answer belongs to `user` (the user it was asked for); localeSent is the locale of a
-    // requested sync, none for an upload's answer.
+    // The answer belongs to `user` (the user it was asked for); localeSent is the locale in
+    // which it was asked for, stored with its time (none: neither is stored).
     void
     handleNetworkGamificationDataSuccessResponse(const ZVNetworkGamificationDataSuccessResponse& response,
                                                  const std::shared_ptr<ZVDatabaseUser>& user,

@@ -306,11 +306,13 @@ TEST_F(GamificationModuleTest, aChangedImageAddressDropsBothCachedSizes) {
     EXPECT_EQ(module->allBadges()->objectForKey(1)->imageBaseUrlAwarded(), "https://img/a2");
 }
 
-TEST_F(GamificationModuleTest, anUploadAnswerIsHandledWithoutMarkingTheLocale) {
+TEST_F(GamificationModuleTest, anUploadAnswerStoresItsTimeWithTheLocale) {
     EXPECT_FALSE(module->parseAndHandleGamificationDataResponse(
         std::make_shared<ZVNSuccessResponse>(200, core::Dictionary{{"id", 1}})));
     EXPECT_FALSE(module->parseAndHandleGamificationDataResponse(nullptr));
     EXPECT_TRUE(posted.empty());
+    // Nothing synced yet: an upload sends no time.
+    EXPECT_FALSE(ZVMGamificationModule::lastGamificationDataUpdatedAtToSend(*user));
 
     core::Dictionary part{
         {"now", 1355000300000LL},
@@ -326,11 +328,12 @@ TEST_F(GamificationModuleTest, anUploadAnswerIsHandledWithoutMarkingTheLocale) {
     ASSERT_EQ(delegate->calls.size(), 1u);
     EXPECT_EQ(ids(delegate->calls[0]), std::vector<int64_t>{7});
     EXPECT_EQ(user->lastGamificationDataUpdatedAt(), core::Date(1355000300.0));
-    EXPECT_FALSE(core::UserDefaults::standard().stringForKey(kGamificationLocaleDefaultsKey));
+    EXPECT_EQ(core::UserDefaults::standard().stringForKey(kGamificationLocaleDefaultsKey), "en-US");
+    EXPECT_EQ(ZVMGamificationModule::lastGamificationDataUpdatedAtToSend(*user), core::Date(1355000300.0));
 
-    // The next requested sync still fetches everything in the current language.
+    // The next requested sync asks from the upload's time.
     sync();
-    EXPECT_EQ(lastSentTimestamp(), "0");
+    EXPECT_EQ(lastSentTimestamp(), "1355000300000");
 
     // 204 from an upload: the time is kept, nothing is new.
     ASSERT_TRUE(module->parseAndHandleGamificationDataResponse(std::make_shared<ZVNSuccessResponse>(
@@ -338,6 +341,10 @@ TEST_F(GamificationModuleTest, anUploadAnswerIsHandledWithoutMarkingTheLocale) {
     waitFor([&] { return !module->isSyncing(); });
     EXPECT_FALSE(delegate->calls.back());
     EXPECT_EQ(user->lastGamificationDataUpdatedAt(), core::Date(1355000900.0));
+
+    // In another language the stored time is not sent: every item is needed in it.
+    core::Locale::setPreferredLanguages(std::vector<std::string>{"de"});
+    EXPECT_FALSE(ZVMGamificationModule::lastGamificationDataUpdatedAtToSend(*user));
 }
 
 TEST_F(GamificationModuleTest, requestsWithinOneTurnOfTheLoopMakeOneSync) {
