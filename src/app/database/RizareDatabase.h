@@ -94,8 +94,10 @@ public:
                                                         const UserEntity& user,
                                                         const TrainingsDayEntity& trainingsDay);
     // Stores, skips or deletes one session received from the web service; a new, passed plan
-    // day that is later than the user's last plan change moves the user there. False only when
-    // a write was refused or failed.
+    // day that is later than the user's last plan change moves the user there. A session that
+    // is the service's copy of a workout stored already (see storedWorkoutCopiedBySession) is
+    // not stored again: a workout not yet uploaded takes its id, any other keeps its own. False
+    // only when a write was refused or failed.
     [[nodiscard]] bool saveSessionForUser(const DownloadedSession& session, const UserEntity& user);
     RizareWorkoutEntity workoutWithGlobalSessionId(int64_t globalSessionId);
     // Oldest first.
@@ -181,6 +183,11 @@ private:
     std::vector<RizareWorkoutEntity> workouts(const store::Predicate& predicate);
     // workoutsForUser (no level) or workoutsForUserInLevel.
     std::vector<RizareWorkoutEntity> workoutsOfUser(const UserEntity& user, std::optional<int> level);
+    // The user's stored workout that the downloaded session is a copy of (docs/workout-sync.md):
+    // the same start second, the same length and the same repetitions done in each set; empty
+    // when there is none.
+    RizareWorkoutEntity storedWorkoutCopiedBySession(const DownloadedSession& session,
+                                                     const UserEntity& user);
     VoiceEntity voiceWithId(int voiceId);
     // A non-negative pseudo-random number for the sample entries.
     int draw();

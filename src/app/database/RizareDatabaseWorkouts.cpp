@@ -88,6 +88,16 @@ bool RizareDatabase::saveSessionForUser(const DownloadedSession& session, const 
     // A session stored before is kept as it is, whatever changed on the service.
     if (workoutWithGlobalSessionId(globalSessionId)) return true;
     if (!user) return false;
+    // An upload whose answer was lost (or that was sent again) left the service a copy of a
+    // workout stored here: the workout is kept once. One not yet uploaded is now on the
+    // service under this id; one with an id keeps it, and this copy is not stored.
+    if (RizareWorkoutEntity original = storedWorkoutCopiedBySession(session, user)) {
+        if (original.globalSessionId() != 0) return true;
+        if (!contextForWriting("recognised upload")) return false;
+        original.setGlobalSessionId(globalSessionId);
+        original.setUploadDate(core::Date::now());
+        return save();
+    }
     auto c = contextForWriting("downloaded workout");
     if (!c) return false;
 
@@ -147,6 +157,33 @@ bool RizareDatabase::saveSessionForUser(const DownloadedSession& session, const 
         }
     }
     return save();
+}
+
+RizareWorkoutEntity RizareDatabase::storedWorkoutCopiedBySession(const DownloadedSession& session,
+                                                                 const UserEntity& user) {
+    // Uploads send the start in whole seconds.
+    const double startSecond = std::floor(session.startDate.timeIntervalSince1970());
+    if (!std::isfinite(startSecond)) return {};
+    const auto candidates = workouts(
+        Predicate::equal("userId", user.userId()) && Predicate::equal("workoutType", session.workoutType) &&
+        Predicate::compare("startDate", Predicate::Op::GreaterOrEqual, core::Date(startSecond)) &&
+        Predicate::compare("startDate", Predicate::Op::Less, core::Date(startSecond + 1)));
+    const double length = session.totalDuration + session.totalPause;
+    for (const RizareWorkoutEntity& workout : candidates) {
+        // The length as the upload reports it (at least a second of exercise, then the pause),
+        // or, for a workout that came from the service, as it was stored.
+        const bool asUploaded = std::llround(length) == std::max(workout.duration(), 1) + workout.pause();
+        const bool asStored = wholeSeconds(session.totalDuration) == workout.duration() &&
+                              wholeSeconds(session.totalPause) == workout.pause();
+        if (!asUploaded && !asStored) continue;
+        const auto sets = workout.sets();
+        if (sets.size() != session.sets.size()) continue;
+        bool sameRepetitions = true;
+        for (size_t i = 0; i < sets.size() && sameRepetitions; ++i)
+            sameRepetitions = sets[i].actualRepetitions() == session.sets[i].repetitions;
+        if (sameRepetitions) return workout;
+    }
+    return {};
 }
 
 RizareWorkoutEntity RizareDatabase::workoutWithGlobalSessionId(int64_t globalSessionId) {

@@ -1,6 +1,7 @@
 #include "app/server/RizareServer.h"
 
 #include "app/database/RizareDatabase.h"
+#include "app/framework/FrameworkManager.h"
 #include "app/server/RizareWorkoutEntityToZVNetworkSession.h"
 #include "common/ZVAdXHandler.h"
 #include "frameworks/me-area/gamification/ZVMGamificationModule.h"
@@ -21,8 +22,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace {
+
+// The service turned the stored login down: trying again cannot help until the user logs in.
+constexpr int kRejectedLoginStatus = 402;
 
 DownloadedSession downloadedSessionFromNetworkSession(const ZVNetworkSession& s) {
     DownloadedSession d;
@@ -70,17 +75,39 @@ private:
 } // namespace
 
 std::shared_ptr<RizareServer> RizareServer::create() {
-    return std::shared_ptr<RizareServer>(new RizareServer());
+    std::shared_ptr<RizareServer> server(new RizareServer());
+    server->observeUserChanges();
+    return server;
 }
 
 RizareServer::RizareServer() = default;
 
 RizareServer::~RizareServer() {
+    cancelRetry();
     endBackgroundTask();
+}
+
+void RizareServer::observeUserChanges() {
+    std::weak_ptr<RizareServer> weakSelf = weak_from_this();
+    auto& center = core::NotificationCenter::defaultCenter();
+    _userObservations.push_back(
+        center.addObserver(UserDidLogoutNotification, nullptr, [weakSelf](const core::Notification&) {
+            if (auto self = weakSelf.lock()) self->cancelRetry();
+        }));
+    _userObservations.push_back(
+        center.addObserver(UserDidChangeNotification, nullptr, [weakSelf](const core::Notification& n) {
+            auto self = weakSelf.lock();
+            // The same user again (its account data was refreshed) keeps the retry.
+            if (self && n.object != self->_retryUser.object().get()) self->cancelRetry();
+        }));
 }
 
 std::shared_ptr<ZVNetworkEngine> RizareServer::engine() const {
     return _engine ? _engine : ZVNetworkEngine::defaultEngine();
+}
+
+bool RizareServer::isRetryScheduled() const {
+    return _retryTimer && _retryTimer->isValid();
 }
 
 bool RizareServer::isUploading() const {
@@ -99,6 +126,17 @@ void RizareServer::syncWorkoutsForUser(const UserEntity& user) {
     if (!_database || !user) return;
     std::vector<RizareWorkoutEntity> workouts = _database->localWorkoutsForUser(user);
     if (workouts.empty()) {
+        downloadWorksoutsForUser(user);
+        return;
+    }
+    // A workout whose last upload got no answer may be on the service all the same: the
+    // download looks for it first (and gives it the service's id), the uploads follow.
+    const bool mayBeOnService =
+        !isUploading() && std::any_of(workouts.begin(), workouts.end(), [&](const RizareWorkoutEntity& w) {
+            return _unansweredLocalSessionIds.count(w.localSessionId()) > 0;
+        });
+    if (mayBeOnService) {
+        _syncAfterDownload = true;
         downloadWorksoutsForUser(user);
         return;
     }
@@ -131,9 +169,11 @@ void RizareServer::uploadNextWorkoutForUser(const RizareWorkoutEntity& workout, 
         _currentlyUploadingWorkout = workout;
     }
     const int localId = workout.localSessionId();
-    if (std::find(_uploadedLocalSessionIds.begin(), _uploadedLocalSessionIds.end(), localId) !=
-        _uploadedLocalSessionIds.end()) {
-        // Sent already in this run: not again; the queue goes on.
+    // Sent already in this run, or on the service by now (a download recognised the service's
+    // copy of it while it waited): not again; the queue goes on.
+    if (workout.globalSessionId() != 0 ||
+        std::find(_uploadedLocalSessionIds.begin(), _uploadedLocalSessionIds.end(), localId) !=
+            _uploadedLocalSessionIds.end()) {
         continueWithNextWorkoutForUser(user);
         return;
     }
@@ -204,13 +244,20 @@ void RizareServer::sessionUploadDidFinishForUser(
     continueWithNextWorkoutForUser(user);
 }
 
-void RizareServer::sessionUploadDidFailWithErrorForUser(const std::shared_ptr<ZVNErrorResponse>& /*error*/,
-                                                        const UserEntity& /*user*/) {
+void RizareServer::sessionUploadDidFailWithErrorForUser(const std::shared_ptr<ZVNErrorResponse>& error,
+                                                        const UserEntity& user) {
     device::Application::shared().setNetworkActivityIndicatorVisible(false);
     // The workout stays unsent (the next sync offers it again); the queue waits for the next
     // successful upload.
-    std::lock_guard lock(_lock);
-    _currentlyUploadingWorkout = RizareWorkoutEntity();
+    RizareWorkoutEntity workout;
+    {
+        std::lock_guard lock(_lock);
+        workout = std::exchange(_currentlyUploadingWorkout, RizareWorkoutEntity());
+    }
+    // Without an answer the service may have stored it before the connection failed.
+    if (workout && (!error || error->httpStatusCode() == 0))
+        _unansweredLocalSessionIds.insert(workout.localSessionId());
+    if (!error || error->httpStatusCode() != kRejectedLoginStatus) scheduleRetryForUser(user);
 }
 
 void RizareServer::continueWithNextWorkoutForUser(const UserEntity& user) {
@@ -311,16 +358,45 @@ void RizareServer::finishSyncWithTimestampForUser(int64_t timestamp, const UserE
     _downloadActive = false;
     _lastSuccessfulSync = core::absoluteTime();
     _lastFailedSync = 0;
+    cancelRetry();
+    // What the service holds is known now: the workouts still unsent go up.
+    _unansweredLocalSessionIds.clear();
+    const bool uploadsWait = std::exchange(_syncAfterDownload, false);
     core::NotificationCenter::defaultCenter().post(WorkoutSyncDidFinishNotification);
+    if (uploadsWait && _database && !_database->localWorkoutsForUser(user).empty()) syncWorkoutsForUser(user);
 }
 
-void RizareServer::finishSyncWithErrorForUser(const std::shared_ptr<ZVNErrorResponse>& /*error*/,
-                                              const UserEntity& /*user*/) {
+void RizareServer::finishSyncWithErrorForUser(const std::shared_ptr<ZVNErrorResponse>& error,
+                                              const UserEntity& user) {
     // The stored timestamp stays: the next download starts from the same point.
     _downloadActive = false;
     _lastFailedSync = core::absoluteTime();
     _lastSuccessfulSync = 0;
+    // The uploads that waited for this download wait for the next try.
+    _syncAfterDownload = false;
+    if (!error || error->httpStatusCode() != kRejectedLoginStatus) scheduleRetryForUser(user);
     core::NotificationCenter::defaultCenter().post(WorkoutSyncDidFinishNotification);
+}
+
+// ---- Trying again ----
+
+void RizareServer::scheduleRetryForUser(const UserEntity& user) {
+    if (!user || isRetryScheduled()) return;
+    _retryUser = user;
+    std::weak_ptr<RizareServer> weakSelf = weak_from_this();
+    _retryTimer = core::RunLoop::main().after(kRetryAfterFailureSeconds, [weakSelf] {
+        auto self = weakSelf.lock();
+        if (!self) return;
+        self->_retryTimer.reset();
+        UserEntity user = std::exchange(self->_retryUser, UserEntity());
+        self->syncWorkoutsForUser(user);
+    });
+}
+
+void RizareServer::cancelRetry() {
+    if (_retryTimer) _retryTimer->invalidate();
+    _retryTimer.reset();
+    _retryUser = UserEntity();
 }
 
 // ---- Background time ----

@@ -2,15 +2,20 @@
 #include "app/database/RizareWorkoutEntity.h"
 #include "app/database/UserEntity.h"
 #include "app/server/WorkoutSyncNotifications.h"
+#include "core/NotificationCenter.h"
 #include "device/Application.h"
 
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
+namespace core {
+class Timer;
+}
 class RizareDatabase;
 class ZVMeModule;
 class ZVMGamificationModule;
@@ -25,6 +30,13 @@ class ZVNUploadSessionSuccessResponse;
 // service since the last sync, 20 per page, into the store. The shell creates one at launch,
 // gives it the store and starts a sync for the logged-in user (never for the anonymous one).
 //
+// A workout is never on its way up twice: while its upload runs, a new sync leaves it alone,
+// and after an upload that got no answer (the service may have stored it all the same) the
+// next sync downloads first: the service's copy gives the workout its id and nothing is sent
+// again. A sync that failed runs again by itself after kRetryAfterFailureSeconds while its
+// user stays logged in (a rejected login waits for the next login instead). See
+// docs/workout-sync.md.
+//
 // Main thread only: the application calls in on it and the engine answers on the main queue.
 // Notifications go to the default centre.
 class RizareServer : public std::enable_shared_from_this<RizareServer> {
@@ -32,6 +44,9 @@ public:
     // The user-defaults key of a user's last sync time: this prefix and the user's global id.
     static constexpr char kLastSyncTimestampDefaultsKeyFormat[] = "LastSyncTimestampDefaultsKey_%lld";
     static constexpr int kSessionsPerPage = 20;
+    // After a failed sync: the wait before it runs again by itself (the same wait after which
+    // coming back to the application runs it).
+    static constexpr double kRetryAfterFailureSeconds = 300;
 
     // An empty queue, no store, the shared engine and gamification module.
     static std::shared_ptr<RizareServer> create();
@@ -62,6 +77,7 @@ public:
 
     // For the tests and the shell's state checks.
     bool isUploading() const;
+    bool isRetryScheduled() const;
     size_t queuedWorkoutCount() const;
     const std::vector<int>& uploadedLocalSessionIds() const { return _uploadedLocalSessionIds; }
 
@@ -82,6 +98,11 @@ private:
     bool storeSessionsOfPage(const ZVNSyncSessionSuccessResponse& page, const UserEntity& user);
     void finishSyncWithTimestampForUser(int64_t timestamp, const UserEntity& user);
     void finishSyncWithErrorForUser(const std::shared_ptr<ZVNErrorResponse>& error, const UserEntity& user);
+    // Runs the sync for the user again after kRetryAfterFailureSeconds (once, however many
+    // failures come meanwhile); the user's logout or another user's login calls it off.
+    void scheduleRetryForUser(const UserEntity& user);
+    void cancelRetry();
+    void observeUserChanges();
 
     void beginBackgroundTask();
     void endBackgroundTask();
@@ -97,10 +118,17 @@ private:
     UserEntity _uploadUser;
     UserEntity _downloadUser;
     std::vector<int> _uploadedLocalSessionIds;
+    // Local ids of workouts whose last upload ended without an answer from the service.
+    std::set<int> _unansweredLocalSessionIds;
+    // The running download was started to look for such workouts; the uploads follow it.
+    bool _syncAfterDownload = false;
     device::BackgroundTaskIdentifier _bgTask = device::kInvalidBackgroundTask;
     bool _downloadActive = false;
     double _lastSuccessfulSync = 0;
     double _lastFailedSync = 0;
+    std::shared_ptr<core::Timer> _retryTimer;
+    UserEntity _retryUser;
+    std::vector<core::Observation> _userObservations;
     std::shared_ptr<RizareDatabase> _database;
     std::shared_ptr<ZVNetworkEngine> _engine;
     std::weak_ptr<ZVMeModule> _meModule;

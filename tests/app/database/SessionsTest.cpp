@@ -118,7 +118,7 @@ TEST_F(SessionsTest, OlderFailedOrUnknownPlanDaysLeaveThePlanStateAlone) {
     auto failed = session(922, at(2014, 3, 9), 1, 3);
     failed.sets = {{5, 20, 1000}};
     for (const auto& s : {session(920, at(2014, 3, 4), 1, 3), session(921, at(2014, 3, 5), 1, 3), failed,
-                          session(923, at(2014, 3, 9), 5, 1), session(924, at(2014, 3, 9), 1, 9)}) {
+                          session(923, at(2014, 3, 9), 5, 1), session(924, at(2014, 3, 9, 14), 1, 9)}) {
         SCOPED_TRACE(s.globalSessionId);
         ASSERT_TRUE(db->saveSessionForUser(s, user));
         EXPECT_TRUE(db->workoutWithGlobalSessionId(static_cast<int64_t>(s.globalSessionId)));
@@ -141,6 +141,85 @@ TEST_F(SessionsTest, AUserWithoutALevelOrWithoutADateTakesTheDownloadedPlace) {
     ASSERT_TRUE(db->saveSessionForUser(session(931, at(2014, 3, 1), 1, 3), user));
     EXPECT_EQ(user.lastCompletedTrainingsPlanDay(), 3);
     EXPECT_TRUE(db->hasTrainingsPlanBeenCompletedByUser(db->trainingsPlanForLevel(1), user));
+}
+
+TEST_F(SessionsTest, TheServiceCopiesOfAStoredWorkoutKeepItOnce) {
+    // Logged here: 100 s of exercise and 20 s of pause from 12:00:00.6, sets of 8 and 12; its
+    // upload reports 12:00:00 and 120 s. Every case on a day of its own.
+    struct Case {
+        const char* name;
+        std::function<void(DownloadedSession&)> change;
+        bool copy;
+    };
+    const std::vector<Case> cases{
+        {"the upload as the service keeps it", [](DownloadedSession&) {}, true},
+        {"the exercise and pause split otherwise",
+         [](DownloadedSession& s) {
+             s.totalDuration = 90.5;
+             s.totalPause = 29.5;
+         },
+         true},
+        {"a second later",
+         [](DownloadedSession& s) { s.startDate = core::Date(s.startDate.timeIntervalSince1970() + 1); },
+         false},
+        {"a second longer", [](DownloadedSession& s) { s.totalPause += 1; }, false},
+        {"one repetition more in a set", [](DownloadedSession& s) { s.sets[1].repetitions = 13; }, false},
+        {"a set more",
+         [](DownloadedSession& s) {
+             s.sets.push_back({0, 0, 0});
+         },
+         false},
+        {"another exercise's session", [](DownloadedSession& s) { s.workoutType = 2; }, false},
+    };
+    int day = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const core::Date noon = at(2014, 3, day++);
+        auto workout = FakeWorkout::make(core::Date(noon.timeIntervalSince1970() + 0.6), {{8, 8}, {12, 12}});
+        workout->exerciseSeconds = 100.4;
+        workout->pauseSeconds = 20;
+        ASSERT_TRUE(db->logWorkoutForUserAndTrainingsDay(workout, user, {}));
+        RizareWorkoutEntity logged = db->localWorkoutsForUser(user).back();
+        const size_t before = countOf(RizareWorkoutEntity::kEntityName);
+
+        DownloadedSession copy;
+        copy.globalSessionId = 700 + static_cast<uint64_t>(day);
+        copy.workoutType = 3;
+        copy.startDate = noon;
+        copy.totalRepetitions = 20;
+        copy.totalDuration = 100;
+        copy.totalPause = 20;
+        copy.sets = {{8, 8, 50000}, {12, 12, 50000}};
+        c.change(copy);
+        ASSERT_TRUE(db->saveSessionForUser(copy, user));
+        const bool stored = copy.workoutType == 3 && !c.copy;
+        EXPECT_EQ(countOf(RizareWorkoutEntity::kEntityName), before + (stored ? 1 : 0));
+        if (!c.copy) {
+            EXPECT_EQ(logged.globalSessionId(), 0);
+            continue;
+        }
+        // The workout is on the service now, under the copy's id, and is not sent again.
+        EXPECT_EQ(logged.globalSessionId(), static_cast<int64_t>(copy.globalSessionId));
+        EXPECT_TRUE(logged.uploadDate());
+        for (const auto& unsent : db->localWorkoutsForUser(user))
+            EXPECT_NE(unsent.localSessionId(), logged.localSessionId());
+        // Further copies are not stored; the workout keeps the id it has.
+        const uint64_t first = copy.globalSessionId;
+        copy.globalSessionId = 800 + static_cast<uint64_t>(day);
+        ASSERT_TRUE(db->saveSessionForUser(copy, user));
+        EXPECT_EQ(countOf(RizareWorkoutEntity::kEntityName), before);
+        EXPECT_EQ(logged.globalSessionId(), static_cast<int64_t>(first));
+    }
+
+    // A workout that came from the service is kept once as well, and only for its user.
+    ASSERT_TRUE(db->saveSessionForUser(session(950, at(2014, 4, 1)), user));
+    ASSERT_TRUE(db->saveSessionForUser(session(951, at(2014, 4, 1)), user));
+    EXPECT_FALSE(db->workoutWithGlobalSessionId(951));
+    UserEntity other = db->createNewUser();
+    ASSERT_TRUE(db->saveSessionForUser(session(952, at(2014, 4, 1)), other));
+    EXPECT_TRUE(db->workoutWithGlobalSessionId(952));
+    launch();
+    EXPECT_EQ(db->workoutWithGlobalSessionId(711).localSessionId(), 1) << "the first logged workout, stored";
 }
 
 TEST_F(SessionsTest, ADownloadDoesNotMoveTheNextTraining) {

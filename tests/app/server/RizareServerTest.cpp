@@ -2,6 +2,8 @@
 // of the web service.
 #include "app/server/ServerFixture.h"
 
+#include "app/framework/FrameworkManager.h"
+
 #include "frameworks/me-area/libs/network/ZVNErrorResponse.h"
 #include "frameworks/me-area/libs/network/requests/ZVServerRequestUploadManualSession.h"
 #include "frameworks/me-area/libs/network/responses/ZVNCheckUserCredentialsSuccessResponse.h"
@@ -317,9 +319,128 @@ TEST_F(RizareServerTest, anUploadCancelledWithoutAnswerFreesTheQueue) {
     EXPECT_EQ(workout.globalSessionId(), 0);
     EXPECT_EQ(finishCount, 0);
 
-    syncToTheEnd();
+    // The cancelled upload may have reached the service: the next sync looks there first
+    // (the service is still busy with it: nothing found), then sends the workout.
+    server->syncWorkoutsForUser(user);
+    ASSERT_TRUE(waitFor([&] { return finishCount == 2; }));
     EXPECT_NE(workout.globalSessionId(), 0);
     EXPECT_EQ(uploadedObjects.size(), 1u);
+    EXPECT_EQ(fake.requestsTo("/runsessions/v2/sync").size(), 2u);
+}
+
+TEST_F(RizareServerTest, theServiceCopiesOfAnUnansweredUploadAreNotStored) {
+    struct Case {
+        const char* name;
+        bool restart;
+        size_t uploads;    // requests the upload call received in all
+        int64_t sessionId; // the workout's service id afterwards
+    };
+    // The three tries of the upload reach the service but no answer comes back; the service
+    // stored two of them (as the ids 600001 and 600002).
+    for (const Case& c : {Case{"in the same run the download finds them first", false, 3, 600001},
+                          Case{"after a restart the workout goes up again", true, 4, 500000}}) {
+        SCOPED_TRACE(c.name);
+        for (const auto& w : db->workoutsForUser(user))
+            ASSERT_TRUE(owner->managedObjectContext()->deleteObject(w.object()));
+        ASSERT_TRUE(db->save());
+        makeServer();
+        fake.setSyncSessions({}, kServiceNow);
+        fake.clearFaults();
+        const size_t uploadsBefore = uploadsReceived();
+        const int finishedBefore = finishCount;
+        RizareWorkoutEntity workout = logWorkout(1793000000.4, 0, {{0, 10, 20}, {0, 7, 15.5}});
+
+        fake.addFault(fakews::Fault::cut("/runsessions/uploadManual"), 3);
+        server->syncWorkoutsForUser(user);
+        ASSERT_TRUE(waitFor([&] { return !server->isUploading(); }));
+        settleEngine();
+        const fakews::Json sent = fake.requestsTo("/runsessions/uploadManual").back().json;
+        for (int64_t id : {600001, 600002}) {
+            const int64_t start = std::stoll(sent["startTime"].get<std::string>());
+            const int64_t duration = std::stoll(sent["duration"].get<std::string>());
+            fake.putSyncSession({{"id", id},
+                                 {"manual", true},
+                                 {"startTime", start},
+                                 {"endTime", start + duration},
+                                 {"duration", duration},
+                                 {"sportTypeId", 64},
+                                 {"extData", sent["extendedData"]}});
+        }
+        if (c.restart) makeServer();
+
+        syncToTheEnd();
+        EXPECT_EQ(finishCount, finishedBefore + 1);
+        EXPECT_EQ(uploadsReceived() - uploadsBefore, c.uploads);
+        ASSERT_EQ(db->workoutsForUser(user).size(), 1u);
+        EXPECT_EQ(workout.globalSessionId(), c.sessionId);
+        EXPECT_EQ(db->workoutsForUser(user)[0].totalRepetitions(), 17);
+        EXPECT_FALSE(server->isUploading());
+        EXPECT_FALSE(server->isRetryScheduled());
+    }
+}
+
+TEST_F(RizareServerTest, aFailedSyncRunsAgainFiveMinutesLaterWhileItsUserStays) {
+    struct ClockInPlace {
+        std::shared_ptr<core::Clock> previous = core::sharedClock();
+        std::shared_ptr<core::ManualClock> manual = std::make_shared<core::ManualClock>();
+        ClockInPlace() { core::setClock(manual); }
+        ~ClockInPlace() { core::setClock(previous); }
+    } time;
+    UserEntity other = db->createNewUserWithId(3);
+    struct Case {
+        const char* name;
+        fakews::Fault fault;
+        std::function<void()> meanwhile;
+        bool runsAgain;
+    };
+    auto& center = core::NotificationCenter::defaultCenter();
+    for (const Case& c :
+         {Case{"an upload without answer", fakews::Fault::cut("/runsessions/uploadManual"), {}, true},
+          Case{"a failed download", fakews::Fault::withStatus(500, "/runsessions/v2/sync"), {}, true},
+          Case{"the account data refreshed", fakews::Fault::withStatus(503, "/runsessions/uploadManual"),
+               [&] { center.post(UserDidChangeNotification, user.object().get()); }, true},
+          Case{"a rejected login", fakews::Fault::withStatus(402, "/runsessions/uploadManual"), {}, false},
+          Case{"a logout", fakews::Fault::cut("/runsessions/uploadManual"),
+               [&] { center.post(UserDidLogoutNotification); }, false},
+          Case{"another user's login", fakews::Fault::cut("/runsessions/uploadManual"),
+               [&] { center.post(UserDidChangeNotification, other.object().get()); }, false}}) {
+        SCOPED_TRACE(c.name);
+        makeServer();
+        fake.clearFaults();
+        const double start = 1793000000 + 1000.0 * static_cast<double>(db->workoutsForUser(user).size());
+        RizareWorkoutEntity workout = logWorkout(start, 0, {{0, 10, 20}});
+        fake.addFault(c.fault, 3);
+        const int finishedBefore = finishCount;
+        server->syncWorkoutsForUser(user);
+        ASSERT_TRUE(waitFor([&] { return !server->isUploading() && !server->isDownloadActive(); }));
+        settleEngine();
+        fake.clearFaults();
+        if (c.meanwhile) c.meanwhile();
+
+        time.manual->advance(RizareServer::kRetryAfterFailureSeconds - 1);
+        core::RunLoop::main().runPending();
+        EXPECT_EQ(server->isRetryScheduled(), c.runsAgain);
+        const size_t requests = fake.requestCount();
+        time.manual->advance(2);
+        core::RunLoop::main().runPending();
+        EXPECT_FALSE(server->isRetryScheduled());
+        if (c.runsAgain) {
+            ASSERT_TRUE(waitFor([&] {
+                return finishCount > finishedBefore && db->localWorkoutsForUser(user).empty() &&
+                       !server->isUploading() && !server->isDownloadActive();
+            }));
+            EXPECT_NE(workout.globalSessionId(), 0);
+            EXPECT_GT(server->lastSuccessfulSync(), 0);
+        } else {
+            EXPECT_EQ(fake.requestCount(), requests);
+        }
+        // Whatever is left goes up with the next sync.
+        server->syncWorkoutsForUser(user);
+        ASSERT_TRUE(waitFor([&] {
+            return db->localWorkoutsForUser(user).empty() && !server->isUploading() &&
+                   !server->isDownloadActive();
+        }));
+    }
 }
 
 TEST_F(RizareServerTest, eachUploadIsReportedToInstallAttribution) {
