@@ -289,6 +289,7 @@ void RizareServer::downloadWorksoutsForUser(const UserEntity& user) {
 
     const std::string key = lastSyncTimestampKeyForUser(user);
     auto timestamp = std::make_shared<int64_t>(0);
+    auto storeFailed = std::make_shared<bool>(false);
     const core::Value stored = core::UserDefaults::standard().objectForKey(key);
     if (const std::string* text = stored.asString())
         *timestamp = std::strtoll(text->c_str(), nullptr, 10);
@@ -307,27 +308,31 @@ void RizareServer::downloadWorksoutsForUser(const UserEntity& user) {
     });
     engine()->syncSessionsWithLastSyncTimestampOptionsResultsPerPageSyncPageSuccessSyncFinishedError(
         *timestamp, 0, kSessionsPerPage,
-        [weakSelf, timestamp](std::shared_ptr<ZVNSyncSessionSuccessResponse> page) {
+        [weakSelf, timestamp, storeFailed](std::shared_ptr<ZVNSyncSessionSuccessResponse> page) {
             auto self = weakSelf.lock();
             if (!self) {
                 page->setCancelSync(true);
                 return;
             }
-            // A page the store refused ends the download without moving the sync point, so that
-            // the next download brings its sessions again (those stored meanwhile are skipped).
+            // A page the store refused ends the download as a failed one, without moving the
+            // sync point, so that the next download brings its sessions again (those stored
+            // meanwhile are skipped).
             if (!self->storeSessionsOfPage(*page, self->_downloadUser)) {
-                *timestamp = 0;
+                *storeFailed = true;
                 page->setCancelSync(true);
                 return;
             }
             if (page->now() != 0) *timestamp = page->now();
             core::NotificationCenter::defaultCenter().post(WorkoutSyncDidProgressNotification);
         },
-        [weakSelf, ticket, timestamp] {
+        [weakSelf, ticket, timestamp, storeFailed] {
             auto self = weakSelf.lock();
             if (!self || !ticket->answer()) return;
             self->endBackgroundTask();
-            self->finishSyncWithTimestampForUser(*timestamp, self->_downloadUser);
+            if (*storeFailed)
+                self->finishSyncWithErrorForUser(nullptr, self->_downloadUser);
+            else
+                self->finishSyncWithTimestampForUser(*timestamp, self->_downloadUser);
         },
         [weakSelf, ticket](std::shared_ptr<ZVNErrorResponse> error) {
             auto self = weakSelf.lock();

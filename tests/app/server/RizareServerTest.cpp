@@ -3,6 +3,7 @@
 #include "app/server/ServerFixture.h"
 
 #include "app/framework/FrameworkManager.h"
+#include "store/PersistentStore.h"
 
 #include "frameworks/me-area/libs/network/ZVNErrorResponse.h"
 #include "frameworks/me-area/libs/network/requests/ZVServerRequestUploadManualSession.h"
@@ -207,24 +208,38 @@ TEST_F(RizareServerTest, theStoredSyncTimeMovesOnlyWithASuccessfulDownloadThatTo
         const char* name;
         int64_t serviceNow;
         int failures; // answers of 500 to the sync call
+        bool storeRefuses;
         std::string timestampAfter;
         bool succeeded;
     };
-    for (const Case& c : {Case{"success", kServiceNow, 0, "1767225600000", true},
-                          Case{"no time told", 0, 0, "1700000000000", true},
-                          Case{"failure", kServiceNow, 3, "1700000000000", false}}) {
+    int64_t sessionId = 9000;
+    for (const Case& c :
+         {Case{"success", kServiceNow, 0, false, "1767225600000", true},
+          Case{"no time told", 0, 0, false, "1700000000000", true},
+          Case{"failure", kServiceNow, 3, false, "1700000000000", false},
+          Case{"the store refuses a session", kServiceNow, 0, true, "1700000000000", false}}) {
         SCOPED_TRACE(c.name);
         core::UserDefaults::standard().setObjectForKey("1700000000000", "LastSyncTimestampDefaultsKey_4242");
-        fake.setSyncSessions({serviceSession(9000, 1766000000000)}, c.serviceNow);
+        ++sessionId;
+        fake.setSyncSessions({serviceSession(sessionId, 1766000000000 + sessionId * 1000)}, c.serviceNow);
         fake.clearFaults();
         if (c.failures) fake.addFault(fakews::Fault::withStatus(500, "/runsessions/v2/sync"), c.failures);
+        if (c.storeRefuses) {
+            owner->persistentStoreCoordinator()->setFaultHook(
+                [](store::PersistentStore::Write) -> std::optional<core::Error> {
+                    return core::Error{"test", 13, "disk full", {}};
+                });
+        }
         const int finishedBefore = finishCount;
         syncToTheEnd();
+        owner->persistentStoreCoordinator()->setFaultHook(nullptr);
         EXPECT_EQ(finishCount, finishedBefore + 1);
         EXPECT_EQ(storedTimestamp(), c.timestampAfter);
         EXPECT_FALSE(server->isDownloadActive());
         EXPECT_EQ(server->lastSuccessfulSync() > 0, c.succeeded);
         EXPECT_EQ(server->lastFailedSync() > 0, !c.succeeded);
+        EXPECT_EQ(server->isRetryScheduled(), !c.succeeded);
+        EXPECT_EQ(static_cast<bool>(db->workoutWithGlobalSessionId(sessionId)), c.succeeded);
     }
 }
 
