@@ -5,12 +5,14 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -178,6 +180,21 @@ std::string sqlLiteral(const core::Value& v, AttributeType type) {
     return "NULL";
 }
 
+std::string systemReason(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
+// SQLite's message, and for a failing disk what the system said ("No space left on device").
+std::string sqliteReason(sqlite3* db) {
+    if (!db) return "no database";
+    std::string reason = sqlite3_errmsg(db);
+    const int code = sqlite3_errcode(db) & 0xff;
+    const int system = sqlite3_system_errno(db);
+    if (system != 0 && (code == SQLITE_IOERR || code == SQLITE_FULL || code == SQLITE_CANTOPEN))
+        reason += " (" + systemReason(system) + ")";
+    return reason;
+}
+
 void tightenPermissions(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 077)) ::chmod(path.c_str(), st.st_mode & 0700);
@@ -193,6 +210,7 @@ struct PersistentStore::Impl {
     bool readOnly = false;
     std::string uuid;
     std::optional<core::Error> lastError;
+    std::optional<core::Error> lastWriteError;
     PersistentStore::FaultHook faultHook;
 
     struct KeyRange {
@@ -216,7 +234,13 @@ struct PersistentStore::Impl {
     void close() {
         statements.clear();
         queries.clear();
-        if (db) sqlite3_close_v2(db);
+        if (db) {
+            // The last connection to close removes the journal files once their pages are in
+            // the file; the checkpoint first leaves nothing for it to do (and works where the
+            // removal cannot, for a file another process still has open).
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+            sqlite3_close_v2(db);
+        }
         db = nullptr;
     }
 
@@ -233,14 +257,14 @@ struct PersistentStore::Impl {
     bool readFailure(core::Error& error) const { return sqliteSaysDamaged() ? damaged(error) : false; }
 
     bool dbError(core::Error* error, const std::string& what) const {
-        return setError(error, ErrorCode::Database, what + ": " + (db ? sqlite3_errmsg(db) : "no database"));
+        return setError(error, ErrorCode::Database, what + ": " + sqliteReason(db));
     }
 
     bool exec(const std::string& sql, core::Error* error) {
         char* message = nullptr;
         if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
-        std::string text = message ? message : "unknown error";
         sqlite3_free(message);
+        const std::string text = sqliteReason(db);
         return setError(error, ErrorCode::Database, text + " (in " + sql.substr(0, 80) + ")");
     }
 
@@ -352,7 +376,9 @@ bool PersistentStore::Impl::openLocked(core::Error& error) {
         // Create the file ourselves so that SQLite (and its -wal and -shm files, which copy
         // the database's mode) never make it readable by others.
         int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
-        if (fd < 0) return setError(&error, ErrorCode::StoreUnavailable, "cannot create " + path);
+        if (fd < 0)
+            return setError(&error, ErrorCode::StoreUnavailable,
+                            "cannot create " + path + ": " + systemReason(errno));
         ::close(fd);
     }
     // The owner's write permission decides, also for a process that may write any file.
@@ -360,7 +386,7 @@ bool PersistentStore::Impl::openLocked(core::Error& error) {
     if (sqlite3_open_v2(path.c_str(), &db,
                         (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
-        std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+        std::string message = db ? sqliteReason(db) : "out of memory";
         close();
         return setError(&error, ErrorCode::StoreUnavailable, "cannot open " + path + ": " + message);
     }
@@ -572,6 +598,21 @@ bool PersistentStore::Impl::prepareStatements(core::Error& error) {
 
 // ---- public
 
+namespace {
+
+// Every store of the process, for closeAll().
+struct StoreList {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<PersistentStore>> stores;
+};
+
+StoreList& storeList() {
+    static auto* list = new StoreList(); // outlives every store, whatever order statics end in
+    return *list;
+}
+
+} // namespace
+
 PersistentStore::PersistentStore(std::string path, std::shared_ptr<const Model> model)
     : _impl(std::make_unique<Impl>()) {
     _impl->path = std::move(path);
@@ -583,7 +624,29 @@ PersistentStore::~PersistentStore() = default;
 std::shared_ptr<PersistentStore> PersistentStore::create(std::string path,
                                                          std::shared_ptr<const Model> model) {
     if (!model) return nullptr;
-    return std::shared_ptr<PersistentStore>(new PersistentStore(std::move(path), std::move(model)));
+    std::shared_ptr<PersistentStore> store(new PersistentStore(std::move(path), std::move(model)));
+    StoreList& list = storeList();
+    std::lock_guard lock(list.mutex);
+    std::erase_if(list.stores, [](const std::weak_ptr<PersistentStore>& s) { return s.expired(); });
+    list.stores.push_back(store);
+    return store;
+}
+
+void PersistentStore::close() {
+    std::lock_guard lock(_impl->mutex);
+    _impl->close();
+}
+
+void PersistentStore::closeAll() {
+    std::vector<std::shared_ptr<PersistentStore>> open;
+    {
+        StoreList& list = storeList();
+        std::lock_guard lock(list.mutex);
+        for (const auto& weak : list.stores)
+            if (auto store = weak.lock()) open.push_back(std::move(store));
+    }
+    for (const auto& store : open)
+        store->close();
 }
 
 bool PersistentStore::open(core::Error* error) {
@@ -611,6 +674,39 @@ std::optional<core::Error> PersistentStore::lastError() const {
     return _impl->lastError;
 }
 
+std::optional<core::Error> PersistentStore::lastWriteError() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->lastWriteError;
+}
+
+namespace {
+
+// Keeps the outcome of a write for lastWriteError(), and hands the reason on to the caller.
+class WriteOutcome {
+public:
+    WriteOutcome(PersistentStore::Impl& impl, core::Error* error)
+        : _impl(impl)
+        , _callerError(error) {}
+    core::Error* error() { return &_error; }
+    template <class T> T done(T result) {
+        if (result) {
+            _impl.lastWriteError.reset();
+            return result;
+        }
+        if (_error.message.empty()) _error = makeError(ErrorCode::Database, "the write failed");
+        _impl.lastWriteError = _error;
+        if (_callerError) *_callerError = _error;
+        return result;
+    }
+
+private:
+    PersistentStore::Impl& _impl;
+    core::Error* _callerError;
+    core::Error _error;
+};
+
+} // namespace
+
 const std::string& PersistentStore::path() const {
     return _impl->path;
 }
@@ -628,13 +724,12 @@ std::string PersistentStore::uuid() const {
 
 // ---- rows
 
-std::optional<int64_t> PersistentStore::reservePrimaryKey(const EntityDescription& entity,
-                                                          core::Error* error) {
-    std::lock_guard lock(_impl->mutex);
-    auto& d = *_impl;
-    if (!d.ensureOpen(error)) return std::nullopt;
-    auto& range = d.keys[entity.index()];
-    if (range.next < range.end) return range.next++;
+namespace {
+
+// Takes the next block of row numbers of an entity and hands out its first.
+std::optional<int64_t> reserveKeyBlock(PersistentStore::Impl& d, PersistentStore::Impl::KeyRange& range,
+                                       const EntityDescription& entity, core::Error* error) {
+    using Impl = PersistentStore::Impl;
     if (d.readOnly) {
         d.refuseReadOnly(error);
         return std::nullopt;
@@ -667,13 +762,26 @@ std::optional<int64_t> PersistentStore::reservePrimaryKey(const EntityDescriptio
         return std::nullopt;
     }
     bump.reset();
-    if (!d.mayCommit(Write::ReserveKeys, error) || !d.exec("COMMIT", error)) {
+    if (!d.mayCommit(PersistentStore::Write::ReserveKeys, error) || !d.exec("COMMIT", error)) {
         d.exec("ROLLBACK", nullptr);
         return std::nullopt;
     }
     range.next = max - block + 1;
     range.end = max + 1;
     return range.next++;
+}
+
+} // namespace
+
+std::optional<int64_t> PersistentStore::reservePrimaryKey(const EntityDescription& entity,
+                                                          core::Error* callerError) {
+    std::lock_guard lock(_impl->mutex);
+    auto& d = *_impl;
+    if (!d.ensureOpen(callerError)) return std::nullopt;
+    auto& range = d.keys[entity.index()];
+    if (range.next < range.end) return range.next++;
+    WriteOutcome outcome(d, callerError);
+    return outcome.done(reserveKeyBlock(d, range, entity, outcome.error()));
 }
 
 bool PersistentStore::loadRow(const EntityDescription& entity, int64_t pk, RowData& row, bool& found,
@@ -826,9 +934,10 @@ bool PersistentStore::aggregateRows(const FetchPlan& plan, Aggregate function,
     return ok;
 }
 
-bool PersistentStore::commit(const ChangeSet& changes, core::Error* error) {
-    std::lock_guard lock(_impl->mutex);
-    auto& d = *_impl;
+namespace {
+
+// All the changes in one transaction; on failure nothing is written.
+bool commitChanges(PersistentStore::Impl& d, const ChangeSet& changes, core::Error* error) {
     if (!d.ensureOpen(error)) return false;
     if (d.readOnly) return d.refuseReadOnly(error);
     if (!d.exec("BEGIN IMMEDIATE", error)) return false;
@@ -887,9 +996,17 @@ bool PersistentStore::commit(const ChangeSet& changes, core::Error* error) {
         }
         return true;
     };
-    if (run() && d.mayCommit(Write::Commit, error) && d.exec("COMMIT", error)) return true;
+    if (run() && d.mayCommit(PersistentStore::Write::Commit, error) && d.exec("COMMIT", error)) return true;
     d.exec("ROLLBACK", nullptr);
     return false;
+}
+
+} // namespace
+
+bool PersistentStore::commit(const ChangeSet& changes, core::Error* callerError) {
+    std::lock_guard lock(_impl->mutex);
+    WriteOutcome outcome(*_impl, callerError);
+    return outcome.done(commitChanges(*_impl, changes, outcome.error()));
 }
 
 } // namespace store

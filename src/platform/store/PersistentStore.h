@@ -19,6 +19,9 @@ namespace store {
 // (also by a process that could write it all the same): it is read as usual, and every write
 // fails with ErrorCode::ReadOnly.
 //
+// Closing writes what the WAL journal holds into the file, so that a closed store is one file
+// with no "-wal" or "-shm" beside it; the end of a run closes every store (closeAll()).
+//
 // Thread-safe: every call holds the store's lock. Contexts do all reading and writing; the
 // application only creates the store and hands it to a root context.
 class PersistentStore {
@@ -35,6 +38,13 @@ public:
     // Whether the open file is read-only.
     bool isReadOnly() const;
     std::optional<core::Error> lastError() const;
+    // Why the last write (a commit, or reserving row numbers) failed; none once one succeeded.
+    std::optional<core::Error> lastWriteError() const;
+
+    // Writes the journal into the file and closes it; a later access opens it again.
+    void close();
+    // Closes every store of the process that is open (the end of a run).
+    static void closeAll();
 
     const std::string& path() const;
     const Model& model() const;
