@@ -1,0 +1,74 @@
+#include "core/DataFolderLock.h"
+
+#include "core/FileSystem.h"
+
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/file.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace core {
+
+namespace {
+
+// The process id written in the lock file; 0 when there is none (yet).
+pid_t lockHolder(int fd) {
+    char text[32] = {};
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    if (n <= 0) return 0;
+    std::string_view digits(text, static_cast<size_t>(n));
+    while (!digits.empty() && (digits.back() == '\n' || digits.back() == ' '))
+        digits.remove_suffix(1);
+    pid_t pid = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    return ec == std::errc() && end == digits.data() + digits.size() && pid > 0 ? pid : 0;
+}
+
+} // namespace
+
+std::unique_ptr<DataFolderLock> DataFolderLock::acquire(const std::string& root, Refusal* refusal) {
+    const std::string path = FileSystem::join(root, kFileName);
+    // Not inherited by programs the application starts: the lock belongs to this process.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (refusal) *refusal = {false, 0, std::error_code(errno, std::generic_category()).message()};
+        return nullptr;
+    }
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const int error = errno;
+        if (refusal) {
+            if (error == EWOULDBLOCK)
+                *refusal = {true, lockHolder(fd), {}};
+            else
+                *refusal = {false, 0, std::error_code(error, std::generic_category()).message()};
+        }
+        ::close(fd);
+        return nullptr;
+    }
+    // The file is ours now; what an earlier holder wrote goes.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    // Should this fail, the lock holds all the same; only the name of its holder is missing.
+    const bool named = ::ftruncate(fd, 0) == 0 &&
+                       ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+    (void)named;
+    return std::unique_ptr<DataFolderLock>(new DataFolderLock(path, fd));
+}
+
+DataFolderLock::DataFolderLock(std::string path, int fd)
+    : _path(std::move(path))
+    , _fd(fd) {}
+
+DataFolderLock::~DataFolderLock() {
+    // The file stays: removing it would let a process that opened it just before take a lock
+    // on a file nobody else can find any more.
+    ::close(_fd);
+}
+
+} // namespace core

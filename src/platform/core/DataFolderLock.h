@@ -1,0 +1,42 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <sys/types.h>
+
+namespace core {
+
+// Keeps one running application per data folder: an advisory lock on the file "rizare.lock"
+// in the data root, held for as long as the object lives. The system lets go of it when the
+// process ends, however it ends, so a lock left behind by a process that died never blocks
+// the next start. The holder writes its process id into the file, so that another process can
+// say who has the folder.
+class DataFolderLock {
+public:
+    static constexpr char kFileName[] = "rizare.lock";
+
+    // Why the lock was not taken.
+    struct Refusal {
+        // Another process holds it; `holder` is its process id (0 when it has not written
+        // it yet). Otherwise the lock file could not be opened, for `reason`.
+        bool inUse = false;
+        pid_t holder = 0;
+        std::string reason;
+    };
+
+    // Takes the lock of the folder `root` (which must exist). None, with the reason in
+    // *refusal, when another process has it or the lock file cannot be opened.
+    static std::unique_ptr<DataFolderLock> acquire(const std::string& root, Refusal* refusal = nullptr);
+
+    ~DataFolderLock();
+    DataFolderLock(const DataFolderLock&) = delete;
+    DataFolderLock& operator=(const DataFolderLock&) = delete;
+
+    const std::string& path() const { return _path; }
+
+private:
+    DataFolderLock(std::string path, int fd);
+    std::string _path;
+    int _fd;
+};
+
+} // namespace core
