@@ -17,6 +17,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <vector>
 
 namespace host {
 
@@ -58,21 +62,85 @@ bool WindowHost::displayNamed() {
     return !environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty();
 }
 
-bool WindowHost::displayAvailable(std::string* why) {
-    if (!displayNamed()) {
-        if (why) *why = "no display is named (DISPLAY or WAYLAND_DISPLAY)";
-        return false;
-    }
+namespace {
+
+// SDL's drivers that draw where nobody sees: they stand in when no display could be opened.
+bool drawsOnAScreen(const std::string& driver) {
+    return driver != "offscreen" && driver != "dummy" && driver != "evdev";
+}
+
+// Starts SDL's video on the driver named (none: SDL's own choice); the driver it runs on, or
+// none with SDL's reason in *error.
+std::optional<std::string> startVideo(const char* driver, std::string* error) {
+    if (driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (why) {
-            std::string name = environment("DISPLAY");
-            if (name.empty()) name = environment("WAYLAND_DISPLAY");
-            *why = "the display \"" + name + "\" cannot be opened (" + SDL_GetError() + ")";
-        }
-        return false;
+        *error = SDL_GetError();
+        return std::nullopt;
     }
+    const char* current = SDL_GetCurrentVideoDriver();
+    std::string name = current ? current : "";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
+    return name;
+}
+
+// Where a Wayland display named by WAYLAND_DISPLAY has its socket; empty when the name is
+// relative and XDG_RUNTIME_DIR is not set.
+std::string waylandSocket(const std::string& name) {
+    if (!name.empty() && name.front() == '/') return name;
+    const std::string runtime = environment("XDG_RUNTIME_DIR");
+    return runtime.empty() ? std::string() : runtime + "/" + name;
+}
+
+} // namespace
+
+bool WindowHost::displayAvailable(std::string* why) {
+    std::string reason;
+    auto answer = [&](bool available) {
+        if (why) *why = reason;
+        return available;
+    };
+    if (!displayNamed()) {
+        reason = "no display is named (DISPLAY or WAYLAND_DISPLAY)";
+        return answer(false);
+    }
+    // A driver chosen by the user is taken as it is, but one that shows nothing is no display.
+    if (const std::string chosen = environment("SDL_VIDEODRIVER"); !chosen.empty()) {
+        std::string error;
+        std::optional<std::string> driver = startVideo(nullptr, &error);
+        if (!driver)
+            reason = "SDL_VIDEODRIVER=" + chosen + " cannot be started (" + error + ")";
+        else if (!drawsOnAScreen(*driver))
+            reason = "SDL_VIDEODRIVER=" + chosen + " draws where nobody sees it";
+        return answer(driver && drawsOnAScreen(*driver));
+    }
+    // Only the displays that are named are tried: when none opens, SDL would fall back to a
+    // driver that draws nowhere, and the window would run unseen.
+    const std::string x11 = environment("DISPLAY");
+    const std::string wayland = environment("WAYLAND_DISPLAY");
+    std::vector<std::string> failures;
+    if (!x11.empty()) {
+        std::string error;
+        if (startVideo("x11", &error)) return answer(true);
+        failures.push_back("the X display \"" + x11 + "\" cannot be opened (" + error + ")");
+    }
+    if (!wayland.empty()) {
+        const std::string socket = waylandSocket(wayland);
+        std::error_code ec;
+        std::string error;
+        if (socket.empty())
+            failures.push_back("the Wayland display \"" + wayland +
+                               "\" cannot be found (XDG_RUNTIME_DIR is not set)");
+        else if (!std::filesystem::exists(socket, ec))
+            failures.push_back("the Wayland display \"" + wayland +
+                               "\" cannot be opened (there is no socket " + socket + ")");
+        else if (startVideo("wayland", &error))
+            return answer(true);
+        else
+            failures.push_back("the Wayland display \"" + wayland + "\" cannot be opened (" + error + ")");
+    }
+    for (const std::string& failure : failures)
+        reason += (reason.empty() ? "" : "; ") + failure;
+    return answer(false);
 }
 
 WindowHost::WindowHost(HostOptions options)

@@ -1,5 +1,7 @@
 // The application as a person starts it: the rizare executable, headless, in processes of its
 // own, with its exit status, its messages, its report and the files it leaves.
+#include "RizareProcess.h"
+
 #include "core/FileSystem.h"
 #include "core/Format.h"
 
@@ -7,118 +9,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <iterator>
 #include <map>
 #include <regex>
-#include <spawn.h>
+#include <memory>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Outcome {
-    bool exited = false; // false: ended by a signal (a crash)
-    int status = -1;
-    std::string out, err;
-};
-
-// A folder of the test's own in the temporary folder; removed afterwards.
-class Scratch {
-public:
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "rizare-app-XXXXXX").string();
-        _path = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~Scratch() {
-        std::error_code ec;
-        if (!_path.empty()) fs::remove_all(_path, ec);
-    }
-    std::string operator/(const std::string& name) const { return _path + "/" + name; }
-
-private:
-    std::string _path;
-};
-
-// Starts rizare with the arguments; its output goes to files in `folder`. The environment is
-// the test's, with the data root, configuration and display pointing nowhere the user keeps
-// anything; `extra` adds to it.
-class Rizare {
-public:
-    // `extra`: variables added to the environment (RIZARE_CONFIG: the configuration file to read;
-    // without it a path where there is none).
-    Rizare(const Scratch& scratch, const std::string& name, std::vector<std::string> args,
-           const std::map<std::string, std::string>& extra = {})
-        : _out(scratch / (name + ".out"))
-        , _err(scratch / (name + ".err")) {
-        std::map<std::string, std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string entry = *e;
-            auto eq = entry.find('=');
-            if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
-        }
-        env.erase("DISPLAY");
-        env.erase("WAYLAND_DISPLAY");
-        env.erase("RIZARE_AUDIO");
-        env["RIZARE_DATA_DIR"] = scratch / "user-data";
-        env["RIZARE_CONFIG"] = scratch / "no-config.json";
-        for (const auto& [k, v] : extra)
-            env[k] = v;
-        std::vector<std::string> envText;
-        for (const auto& [k, v] : env)
-            envText.push_back(k + "=" + v);
-
-        args.insert(args.begin(), RIZARE_EXECUTABLE);
-        std::vector<char*> argv, envp;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : envText)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, _out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, _err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        _started = posix_spawn(&_pid, RIZARE_EXECUTABLE, &actions, nullptr, argv.data(), envp.data()) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-
-    Outcome wait() {
-        Outcome o;
-        int status = 0;
-        if (!_started || ::waitpid(_pid, &status, 0) != _pid) return o;
-        o.exited = WIFEXITED(status);
-        o.status = o.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-        o.out = core::FileSystem::readFile(_out).value_or("");
-        o.err = core::FileSystem::readFile(_err).value_or("");
-        return o;
-    }
-
-private:
-    std::string _out, _err;
-    pid_t _pid = -1;
-    bool _started = false;
-};
-
-Outcome run(const Scratch& scratch, const std::string& name, std::vector<std::string> args,
-            const std::map<std::string, std::string>& extra = {}) {
-    return Rizare(scratch, name, std::move(args), extra).wait();
-}
-
-std::string report(const std::string& output) {
-    return core::FileSystem::readFile(output + "/report.txt").value_or("(no report)");
-}
+using namespace rizaretest;
 
 size_t pictures(const std::string& folder) {
     size_t n = 0;
@@ -250,7 +152,7 @@ TEST(ApplicationProcess, AConfigurationThatCannotBeUsedIsToldWhereAndWhy) {
     ASSERT_TRUE(core::FileSystem::writeAtomically(
         typed, R"({"webservice": {"baseURL": 42, "appSecret": "s"}, "facebook": {"appId": ["x"]}})"));
     Outcome wrongType =
-        run(scratch, "typed", {"--headless", "--output", scratch / "typed-out"}, {{"RIZARE_CONFIG", typed}});
+        run(scratch, "typed", {"--headless", "--output", scratch / "typed-out"}, typed);
     EXPECT_TRUE(wrongType.exited && wrongType.status == 0) << wrongType.out << wrongType.err;
     const std::string all = wrongType.out + wrongType.err;
     EXPECT_NE(all.find("\"webservice.baseURL\" in " + typed + " is a number, expected a text"),
@@ -266,7 +168,7 @@ TEST(ApplicationProcess, AConfigurationThatCannotBeUsedIsToldWhereAndWhy) {
         broken,
         "{\n  \"webservice\": {\n    \"appSecret\": \"hush-hush\"\n    \"baseURL\": \"x\"\n  }\n}\n"));
     Outcome notJson = run(scratch, "broken", {"--headless", "--output", scratch / "broken-out"},
-                          {{"RIZARE_CONFIG", broken}});
+                          broken);
     EXPECT_TRUE(notJson.exited && notJson.status == 0) << notJson.out << notJson.err;
     const std::string told = notJson.out + notJson.err;
     EXPECT_NE(told.find("ignoring " + broken + ": it is not valid JSON (line 4, column 5: "),
@@ -384,7 +286,7 @@ TEST(ApplicationProcess, RecordedAudioLogsEachClipPlayed) {
         std::string(std::getenv("RIZARE_SOURCE_DIR")) + "/resources/traces/situps-demo.trace";
     Outcome recorded =
         run(scratch, "recorded", {"--headless", "--trace=" + sample, "--output", scratch / "recorded"},
-            {{"RIZARE_AUDIO", "recording"}});
+            Start{.environment = {{"RIZARE_AUDIO", "recording"}}});
     EXPECT_TRUE(recorded.exited && recorded.status == 0) << recorded.out << recorded.err;
     const std::regex clip(R"(Audio: played [^ /]+/[^ /]+\.mp3 at \d\d:\d\d:\d\d\.\d\d\d \(\d+\.\d\d s\))");
     const auto lines = std::distance(std::sregex_iterator(recorded.err.begin(), recorded.err.end(), clip),

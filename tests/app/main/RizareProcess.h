@@ -1,0 +1,251 @@
+#pragma once
+// The rizare executable as a person starts it, in a process of its own: its arguments and
+// environment, its exit status, its messages and the files it leaves. Its output goes to
+// files, or its standard output to a pipe that the test reads line by line as the child goes;
+// a pipe the test leaves full holds the child at its next line until the test reads on.
+#include "core/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace rizaretest {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    bool exited = false; // false: ended by a signal
+    int status = -1;     // the exit status, or the signal
+    std::string out, err;
+    bool endedBy(int signal) const { return !exited && status == signal; }
+};
+
+// A folder of the test's own in the temporary folder; removed afterwards.
+class Scratch {
+public:
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "rizare-app-XXXXXX").string();
+        _path = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~Scratch() {
+        std::error_code ec;
+        if (!_path.empty()) fs::remove_all(_path, ec);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    std::string operator/(const std::string& name) const { return _path + "/" + name; }
+    const std::string& path() const { return _path; }
+
+private:
+    std::string _path;
+};
+
+// How the child is started beyond its arguments.
+struct Start {
+    // Environment changes: a value sets the variable, none removes it.
+    std::vector<std::pair<std::string, std::optional<std::string>>> environment = {};
+    // Standard output to a pipe the test reads (readLine(), holdAtNextLine()).
+    bool outputToPipe = false;
+    // The largest file the child may write (bytes); a larger write fails with "File too large".
+    std::optional<rlim_t> fileSizeLimit = std::nullopt;
+};
+
+// Starts rizare with the arguments. The environment is the test's, with the data root,
+// configuration and display pointing nowhere the user keeps anything; `start` changes it.
+class Rizare {
+public:
+    static constexpr int kWaitSeconds = 300;
+
+    Rizare(const Scratch& scratch, const std::string& name, std::vector<std::string> args, Start start = {})
+        : _out(scratch / (name + ".out"))
+        , _err(scratch / (name + ".err")) {
+        std::map<std::string, std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            auto eq = entry.find('=');
+            if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+        }
+        env.erase("DISPLAY");
+        env.erase("WAYLAND_DISPLAY");
+        env.erase("SDL_VIDEODRIVER");
+        env.erase("RIZARE_AUDIO");
+        env["RIZARE_DATA_DIR"] = scratch / "user-data";
+        env["RIZARE_CONFIG"] = scratch / "no-config.json";
+        for (const auto& [key, value] : start.environment) {
+            if (value)
+                env[key] = *value;
+            else
+                env.erase(key);
+        }
+        std::vector<std::string> envText;
+        for (const auto& [k, v] : env)
+            envText.push_back(k + "=" + v);
+
+        args.insert(args.begin(), RIZARE_EXECUTABLE);
+        std::vector<char*> argv, envp;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : envText)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        int pipeEnds[2] = {-1, -1};
+        if (start.outputToPipe && ::pipe2(pipeEnds, O_CLOEXEC) == 0) {
+            _pipe = pipeEnds[0];
+            posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 1, _out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        }
+        posix_spawn_file_actions_addopen(&actions, 2, _err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        // Limits and ignored signals go to the child with it.
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const struct rlimit before = limit;
+        auto previousHandler = SIG_DFL;
+        if (start.fileSizeLimit) {
+            limit.rlim_cur = *start.fileSizeLimit;
+            previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        _started = posix_spawn(&_pid, RIZARE_EXECUTABLE, &actions, nullptr, argv.data(), envp.data()) == 0;
+        if (start.fileSizeLimit) {
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, previousHandler);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        if (pipeEnds[1] >= 0) ::close(pipeEnds[1]);
+    }
+
+    ~Rizare() {
+        if (_started && !_waited) {
+            ::kill(_pid, SIGKILL);
+            ::waitpid(_pid, nullptr, 0);
+        }
+        if (_pipe >= 0) ::close(_pipe);
+    }
+    Rizare(const Rizare&) = delete;
+    Rizare& operator=(const Rizare&) = delete;
+
+    pid_t pid() const { return _pid; }
+    bool started() const { return _started; }
+    void signal(int signal) const { ::kill(_pid, signal); }
+
+    // Reads the piped output up to the next line that contains `text`: true, or false at the
+    // end of the output (or after kWaitSeconds).
+    bool readUntil(const std::string& text) {
+        for (;;) {
+            size_t newline;
+            while ((newline = _pending.find('\n')) != std::string::npos) {
+                std::string line = _pending.substr(0, newline);
+                _pending.erase(0, newline + 1);
+                _read += line + "\n";
+                if (line.find(text) != std::string::npos) return true;
+            }
+            if (!readSome()) return false;
+        }
+    }
+
+    // Fills the pipe: the child's next line waits until the test reads again.
+    void holdAtNextLine() {
+        // A writer of its own: a non-blocking flag on the child's end would reach the child.
+        int fd =
+            ::open(("/proc/self/fd/" + std::to_string(_pipe)).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        // NUL bytes, which the child never writes, so that reading can leave them out.
+        const std::string block(4096, '\0');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        while (::write(fd, block.data(), 1) > 0) {
+        }
+        ::close(fd);
+    }
+
+    // Reads what output is left and waits for the end of the child.
+    Outcome wait() {
+        Outcome o;
+        if (_pipe >= 0)
+            while (readSome()) {
+            }
+        int status = 0;
+        if (!_started || ::waitpid(_pid, &status, 0) != _pid) return o;
+        _waited = true;
+        o.exited = WIFEXITED(status);
+        o.status = o.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+        o.out = _pipe >= 0 ? _read + _pending : core::FileSystem::readFile(_out).value_or("");
+        o.err = core::FileSystem::readFile(_err).value_or("");
+        return o;
+    }
+
+private:
+    // Reads what the pipe holds (the filler of holdAtNextLine() left out); false at its end.
+    bool readSome() {
+        if (_pipe < 0) return false;
+        pollfd p{_pipe, POLLIN, 0};
+        int ready;
+        do {
+            ready = ::poll(&p, 1, kWaitSeconds * 1000);
+        } while (ready < 0 && errno == EINTR);
+        if (ready <= 0) return false;
+        char buffer[8192];
+        const ssize_t n = ::read(_pipe, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        for (ssize_t i = 0; i < n; ++i)
+            if (buffer[i] != '\0') _pending += buffer[i];
+        return true;
+    }
+
+    std::string _out, _err;
+    pid_t _pid = -1;
+    bool _started = false;
+    bool _waited = false;
+    int _pipe = -1;
+    std::string _read, _pending;
+};
+
+inline Outcome run(const Scratch& scratch, const std::string& name, std::vector<std::string> args,
+                   Start start = {}) {
+    return Rizare(scratch, name, std::move(args), std::move(start)).wait();
+}
+
+// With the configuration file `config` instead of one that is not there.
+inline Outcome run(const Scratch& scratch, const std::string& name, std::vector<std::string> args,
+                   const std::string& config) {
+    return run(scratch, name, std::move(args), Start{.environment = {{"RIZARE_CONFIG", config}}});
+}
+
+inline std::string report(const std::string& output) {
+    return core::FileSystem::readFile(output + "/report.txt").value_or("(no report)");
+}
+
+// The store's journal files left in a data folder (a store closed cleanly leaves none).
+inline std::vector<std::string> journalsIn(const std::string& dataRoot) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dataRoot, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.ends_with(".sqlite-wal") || name.ends_with(".sqlite-shm")) found.push_back(it->path());
+    }
+    return found;
+}
+
+} // namespace rizaretest
