@@ -42,23 +42,33 @@ std::shared_ptr<store::PersistentStore> BasicCoreDataApplication::persistentStor
     auto coordinator = store::PersistentStore::create(storePath(), model);
     core::Error error;
     if (!coordinator->open(&error)) {
+        _storeOpenError = error;
         if (!store::isDamagedStoreError(error)) return nullptr;
         coordinator = nullptr; // closes the damaged file before it moves
         auto kept = store::setAsideDamagedStore(storePath(), core::Date::now(), &error);
         if (!kept) {
             core::logError("", "%@", error.message);
+            _storeOpenError = error;
             return nullptr;
         }
         core::logWarning("", "the store %@ could not be read; it is kept as %@ and a new one begins",
                          storePath(), *kept);
         _setAsideStorePaths.push_back(*kept);
-        setupInitialDatabaseIfNotExists();
+        if (!setupInitialDatabaseIfNotExists(&error)) {
+            _storeOpenError = error;
+            return nullptr;
+        }
         coordinator = store::PersistentStore::create(storePath(), model);
-        if (!coordinator->open()) return nullptr;
+        if (!coordinator->open(&error)) {
+            _storeOpenError = error;
+            return nullptr;
+        }
+        _storeOpenError.reset();
         _persistentStoreCoordinator = std::move(coordinator);
         persistentStoreWasSetAside(*kept);
         return _persistentStoreCoordinator;
     }
+    _storeOpenError.reset();
     _persistentStoreCoordinator = std::move(coordinator);
     return _persistentStoreCoordinator;
 }
@@ -88,14 +98,21 @@ std::string BasicCoreDataApplication::storeUrl() const {
     return "file://" + storePath();
 }
 
-void BasicCoreDataApplication::setupInitialDatabaseIfNotExists() {
+bool BasicCoreDataApplication::setupInitialDatabaseIfNotExists(core::Error* error) {
     const std::string path = storePath();
-    if (core::FileSystem::exists(path)) return;
+    if (core::FileSystem::exists(path)) return true;
     auto name = dataModelName();
-    if (!name) return;
-    // Without a packaged store (or when the copy fails) the store starts empty.
-    if (auto packaged = core::Bundle::main()->pathForResource(*name, "sqlite"))
-        core::FileSystem::copyItem(*packaged, path);
+    if (!name) return true;
+    auto packaged = core::Bundle::main()->pathForResource(*name, "sqlite");
+    if (!packaged) return true;
+    // A copy cut short (a full disk) would be taken for a damaged store at the next start.
+    std::string reason;
+    std::optional<std::string> bytes = core::FileSystem::readFile(*packaged);
+    if (!bytes) reason = "the packaged store " + *packaged + " cannot be read";
+    if (bytes && core::FileSystem::writeAtomically(path, *bytes, 0600, &reason)) return true;
+    core::logError("", "the store %@ could not be made: %@", path, reason);
+    if (error) *error = store::makeError(store::ErrorCode::StoreUnavailable, reason);
+    return false;
 }
 
 bool BasicCoreDataApplication::saveContext(core::Error* error) {

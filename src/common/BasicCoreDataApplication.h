@@ -46,8 +46,11 @@ public:
     std::string storeUrl() const;
 
     // Copies the packaged store (resource named after the model, type "sqlite") to storePath()
-    // when no file is there yet. An existing file is never replaced.
-    void setupInitialDatabaseIfNotExists();
+    // when no file is there yet. An existing file is never replaced. The copy is whole or
+    // not there: false, with the reason (the system's: "No space left on device") in *error,
+    // when the package has a store that could not be copied. Without a packaged store the
+    // store starts empty.
+    bool setupInitialDatabaseIfNotExists(core::Error* error = nullptr);
     // Saves the context when it exists and has changes (true when there is nothing to save).
     // False when the save failed: the reason is logged and put in *error, and the context is
     // rolled back to what the store holds, so that nothing of the refused write stays behind
@@ -65,6 +68,8 @@ public:
 
     // The damaged store files kept aside in this run (their new paths).
     const std::vector<std::string>& setAsideStorePaths() const { return _setAsideStorePaths; }
+    // Why the store could not be opened at the last try; none once it is open.
+    const std::optional<core::Error>& storeOpenError() const { return _storeOpenError; }
 
 protected:
     BasicCoreDataApplication();
@@ -80,4 +85,5 @@ private:
     std::shared_ptr<store::PersistentStore> _persistentStoreCoordinator;
     std::shared_ptr<store::Context> _managedObjectContext;
     std::vector<std::string> _setAsideStorePaths;
+    std::optional<core::Error> _storeOpenError;
 };

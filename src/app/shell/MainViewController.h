@@ -67,6 +67,9 @@ public:
 
     // --- After a workout ---
     void didDismissWorkoutScreen();
+    // The application ends: a workout on the screen is stored as Stop & Save stores it, and
+    // what closing its summary would store follows (the user's place in the plan).
+    void keepWorkoutInProgress();
     void askForTrainingReminder();
     void showCrossPromoScreen(const std::shared_ptr<ui::Object>& sender);
     void showFacebookInviteScreen();
@@ -116,10 +119,20 @@ private:
     void restartLevel();
     // Opens the day after the user's last completed one, when the level has it.
     void startNextTrainingsDay();
-    // The one-time tutorial over the window's root screen; `confirmed` runs after its "OK".
-    void showTutorialThen(std::function<void()> confirmed);
+    // The one-time tutorial over the window's root screen; its "OK" opens the workout screen.
+    void showTutorialBefore(const std::shared_ptr<WorkoutViewController>& screen);
+    // Presents the workout screen (after the tutorial, when it was due).
+    void presentWorkoutScreen(const std::shared_ptr<WorkoutViewController>& screen);
+    // Stores the workout of the screen shown, once (when the user stops it, or at its
+    // dismissal at the latest). False when the store refused it; the user is told then.
+    bool storeWorkout();
 
     std::shared_ptr<WorkoutViewController> _workoutController;
+    // Whether the workout of the screen shown is in the store.
+    enum class WorkoutStored { NotYet, Stored, Refused };
+    WorkoutStored _workoutStored = WorkoutStored::NotYet;
+    // The user's personal record before that workout was stored.
+    int _recordBeforeWorkout = 0;
     std::shared_ptr<NextTrainingViewController> _nextTrainingController;
     std::shared_ptr<MessageViewController> _messageController;
     std::shared_ptr<TutorialViewController> _tutorialController;

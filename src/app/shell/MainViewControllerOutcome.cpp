@@ -36,29 +36,59 @@ bool crossPromotionDue(bool enabled, size_t storedWorkouts) {
 
 } // namespace
 
-void MainViewController::didDismissWorkoutScreen() {
+bool MainViewController::storeWorkout() {
+    if (_workoutStored != WorkoutStored::NotYet) return _workoutStored == WorkoutStored::Stored;
     auto screen = _workoutController;
-    _workoutController.reset();
     auto delegate = app();
     auto user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
-    if (!screen || !delegate || !delegate->database() || !user) return;
+    if (!screen || !screen->workout() || !delegate || !delegate->database() || !user) return false;
+    const auto workout = screen->workout();
+    _recordBeforeWorkout = delegate->database()->personalRecordForUser(user);
+    // Only a workout in the store counts: one the store refused is told at once, earns
+    // nothing, and leaves the plan alone.
+    const bool stored = delegate->logWorkoutForTrainingsDay(
+        workout, workout->isFreeTraining() ? TrainingsDayEntity() : screen->trainingsDay());
+    _workoutStored = stored ? WorkoutStored::Stored : WorkoutStored::Refused;
+    if (!stored) NotSavedAlert::showForWorkout();
+    return stored;
+}
+
+void MainViewController::keepWorkoutInProgress() {
+    auto screen = _workoutController;
+    if (!screen) return;
+    screen->stopAndSaveWithoutSummary();
+    didDismissWorkoutScreen();
+}
+
+void MainViewController::didDismissWorkoutScreen() {
+    auto screen = _workoutController;
+    auto delegate = app();
+    auto user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
+    if (!screen || !delegate || !delegate->database() || !user) {
+        _workoutController.reset();
+        return;
+    }
     auto& database = *delegate->database();
     auto settings = FrameworkManager::sharedFrameworkManager()->settings();
 
     const auto workout = screen->workout();
     const TrainingsDayEntity day = screen->trainingsDay();
-    if (!workout) return;
-    const bool newRecord = workout->personalRecord() > database.personalRecordForUser(user);
+    if (!workout || workout->totalRepetitions() == 0) {
+        _workoutController.reset();
+        return;
+    }
+    // Stored when the user stopped it; a screen that ended otherwise stores its workout now.
+    const bool stored = storeWorkout();
+    _workoutController.reset();
+    if (!stored) return;
+    const bool newRecord = workout->personalRecord() > _recordBeforeWorkout;
     const bool freeTraining = workout->isFreeTraining();
     const bool failed = workout->failed();
 
     // The last day of the level passed: the level is recorded and the chooser
     // offers the next.
-    if (workout->totalRepetitions() >= 1 && !freeTraining && !failed && day &&
+    if (!freeTraining && !failed && day &&
         day.day() == static_cast<int>(day.trainingsPlan().numberOfDays())) {
-        // A workout the store refused leaves the plan alone and earns nothing; the user is
-        // told instead.
-        if (!delegate->logWorkoutForTrainingsDay(workout, day)) return NotSavedAlert::showForWorkout();
         if (!database.progressTrainingsDayInLevelForUser(user) ||
             !database.markTrainingsPlanCompleteForUser(day.trainingsPlan(), user))
             return NotSavedAlert::showForTrainingPlan();
@@ -69,11 +99,6 @@ void MainViewController::didDismissWorkoutScreen() {
         showLevelChooser();
         return;
     }
-
-    if (workout->totalRepetitions() == 0) return;
-
-    if (!delegate->logWorkoutForTrainingsDay(workout, freeTraining ? TrainingsDayEntity() : day))
-        return NotSavedAlert::showForWorkout();
 
     const bool crossPromotion = crossPromotionDue(settings && settings->enableCrossPromoScreen(),
                                                   database.workoutsForUser(user).size());

@@ -96,21 +96,15 @@ void MainViewController::startWorkout(const std::shared_ptr<ui::Object>&) {
 void MainViewController::showWorkoutScreen(const std::shared_ptr<WorkoutViewController>& screen) {
     if (!screen) return;
     auto user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
-    auto weak = weakAs<MainViewController>();
     if (user && !user.tutorialShown()) {
-        showTutorialThen([weak, screen] {
-            auto self = weak.lock();
-            if (!self) return;
-            auto current = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
-            current.setTutorialShown(true);
-            // Not kept: the tutorial comes once more next time, which is all that is lost.
-            if (auto d = app(); d && !d->saveContext())
-                core::logError("", "the tutorial could not be marked as shown");
-            self->showWorkoutScreen(screen);
-        });
+        showTutorialBefore(screen);
         return;
     }
+    presentWorkoutScreen(screen);
+}
 
+void MainViewController::presentWorkoutScreen(const std::shared_ptr<WorkoutViewController>& screen) {
+    auto weak = weakAs<MainViewController>();
     const auto settings = FrameworkManager::sharedFrameworkManager()->settings();
     sdk::Analytics::shared().logEvent(
         "SportSession.Started", {{"SportType", FitnessApps::currentMemberSportType()},
@@ -125,6 +119,13 @@ void MainViewController::showWorkoutScreen(const std::shared_ptr<WorkoutViewCont
         });
 
     _workoutController = screen;
+    _workoutStored = WorkoutStored::NotYet;
+    // Stop & Save stores the workout before its summary shows a record: a workout the store
+    // refuses is told instead.
+    screen->setStopAndSaveBlock([weak] {
+        auto self = weak.lock();
+        return self && self->storeWorkout();
+    });
     screen->setDidDismissBlock([weak] {
         if (auto self = weak.lock()) self->didDismissWorkoutScreen();
     });

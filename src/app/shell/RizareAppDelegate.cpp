@@ -49,6 +49,7 @@
 #include "core/Log.h"
 #include "sdk/Analytics.h"
 #include "sdk/RewardsService.h"
+#include "store/PersistentStore.h"
 #include "ui/AlertView.h"
 #include "ui/Appearance.h"
 #include "ui/BarButtonItem.h"
@@ -160,6 +161,10 @@ bool RizareAppDelegate::applicationDidFinishLaunchingWithOptions(device::Applica
     performLaunchSetup();
     loadMainWindow();
     window()->makeKeyAndVisible();
+    if (_storeProblem) {
+        showStoreProblem();
+        return true;
+    }
     showStartUpView();
     return true;
 }
@@ -255,17 +260,25 @@ void RizareAppDelegate::performLaunchSetup() {
     // 2. Install report to the social network.
     reportSocialInstall();
 
-    // 3. Store file, 4. store facade.
-    setupInitialDatabaseIfNotExists();
+    // 3. Store file, 4. store facade. A store that cannot be made, opened or written is a data
+    // folder that cannot be used: the launch stops, and the user is told instead of training
+    // into a store that keeps nothing.
+    core::Error copyError;
+    const bool copied = setupInitialDatabaseIfNotExists(&copyError);
     auto self = shared_from_this();
     _database = RizareDatabase::create(std::static_pointer_cast<BasicCoreDataApplication>(self));
     std::weak_ptr<RizareAppDelegate> weakSelf = self;
+    if (!copied) return noteStoreProblem(copyError.message);
+    if (!persistentStoreCoordinator())
+        return noteStoreProblem(storeOpenError() ? storeOpenError()->message : "the store cannot be opened");
     // 5. Voices: anything but the five built-in voices is rebuilt.
-    // A store that refuses the rebuild keeps the voices it has; the voice feedback then offers
-    // those (the failure is logged).
+    // A read-only store keeps the voices it has; the voice feedback then offers those (the
+    // failure is logged).
     if (_database->allVoices().size() != kBuiltInVoiceCount) {
-        if (!deleteAllInstancesOfEntity("VoiceEntity") || !_database->initializeVoices())
+        if (!deleteAllInstancesOfEntity("VoiceEntity") || !_database->initializeVoices()) {
+            if (!persistentStoreCoordinator()->isReadOnly()) return noteStoreProblem(storeWriteFailure());
             core::logError(kLog, "the voices could not be rebuilt");
+        }
     }
 
     // 6. Legacy store, migrated once into the per-class stores. It lies where those stores
@@ -326,6 +339,7 @@ void RizareAppDelegate::performLaunchSetup() {
 
     // 16. Current user: the anonymous local user, silently.
     manager->setup();
+    if (!manager->currentUserEntity()) return noteStoreProblem(storeWriteFailure());
 
     // 17.
     registerNotifications();

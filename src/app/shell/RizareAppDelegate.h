@@ -6,6 +6,7 @@
 #include "app/shell/SettingsViewController.h"
 #include "app/training/LevelProgress.h"
 #include "common/BasicCoreDataApplication.h"
+#include "core/Folders.h"
 #include "core/NotificationCenter.h"
 #include "device/Application.h"
 #include "frameworks/me-area/me/BadgeDetailViewController.h"
@@ -200,6 +201,18 @@ public:
     static std::optional<std::string> acceptedIncomingURL(const std::string& url);
     static constexpr size_t kMaximumIncomingURLLength = 4096;
 
+    // --- The store at launch (RizareAppDelegateStoreRecovery.cpp) ---
+    // Why the launch could not make, open or write the store: its folder and the reason, as
+    // for a data folder that cannot be used. The window then tells the user and offers only to
+    // quit; nothing else of the application starts.
+    const std::optional<core::Folders::Problem>& storeProblem() const { return _storeProblem; }
+
+    // --- Termination (RizareAppDelegateTermination.cpp) ---
+    // A workout in progress with repetitions is kept as Stop & Save keeps it, the store saved,
+    // and every store closed with its journal written into it.
+    void applicationWillTerminate(device::Application& application) override;
+    using BasicCoreDataApplication::applicationWillTerminate;
+
     // --- Testing ---
     // How many times the workout sync was started (to check the delay after logging).
     int syncSessionsCount() const { return _syncSessionsCount; }
@@ -210,6 +223,12 @@ protected:
     // Tells the user, in their language, that the training history could not be read and
     // where the old file is (RizareAppDelegateStoreRecovery.cpp).
     void persistentStoreWasSetAside(const std::string& keptPath) override;
+    // Notes a store that cannot be used at launch (the reason given, or that of its last
+    // refused write) and logs it.
+    void noteStoreProblem(const std::string& reason);
+    std::string storeWriteFailure();
+    // Instead of the start-up screen: the problem, and "Quit".
+    void showStoreProblem();
     std::shared_ptr<const store::Model> compiledModelNamed(const std::string& name) const override;
 
 private:
@@ -243,6 +262,7 @@ private:
     std::shared_ptr<ZVPullNotificationsRequester> _pullNotificationRequester;
     std::shared_ptr<MyFitnessPalHandler> _myFitnessPalHandler;
     double _enteredBackgroundAt = 0;
+    std::optional<core::Folders::Problem> _storeProblem;
 };
 
 // Every object reaches the application delegate through this (null before launch).

@@ -1,11 +1,19 @@
-// What the application delegate does when its store could not be read: the store base kept the
-// damaged file aside and began a new store; the user hears of it once the launch has finished.
+// What the application delegate does when its store cannot serve it: a damaged file was kept
+// aside and a new store began (the user hears of it once the launch has finished), or the store
+// cannot be made, opened or written at all (the user is told, and can only quit).
 #include "app/shell/RizareAppDelegate.h"
 
+#include "app/shell/DataFolderAlert.h"
 #include "common/ZVLocalization.h"
 #include "core/DispatchQueue.h"
 #include "core/Format.h"
+#include "core/Log.h"
+#include "core/RunLoop.h"
+#include "store/PersistentStore.h"
 #include "ui/AlertView.h"
+#include "ui/Color.h"
+#include "ui/View.h"
+#include "ui/ViewController.h"
 
 void RizareAppDelegate::persistentStoreWasSetAside(const std::string& keptPath) {
     std::string title =
@@ -17,4 +25,23 @@ void RizareAppDelegate::persistentStoreWasSetAside(const std::string& keptPath) 
     // The store opens in the middle of the launch (or of a fetch): the alert comes after it.
     core::DispatchQueue::main()->async(
         [title, message] { ui::AlertView::create(title, message, {}, localized("OK", "OK"))->show(); });
+}
+
+void RizareAppDelegate::noteStoreProblem(const std::string& reason) {
+    _storeProblem = core::Folders::Problem{applicationDocumentsDirectory(), reason};
+    core::logError("app", "the store %@ cannot be used: %@", storePath(), reason);
+}
+
+std::string RizareAppDelegate::storeWriteFailure() {
+    auto store = persistentStoreCoordinator();
+    std::optional<core::Error> error = store ? store->lastWriteError() : std::nullopt;
+    return error ? error->message : std::string("the store refused to save");
+}
+
+void RizareAppDelegate::showStoreProblem() {
+    auto empty = ui::ViewController::create();
+    empty->view()->setBackgroundColor(ui::Color(37.0 / 255, 37.0 / 255, 41.0 / 255, 1));
+    switchToViewController(empty);
+    // Quitting ends the main loop; whoever turns it ends the run.
+    DataFolderAlert::show(_storeProblem->folder, _storeProblem->reason, [] { core::RunLoop::main().stop(); });
 }

@@ -480,8 +480,8 @@ void WorkoutViewController::sliderTapped(const std::shared_ptr<ui::Object>&) {
     alert->show();
 }
 
-void WorkoutViewController::stopAndSaveSliderUnlocked(const core::Notification&) {
-    auto self = sharedAs<WorkoutViewController>();
+bool WorkoutViewController::stopWorkoutAndSave() {
+    _stopped = true;
     stopCountdownTimer();
     if (_firstCountdownCall) {
         _firstCountdownCall->invalidate();
@@ -491,7 +491,17 @@ void WorkoutViewController::stopAndSaveSliderUnlocked(const core::Notification&)
     ZVRizareModule::sharedZVRizareModule()->endGeneratingMotionDetectionNotifications(motionType());
     removeNotifications();
     _preferredInterfaceOrientation = 1;
+    const bool counted = _workout && _workout->totalRepetitions() > 0;
+    return counted && (!_stopAndSaveBlock || _stopAndSaveBlock());
+}
 
+void WorkoutViewController::stopAndSaveWithoutSummary() {
+    if (!_stopped) (void)stopWorkoutAndSave();
+}
+
+void WorkoutViewController::stopAndSaveSliderUnlocked(const core::Notification&) {
+    if (_stopped) return;
+    auto self = sharedAs<WorkoutViewController>();
     std::weak_ptr<WorkoutViewController> weak = self;
     auto closeWorkout = [weak] {
         auto screen = weak.lock();
@@ -501,15 +511,20 @@ void WorkoutViewController::stopAndSaveSliderUnlocked(const core::Notification&)
             if (screen->_didDismissBlock) screen->_didDismissBlock();
         });
     };
+    // The summary settles the record against the store before the workout goes into it, and
+    // shows only a workout that the store took.
+    std::shared_ptr<SessionSummaryViewController> summary;
     if (_workout && _workout->totalRepetitions() > 0) {
-        auto summary = SessionSummaryViewController::loadFromNib();
+        summary = SessionSummaryViewController::loadFromNib();
         summary->setSession(_workout);
-        summary->setOnCloseBlock(closeWorkout);
-        summary->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
-        presentViewController(summary, true);
-    } else {
-        closeWorkout();
     }
+    if (!stopWorkoutAndSave() || !summary) {
+        closeWorkout();
+        return;
+    }
+    summary->setOnCloseBlock(closeWorkout);
+    summary->setModalTransitionStyle(ui::ModalTransitionStyle::CrossDissolve);
+    presentViewController(summary, true);
 }
 
 // ---- Orientation ----

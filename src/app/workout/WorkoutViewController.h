@@ -34,7 +34,10 @@ class ZVHairlineView;
 // the motion-detection module. Main thread only.
 //
 // The caller gives the screen its dismissal callback; the callback runs once the screen has
-// been dismissed (after the summary, or at once for a workout without repetitions).
+// been dismissed (after the summary, or at once for a workout without repetitions). It may
+// also give a Stop & Save callback that stores a workout with repetitions before the summary
+// shows it: when that answers false (the workout could not be stored), no summary comes and
+// the screen closes at once.
 class WorkoutViewController : public RizareViewController {
     UI_OBJECT(WorkoutViewController, RizareViewController)
 
@@ -48,6 +51,7 @@ public:
     void setTrainingsDay(const TrainingsDayEntity& day) { _trainingsDay = day; }
     const std::function<void()>& didDismissBlock() const { return _didDismissBlock; }
     void setDidDismissBlock(std::function<void()> block) { _didDismissBlock = std::move(block); }
+    void setStopAndSaveBlock(std::function<bool()> block) { _stopAndSaveBlock = std::move(block); }
     const std::shared_ptr<WorkoutSetsCountView>& setsCountView() const { return _setsCountView; }
 
     // The workout this screen trains; built when the screen is first shown.
@@ -61,6 +65,9 @@ public:
     void soundButtonPressed(const std::shared_ptr<ui::Object>& sender);
     void sliderTapped(const std::shared_ptr<ui::Object>& sender);
     void stopAndSaveSliderUnlocked(const core::Notification& notification);
+    // Ends the workout and stores it as Stop & Save does, but shows no summary and leaves the
+    // screen up (the application is ending). Nothing when the workout was stopped already.
+    void stopAndSaveWithoutSummary();
 
     // Observers.
     void notifiedRizareWorkoutDidChange(const core::Notification& notification);
@@ -133,6 +140,9 @@ private:
     void removeNotifications();
     void countdownTick();
     void stopCountdownTimer();
+    // Stop & Save without its screens: timers, the workout, the sensors and observers end,
+    // and the caller stores a workout with repetitions. False when the store refused it.
+    bool stopWorkoutAndSave();
     void setSoundButton(bool soundOn);
     void updateStatusBarForOrientation();
     void updatePause(RizareSet& set);
@@ -158,6 +168,8 @@ private:
     // 0 until the view is loaded: the type decides until then.
     int _preferredInterfaceOrientation = 0;
     std::function<void()> _didDismissBlock;
+    std::function<bool()> _stopAndSaveBlock;
+    bool _stopped = false;
     int _sliderTapCount = 0;
 
     // The first count-down, one second after the screen first appears.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -43,32 +44,40 @@ bool FileSystem::removeItem(const std::string& path) {
     return !ec && removed != static_cast<std::uintmax_t>(-1);
 }
 
-bool FileSystem::writeAtomically(const std::string& path, std::string_view bytes, mode_t mode) {
-    if (path.empty()) return false;
+bool FileSystem::writeAtomically(const std::string& path, std::string_view bytes, mode_t mode,
+                                 std::string* reason) {
+    // The system's reason of the step that failed.
+    auto fail = [reason](int error) {
+        if (reason) *reason = std::error_code(error, std::generic_category()).message();
+        return false;
+    };
+    if (path.empty()) return fail(ENOENT);
     fs::path target(path);
-    if (target.has_parent_path() && !createDirectories(target.parent_path().string())) return false;
+    if (target.has_parent_path() && !createDirectories(target.parent_path().string()))
+        return fail(errno ? errno : ENOTDIR);
 
     std::string tmp = path + ".tmp-XXXXXX";
     int fd = ::mkstemp(tmp.data()); // created 0600: nobody else can read it meanwhile
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, mode) == 0;
+    if (fd < 0) return fail(errno);
+    int failure = ::fchmod(fd, mode) == 0 ? 0 : errno;
     const char* p = bytes.data();
     size_t left = bytes.size();
-    while (ok && left > 0) {
+    while (!failure && left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            ok = false;
+            failure = n < 0 ? errno : ENOSPC;
             break;
         }
         p += n;
         left -= static_cast<size_t>(n);
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    if (!failure && ::fsync(fd) != 0) failure = errno;
+    if (::close(fd) != 0 && !failure) failure = errno;
+    if (!failure && ::rename(tmp.c_str(), path.c_str()) != 0) failure = errno;
+    if (!failure) return true;
+    ::unlink(tmp.c_str());
+    return fail(failure);
 }
 
 std::optional<std::string> FileSystem::readFile(const std::string& path) {

@@ -19,8 +19,10 @@ struct FileSystem {
     static bool removeItem(const std::string& path);
     // Replaces the file in one step: writes a temporary file next to it with `mode`, flushes
     // it to disk and renames it over `path`, so a reader sees the old or the new file, never
-    // a torn one. Creates missing parent folders.
-    static bool writeAtomically(const std::string& path, std::string_view bytes, mode_t mode = 0644);
+    // a torn one. Creates missing parent folders. On failure nothing is left behind, and
+    // *reason (when given) holds the system's reason ("No space left on device").
+    static bool writeAtomically(const std::string& path, std::string_view bytes, mode_t mode = 0644,
+                                std::string* reason = nullptr);
     static std::optional<std::string> readFile(const std::string& path);
     // Permission bits (st_mode & 07777), none when the file is missing.
     static std::optional<mode_t> permissions(const std::string& path);

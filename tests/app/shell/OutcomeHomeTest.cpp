@@ -114,20 +114,25 @@ protected:
                                       trace->duration() + 2));
         lieStill();
     }
-    // Stop & Save, and the summary closed when there is one.
+    // Stop & Save, and the summary closed when there is one: a workout with repetitions that
+    // the store took.
     void stopAndSave() {
         auto screen = home->workoutController();
         ASSERT_TRUE(screen);
-        const bool counted = screen->workout()->totalRepetitions() > 0;
         core::NotificationCenter::defaultCenter().post(UnlockSliderDidUnlockNotification,
                                                        screen->unlockSliderView().get());
         runFor(2);
-        if (counted) {
-            auto close = driver->findByAccessibilityLabel("close");
-            ASSERT_TRUE(close);
+        summaryShown = summary() != nullptr;
+        if (auto close = summaryShown ? driver->findByAccessibilityLabel("close") : nullptr) {
             ASSERT_TRUE(driver->tap(close));
             runFor(1);
         }
+    }
+    // The session summary over the workout screen, when one is up.
+    std::shared_ptr<SessionSummaryViewController> summary() const {
+        for (auto shown = presented(); shown; shown = shown->presentedViewController())
+            if (auto found = std::dynamic_pointer_cast<SessionSummaryViewController>(shown)) return found;
+        return nullptr;
     }
     // START TRAINING, and the tutorial confirmed when it comes.
     void startDay() {
@@ -146,6 +151,7 @@ protected:
         return n;
     }
     size_t workoutsStored() { return database().workoutsForUser(user()).size(); }
+    bool summaryShown = false;
 
     // What a reader of the store file finds: the rows of every entity, and the user's place.
     std::string storedState() {
@@ -165,6 +171,23 @@ protected:
         }
         return out;
     }
+    // The next launch finds the store file read-only. The first run's window goes with it.
+    void relaunchOnReadOnlyStore() {
+        driver.reset();
+        home.reset();
+        delegate->window()->setHidden(true);
+        device::Application::shared().resetForTesting();
+        ASSERT_EQ(::chmod(delegate->storePath().c_str(), 0444), 0);
+        delegate = RizareAppDelegate::create();
+        device::Application::shared().setDelegate(delegate);
+        launch();
+        home = std::dynamic_pointer_cast<MainViewController>(delegate->mainController());
+        ASSERT_TRUE(home);
+        driver = std::make_unique<ui::AutomationDriver>(delegate->window());
+        runFor(2); // the home screen's panels come in
+        ASSERT_TRUE(delegate->persistentStoreCoordinator()->isReadOnly());
+        ASSERT_EQ(user().trainingsPlanLevel(), kLevel);
+    }
     std::string fileBytes() {
         std::ifstream in(delegate->storePath(), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -180,6 +203,9 @@ protected:
     // The refused workout was told and nothing followed it: no praise, no question, no plan
     // step, no report of a saved session, no sync.
     void expectToldAndNothingElse(int syncsBefore) {
+        // Told instead of the summary: no record is shown for a workout that is not stored.
+        EXPECT_FALSE(summaryShown);
+        EXPECT_FALSE(home->isWorkoutActive());
         ASSERT_TRUE(driver->findByText("Workout Not Saved"));
         EXPECT_TRUE(driver->findByText(
             "This workout could not be saved on your device. Your training plan stays where it was."));
@@ -421,22 +447,7 @@ TEST_F(OutcomeHomeTest, aWorkoutOnAReadOnlyStoreFileIsToldAndLeavesTheFileAsItWa
     auto u = user();
     u.setTutorialShown(true);
     placeUser(kLevel, 0);
-
-    // The next launch finds the store file read-only. The first run's window goes with it.
-    driver.reset();
-    home.reset();
-    delegate->window()->setHidden(true);
-    device::Application::shared().resetForTesting();
-    ASSERT_EQ(::chmod(delegate->storePath().c_str(), 0444), 0);
-    delegate = RizareAppDelegate::create();
-    device::Application::shared().setDelegate(delegate);
-    launch();
-    home = std::dynamic_pointer_cast<MainViewController>(delegate->mainController());
-    ASSERT_TRUE(home);
-    driver = std::make_unique<ui::AutomationDriver>(delegate->window());
-    runFor(2); // the home screen's panels come in
-    ASSERT_TRUE(delegate->persistentStoreCoordinator()->isReadOnly());
-    ASSERT_EQ(user().trainingsPlanLevel(), kLevel);
+    ASSERT_NO_FATAL_FAILURE(relaunchOnReadOnlyStore());
     sdk::RewardsService::shared().reset();
     const std::string bytes = fileBytes();
     const int syncs = delegate->syncSessionsCount();
@@ -445,6 +456,66 @@ TEST_F(OutcomeHomeTest, aWorkoutOnAReadOnlyStoreFileIsToldAndLeavesTheFileAsItWa
     expectToldAndNothingElse(syncs);
     EXPECT_EQ(fileBytes(), bytes);
     ::chmod(delegate->storePath().c_str(), 0644);
+}
+
+TEST_F(OutcomeHomeTest, aTutorialThatCannotBeMarkedAsShownStillLetsTheTrainingStart) {
+    placeUser(kLevel, 0);
+    ASSERT_FALSE(user().tutorialShown());
+    ASSERT_NO_FATAL_FAILURE(relaunchOnReadOnlyStore());
+
+    tapStartTraining();
+    ASSERT_TRUE(home->tutorialController());
+    ASSERT_TRUE(driver->tap(driver->findByText("OK")));
+    runFor(1);
+    EXPECT_FALSE(home->tutorialController());
+    ASSERT_TRUE(home->workoutController());
+    EXPECT_EQ(home->workoutController()->trainingsDay().day(), 1);
+    // Only the flag is lost: the tutorial comes once more at the next training.
+    EXPECT_FALSE(user().tutorialShown());
+    ASSERT_NO_FATAL_FAILURE(doSitUps(3));
+    EXPECT_EQ(home->workoutController()->workout()->totalRepetitions(), 3);
+    stopAndSave();
+    EXPECT_FALSE(summaryShown);
+    EXPECT_TRUE(driver->findByText("Workout Not Saved"));
+    ::chmod(delegate->storePath().c_str(), 0644);
+}
+
+TEST_F(OutcomeHomeTest, theEndOfTheApplicationStoresTheWorkoutInProgressAndLeavesOneFile) {
+    auto u = user();
+    u.setTutorialShown(true);
+    placeUser(kLevel, 0);
+    ASSERT_NO_FATAL_FAILURE(startDay());
+    ASSERT_NO_FATAL_FAILURE(doSitUps(3));
+
+    device::Application::shared().terminate();
+    // The store's journal is in the file: the file alone can be copied.
+    EXPECT_FALSE(std::filesystem::exists(delegate->storePath() + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(delegate->storePath() + "-shm"));
+    EXPECT_FALSE(home->isWorkoutActive());
+    ASSERT_EQ(workoutsStored(), 1u);
+    auto stored = database().workoutsForUser(user()).front();
+    EXPECT_EQ(stored.totalRepetitions(), 3);
+    EXPECT_EQ(stored.trainingsDay().day(), 1);
+}
+
+TEST_F(OutcomeHomeTest, theEndOfTheApplicationOnTheSummaryMovesThePlanAsClosingItWould) {
+    auto u = user();
+    u.setTutorialShown(true);
+    placeUser(kLevel, 0);
+    ASSERT_NO_FATAL_FAILURE(startDay());
+    ASSERT_NO_FATAL_FAILURE(doSitUps(3));
+    ASSERT_NO_FATAL_FAILURE(doSitUps(4));
+    core::NotificationCenter::defaultCenter().post(UnlockSliderDidUnlockNotification,
+                                                   home->workoutController()->unlockSliderView().get());
+    runFor(2);
+    // Stop & Save stored the workout before its summary came.
+    ASSERT_TRUE(summary());
+    EXPECT_EQ(workoutsStored(), 1u);
+    EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 0);
+
+    device::Application::shared().terminate();
+    EXPECT_EQ(workoutsStored(), 1u);
+    EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 1);
 }
 
 TEST_F(OutcomeHomeTest, theCrossPromotionFollowsThe2ndAnd7thStoredWorkoutWhenTheServerAllowsIt) {

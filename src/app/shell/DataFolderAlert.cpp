@@ -1,0 +1,37 @@
+#include "app/shell/DataFolderAlert.h"
+
+#include "common/ZVLocalization.h"
+#include "core/Format.h"
+#include "ui/AlertView.h"
+
+namespace {
+
+void showWithQuit(const std::string& title, const std::string& message, std::function<void()> quit) {
+    auto alert = ui::AlertView::create(title, message);
+    alert->setCancelButtonWithTitle(localized("Quit", "ends the application"), std::move(quit));
+    alert->show();
+}
+
+} // namespace
+
+void DataFolderAlert::show(const std::string& folder, const std::string& reason, std::function<void()> quit) {
+    showWithQuit(
+        localized("Your data cannot be kept", "the data folder cannot be used (title)"),
+        core::format(localized("The folder %@ cannot be used (%@). Start the application with a folder "
+                               "it can write to.",
+                               "the data folder cannot be used: folder, the system's reason"),
+                     folder, reason),
+        std::move(quit));
+}
+
+void DataFolderAlert::showInUse(const std::string& folder, pid_t holder, std::function<void()> quit) {
+    const std::string process = holder > 0 ? std::to_string(holder) : std::string("?");
+    showWithQuit(
+        localized("Your data is in use", "another run of the application uses the data folder (title)"),
+        core::format(localized("The folder %@ is used by the application in another process (%@). Close "
+                               "that one first, or start this one with another data folder.",
+                               "another run of the application uses the data folder: folder, "
+                               "process number"),
+                     folder, process),
+        std::move(quit));
+}

@@ -1,0 +1,13 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+// Tells the user, in his language, that the application cannot keep his data in a folder, and
+// why. Its one button, "Quit", runs `quit`: nothing else of the application is offered.
+struct DataFolderAlert {
+    // The folder cannot be written (the system's reason: "No space left on device").
+    static void show(const std::string& folder, const std::string& reason, std::function<void()> quit);
+    // Another run of the application uses the folder: process `holder` (0 when not known).
+    static void showInUse(const std::string& folder, pid_t holder, std::function<void()> quit);
+};

@@ -1,0 +1,96 @@
+// A store that cannot be made, opened or written at launch is a data folder that cannot be
+// used: the window names the folder and the reason, offers only "Quit", and nothing of the
+// application starts behind it (no plan of 0 days, no workout that is never kept).
+#include "AppDelegateFixture.h"
+
+#include "app/shell/StartUpViewController.h"
+#include "core/Bundle.h"
+#include "core/FileSystem.h"
+#include "ui/AutomationDriver.h"
+#include "ui/Button.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+
+namespace {
+
+class StoreAtLaunchTest : public AppDelegateTest {
+protected:
+    std::string documents() const { return dataRoot.path() + "/Documents"; }
+
+    // Launches and expects the problem told for the store's folder, with `reason`, and nothing
+    // else; "Quit" then ends the main loop.
+    void expectToldAndOnlyQuit(const std::string& reason) {
+        ASSERT_TRUE(delegate->storeProblem());
+        EXPECT_EQ(delegate->storeProblem()->folder, documents());
+        EXPECT_NE(delegate->storeProblem()->reason.find(reason), std::string::npos)
+            << delegate->storeProblem()->reason;
+        runFor(2);
+        EXPECT_FALSE(
+            std::dynamic_pointer_cast<StartUpViewController>(delegate->window()->rootViewController()));
+        EXPECT_FALSE(delegate->didSetupTabBar());
+        EXPECT_FALSE(delegate->mainController());
+
+        auto alert = ui::AlertView::visibleAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), "Your data cannot be kept");
+        EXPECT_EQ(alert->message(), "The folder " + documents() + " cannot be used (" +
+                                        delegate->storeProblem()->reason +
+                                        "). Start the application with a folder it can write to.");
+        ASSERT_EQ(alert->numberOfButtons(), 1);
+        EXPECT_EQ(alert->buttonTitleAtIndex(0), "Quit");
+        ui::AutomationDriver driver(delegate->window());
+        ASSERT_TRUE(driver.tap(alert->buttonAtIndex(0)));
+
+        // The main loop that the window turns ends at once (a bound in case it does not).
+        bool bounded = false;
+        auto bound = core::RunLoop::main().after(60, [&bounded] {
+            bounded = true;
+            core::RunLoop::main().stop();
+        });
+        core::RunLoop::main().run();
+        bound->invalidate();
+        EXPECT_FALSE(bounded);
+    }
+};
+
+TEST_F(StoreAtLaunchTest, AStoreTheDiskCannotTakeIsToldAndLeavesNoHalfFile) {
+    // A disk that takes no file over 16 KiB: the packaged store does not fit.
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit tiny = before;
+    tiny.rlim_cur = 16 * 1024;
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const bool launched = device::Application::shared().finishLaunching();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+    ASSERT_TRUE(launched);
+
+    ASSERT_NO_FATAL_FAILURE(expectToldAndOnlyQuit("File too large"));
+    // Nothing is left that the next start would take for a damaged store.
+    for (const auto& item : std::filesystem::directory_iterator(documents()))
+        ADD_FAILURE() << "left behind: " << item.path();
+}
+
+TEST_F(StoreAtLaunchTest, AStoreThatCannotBeOpenedIsTold) {
+    ASSERT_TRUE(core::FileSystem::createDirectories(documents() + "/rizare.sqlite"));
+    ASSERT_TRUE(device::Application::shared().finishLaunching());
+    ASSERT_NO_FATAL_FAILURE(expectToldAndOnlyQuit("Is a directory"));
+}
+
+TEST_F(StoreAtLaunchTest, AStoreThatCannotBeWrittenAtLaunchIsTold) {
+    // The packaged store, read-only, without the user that the launch has to add.
+    auto packaged = core::Bundle::main()->pathForResource("rizare", "sqlite");
+    ASSERT_TRUE(packaged);
+    ASSERT_TRUE(core::FileSystem::createDirectories(documents()));
+    ASSERT_TRUE(core::FileSystem::copyItem(*packaged, documents() + "/rizare.sqlite"));
+    ASSERT_EQ(::chmod((documents() + "/rizare.sqlite").c_str(), 0444), 0);
+    ASSERT_TRUE(device::Application::shared().finishLaunching());
+    ASSERT_NO_FATAL_FAILURE(expectToldAndOnlyQuit("is read-only"));
+}
+
+} // namespace
