@@ -1,12 +1,13 @@
 // The application's main job. With a display it opens the application's window; without one
 // (or with --headless) it plays the demonstration script on the manual clock and writes its
 // pictures and report into a folder it prints.
+#include "app/shell/DataFolderAlert.h"
 #include "app/shell/RizareAppDelegate.h"
 #include "app/shell/RizareDemo.h"
 
-#include "common/ZVLocalization.h"
 #include "core/Bundle.h"
 #include "core/Clock.h"
+#include "core/DataFolderLock.h"
 #include "core/Folders.h"
 #include "core/Format.h"
 #include "core/Locale.h"
@@ -17,8 +18,8 @@
 #include "device/SitUpGenerator.h"
 #include "device/Trace.h"
 #include "host/CommandLine.h"
+#include "host/TerminationSignals.h"
 #include "host/WindowHost.h"
-#include "ui/AlertView.h"
 #include "ui/Color.h"
 #include "ui/Screen.h"
 #include "ui/View.h"
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -82,22 +84,36 @@ void printDataFolderProblem(const core::Folders::Problem& problem) {
                  core::Folders::dataRoot().c_str(), problem.folder.c_str(), problem.reason.c_str());
 }
 
-// In the window the user reads the problem before anything else; closing it ends the run.
-void tellDataFolderProblemInWindow(host::WindowHost& windowHost, const core::Folders::Problem& problem) {
+// One run per data folder: a second one would keep other plans and overwrite the first's
+// workouts. Null, with the reason printed, when the folder is taken (or cannot be locked).
+std::unique_ptr<core::DataFolderLock> lockDataFolder(core::DataFolderLock::Refusal* refusal) {
+    auto lock = core::DataFolderLock::acquire(core::Folders::dataRoot(), refusal);
+    if (lock) return lock;
+    if (!refusal->inUse) {
+        printDataFolderProblem({core::Folders::dataRoot(), refusal->reason});
+    } else if (refusal->holder > 0) {
+        std::fprintf(stderr,
+                     "rizare: the data folder %s is in use by rizare in process %d; close that one first, or "
+                     "start this one with another --data-dir\n",
+                     core::Folders::dataRoot().c_str(), static_cast<int>(refusal->holder));
+    } else {
+        std::fprintf(stderr,
+                     "rizare: the data folder %s is in use by another rizare; close that one first, or start "
+                     "this one with another --data-dir\n",
+                     core::Folders::dataRoot().c_str());
+    }
+    return nullptr;
+}
+
+// In the window the user reads why the application cannot run before anything else; the
+// alert's "Quit" ends the run.
+void tellInWindow(host::WindowHost& windowHost, const std::function<void(std::function<void()> quit)>& show) {
     auto window = ui::Window::create(ui::Screen::bounds());
     auto empty = ui::ViewController::create();
     empty->view()->setBackgroundColor(ui::Color(37.0 / 255, 37.0 / 255, 41.0 / 255, 1));
     window->setRootViewController(empty);
     window->makeKeyAndVisible();
-    auto alert = ui::AlertView::create(
-        localized("Your data cannot be kept", "the data folder cannot be used (title)"),
-        core::format(localized("The folder %@ cannot be used (%@). Start the application with a folder it "
-                               "can write to.",
-                               "the data folder cannot be used: folder, the system's reason"),
-                     problem.folder, problem.reason));
-    alert->setCancelButtonWithTitle(localized("Quit", "ends the application"),
-                                    [&windowHost] { windowHost.stop(); });
-    alert->show();
+    show([&windowHost] { windowHost.stop(); });
     windowHost.run();
 }
 
@@ -109,7 +125,20 @@ int runWindow(const host::LaunchOptions& options) {
     }
     if (auto problem = core::Folders::checkDataRoot()) {
         printDataFolderProblem(*problem);
-        tellDataFolderProblemInWindow(windowHost, *problem);
+        tellInWindow(windowHost, [&](std::function<void()> quit) {
+            DataFolderAlert::show(problem->folder, problem->reason, std::move(quit));
+        });
+        return kCannotRun;
+    }
+    core::DataFolderLock::Refusal refusal;
+    std::unique_ptr<core::DataFolderLock> lock = lockDataFolder(&refusal);
+    if (!lock) {
+        tellInWindow(windowHost, [&](std::function<void()> quit) {
+            if (refusal.inUse)
+                DataFolderAlert::showInUse(core::Folders::dataRoot(), refusal.holder, std::move(quit));
+            else
+                DataFolderAlert::show(core::Folders::dataRoot(), refusal.reason, std::move(quit));
+        });
         return kCannotRun;
     }
     // Voice feedback is heard in the window (RIZARE_AUDIO=recording keeps it silent).
@@ -127,6 +156,7 @@ int runWindow(const host::LaunchOptions& options) {
         device::MotionSource::useTrace(std::make_shared<const device::Trace>(std::move(lying)));
         std::printf("rizare: the motion sensors lie still; start with --trace=FILE (sample traces are in "
                     "resources/traces/) or press F5 during a workout for one sit-up\n");
+        std::fflush(stdout);
     }
     keepLocalNotifications();
     auto delegate = RizareAppDelegate::create();
@@ -136,6 +166,11 @@ int runWindow(const host::LaunchOptions& options) {
     application.becomeActive();
     windowHost.run();
     application.terminate();
+    // A store that could not be made or written was told in the window; its "Quit" ends here.
+    if (delegate->storeProblem()) {
+        printDataFolderProblem(*delegate->storeProblem());
+        return kCannotRun;
+    }
     return 0;
 }
 
@@ -167,11 +202,19 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
         printDataFolderProblem(*problem);
         return kCannotRun;
     }
+    core::DataFolderLock::Refusal refusal;
+    std::unique_ptr<core::DataFolderLock> lock = lockDataFolder(&refusal);
+    if (!lock) return kCannotRun;
     keepLocalNotifications();
     std::printf("rizare: demonstration on the manual clock; pictures and report go to %s\n", output.c_str());
     RizareDemo demo(output, options.scale.value_or(2.0), std::move(trace));
     bool ok = demo.run();
     device::Application::shared().terminate();
+    // A store that cannot be made or written is a data folder that cannot be used.
+    if (auto delegate = RizareAppDelegate::sharedAppDelegate(); delegate && delegate->storeProblem()) {
+        printDataFolderProblem(*delegate->storeProblem());
+        return kCannotRun;
+    }
     std::printf("rizare: %s; the report is %s and the pictures are in %s\n",
                 ok ? "the demonstration ran through"
                    : "the demonstration did not run through (a step failed or the count is off)",
@@ -182,6 +225,12 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
 } // namespace
 
 int main(int argc, char** argv) {
+    // Ctrl-C, a stop from the system, a session that ends: the workout in progress and the
+    // stores are kept as when the window closes, and the process then ends by that signal.
+    host::TerminationSignals::install([](int signal) {
+        device::Application::shared().terminate();
+        host::TerminationSignals::endBySignal(signal);
+    });
     host::CommandLine commandLine = host::CommandLine::parse(argc, argv, versionText());
     switch (commandLine.outcome) {
     case host::CommandLine::Outcome::Help:

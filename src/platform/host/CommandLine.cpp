@@ -25,7 +25,8 @@ constexpr char kFooter[] =
     "                   logged. The window plays on the device, the demonstration records.\n"
     "\n"
     "Exit status: 0 done, 1 the data folder or the display cannot be used, 2 a wrong option or\n"
-    "trace, 3 the demonstration did not run every step.";
+    "trace, 3 the demonstration did not run every step. SIGINT and SIGTERM save the workout in\n"
+    "progress and then end the run by that signal.";
 
 // "--scale: ..." for errors about one option, as they are printed after "rizare: ".
 std::string describe(const CLI::App& app, const CLI::Error& error) {

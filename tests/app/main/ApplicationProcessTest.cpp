@@ -107,6 +107,8 @@ TEST(ApplicationProcess, ADamagedStoreIsKeptAsideAndTheNextWorkoutIsSaved) {
         << secondReport;
     EXPECT_NE(secondReport.find("(as expected)"), std::string::npos) << secondReport;
     EXPECT_EQ(secondReport.find("could not be read"), std::string::npos);
+    // A run that ended as it should leaves each store as one file.
+    EXPECT_EQ(journalsIn(data), std::vector<std::string>{});
 }
 
 TEST(ApplicationProcess, TracesAreReadOrEveryBadLineIsShown) {

@@ -1,0 +1,20 @@
+#pragma once
+#include <functional>
+
+namespace host {
+
+// SIGINT and SIGTERM (Ctrl-C, a stop from the system or from a session that ends) as events of
+// the main run loop, so that the application can save what it must before it goes; it then
+// ends by that signal, as if it had not caught it, so that whoever started it sees why it
+// ended. A second signal before the first was handled ends the process at once.
+class TerminationSignals {
+public:
+    // Blocks both signals in the calling thread, and so in every thread it starts later, and
+    // starts a thread that waits for them; each one received queues handler(signal) on the
+    // main run loop. Call from the main thread before any other thread starts.
+    static void install(std::function<void(int signal)> handler);
+    // Ends the process by `signal` with its default action, after flushing stdio.
+    [[noreturn]] static void endBySignal(int signal);
+};
+
+} // namespace host
