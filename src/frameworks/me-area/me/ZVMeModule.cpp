@@ -198,15 +198,7 @@ void ZVMeModule::detachFromLoginFlow() {
 void ZVMeModule::logoutUser() {
     std::weak_ptr<ZVMeModule> weakSelf = weak_from_this();
     auto finish = [weakSelf] {
-        auto self = weakSelf.lock();
-        if (!self) return;
-        self->removeCurrentUserId();
-        // Without its password and token the logged-out account cannot be logged back in
-        // silently by a later re-login of the engine.
-        self->_currentUser->setPassword(std::nullopt);
-        self->_currentUser->setFacebookAccessToken(std::nullopt);
-        saveOrLog(*self->_currentUser, "logout");
-        self->notifyLogoutUser();
+        if (auto self = weakSelf.lock()) self->forgetCurrentUser();
     };
     // The account user belongs to the main context: an engine that answers on another queue
     // has the logout finished on the main thread all the same.
@@ -239,10 +231,21 @@ void ZVMeModule::loginModuleViewControllerDidFinishWithUser(ZVLoginModuleViewCon
 }
 
 void ZVMeModule::loginModuleViewControllerLogoutUser(ZVLoginModuleViewController*) {
-    removeCurrentUserId();
-    notifyLogoutUser();
+    forgetCurrentUser();
     core::logDebug(kLogComponent, "loginModuleViewControllerLogoutUser");
     detachFromLoginFlow();
+}
+
+void ZVMeModule::forgetCurrentUser() {
+    removeCurrentUserId();
+    // Without its password and token the logged-out account cannot be logged back in silently
+    // by a later re-login of the engine, and its secrets are not kept on the device.
+    if (_currentUser) {
+        _currentUser->setPassword(std::nullopt);
+        _currentUser->setFacebookAccessToken(std::nullopt);
+        saveOrLog(*_currentUser, "logout");
+    }
+    notifyLogoutUser();
 }
 
 void ZVMeModule::loginModuleViewControllerDidShowWithLoginModuleType(ZVLoginModuleViewController*, int type) {

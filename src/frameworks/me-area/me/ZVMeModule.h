@@ -128,6 +128,8 @@ private:
     std::shared_ptr<ZVMNotLoggedInViewController> notLoggedInViewController();
     void writeCurrentUserId();
     void removeCurrentUserId();
+    // The logout's end: no stored current user, the account's password and token cleared.
+    void forgetCurrentUser();
     void giveEngineCurrentUser();
     // The flow has ended for this module: it hears nothing more of it.
     void detachFromLoginFlow();

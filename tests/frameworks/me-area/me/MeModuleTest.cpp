@@ -478,16 +478,23 @@ TEST_P(MeModuleLogoutTest, forgetsTheStoredUserAndItsSecretsWhateverTheAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, MeModuleLogoutTest, ::testing::Values(200, 500));
 
-TEST_F(MeModuleTest, theLoginFlowsLogoutForgetsTheStoredUser) {
+TEST_F(MeModuleTest, theLoginFlowsLogoutForgetsTheStoredUserAndItsSecrets) {
     launch();
     auto user = flowUser();
     user->setImageURLString(std::string("https://img/anna.png"));
+    user->setFacebookAccessToken(std::string("fb-token"));
     logIn(user);
+    auto account = module->currentUser();
     module->loginModuleViewControllerLogoutUser(nullptr);
     EXPECT_FALSE(storedUserId());
     loop().runPending();
     EXPECT_EQ(*log, (std::vector<std::string>{"shell logout 4242", "gamification changed 0",
                                               "screen logout 4242"}));
+    EXPECT_EQ(engine->user()->globalId(), 0u);
+    auto reread = ZVDatabaseUser::findByObjectId(account->objectId());
+    ASSERT_TRUE(reread);
+    EXPECT_FALSE(reread->password());
+    EXPECT_FALSE(reread->facebookAccessToken());
 }
 
 TEST_F(MeModuleTest, serviceChangesApplyOnlyToTheCurrentUser) {
