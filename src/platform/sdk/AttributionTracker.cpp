@@ -27,7 +27,9 @@ struct AttributionTracker::State {
 
 namespace {
 
-// Sends one report, trying again after a transport failure or a server error.
+// Sends one report, trying again after a transport failure or a server error. Only a 2xx
+// answer delivers it; a report the collector refuses (4xx) is not sent again, as it would be
+// refused again, and counts as failed.
 void deliverAttribution(AttributionTracker::State& state, const std::string& body) {
     net::Request request(*state.collectorURL);
     request.method = "POST";
@@ -37,8 +39,14 @@ void deliverAttribution(AttributionTracker::State& state, const std::string& bod
     request.redirects = net::Redirects::SameOrigin;
     for (int attempt = 1; attempt <= AttributionTracker::kMaxAttempts; ++attempt) {
         net::Result result = net::sendSynchronousRequest(request);
-        if (result.response && result.response->statusCode < 500) {
+        const int status = result.response ? result.response->statusCode : 0;
+        if (status >= 200 && status < 300) {
             ++state.delivered;
+            return;
+        }
+        if (status > 0 && status < 500) {
+            ++state.failed;
+            core::logWarning("Attribution", "report refused by the collector (HTTP %d)", status);
             return;
         }
     }

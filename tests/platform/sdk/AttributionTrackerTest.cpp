@@ -67,7 +67,8 @@ TEST(AttributionTrackerTest, aReportIsTriedAgainAFewTimesAtMost) {
         {"two server errors", 2, fakehttp::Reply::json(503, "{}"), 3, 1, 0},
         {"server errors only", 99, fakehttp::Reply::json(500, "{}"), 3, 0, 1},
         {"no answer at all", 99, cut, 3, 0, 1},
-        {"refused report", 99, fakehttp::Reply::json(400, "{}"), 1, 1, 0},
+        {"refused report", 99, fakehttp::Reply::json(400, "{}"), 1, 0, 1},
+        {"unknown key", 99, fakehttp::Reply::json(403, "{}"), 1, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
