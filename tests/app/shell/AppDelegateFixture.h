@@ -3,6 +3,7 @@
 // and its window, as the process entry sets them up.
 #include "app/framework/FrameworkManager.h"
 #include "app/rating/ZVAppirater.h"
+#include "app/settings/RizareSettings.h"
 #include "app/shell/RizareAppDelegate.h"
 #include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
 #include "frameworks/me-area/login/TermsOfServiceViewController.h"
@@ -12,6 +13,7 @@
 #include "core/Clock.h"
 #include "core/Config.h"
 #include "core/DispatchQueue.h"
+#include "core/Once.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "device/Application.h"
@@ -59,6 +61,10 @@ protected:
         core::RunLoop::main().runFor(30);
         device::Application::shared().resetForTesting();
         delegate.reset();
+        // The settings outlive the test's application: a voice the launch chose for the test's
+        // language (the German one, say) would be the next test's voice.
+        if (auto manager = core::SharedInstance<FrameworkManager>::current())
+            manager->settings()->setVfbVoiceId(0);
         core::setClock(_previousClock);
     }
 
