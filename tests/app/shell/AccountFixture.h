@@ -14,6 +14,8 @@
 #include "frameworks/me-area/login/ZVLoginStartViewController.h"
 #include "frameworks/me-area/login/ZVLoginViewController.h"
 #include "frameworks/me-area/login/ZVUINavigationController.h"
+#include "frameworks/me-area/login/register/ZVRegisterEmailViewController.h"
+#include "frameworks/me-area/login/register/ZVRegisterNameViewController.h"
 #include "frameworks/me-area/login/register/ZVRegisterViewController.h"
 #include "frameworks/me-area/login/widgets/ZVLargeButton.h"
 
@@ -156,6 +158,24 @@ protected:
         runFor(1);
     }
     void next() { tap(loginFlow()->nextButton); }
+    // Registration by e-mail from the start screen as Nina Neu, up to the step of her body data.
+    void registerEmailAndNames() {
+        auto flow = loginFlow();
+        ASSERT_TRUE(flow);
+        tap(flow->startViewController()->emailButton);
+        auto email = stepAs<ZVRegisterEmailViewController>();
+        ASSERT_TRUE(email);
+        email->emailTextField->setText("nina@example.com");
+        email->passwordTextField->setText("s3cret!");
+        email->repeatPasswordTextField->setText("s3cret!");
+        next();
+        runFor(1);
+        auto names = stepAs<ZVRegisterNameViewController>();
+        ASSERT_TRUE(names);
+        names->firstNameTextField->setText("Nina");
+        names->lastNameTextField->setText("Neu");
+        next();
+    }
     // The e-mail login from the start screen (or the login screen), with the password given.
     void logInWith(const std::string& password) {
         auto flow = loginFlow();

@@ -4,6 +4,9 @@
 // account's store and the sync outlive the test.
 #include "AppDelegateFixture.h"
 
+#include "app/database/RizareDatabase.h"
+#include "app/database/UserEntity.h"
+#include "app/framework/FrameworkManager.h"
 #include "app/partner/MyFitnessPalHandler.h"
 #include "app/server/RizareServer.h"
 #include "fakes/partner/FakePartner.h"
@@ -20,6 +23,7 @@
 #include "sdk/PartnerAuthClient.h"
 #include "ui/AlertView.h"
 #include "ui/AutomationDriver.h"
+#include "ui/TabBarController.h"
 #include "ui/Window.h"
 
 #include "support/Wait.h"
@@ -83,8 +87,21 @@ protected:
     void launchLoggedIn() {
         launch();
         driver = std::make_unique<ui::AutomationDriver>(delegate->window());
-        waitFor([&] { return delegate->server()->lastSuccessfulSync() > 0 || delegate->server()->lastFailedSync() > 0; },
-                "the launch's sync to end");
+        waitFor(
+            [&] {
+                return delegate->server()->lastSuccessfulSync() > 0 ||
+                       delegate->server()->lastFailedSync() > 0;
+            },
+            "the launch's sync to end");
+    }
+    // Launched with the account, which trains on level 1 (no level chooser in the way).
+    void launchOnLevelOne() {
+        launchLoggedIn();
+        UserEntity user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
+        user.setTrainingsPlanLevel(1);
+        ASSERT_TRUE(delegate->database()->save());
+        delegate->tabBarController()->dismissViewControllerAnimated(false);
+        runFor(1);
     }
     // Waits for the answers of worker threads without moving the clock; a failure naming `what`
     // when they do not come.

@@ -30,19 +30,7 @@ TEST_F(AccountRegistrationWheelTest, theWheelTurnsTheBirthdayWeightAndHeightPick
     launchApp();
     auto flow = loginFlow();
     ASSERT_TRUE(flow);
-    tap(flow->startViewController()->emailButton);
-    auto email = stepAs<ZVRegisterEmailViewController>();
-    ASSERT_TRUE(email);
-    email->emailTextField->setText("nina@example.com");
-    email->passwordTextField->setText("s3cret!");
-    email->repeatPasswordTextField->setText("s3cret!");
-    next();
-    runFor(1);
-    auto names = stepAs<ZVRegisterNameViewController>();
-    ASSERT_TRUE(names);
-    names->firstNameTextField->setText("Nina");
-    names->lastNameTextField->setText("Neu");
-    next();
+    ASSERT_NO_FATAL_FAILURE(registerEmailAndNames());
 
     // The birthday: month, day and year wheels; the default (13 years ago) is too young.
     auto info = stepAs<ZVRegisterUserInfoViewController>();

@@ -29,20 +29,7 @@ TEST_F(AccountSignUpTest, signingUpHandsTheAnonymousWorkoutsToTheAccountAndUploa
     // Nothing is uploaded without an account.
     EXPECT_TRUE(fake->requestsTo("/runsessions/uploadManual").empty());
 
-    auto flow = loginFlow();
-    tap(flow->startViewController()->emailButton);
-    auto email = stepAs<ZVRegisterEmailViewController>();
-    ASSERT_TRUE(email);
-    email->emailTextField->setText("nina@example.com");
-    email->passwordTextField->setText("s3cret!");
-    email->repeatPasswordTextField->setText("s3cret!");
-    next();
-    runFor(1);
-    auto names = stepAs<ZVRegisterNameViewController>();
-    ASSERT_TRUE(names);
-    names->firstNameTextField->setText("Nina");
-    names->lastNameTextField->setText("Neu");
-    next();
+    ASSERT_NO_FATAL_FAILURE(registerEmailAndNames());
     auto info = stepAs<ZVRegisterUserInfoViewController>();
     ASSERT_TRUE(info);
     core::DateComponents birthday;

@@ -20,15 +20,6 @@ constexpr int64_t kSyncAnswerTime = 1767226000000;
 
 class GamificationDatesTest : public LinkedAppTest {
 protected:
-    // Launched with the account, which trains on level 1 (no level chooser in the way).
-    void launchOnLevelOne() {
-        launchLoggedIn();
-        UserEntity user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
-        user.setTrainingsPlanLevel(1);
-        ASSERT_TRUE(delegate->database()->save());
-        delegate->tabBarController()->dismissViewControllerAnimated(false);
-        runFor(1);
-    }
     std::vector<fakews::ReceivedRequest> uploads() const {
         return service->requestsTo("/runsessions/uploadManual");
     }

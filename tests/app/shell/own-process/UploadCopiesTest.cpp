@@ -18,15 +18,6 @@ using account_test::FreeWorkout;
 
 class UploadCopiesTest : public LinkedAppTest {
 protected:
-    // Launched with the account, which trains on level 1 (no level chooser in the way).
-    void launchOnLevelOne() {
-        launchLoggedIn();
-        UserEntity user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
-        user.setTrainingsPlanLevel(1);
-        ASSERT_TRUE(delegate->database()->save());
-        delegate->tabBarController()->dismissViewControllerAnimated(false);
-        runFor(1);
-    }
     // Moves the clock by hand and runs what fell due: turning the loop would wait for the
     // worker that waits for a held answer.
     void advance(double seconds) {
