@@ -325,17 +325,22 @@ void failIfPending(const std::shared_ptr<SocialNetworkSession>& session,
     finish(session, impl, std::move(error));
 }
 
+// Ends the session in a later turn of the main loop: there is no social network to ask.
+void finishNotConfigured(const std::shared_ptr<SocialNetworkSession>& session,
+                         const std::shared_ptr<SocialNetworkSession::Impl>& impl) {
+    core::RunLoop::main().async([session, impl] {
+        finish(session, impl,
+               SocialNetworkErrors::make(SocialNetworkErrorNotConfigured, SocialNetworkErrorCategory::Other,
+                                         "The social network is not configured."));
+    });
+}
+
 void exchange(const std::shared_ptr<SocialNetworkSession>& session,
               const std::shared_ptr<SocialNetworkSession::Impl>& impl, const std::string& code,
               const std::string& verifier) {
     const auto graph = SocialNetworkKit::graphURL();
     if (!graph) {
-        core::RunLoop::main().async([session, impl] {
-            finish(session, impl,
-                   SocialNetworkErrors::make(SocialNetworkErrorNotConfigured,
-                                             SocialNetworkErrorCategory::Other,
-                                             "The social network is not configured."));
-        });
+        finishNotConfigured(session, impl);
         return;
     }
     net::Request request(*graph + "/oauth/access_token");
@@ -385,12 +390,7 @@ void start(const std::shared_ptr<SocialNetworkSession>& session,
     const auto dialog = SocialNetworkKit::dialogURL();
     const std::string appID = SocialNetworkKit::defaultAppID();
     if (!dialog || !SocialNetworkKit::graphURL() || appID.empty() || !allowLoginUI) {
-        core::RunLoop::main().async([session, impl] {
-            finish(session, impl,
-                   SocialNetworkErrors::make(SocialNetworkErrorNotConfigured,
-                                             SocialNetworkErrorCategory::Other,
-                                             "The social network is not configured."));
-        });
+        finishNotConfigured(session, impl);
         return;
     }
     const std::string state = internal::randomToken(16);

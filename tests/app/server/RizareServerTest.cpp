@@ -254,12 +254,7 @@ TEST_F(RizareServerTest, aFailedUploadLeavesItsWorkoutUnsentAndTheNextSyncSendsI
           Case{"rejected login", fakews::Fault::withStatus(402, "/runsessions/uploadManual"), 1}}) {
         SCOPED_TRACE(c.name);
         // A fresh start: the deleted workouts' local ids are given out again.
-        for (const auto& w : db->workoutsForUser(user))
-            ASSERT_TRUE(owner->managedObjectContext()->deleteObject(w.object()));
-        ASSERT_TRUE(db->save());
-        makeServer();
-        fake.setSyncSessions({}, kServiceNow);
-        fake.clearFaults();
+        ASSERT_NO_FATAL_FAILURE(startAfresh());
         int authenticationFailures = 0;
         engine->setUserAuthenticationFailedBlock([&] { ++authenticationFailures; });
         const double base = 1793000000 + 1000000.0 * (c.authenticationFailures + 1);
@@ -355,12 +350,7 @@ TEST_F(RizareServerTest, theServiceCopiesOfAnUnansweredUploadAreNotStored) {
     for (const Case& c : {Case{"in the same run the download finds them first", false, 3, 600001},
                           Case{"after a restart the workout goes up again", true, 4, 500000}}) {
         SCOPED_TRACE(c.name);
-        for (const auto& w : db->workoutsForUser(user))
-            ASSERT_TRUE(owner->managedObjectContext()->deleteObject(w.object()));
-        ASSERT_TRUE(db->save());
-        makeServer();
-        fake.setSyncSessions({}, kServiceNow);
-        fake.clearFaults();
+        ASSERT_NO_FATAL_FAILURE(startAfresh());
         const size_t uploadsBefore = uploadsReceived();
         const int finishedBefore = finishCount;
         RizareWorkoutEntity workout = logWorkout(1793000000.4, 0, {{0, 10, 20}, {0, 7, 15.5}});

@@ -111,6 +111,17 @@ protected:
         server->setGamificationModule(ZVMGamificationModule::create());
     }
 
+    // The user's workouts gone and a new server over a service without faults or sessions, as
+    // for each case of a table.
+    void startAfresh() {
+        for (const auto& w : db->workoutsForUser(user))
+            ASSERT_TRUE(owner->managedObjectContext()->deleteObject(w.object()));
+        ASSERT_TRUE(db->save());
+        makeServer();
+        fake.setSyncSessions({}, kServiceNow);
+        fake.clearFaults();
+    }
+
     // Hooks for tests that act in the middle of a sync.
     std::function<void()> onUploadFinished = [] {};
     std::function<void()> onProgress = [] {};
