@@ -142,7 +142,7 @@ void WorkoutViewController::viewDidLoad() {
     _pauseLabel->setText(WorkoutScreenTexts::localized("PAUSE", "pause"));
     _skipPauseLabel->setText(WorkoutScreenTexts::localized("TAP SCREEN TO SKIP PAUSE", "skip pause"));
     _numberOfRizaresSubtitle1Label->setText(WorkoutScreenTexts::upper(LocalizedExercisePlural()));
-    _numberOfRizaresSubtitle2Label->setText(WorkoutScreenTexts::localized("TO GO", "(exercises) to go"));
+    setCaption(WorkoutScreenTexts::localized("TO GO", "(exercises) to go"));
     _setsCountView->setLeftCaption(WorkoutScreenTexts::localized("Workout", "Workout"));
     _personalRecordLabel->setText(WorkoutScreenTexts::upper(
         WorkoutScreenTexts::localized("Personal Record", "personal record (number of exercises)")));
@@ -276,8 +276,7 @@ void WorkoutViewController::countdownToNextSet() {
     if (current && (current->isActive() || _workout->totalRepetitions() == 0)) return;
 
     _numberOfRizaresSubtitle1Label->setHidden(true);
-    _numberOfRizaresSubtitle2Label->setText(
-        WorkoutScreenTexts::localized("GET READY", "get ready (for workout)"));
+    setCaption(WorkoutScreenTexts::localized("GET READY", "get ready (for workout)"));
     _numberOfRizaresSubtitle2Label->setHidden(false);
     _pauseCounterView->setHidden(true);
     _skipPauseLabel->setHidden(true);
@@ -359,7 +358,7 @@ bool WorkoutViewController::updateActive(RizareSet& set) {
     if (_setWasPausing) switchToActiveState(true);
 
     if (set.completed() && set.isLastSet()) {
-        _numberOfRizaresSubtitle2Label->setText(
+        setCaption(
             WorkoutScreenTexts::localized("TRAINING COMPLETED", "message when training has been completed"));
         _numberOfRizaresSubtitle2Label->setHidden(false);
         _pauseCounterView->setHidden(true);

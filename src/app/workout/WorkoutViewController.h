@@ -82,6 +82,8 @@ public:
     void switchToRecordCountDownDisplay(bool force);
     // Gives the caption under the counter the room beside the record's caption that is shown.
     void fitCaptionBesideRecord();
+    // The caption under the counter, fitted beside the record's caption.
+    void setCaption(const std::string& text);
 
     // For the host and tests. State: 1 pause look, 2 active look, 0 neither yet.
     int state() const { return _state; }

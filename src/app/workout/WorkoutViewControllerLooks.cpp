@@ -47,7 +47,7 @@ void WorkoutViewController::switchToPauseState(bool animated) {
     _numberOfRizaresSubtitle1Label->setHidden(true);
     RizareOrangeLabelOnGrayAppearance(_numberOfRizaresSubtitle1Label);
     RizareOrangeLabelOnGrayAppearance(_numberOfRizaresSubtitle2Label);
-    _numberOfRizaresSubtitle2Label->setText(WorkoutScreenTexts::localized("PAUSE", "pause"));
+    setCaption(WorkoutScreenTexts::localized("PAUSE", "pause"));
     _numberOfRizaresSubtitle2Label->setHidden(!_pauseLabel->isHidden());
 
     auto background = _counterBackgroundView;
@@ -84,7 +84,7 @@ void WorkoutViewController::switchToActiveState(bool animated) {
     _numberOfRizaresSubtitle1Label->setText(WorkoutScreenTexts::upper(LocalizedExercisePlural()));
     _numberOfRizaresSubtitle1Label->setHidden(false);
     RizareGrayLabelOnOrangeAppearance(_numberOfRizaresSubtitle2Label);
-    _numberOfRizaresSubtitle2Label->setText(WorkoutScreenTexts::localized("TO GO", "(exercises) to go"));
+    setCaption(WorkoutScreenTexts::localized("TO GO", "(exercises) to go"));
     auto set = displayedSet();
     _numberOfRizaresSubtitle2Label->setHidden(!set || set->isFreeTrainingSet() || set->completed());
 
@@ -185,6 +185,12 @@ void WorkoutViewController::layout() {
         moveTo(_numberOfRizaresSubtitle1Label, tablet ? 450 : tall ? 240 : 200);
         moveTo(_numberOfRizaresSubtitle2Label, tablet ? 490 : tall ? 260 : 220);
     }
+    fitCaptionBesideRecord();
+}
+
+void WorkoutViewController::setCaption(const std::string& text) {
+    _numberOfRizaresSubtitle2Label->setText(text);
+    // A longer text needs the room beside the record that the shorter one did not.
     fitCaptionBesideRecord();
 }
 
