@@ -69,8 +69,13 @@ bool drawsOnAScreen(const std::string& driver) {
     return driver != "offscreen" && driver != "dummy" && driver != "evdev";
 }
 
+// Video that displayAvailable() found working, kept running until the window opens: closing
+// it would leave an X server without clients, which then resets and hangs up on the window's
+// own connection if it comes meanwhile.
+bool videoHeldForTheWindow = false;
+
 // Starts SDL's video on the driver named (none: SDL's own choice); the driver it runs on, or
-// none with SDL's reason in *error.
+// none with SDL's reason in *error. Video that draws on a screen is held for the window.
 std::optional<std::string> startVideo(const char* driver, std::string* error) {
     if (driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -79,7 +84,10 @@ std::optional<std::string> startVideo(const char* driver, std::string* error) {
     }
     const char* current = SDL_GetCurrentVideoDriver();
     std::string name = current ? current : "";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (drawsOnAScreen(name) && !videoHeldForTheWindow)
+        videoHeldForTheWindow = true;
+    else
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return name;
 }
 
@@ -159,6 +167,11 @@ bool WindowHost::open() {
         return false;
     }
     sdl->videoStarted = true;
+    // The window's own start of the video counts now; the one held since the probe ends.
+    if (videoHeldForTheWindow) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoHeldForTheWindow = false;
+    }
     DisplayArea usable;
     if (SDL_Rect r; SDL_GetDisplayUsableBounds(0, &r) == 0) usable = {r.x, r.y, r.w, r.h};
     const WindowPlacement placement =

@@ -37,7 +37,7 @@ public:
     // A display is named (DISPLAY or WAYLAND_DISPLAY).
     static bool displayNamed();
     // A display is named and SDL's video starts on it; otherwise, in *why, the reason
-    // (naming the display).
+    // (naming the display). The video it started stays running for the window to open on.
     static bool displayAvailable(std::string* why = nullptr);
 
     explicit WindowHost(HostOptions options);

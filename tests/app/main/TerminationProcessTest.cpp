@@ -86,6 +86,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        // As xvfb-run starts it: the server resets whenever its last client leaves, and hangs
+        // up on a client that connects meanwhile.
         std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-nolisten",
                                          "tcp",  "-screen",    "0", "800x600x24"};
         std::vector<char*> argv;
@@ -129,7 +131,12 @@ TEST(TerminationProcess, InTheWindowASignalEndsTheRunWithItsStoresClosed) {
         scratch, "window", {"--data-dir", data},
         {.environment = {{"DISPLAY", display.name()}, {"RIZARE_AUDIO", "recording"}}, .outputToPipe = true});
     // The window is open and the application launches right after this line.
-    ASSERT_TRUE(window.readUntil("the motion sensors lie still"));
+    if (!window.readUntil("the motion sensors lie still")) {
+        Outcome early = window.wait();
+        FAIL() << "no window on " << display.name() << ": exited " << early.exited << " status "
+               << early.status << "\n"
+               << early.out << early.err;
+    }
     window.signal(SIGTERM);
     Outcome o = window.wait();
     EXPECT_TRUE(o.endedBy(SIGTERM)) << "exited " << o.exited << " status " << o.status << "\n"
