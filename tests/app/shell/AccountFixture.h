@@ -4,7 +4,7 @@
 // test per process (tests/app/shell/CMakeLists.txt runs each file's test in a process of its
 // own): an application delegate of this build never goes away (its store facade holds it), and
 // its account store and sync outlive the test.
-#include "AppDelegateFixture.h"
+#include "ServiceAppFixture.h"
 
 #include "app/database/LoggableWorkout.h"
 #include "app/database/RizareDatabase.h"
@@ -77,30 +77,17 @@ struct FreeWorkout : LoggableWorkout {
     }
 };
 
-class AccountTest : public AppDelegateTest {
+class AccountTest : public ServiceAppTest {
 protected:
-    bool runsOncePerProcess() const override { return true; }
-
     void SetUp() override {
-        AppDelegateTest::SetUp();
+        ServiceAppTest::SetUp();
         if (repeatSkipped()) return;
-        ZVDatabase::tearDownAllStacks();
-        fakews::Options options;
-        options.appKey = core::Bundle::main()->bundleIdentifier();
-        fake = std::make_unique<fakews::FakeWebService>(options);
         fakews::Account anna;
         anna.globalId = kAnnaId;
         anna.email = kAnnaEmail;
         anna.password = kAnnaPassword;
         anna.userData = {{"firstName", "Anna"}, {"lastName", "Berg"}, {"avatarUrl", "https://img/anna.png"}};
-        fake->addAccount(anna);
-        fake->setSyncSessions({}, 1767225600000);
-        fake->start();
-        core::Config::shared().setValues(
-            {{"webservice.baseURL", fake->serverDomain()}, {"webservice.appSecret", options.appSecret}});
-        // The shell's tests share an engine whose answers are kept off the main loop; these
-        // answers are what the test is about.
-        ZVNetworkEngine::defaultEngine()->setCallback_queue(nullptr);
+        startService(anna);
     }
 
     void TearDown() override {
@@ -108,12 +95,10 @@ protected:
         for (int i = 0; i < 5; ++i)
             if (auto alert = ui::AlertView::visibleAlert()) alert->dismissWithClickedButtonIndex(0, false);
         sdk::ProgressHUD::shared().hide();
-        ZVNetworkEngine::defaultEngine()->cancelAllRequests();
         ZVNetworkEngine::defaultEngine()->setUserAuthenticationFailedBlock(nullptr);
-        runFor(2);
-        fake->stop();
+        stopService();
         driver.reset();
-        AppDelegateTest::TearDown();
+        ServiceAppTest::TearDown();
     }
 
     // Launches; the start-up screen ends in the login flow (nobody logged in) or the tabs.
@@ -207,7 +192,6 @@ protected:
         return file && file->find(text) != std::string::npos;
     }
 
-    std::unique_ptr<fakews::FakeWebService> fake;
     std::unique_ptr<ui::AutomationDriver> driver;
 };
 

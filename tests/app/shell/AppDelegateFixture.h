@@ -48,9 +48,7 @@ protected:
             ZVNetworkEngine::defaultEngine()->setCallback_queue(
                 core::DispatchQueue::createSerial("test.shell"));
         }
-        device::Application::shared().resetForTesting();
-        delegate = RizareAppDelegate::create();
-        device::Application::shared().setDelegate(delegate);
+        newApplication();
     }
 
     void TearDown() override {
@@ -66,6 +64,13 @@ protected:
         if (auto manager = core::SharedInstance<FrameworkManager>::current())
             manager->settings()->setVfbVoiceId(0);
         core::setClock(_previousClock);
+    }
+
+    // A new application over the same data folder, in place of the one before; not launched.
+    void newApplication() {
+        device::Application::shared().resetForTesting();
+        delegate = RizareAppDelegate::create();
+        device::Application::shared().setDelegate(delegate);
     }
 
     // Launches and lets the start-up animation run to its end. Without an account the login

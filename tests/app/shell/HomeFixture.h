@@ -26,10 +26,7 @@ protected:
     void SetUp() override {
         AppDelegateTest::SetUp();
         device::Device::current().setProfile(profile());
-        launch();
-        home = std::dynamic_pointer_cast<MainViewController>(delegate->mainController());
-        ASSERT_TRUE(home);
-        driver = std::make_unique<ui::AutomationDriver>(delegate->window());
+        launchHome();
     }
     void TearDown() override {
         driver.reset();
@@ -37,7 +34,24 @@ protected:
         AppDelegateTest::TearDown();
         device::Device::current().setProfile(device::DeviceProfile::phone());
     }
+    // Launches on the Workout home screen.
+    void launchHome() {
+        launch();
+        home = std::dynamic_pointer_cast<MainViewController>(delegate->mainController());
+        ASSERT_TRUE(home);
+        driver = std::make_unique<ui::AutomationDriver>(delegate->window());
+    }
     virtual device::DeviceProfile profile() const { return device::DeviceProfile::phone(); }
+
+    // Another launch of the application over the same data folder; the earlier run's window
+    // goes with it.
+    void relaunch() {
+        driver.reset();
+        home.reset();
+        delegate->window()->setHidden(true);
+        newApplication();
+        launchHome();
+    }
 
     static UserEntity user() { return FrameworkManager::sharedFrameworkManager()->currentUserEntity(); }
     RizareDatabase& database() { return *delegate->database(); }

@@ -116,9 +116,7 @@ TEST_F(AppDelegateTest, aVoiceTableOfOtherThanFiveIsRebuiltAtLaunch) {
         ASSERT_EQ(delegate->database()->allVoices().size(), keep);
 
         // The next launch over the same store.
-        device::Application::shared().resetForTesting();
-        delegate = RizareAppDelegate::create();
-        device::Application::shared().setDelegate(delegate);
+        newApplication();
         launch();
         EXPECT_EQ(delegate->database()->allVoices().size(), 5u) << keep;
     }

@@ -2,7 +2,7 @@
 // The launched application with an account logged in at an earlier run, against loopback
 // fakes of the web service and of the fitness-diary partner. One test per process: the
 // account's store and the sync outlive the test.
-#include "AppDelegateFixture.h"
+#include "ServiceAppFixture.h"
 
 #include "app/database/RizareDatabase.h"
 #include "app/database/UserEntity.h"
@@ -31,36 +31,25 @@
 #include <memory>
 #include <string>
 
-class LinkedAppTest : public AppDelegateTest {
+class LinkedAppTest : public ServiceAppTest {
 protected:
     static constexpr uint64_t kAnnaId = 4242;
 
-    bool runsOncePerProcess() const override { return true; }
-
     void SetUp() override {
-        AppDelegateTest::SetUp();
+        ServiceAppTest::SetUp();
         if (repeatSkipped()) return;
-        ZVDatabase::tearDownAllStacks();
         sdk::Analytics::shared().resetForTesting();
-        fakews::Options options;
-        options.appKey = core::Bundle::main()->bundleIdentifier();
-        service = std::make_unique<fakews::FakeWebService>(options);
         fakews::Account anna;
         anna.globalId = kAnnaId;
         anna.email = "anna@example.com";
         anna.password = "correct horse";
-        service->addAccount(anna);
-        fakews::addBuiltInCalls(*service);
-        records = fakews::addRecordCalls(*service);
-        service->setSyncSessions({}, 1767225600000);
-        service->start();
+        startService(anna, [&](fakews::FakeWebService& calls) {
+            fakews::addBuiltInCalls(calls);
+            records = fakews::addRecordCalls(calls);
+        });
         partner = std::make_unique<fakepartner::FakePartner>("zelvor", "mfpzelvorrizare://authorize");
-        core::Config::shared().setValues(
-            {{"webservice.baseURL", service->serverDomain()},
-             {"webservice.appSecret", options.appSecret},
-             {sdk::PartnerAuthClient::kAuthorizationURLConfigKey, partner->authorizationURL()}});
-        // These tests are about the web service's answers: they come to the main loop.
-        ZVNetworkEngine::defaultEngine()->setCallback_queue(nullptr);
+        core::Config::shared().setValue(sdk::PartnerAuthClient::kAuthorizationURLConfigKey,
+                                        partner->authorizationURL());
 
         // Anna logged in at an earlier run.
         ZVDatabase::setupDatabaseStackWithDatabaseClasses({&ZVDatabaseUser::databaseClass()});
@@ -77,10 +66,8 @@ protected:
     void TearDown() override {
         if (repeatSkipped()) return;
         driver.reset();
-        ZVNetworkEngine::defaultEngine()->cancelAllRequests();
-        runFor(2);
-        service->stop();
-        AppDelegateTest::TearDown();
+        stopService();
+        ServiceAppTest::TearDown();
     }
 
     // Launches; the launch's sync has finished when it returns.
@@ -109,7 +96,6 @@ protected:
         EXPECT_TRUE(testsupport::waitUntil(condition, what));
     }
 
-    std::unique_ptr<fakews::FakeWebService> service;
     std::shared_ptr<fakews::RecordCalls> records;
     std::unique_ptr<fakepartner::FakePartner> partner;
     std::shared_ptr<ZVDatabaseUser> account;

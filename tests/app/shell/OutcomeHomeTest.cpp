@@ -171,19 +171,10 @@ protected:
         }
         return out;
     }
-    // The next launch finds the store file read-only. The first run's window goes with it.
+    // The next launch finds the store file read-only.
     void relaunchOnReadOnlyStore() {
-        driver.reset();
-        home.reset();
-        delegate->window()->setHidden(true);
-        device::Application::shared().resetForTesting();
         ASSERT_EQ(::chmod(delegate->storePath().c_str(), 0444), 0);
-        delegate = RizareAppDelegate::create();
-        device::Application::shared().setDelegate(delegate);
-        launch();
-        home = std::dynamic_pointer_cast<MainViewController>(delegate->mainController());
-        ASSERT_TRUE(home);
-        driver = std::make_unique<ui::AutomationDriver>(delegate->window());
+        relaunch();
         runFor(2); // the home screen's panels come in
         ASSERT_TRUE(delegate->persistentStoreCoordinator()->isReadOnly());
         ASSERT_EQ(user().trainingsPlanLevel(), kLevel);

@@ -104,19 +104,6 @@ protected:
         ASSERT_TRUE(database().save());
     }
 
-    // Another launch of the application over the same data folder.
-    void relaunch() {
-        driver.reset();
-        home.reset();
-        device::Application::shared().resetForTesting();
-        delegate = RizareAppDelegate::create();
-        device::Application::shared().setDelegate(delegate);
-        launch();
-        home = std::dynamic_pointer_cast<MainViewController>(delegate->mainController());
-        ASSERT_TRUE(home);
-        driver = std::make_unique<ui::AutomationDriver>(delegate->window());
-    }
-
     // Settings -> Language, as the Workout home's settings button leads there.
     std::shared_ptr<VoiceFBVoicePickerTableViewController> openVoicePicker() {
         home->settingsButtonPressed(nullptr);

@@ -83,7 +83,7 @@ TEST_F(AccountFacebookLoginTest, anAnswerNotAskedForEndsTheLoginAndTheRightOneGo
         EXPECT_EQ(loginFlow()->loginModuleStage(), ZVLoginModuleViewController::StartStage);
     }
     EXPECT_EQ(network.tokenRequests(), 0u);
-    EXPECT_TRUE(fake->requestsTo("/auth/checkUserExist").empty());
+    EXPECT_TRUE(service->requestsTo("/auth/checkUserExist").empty());
 
     // The network's usual answer: a redirect from its consent step to the application.
     network.setConsent(Consent::Redirect);
@@ -93,7 +93,7 @@ TEST_F(AccountFacebookLoginTest, anAnswerNotAskedForEndsTheLoginAndTheRightOneGo
     EXPECT_FALSE(sdk::ProgressHUD::shared().isVisible());
     EXPECT_EQ(network.tokenRequests(), 1u);
     EXPECT_EQ(sdk::SocialNetworkSession::activeSession()->state(), sdk::SocialNetworkSessionState::Open);
-    ASSERT_EQ(fake->requestsTo("/auth/checkUserExist").size(), 1u);
+    ASSERT_EQ(service->requestsTo("/auth/checkUserExist").size(), 1u);
     // Unknown to the service: the registration steps, starting with the e-mail.
     EXPECT_EQ(loginFlow()->loginModuleStage(), ZVLoginModuleViewController::FacebookRegistrationStage);
     EXPECT_TRUE(stepAs<ZVRegisterEmailViewController>());

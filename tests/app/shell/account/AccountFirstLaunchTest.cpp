@@ -36,7 +36,7 @@ TEST_F(AccountFirstLaunchTest, aFirstLaunchGoesFromTheStartScreenThroughTheTerms
     ASSERT_TRUE(delegate->tabBarController()->presentedViewController());
     EXPECT_EQ(delegate->tabBarController()->presentedViewController()->className(), "LevelViewController");
     EXPECT_FALSE(delegate->isListeningToUserAuthenticationFailure());
-    EXPECT_TRUE(fake->requestsTo("/runsessions/uploadManual").empty());
+    EXPECT_TRUE(service->requestsTo("/runsessions/uploadManual").empty());
 }
 
 } // namespace

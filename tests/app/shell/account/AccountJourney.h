@@ -42,21 +42,21 @@ protected:
         AccountTest::SetUp();
         if (repeatSkipped()) return;
         // Anna stands at entry 7 of 40 on the community boards; her entry scores her uploads.
-        boards = fakews::addLeaderboardCalls(*fake);
+        boards = fakews::addLeaderboardCalls(*service);
         boards->update([](fakews::LeaderboardCallsState& s) {
             s.community = {40, 7};
             s.scoreUploads = true;
         });
         // Anna's badges; the upload earns her "1000 Sit-Ups", as the service answers it.
-        records = fakews::addRecordCalls(*fake);
+        records = fakews::addRecordCalls(*service);
         const auto catalogue = badges::sitUpCatalogue();
-        badges::servePictures(*fake, catalogue);
-        badges::answerSync(*fake, *records, catalogue, badges::sitUpRecords(), kAnnaId);
+        badges::servePictures(*service, catalogue);
+        badges::answerSync(*service, *records, catalogue, badges::sitUpRecords(), kAnnaId);
         badges::Badge earned = catalogue[2];
         earned.state = "awarded";
         earned.awardedAt = static_cast<int64_t>(core::Date::now().timeIntervalSince1970() * 1000);
         answerUploadsWith({{"now", earned.awardedAt},
-                           {"badges", {badges::badgeJson(*fake, earned, earned.awardedAt, kAnnaId)}},
+                           {"badges", {badges::badgeJson(*service, earned, earned.awardedAt, kAnnaId)}},
                            {"records", fakews::Json::array()}});
         auto settings = FrameworkManager::sharedFrameworkManager()->settings();
         settings->setEnableCrossPromoScreen(false);
@@ -71,25 +71,25 @@ protected:
     // The service's upload, kept for the sync and the leaderboards like the built-in one, and
     // answered with the gamification news it brings.
     void answerUploadsWith(fakews::Json gamification) {
-        fake->addCall("POST", "/runsessions/uploadManual", true,
-                      [gamification](fakews::FakeWebService& s, const fakews::ReceivedRequest& r) {
-                          const int64_t id = 600000 + static_cast<int64_t>(s.syncSessions().size());
-                          const int64_t start = std::stoll(r.json.value("startTime", std::string("0")));
-                          const int64_t duration = std::stoll(r.json.value("duration", std::string("0")));
-                          fakews::Json session{
-                              {"id", id},
-                              {"manual", true},
-                              {"startTime", start},
-                              {"endTime", start + duration},
-                              {"duration", duration},
-                              {"sportTypeId", std::stoll(r.json.value("sportTypeId", std::string("0")))},
-                              {"calories", std::stoll(r.json.value("calories", std::string("0")))},
-                              {"updatedAt", s.syncNow()}};
-                          if (r.json.contains("extendedData")) session["extData"] = r.json["extendedData"];
-                          s.putSyncSession(std::move(session));
-                          return fakews::Answer::json(
-                              200, fakews::Json{{"runSessionId", id}, {"gamification", gamification}});
-                      });
+        service->addCall("POST", "/runsessions/uploadManual", true,
+                         [gamification](fakews::FakeWebService& s, const fakews::ReceivedRequest& r) {
+                             const int64_t id = 600000 + static_cast<int64_t>(s.syncSessions().size());
+                             const int64_t start = std::stoll(r.json.value("startTime", std::string("0")));
+                             const int64_t duration = std::stoll(r.json.value("duration", std::string("0")));
+                             fakews::Json session{
+                                 {"id", id},
+                                 {"manual", true},
+                                 {"startTime", start},
+                                 {"endTime", start + duration},
+                                 {"duration", duration},
+                                 {"sportTypeId", std::stoll(r.json.value("sportTypeId", std::string("0")))},
+                                 {"calories", std::stoll(r.json.value("calories", std::string("0")))},
+                                 {"updatedAt", s.syncNow()}};
+                             if (r.json.contains("extendedData")) session["extData"] = r.json["extendedData"];
+                             s.putSyncSession(std::move(session));
+                             return fakews::Answer::json(
+                                 200, fakews::Json{{"runSessionId", id}, {"gamification", gamification}});
+                         });
     }
     virtual device::DeviceProfile profile() const = 0;
     virtual std::string deviceName() const = 0;
@@ -212,7 +212,7 @@ protected:
 
         // Uploaded once, with every repetition.
         size_t uploaded = 0;
-        for (const auto& request : fake->requestsTo("/runsessions/uploadManual"))
+        for (const auto& request : service->requestsTo("/runsessions/uploadManual"))
             uploaded += request.answeredStatus == 200 ? 1 : 0;
         EXPECT_EQ(uploaded, 1u);
         const auto workouts = delegate->database()->workoutsForUser(currentUser());
@@ -258,7 +258,7 @@ protected:
         picture("settings");
         ASSERT_TRUE(driver->tap(driver->findByText("Log out"))) << driver->dump();
         runFor(3);
-        EXPECT_EQ(fake->requestsTo("/auth/logout").size(), 1u);
+        EXPECT_EQ(service->requestsTo("/auth/logout").size(), 1u);
         EXPECT_TRUE(currentUser().isAnonymousUser());
         EXPECT_FALSE(delegate->tabBarController()->presentedViewController());
         auto flow = loginFlow();

@@ -20,21 +20,21 @@ TEST_F(AccountLogoutTest, logoutForgetsTheCredentialsAndTheLoginComesBack) {
 
     delegate->logout();
     runFor(2);
-    EXPECT_EQ(fake->requestsTo("/auth/logout").size(), 1u);
+    EXPECT_EQ(service->requestsTo("/auth/logout").size(), 1u);
     EXPECT_TRUE(currentUser().isAnonymousUser());
     EXPECT_FALSE(delegate->meModule()->currentUser()->password());
     EXPECT_FALSE(delegate->meModule()->currentUser()->facebookAccessToken());
     EXPECT_FALSE(delegate->isListeningToUserAuthenticationFailure());
     EXPECT_TRUE(core::UserDefaults::standard().objectForKey(ZVMeModule::kCurrentUserDefaultsKey).isNull());
     // The logout's request has no body, so it describes none.
-    const fakews::ReceivedRequest logoutRequest = fake->requestsTo("/auth/logout")[0];
+    const fakews::ReceivedRequest logoutRequest = service->requestsTo("/auth/logout")[0];
     EXPECT_EQ(logoutRequest.header("Content-Type"), nullptr);
     EXPECT_TRUE(logoutRequest.problems.empty()) << logoutRequest.problems.front();
 
     // The next fetch of the service's notices (back in the foreground half a day later) asks as
     // nobody: the application's notices, not the departed account's.
-    const size_t usersMeBefore = fake->requestsTo("/users/me").size();
-    const size_t appsMeBefore = fake->requestsTo("/apps/me").size();
+    const size_t usersMeBefore = service->requestsTo("/users/me").size();
+    const size_t appsMeBefore = service->requestsTo("/apps/me").size();
     auto& application = device::Application::shared();
     application.resignActive();
     application.enterBackground();
@@ -42,11 +42,11 @@ TEST_F(AccountLogoutTest, logoutForgetsTheCredentialsAndTheLoginComesBack) {
     application.enterForeground();
     application.becomeActive();
     runFor(2);
-    EXPECT_EQ(fake->requestsTo("/apps/me").size(), appsMeBefore + 1);
-    EXPECT_EQ(fake->requestsTo("/users/me").size(), usersMeBefore);
+    EXPECT_EQ(service->requestsTo("/apps/me").size(), appsMeBefore + 1);
+    EXPECT_EQ(service->requestsTo("/users/me").size(), usersMeBefore);
 
     // A request rejected after the logout brings no login flow.
-    fake->addFault(fakews::Fault::withStatus(402));
+    service->addFault(fakews::Fault::withStatus(402));
     ZVNetworkEngine::defaultEngine()->requestAppsMeWithSuccessError([](auto) {}, [](auto) {});
     runFor(2);
     EXPECT_EQ(delegate->window()->rootViewController(), delegate->tabBarController());

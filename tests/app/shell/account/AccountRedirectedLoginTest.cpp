@@ -19,7 +19,7 @@ TEST_F(AccountRedirectedLoginTest, aRedirectToAnotherPortOrPlainHttpHostNeverGet
     for (const auto& [status, location] :
          {std::pair{307, elsewhere.url("/collect")}, std::pair{308, otherHost}, std::pair{302, otherHost}}) {
         SCOPED_TRACE(location);
-        fake->addFault(fakews::Fault::redirect(status, location, "/auth/login"));
+        service->addFault(fakews::Fault::redirect(status, location, "/auth/login"));
         logInWith(kAnnaPassword);
         EXPECT_EQ(alert(), "Login failed | ");
         closeAlert();
@@ -27,7 +27,7 @@ TEST_F(AccountRedirectedLoginTest, aRedirectToAnotherPortOrPlainHttpHostNeverGet
         EXPECT_TRUE(currentUser().isAnonymousUser());
     }
     EXPECT_EQ(elsewhere.requestCount(), 0u) << "the login went nowhere but to the service";
-    EXPECT_EQ(fake->requestsTo("/auth/login").size(), 3u);
+    EXPECT_EQ(service->requestsTo("/auth/login").size(), 3u);
 
     logInWith(kAnnaPassword);
     EXPECT_EQ(delegate->window()->rootViewController(), delegate->tabBarController());

@@ -27,7 +27,7 @@ TEST_F(AccountSignUpTest, signingUpHandsTheAnonymousWorkoutsToTheAccountAndUploa
     runFor(6);
     ASSERT_EQ(delegate->database()->anonymousWorkouts().size(), 1u);
     // Nothing is uploaded without an account.
-    EXPECT_TRUE(fake->requestsTo("/runsessions/uploadManual").empty());
+    EXPECT_TRUE(service->requestsTo("/runsessions/uploadManual").empty());
 
     ASSERT_NO_FATAL_FAILURE(registerEmailAndNames());
     auto info = stepAs<ZVRegisterUserInfoViewController>();
@@ -58,12 +58,12 @@ TEST_F(AccountSignUpTest, signingUpHandsTheAnonymousWorkoutsToTheAccountAndUploa
     // ... and uploaded it.
     // (The first try may be asked for a login first: the registration logged nobody in.)
     size_t uploaded = 0;
-    for (const auto& request : fake->requestsTo("/runsessions/uploadManual"))
+    for (const auto& request : service->requestsTo("/runsessions/uploadManual"))
         uploaded += request.answeredStatus == 200 ? 1 : 0;
     EXPECT_EQ(uploaded, 1u);
     EXPECT_EQ(delegate->meModule()->currentUser()->globalId(), 1000u);
     // The password went to the service and the secret store only.
-    EXPECT_EQ(fake->accountWithEmail("nina@example.com")->password, "s3cret!");
+    EXPECT_EQ(service->accountWithEmail("nina@example.com")->password, "s3cret!");
     EXPECT_FALSE(defaultsHold("s3cret!"));
 }
 

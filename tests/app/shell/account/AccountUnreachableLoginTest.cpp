@@ -31,11 +31,11 @@ TEST_F(AccountUnreachableLoginTest, aServiceOutOfReachIsToldAndTheLoginThenBring
 
     // The gateway in front of the service answers that it is away.
     engine->setServerDomain(running);
-    fake->addFault(fakews::Fault::withStatus(503, "/auth/login"), 20);
+    service->addFault(fakews::Fault::withStatus(503, "/auth/login"), 20);
     logInWith(kAnnaPassword);
     EXPECT_EQ(alert(), kUnreachable);
     closeAlert();
-    fake->clearFaults();
+    service->clearFaults();
 
     // A wrong password is still called that.
     logInWith("wrong password");

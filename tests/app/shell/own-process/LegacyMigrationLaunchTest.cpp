@@ -1,7 +1,7 @@
 // Upgrading from the legacy single store: the first launch carries its account and badge
 // records over into the per-class stores, keeps the old file, and later launches leave it.
 // A process of its own: the per-class stores outlive the test.
-#include "app/shell/AppDelegateFixture.h"
+#include "app/shell/ServiceAppFixture.h"
 
 #include "app/framework/FrameworkManager.h"
 #include "fakes/webservice/FakeWebService.h"
@@ -26,37 +26,24 @@
 
 namespace {
 
-class LegacyMigrationLaunchTest : public AppDelegateTest {
+class LegacyMigrationLaunchTest : public ServiceAppTest {
 protected:
-    bool runsOncePerProcess() const override { return true; }
-
     // The web service knows the carried-over account, so the sync of the logged-in launch
-    // runs against it; its answers come to the main loop.
+    // runs against it.
     void SetUp() override {
-        AppDelegateTest::SetUp();
+        ServiceAppTest::SetUp();
         if (repeatSkipped()) return;
-        ZVDatabase::tearDownAllStacks();
-        fakews::Options options;
-        options.appKey = core::Bundle::main()->bundleIdentifier();
-        service = std::make_unique<fakews::FakeWebService>(options);
         fakews::Account anna;
         anna.globalId = 4711;
         anna.email = "anna@example.com";
         anna.password = "s3cret-anna";
         anna.userData = {{"firstName", "Anna"}, {"lastName", "Berg"}};
-        service->addAccount(anna);
-        service->setSyncSessions({}, 1767225600000);
-        service->start();
-        core::Config::shared().setValues(
-            {{"webservice.baseURL", service->serverDomain()}, {"webservice.appSecret", options.appSecret}});
-        ZVNetworkEngine::defaultEngine()->setCallback_queue(nullptr);
+        startService(anna);
     }
     void TearDown() override {
         if (repeatSkipped()) return;
-        ZVNetworkEngine::defaultEngine()->cancelAllRequests();
-        runFor(2);
-        service->stop();
-        AppDelegateTest::TearDown();
+        stopService();
+        ServiceAppTest::TearDown();
     }
 
     // The object id of the legacy user with this first name, as the legacy store gives it.
@@ -73,9 +60,7 @@ protected:
     // A later start of the program over the same data folder.
     void relaunch() {
         ZVDatabase::tearDownAllStacks();
-        device::Application::shared().resetForTesting();
-        delegate = RizareAppDelegate::create();
-        device::Application::shared().setDelegate(delegate);
+        newApplication();
         ASSERT_TRUE(device::Application::shared().finishLaunching());
         runFor(1.5);
     }
@@ -89,7 +74,6 @@ protected:
     }
 
     core::LogCapture log;
-    std::unique_ptr<fakews::FakeWebService> service;
 };
 
 TEST_F(LegacyMigrationLaunchTest, theFirstLaunchCarriesTheAccountAndItsBadgesOverOnce) {
