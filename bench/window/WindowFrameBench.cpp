@@ -14,6 +14,8 @@
 // at scale 2 every repetition's mean frame under 16 ms, and their spread (the cv row, the
 // coefficient of variation of the 10 repetitions) under 10 %. The max row is the worst
 // repetition; the counter worst_frame_ms is the slowest single frame of a repetition.
+#include "../support/ViewCells.h"
+
 #include "app/framework/FrameworkManager.h"
 #include "app/shell/RizareAppDelegate.h"
 #include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
@@ -32,9 +34,6 @@
 #include "host/WindowHost.h"
 #include "ui/AlertView.h"
 #include "ui/AutomationDriver.h"
-#include "ui/GraphicsContext.h"
-#include "ui/Image.h"
-#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Renderer.h"
 #include "ui/Screen.h"
@@ -91,52 +90,16 @@ private:
     double _worst = 0;
 };
 
-std::shared_ptr<ui::Image> icon(int i) {
-    ui::ImageContext ic({24, 24}, false, kScale);
-    auto& g = ic.context();
-    g.setFillColor(ui::Color::rgb255(40 + i % 200, 120, 200 - i % 150));
-    g.fillEllipse({2, 2, 20, 20});
-    g.setFillColor(ui::Color::whiteColor());
-    g.fillRect({10, 6, 4, 12});
-    return ic.image();
-}
-
-// A window over the whole screen with 20 rows of 5 cells of an image and a label at its top
-// left, every fourth image with rounded corners and a border (the render benchmark's screen).
+// A window over the whole screen with the render benchmark's 200 views at its top left.
 struct ViewScreen {
     std::shared_ptr<ui::Window> window;
     std::vector<std::shared_ptr<ui::Label>> labels;
 
     ViewScreen() {
         core::RunLoop::main();
-        const ui::Rect screen = ui::Screen::bounds();
-        window = ui::Window::create(screen);
-        window->setBackgroundColor(ui::Color::rgb255(37, 37, 41));
+        window = ui::Window::create(ui::Screen::bounds());
         window->makeKeyAndVisible();
-        const int columns = 5;
-        for (int row = 0; row < 20; ++row) {
-            for (int col = 0; col < columns; ++col) {
-                const int i = row * columns + col;
-                const double x = col * 64, y = row * 24;
-                auto image = ui::ImageView::create(ui::Rect{x + 2, y, 22, 22});
-                image->setImage(icon(i));
-                image->setContentMode(ui::ContentMode::ScaleAspectFit);
-                if (i % 4 == 0) {
-                    image->layer()->setCornerRadius(6);
-                    image->layer()->setBorderWidth(1);
-                    image->layer()->setBorderColor(ui::Color::whiteColor());
-                    image->setClipsToBounds(true);
-                }
-                auto label = ui::Label::create(ui::Rect{x + 26, y + 2, 36, 20});
-                label->setText("Set " + std::to_string(i));
-                label->setFont(i % 2 ? ui::Font::named("ChaletComprime-CologneSixty", 16)
-                                     : ui::Font::systemFont(11));
-                label->setTextColor(ui::Color::rgb255(255, 212, 0));
-                window->addSubview(image);
-                window->addSubview(label);
-                labels.push_back(label);
-            }
-        }
+        labels = benchscreen::addCells(*window, kScale, /*shrinkingLabels=*/false);
     }
     ~ViewScreen() { window->setHidden(true); }
 };
