@@ -394,6 +394,36 @@ TEST_F(OutcomeHomeTest, aFreeTrainingStoresTheSetsWithRepetitions) {
     EXPECT_EQ(stored[0].pause(), pause);
 }
 
+// The rating prompt comes half a second after the praise that closes a workout: the first
+// passed day of a level asks about the reminder instead and brings no prompt; the free
+// training after it is praised, and the prompt follows.
+TEST_F(OutcomeHomeTest, theRatingPromptFollowsThePraiseNotTheReminderQuestion) {
+    core::UserDefaults::standard().removeObjectForKey(
+        delegate->appirater()->key(ZVAppirater::kUserClickedRate));
+    settings()->setShowRateDialog(true);
+    auto u = user();
+    u.setTutorialShown(true);
+    placeUser(kLevel, 0);
+    ASSERT_NO_FATAL_FAILURE(trainDayOne());
+    ASSERT_EQ(user().lastCompletedTrainingsPlanDay(), 1);
+    ASSERT_TRUE(driver->tap(driver->findByText("No")));
+    runFor(1);
+    ASSERT_TRUE(driver->tap(driver->findByText("OK")));
+    runFor(1);
+    EXPECT_FALSE(ui::AlertView::visibleAlert());
+
+    ASSERT_TRUE(driver->tap(home->startWorkoutButton()));
+    runFor(1);
+    ASSERT_NO_FATAL_FAILURE(doSitUps(3));
+    stopAndSave();
+    EXPECT_TRUE(messageShown());
+    auto prompt = ui::AlertView::visibleAlert();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->title(), "Rate Rizare");
+    ASSERT_TRUE(driver->tap(driver->findByText("No, Thanks")));
+    runFor(1);
+}
+
 TEST_F(OutcomeHomeTest, aWorkoutWithoutRepetitionsChangesNothing) {
     auto u = user();
     u.setTutorialShown(true);
