@@ -13,10 +13,16 @@
 #include "ui/Window.h"
 
 #include <SDL.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -99,6 +105,52 @@ std::string waylandSocket(const std::string& name) {
     return runtime.empty() ? std::string() : runtime + "/" + name;
 }
 
+// The number of an X display of this machine reached through its socket (":7", ":7.0",
+// "unix:7"); none for a display on another host or over TCP.
+std::optional<int> localXDisplayNumber(const std::string& display) {
+    const size_t colon = display.rfind(':');
+    if (colon == std::string::npos) return std::nullopt;
+    const std::string host = display.substr(0, colon);
+    if (!host.empty() && host != "unix") return std::nullopt;
+    const std::string number = display.substr(colon + 1, display.find('.', colon) - colon - 1);
+    if (number.empty() || number.size() > 6 ||
+        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoi(number);
+}
+
+enum class Answer { Yes, No, Unknown };
+
+// Whether something takes a connection on the Unix socket (abstract: in the abstract
+// namespace, as the X library tries first).
+Answer socketAnswers(const std::string& path, bool abstract) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const size_t offset = abstract ? 1 : 0;
+    if (path.size() + offset >= sizeof(address.sun_path)) return Answer::Unknown;
+    std::memcpy(address.sun_path + offset, path.data(), path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return Answer::Unknown;
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+    const int result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length);
+    const int error = errno;
+    ::close(fd);
+    // A full queue of waiting clients still means a server.
+    if (result == 0 || error == EAGAIN || error == EINPROGRESS) return Answer::Yes;
+    return error == ENOENT || error == ECONNREFUSED ? Answer::No : Answer::Unknown;
+}
+
+// SDL only says that its X driver is "not available"; for a display of this machine, whether
+// any X server answers on it tells the user what is wrong.
+std::string xDisplayFailure(const std::string& display, const std::string& sdlError) {
+    if (const std::optional<int> number = localXDisplayNumber(display)) {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(*number);
+        if (socketAnswers(socket, true) == Answer::No && socketAnswers(socket, false) == Answer::No)
+            return "no X server answers on that display";
+    }
+    return sdlError;
+}
+
 } // namespace
 
 bool WindowHost::displayAvailable(std::string* why) {
@@ -129,7 +181,8 @@ bool WindowHost::displayAvailable(std::string* why) {
     if (!x11.empty()) {
         std::string error;
         if (startVideo("x11", &error)) return answer(true);
-        failures.push_back("the X display \"" + x11 + "\" cannot be opened (" + error + ")");
+        failures.push_back("the X display \"" + x11 + "\" cannot be opened (" + xDisplayFailure(x11, error) +
+                           ")");
     }
     if (!wayland.empty()) {
         const std::string socket = waylandSocket(wayland);

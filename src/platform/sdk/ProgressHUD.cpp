@@ -95,6 +95,9 @@ void ProgressHUD::ensureWindow() {
     _panel->setBackgroundColor(ui::Color::white(0, 0.88));
     _panel->layer()->setCornerRadius(10);
     _panel->setClipsToBounds(true);
+    // Centred still when the screen turns under it.
+    _panel->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleRightMargin |
+                                ui::Autoresizing::FlexibleTopMargin | ui::Autoresizing::FlexibleBottomMargin);
     _window->addSubview(_panel);
 
     _spinner = ui::ActivityIndicatorView::create(ui::ActivityIndicatorStyle::WhiteLarge);

@@ -200,6 +200,9 @@ void ActionSheet::presentSheet(bool animated) {
     Rect f = _sheet->frame();
     Rect shown{std::round((screen.width() - width) / 2), screen.height() - f.height() - kMargin, width,
                f.height()};
+    // At the bottom, centred, still when the screen turns under it.
+    _sheet->setAutoresizingMask(Autoresizing::FlexibleLeftMargin | Autoresizing::FlexibleRightMargin |
+                                Autoresizing::FlexibleTopMargin);
     _window->addSubview(_sheet);
     _window->makeKeyAndVisible();
     if (!animated || !View::areAnimationsEnabled()) {

@@ -103,7 +103,8 @@ void AlertView::present() {
     _visible = true;
     _dismissing = false;
     if (auto d = delegate()) d->willPresentAlertView(*this);
-    _window = makeDialogWindow(0.4);
+    auto window = makeDialogWindow(0.4);
+    _window = window;
     Rect screen = _window->bounds();
 
     // The box: title, message, buttons.
@@ -165,6 +166,8 @@ void AlertView::present() {
     }
     y += n == 2 ? 44 : 44.0 * static_cast<double>(n);
     box->setFrame({std::round((screen.width() - w) / 2), std::round((screen.height() - y) / 2), w, y});
+    // Centred still when the screen turns under it.
+    window->centred = box;
     _window->addSubview(box);
     _window->makeKeyAndVisible();
     if (!View::areAnimationsEnabled()) {
@@ -172,7 +175,6 @@ void AlertView::present() {
         return;
     }
     _window->setAlpha(0);
-    auto window = _window;
     View::animate(
         kAnimationDuration, [window] { window->setAlpha(1); },
         [weak](bool) {

@@ -225,6 +225,7 @@ bool Window::rotateToInterfaceOrientation(int orientation, bool force) {
     int from = _orientation;
     if (top) top->deliverWillRotate(orientation, 0);
     _orientation = orientation;
+    const Rect screenBefore = Screen::bounds();
     if (windowLevel() < WindowLevel::StatusBar) Screen::setInterfaceOrientation(orientation);
     Size s = Screen::portraitSize();
     Rect f = frame();
@@ -232,8 +233,21 @@ bool Window::rotateToInterfaceOrientation(int orientation, bool force) {
                                       : Rect{f.x(), f.y(), s.width, s.height});
     if (top) top->deliverWillAnimateRotation(orientation, 0);
     layoutIfNeeded();
+    if (Screen::bounds() != screenBefore)
+        for (auto& w : allWindows())
+            if (w.get() != this) w->turnWithScreen(screenBefore);
     if (top) top->deliverDidRotate(from);
     return true;
+}
+
+void Window::turnWithScreen(const Rect& screenBefore) {
+    // Only what shows over the application and covered the whole screen: a dialog shown before
+    // the screen turned is laid out on the screen as it is now, not left as it was shown. A
+    // window its owner placed elsewhere, and the application's own windows, stay as they are.
+    if (windowLevel() < WindowLevel::StatusBar || frame() != screenBefore) return;
+    _orientation = Screen::interfaceOrientation();
+    setFrame(Screen::bounds());
+    layoutIfNeeded();
 }
 
 void Window::ensureSupportedOrientation() {

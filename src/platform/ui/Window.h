@@ -66,6 +66,8 @@ public:
 
     // Interface orientation: the window turns (its frame swaps width and height) when the
     // top controller allows it; controllers hear of it through their rotation callbacks.
+    // Windows above the application's that cover the screen (alerts, sheets, notices) turn
+    // with it.
     int interfaceOrientation() const { return _orientation; }
     // Turns to the orientation if the top controller supports it (and, unless forced, wants to
     // turn). False when it stays.
@@ -95,6 +97,9 @@ private:
     void registerWindow();
     void updateStatusBarView();
     void rootAppearance(bool appearing);
+    // The screen turned under a window above the application's (an alert, a sheet, a
+    // notice): one that covered the screen as it was covers it as it is now.
+    void turnWithScreen(const Rect& screenBefore);
     double _level = 0;
     std::optional<Tracking> _tracking;
     double _lastTapTime = -1;

@@ -3,6 +3,7 @@
 // home screen makes of the workout (next day, step back, finished level, free training).
 #include "HomeFixture.h"
 
+#include "app/base/ExerciseTexts.h"
 #include "app/crosspromo/CrossPromoViewController.h"
 #include "app/database/DatabaseFixture.h"
 #include "app/database/RizareModel.h"
@@ -13,7 +14,9 @@
 #include "app/workout/SessionSummaryViewController.h"
 #include "app/workout/UnlockSliderView.h"
 #include "app/workout/WorkoutViewController.h"
+#include "common/ZVLocalization.h"
 #include "core/Json.h"
+#include "core/Locale.h"
 #include "core/NotificationCenter.h"
 #include "core/UserDefaults.h"
 #include "device/Application.h"
@@ -24,9 +27,13 @@
 #include "sdk/Analytics.h"
 #include "sdk/RewardsService.h"
 #include "store/PersistentStore.h"
+#include "ui/AlertView.h"
+#include "ui/Screen.h"
+#include "ui/ViewDump.h"
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -387,6 +394,36 @@ TEST_F(OutcomeHomeTest, aFreeTrainingStoresTheSetsWithRepetitions) {
     EXPECT_EQ(stored[0].pause(), pause);
 }
 
+// The rating prompt comes half a second after the praise that closes a workout: the first
+// passed day of a level asks about the reminder instead and brings no prompt; the free
+// training after it is praised, and the prompt follows.
+TEST_F(OutcomeHomeTest, theRatingPromptFollowsThePraiseNotTheReminderQuestion) {
+    core::UserDefaults::standard().removeObjectForKey(
+        delegate->appirater()->key(ZVAppirater::kUserClickedRate));
+    settings()->setShowRateDialog(true);
+    auto u = user();
+    u.setTutorialShown(true);
+    placeUser(kLevel, 0);
+    ASSERT_NO_FATAL_FAILURE(trainDayOne());
+    ASSERT_EQ(user().lastCompletedTrainingsPlanDay(), 1);
+    ASSERT_TRUE(driver->tap(driver->findByText("No")));
+    runFor(1);
+    ASSERT_TRUE(driver->tap(driver->findByText("OK")));
+    runFor(1);
+    EXPECT_FALSE(ui::AlertView::visibleAlert());
+
+    ASSERT_TRUE(driver->tap(home->startWorkoutButton()));
+    runFor(1);
+    ASSERT_NO_FATAL_FAILURE(doSitUps(3));
+    stopAndSave();
+    EXPECT_TRUE(messageShown());
+    auto prompt = ui::AlertView::visibleAlert();
+    ASSERT_TRUE(prompt);
+    EXPECT_EQ(prompt->title(), "Rate Rizare");
+    ASSERT_TRUE(driver->tap(driver->findByText("No, Thanks")));
+    runFor(1);
+}
+
 TEST_F(OutcomeHomeTest, aWorkoutWithoutRepetitionsChangesNothing) {
     auto u = user();
     u.setTutorialShown(true);
@@ -433,6 +470,97 @@ TEST_F(OutcomeHomeTest, aWorkoutTheDiskRefusesIsToldKeepsThePlanAndLeavesNothing
     ASSERT_TRUE(driver->tap(driver->findByText("OK")));
     runFor(1);
 }
+
+struct NotSavedPicture {
+    const char* name;
+    device::DeviceProfile device;
+    const char* language;
+};
+
+class NotSavedAlertHomeTest : public OutcomeHomeTest, public ::testing::WithParamInterface<NotSavedPicture> {
+protected:
+    device::DeviceProfile profile() const override { return GetParam().device; }
+    void SetUp() override {
+        // The exercise's names are taken once per process: in the language the other tests
+        // of this process expect, not in this test's.
+        (void)LocalizedExerciseSingular();
+        (void)LocalizedExercisePlural();
+        core::Locale::setPreferredLanguages(std::vector<std::string>{GetParam().language});
+        OutcomeHomeTest::SetUp();
+    }
+    void TearDown() override {
+        OutcomeHomeTest::TearDown();
+        core::Locale::setPreferredLanguages(std::nullopt);
+    }
+};
+
+// The store refuses the workout when Stop & Save stores it, while the workout screen is
+// landscape; the alert that tells it is answered on the portrait Workout tab that follows,
+// and stands whole in the middle of it.
+TEST_P(NotSavedAlertHomeTest, theRefusedWorkoutIsToldInTheMiddleOfThePortraitTab) {
+    auto u = user();
+    u.setTutorialShown(true);
+    placeUser(kLevel, 0);
+    delegate->persistentStoreCoordinator()->setFaultHook([](store::PersistentStore::Write) {
+        return std::optional<core::Error>(store::makeError(store::ErrorCode::Database, "disk I/O error"));
+    });
+    ASSERT_NO_FATAL_FAILURE(startDay());
+    ASSERT_NO_FATAL_FAILURE(doSitUps(3));
+    ASSERT_TRUE(ui::isLandscape(delegate->window()->interfaceOrientation()));
+    stopAndSave();
+    delegate->persistentStoreCoordinator()->setFaultHook(nullptr);
+
+    ASSERT_FALSE(home->isWorkoutActive());
+    EXPECT_EQ(delegate->window()->interfaceOrientation(), device::kOrientationPortrait);
+    const ui::Rect screen = ui::Screen::bounds();
+    ASSERT_LT(screen.width(), screen.height());
+    auto alert = ui::AlertView::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(),
+              localized("Workout Not Saved", "alert title when a workout could not be stored"));
+    auto title = std::dynamic_pointer_cast<ui::Label>(driver->findByText(alert->title()));
+    ASSERT_TRUE(title);
+    auto alertWindow = title->window();
+    ASSERT_TRUE(alertWindow);
+    EXPECT_EQ(alertWindow->frame(), screen);
+
+    // The box as the view tree has it: as wide as an alert, in the middle of the screen.
+    const std::string tree = ui::ViewDump::dump(*alertWindow);
+    const size_t line = tree.find("id=\"alert\"");
+    ASSERT_NE(line, std::string::npos) << tree;
+    const size_t start = tree.rfind('\n', line) + 1;
+    double x = 0, y = 0, width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(tree.c_str() + start, " View frame=(%lf,%lf,%lf,%lf)", &x, &y, &width, &height), 4)
+        << tree.substr(start, line - start);
+    EXPECT_EQ(width, ui::AlertView::kWidth);
+    EXPECT_EQ(x, (screen.width() - width) / 2);
+    EXPECT_NEAR(y + height / 2, screen.midY(), 0.5);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(y + height, screen.height());
+    // Its texts are whole: each of its labels fits its text in the box.
+    for (const auto& view :
+         driver->findAll([](const ui::View& v) { return dynamic_cast<const ui::Label*>(&v); }))
+        if (view->window() == alertWindow) {
+            auto label = std::static_pointer_cast<ui::Label>(view);
+            const ui::Rect frame = label->convertRectToView(label->bounds(), nullptr);
+            EXPECT_GE(frame.x(), x) << label->text();
+            EXPECT_LE(frame.maxX(), x + width) << label->text();
+            EXPECT_LE(label->sizeThatFits({frame.width(), ui::kUnbounded}).height, frame.height())
+                << label->text();
+        }
+    screenshot(std::string("workout-not-saved-") + GetParam().name);
+    ASSERT_TRUE(driver->tap(driver->findByText(alert->buttonTitleAtIndex(alert->cancelButtonIndex()))));
+    runFor(1);
+    EXPECT_FALSE(ui::AlertView::visibleAlert());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, NotSavedAlertHomeTest,
+    ::testing::Values(NotSavedPicture{"phone_en", device::DeviceProfile::phone(), "en"},
+                      NotSavedPicture{"phone_de", device::DeviceProfile::phone(), "de"},
+                      NotSavedPicture{"tablet_en", device::DeviceProfile::tablet(), "en"},
+                      NotSavedPicture{"tablet_de", device::DeviceProfile::tablet(), "de"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OutcomeHomeTest, aWorkoutOnAReadOnlyStoreFileIsToldAndLeavesTheFileAsItWas) {
     auto u = user();

@@ -147,7 +147,9 @@ int main(int argc, char** argv) {
     if (options.appSecret.empty()) std::cout << "(no --app-secret: request tokens are not checked)\n";
     for (const auto& account : accounts)
         std::cout << "account " << account.email << "\n";
-    if (ratingPrompt) std::cout << "the rating prompt is on: it comes after a passed workout\n";
+    if (ratingPrompt)
+        std::cout << "the rating prompt is on: it comes after the praise that closes a workout (the "
+                     "README says which)\n";
     if (crossPromo) std::cout << "the cross-promotion is on: it comes after the 2nd, 7th, 12th... workout\n";
     if (notice) std::cout << "a notice: " << service.fileURL(kNoticePath) << "\n";
     if (badge) std::cout << "a new badge at the next badge sync (the Me tab of a logged-in account)\n";

@@ -140,3 +140,57 @@ TEST_F(AlertTest, ActionSheetInAPopoverOnTablets) {
 }
 
 } // namespace
+
+namespace {
+
+// The frame of the view with the accessibility identifier, in screen points.
+Rect screenFrameOf(const AutomationDriver& driver, const std::string& identifier) {
+    auto found = driver.findAll([&](const View& v) { return v.accessibilityIdentifier() == identifier; });
+    if (found.size() != 1) return {};
+    return found[0]->convertRectToView(found[0]->bounds(), nullptr);
+}
+
+} // namespace
+
+// An alert or a sheet shown while the interface was landscape, over a screen that turns to
+// portrait before it is answered (a workout screen going), is placed on the portrait screen as
+// if it had been shown there; a window its owner placed elsewhere stays where it was put.
+TEST_F(AlertTest, DialogsShownBeforeTheScreenTurnsArePlacedOnTheTurnedScreen) {
+    ASSERT_TRUE(window->rotateToInterfaceOrientation(device::kOrientationLandscapeRight, true));
+    ASSERT_EQ(Screen::bounds(), (Rect{0, 0, 480, 320}));
+    auto alert = AlertView::create("Workout Not Saved",
+                                   "This workout could not be saved on your device. Your training plan "
+                                   "stays where it was.",
+                                   {}, "OK");
+    alert->show();
+    auto sheet = ActionSheet::create("Share", {}, "Cancel", {}, {"Mail"});
+    sheet->showInView(root->view());
+    auto aside = Window::create({10, 10, 100, 40});
+    aside->setWindowLevel(WindowLevel::Alert);
+    aside->setHidden(false);
+    runFor(ActionSheet::kAnimationDuration + 0.05);
+    AutomationDriver driver(window);
+    const Rect landscapeSheet = screenFrameOf(driver, "actionSheet");
+
+    ASSERT_TRUE(window->rotateToInterfaceOrientation(device::kOrientationPortrait, true));
+    const Rect screen = Screen::bounds();
+    ASSERT_EQ(screen, (Rect{0, 0, 320, 480}));
+    for (const auto& w : Window::visibleWindows())
+        if (w != aside) {
+            EXPECT_EQ(w->frame(), screen);
+            EXPECT_EQ(w->interfaceOrientation(), device::kOrientationPortrait);
+        }
+    const Rect box = screenFrameOf(driver, "alert");
+    EXPECT_EQ(box.width(), AlertView::kWidth);
+    EXPECT_NEAR(box.midX(), screen.midX(), 0.5);
+    EXPECT_NEAR(box.midY(), screen.midY(), 0.5);
+    const Rect list = screenFrameOf(driver, "actionSheet");
+    EXPECT_EQ(list.size, landscapeSheet.size);
+    EXPECT_NEAR(list.midX(), screen.midX(), 0.5);
+    EXPECT_EQ(screen.maxY() - list.maxY(), 320 - landscapeSheet.maxY());
+    EXPECT_EQ(aside->frame(), (Rect{10, 10, 100, 40}));
+
+    sheet->dismissWithClickedButtonIndex(sheet->cancelButtonIndex(), false);
+    alert->dismissWithClickedButtonIndex(0, false);
+    aside->setHidden(true);
+}

@@ -3,10 +3,22 @@
 #include "ui/Label.h"
 #include "ui/Screen.h"
 
+#include <cmath>
+
 namespace ui {
 
-std::shared_ptr<Window> makeDialogWindow(double dimAlpha) {
-    auto w = Window::create(Screen::bounds());
+void DialogWindow::layoutSubviews() {
+    Window::layoutSubviews();
+    auto view = centred.lock();
+    if (!view || view->superview().get() != this) return;
+    const Rect b = bounds();
+    const Size size = view->frame().size;
+    view->setFrame({std::round((b.width() - size.width) / 2), std::round((b.height() - size.height) / 2),
+                    size.width, size.height});
+}
+
+std::shared_ptr<DialogWindow> makeDialogWindow(double dimAlpha) {
+    auto w = makeView<DialogWindow>(Screen::bounds());
     w->setWindowLevel(WindowLevel::Alert);
     w->setBackgroundColor(Color::white(0, dimAlpha));
     return w;

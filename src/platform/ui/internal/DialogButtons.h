@@ -47,8 +47,16 @@ struct DialogButtons {
 };
 
 // A window above everything for one dialog: the screen dimmed, touches kept from what is
-// below. Hiding it gives the key back.
-std::shared_ptr<Window> makeDialogWindow(double dimAlpha);
+// below. Hiding it gives the key back. It covers the screen in whichever orientation the
+// screen turns to.
+class DialogWindow : public Window {
+public:
+    // Kept in the middle of the window on whole points, as when it was shown, whenever the
+    // window's size changes.
+    std::weak_ptr<View> centred;
+    void layoutSubviews() override;
+};
+std::shared_ptr<DialogWindow> makeDialogWindow(double dimAlpha);
 
 // A button of a dialog's list: full width, title centred.
 std::shared_ptr<Button> makeDialogButton(const std::string& title, DialogButtons::Kind kind, bool dark);
