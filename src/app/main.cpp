@@ -109,6 +109,10 @@ std::unique_ptr<core::DataFolderLock> lockDataFolder(core::DataFolderLock::Refus
     return nullptr;
 }
 
+// The window's socket for URLs from other programs; removed when the window closes or a
+// signal ends the run.
+std::unique_ptr<device::URLHandOver> incomingURLs;
+
 // A URL that another program opens the application with goes to the window that runs on the
 // data folder. None when no window takes it there, and this run is to start with it.
 std::optional<int> handToRunningWindow(const std::string& url) {
@@ -180,9 +184,8 @@ int runWindow(const host::LaunchOptions& options) {
     // Right after the lock, so that a URL handed over meanwhile finds the socket; URLs wait in
     // the run loop until the launch is done.
     std::string notTaken;
-    std::unique_ptr<device::URLHandOver> urls =
-        device::URLHandOver::listen(core::Folders::dataRoot(), &notTaken);
-    if (!urls)
+    incomingURLs = device::URLHandOver::listen(core::Folders::dataRoot(), &notTaken);
+    if (!incomingURLs)
         std::fprintf(stderr, "rizare: URLs that other programs open are not taken: %s\n", notTaken.c_str());
     // Voice feedback is heard in the window (RIZARE_AUDIO=recording keeps it silent).
     device::AudioOutput::setDefaultMode(device::AudioOutput::Mode::Device);
@@ -215,7 +218,7 @@ int runWindow(const host::LaunchOptions& options) {
     if (launch.url) application.receiveURL(*launch.url);
     application.becomeActive();
     windowHost.run();
-    urls.reset();
+    incomingURLs.reset();
     application.terminate();
     // A store that could not be made or written was told in the window; its "Quit" ends here.
     if (delegate->storeProblem()) {
@@ -279,6 +282,7 @@ int main(int argc, char** argv) {
     // Ctrl-C, a stop from the system, a session that ends: the workout in progress and the
     // stores are kept as when the window closes, and the process then ends by that signal.
     host::TerminationSignals::install([](int signal) {
+        incomingURLs.reset();
         device::Application::shared().terminate();
         host::TerminationSignals::endBySignal(signal);
     });

@@ -136,6 +136,7 @@ TEST(URLProcess, AURLOpensTheWindowWhenNoneRunsAndGoesToTheRunningWindowOtherwis
     Outcome o = window.wait();
     EXPECT_TRUE(o.endedBy(SIGTERM)) << "exited " << o.exited << " status " << o.status << "\n"
                                     << o.out << o.err;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(data + "/rizare.socket")));
 
     // Nothing runs there any more, and this run cannot open a window without a display.
     Outcome alone =
