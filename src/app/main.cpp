@@ -1,6 +1,8 @@
 // The application's main job. With a display it opens the application's window; without one
 // (or with --headless) it plays the demonstration script on the manual clock and writes its
-// pictures and report into a folder it prints.
+// pictures and report into a folder it prints. Given a URL (as the desktop's URL handler
+// starts it), it hands the URL to the window that runs on the data folder, or opens the
+// window with it when none runs.
 #include "app/shell/DataFolderAlert.h"
 #include "app/shell/RizareAppDelegate.h"
 #include "app/shell/RizareDemo.h"
@@ -17,6 +19,7 @@
 #include "device/MotionSource.h"
 #include "device/SitUpGenerator.h"
 #include "device/Trace.h"
+#include "device/URLHandOver.h"
 #include "host/CommandLine.h"
 #include "host/TerminationSignals.h"
 #include "host/WindowHost.h"
@@ -32,6 +35,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -105,6 +109,37 @@ std::unique_ptr<core::DataFolderLock> lockDataFolder(core::DataFolderLock::Refus
     return nullptr;
 }
 
+// The window's socket for URLs from other programs; removed when the window closes or a
+// signal ends the run.
+std::unique_ptr<device::URLHandOver> incomingURLs;
+
+// A URL that another program opens the application with goes to the window that runs on the
+// data folder. None when no window takes it there, and this run is to start with it.
+std::optional<int> handToRunningWindow(const std::string& url) {
+    const device::URLHandOver::Sent sent = device::URLHandOver::send(core::Folders::dataRoot(), url);
+    switch (sent.delivery) {
+    case device::URLHandOver::Delivery::Delivered:
+        return 0;
+    case device::URLHandOver::Delivery::Refused:
+        std::fprintf(stderr, "rizare: the URL did not reach the rizare that runs on the data folder %s: %s\n",
+                     core::Folders::dataRoot().c_str(), sent.reason.c_str());
+        return kCannotRun;
+    case device::URLHandOver::Delivery::NoInstance:
+        if (!sent.reason.empty()) std::fprintf(stderr, "rizare: %s\n", sent.reason.c_str());
+        break;
+    }
+    return std::nullopt;
+}
+
+int noWindowForURL(const std::string& why) {
+    std::fprintf(
+        stderr,
+        "rizare: no rizare window runs on the data folder %s to take the URL, and none can be opened: "
+        "%s\n",
+        core::Folders::dataRoot().c_str(), why.c_str());
+    return kCannotRun;
+}
+
 // In the window the user reads why the application cannot run before anything else; the
 // alert's "Quit" ends the run.
 void tellInWindow(host::WindowHost& windowHost, const std::function<void(std::function<void()> quit)>& show) {
@@ -133,6 +168,11 @@ int runWindow(const host::LaunchOptions& options) {
     core::DataFolderLock::Refusal refusal;
     std::unique_ptr<core::DataFolderLock> lock = lockDataFolder(&refusal);
     if (!lock) {
+        // A window that started on the folder just before this one may take the URL by now.
+        if (refusal.inUse && !options.url.empty() &&
+            device::URLHandOver::send(core::Folders::dataRoot(), options.url).delivery ==
+                device::URLHandOver::Delivery::Delivered)
+            return 0;
         tellInWindow(windowHost, [&](std::function<void()> quit) {
             if (refusal.inUse)
                 DataFolderAlert::showInUse(core::Folders::dataRoot(), refusal.holder, std::move(quit));
@@ -141,6 +181,12 @@ int runWindow(const host::LaunchOptions& options) {
         });
         return kCannotRun;
     }
+    // Right after the lock, so that a URL handed over meanwhile finds the socket; URLs wait in
+    // the run loop until the launch is done.
+    std::string notTaken;
+    incomingURLs = device::URLHandOver::listen(core::Folders::dataRoot(), &notTaken);
+    if (!incomingURLs)
+        std::fprintf(stderr, "rizare: URLs that other programs open are not taken: %s\n", notTaken.c_str());
     // Voice feedback is heard in the window (RIZARE_AUDIO=recording keeps it silent).
     device::AudioOutput::setDefaultMode(device::AudioOutput::Mode::Device);
     if (!device::MotionSource::trace()) {
@@ -162,9 +208,17 @@ int runWindow(const host::LaunchOptions& options) {
     auto delegate = RizareAppDelegate::create();
     device::Application& application = device::Application::shared();
     application.setDelegate(delegate);
-    application.finishLaunching();
+    // Web and mail links open in the desktop's browser and mail program, as the partner's and
+    // the social network's login pages must.
+    application.setDesktopOpenerEnabled(true);
+    device::LaunchOptions launch;
+    if (!options.url.empty()) launch.url = options.url;
+    application.finishLaunching(launch);
+    // The URL this run was started with is opened once the launch is done.
+    if (launch.url) application.receiveURL(*launch.url);
     application.becomeActive();
     windowHost.run();
+    incomingURLs.reset();
     application.terminate();
     // A store that could not be made or written was told in the window; its "Quit" ends here.
     if (delegate->storeProblem()) {
@@ -228,6 +282,7 @@ int main(int argc, char** argv) {
     // Ctrl-C, a stop from the system, a session that ends: the workout in progress and the
     // stores are kept as when the window closes, and the process then ends by that signal.
     host::TerminationSignals::install([](int signal) {
+        incomingURLs.reset();
         device::Application::shared().terminate();
         host::TerminationSignals::endBySignal(signal);
     });
@@ -263,9 +318,14 @@ int main(int argc, char** argv) {
         device::MotionSource::useTrace(trace, device::MotionSource::Start::OnCue);
     }
 
+    if (!options.url.empty()) {
+        if (std::optional<int> status = handToRunningWindow(options.url)) return *status;
+    }
+
     if (!options.host.headless) {
         std::string why;
         if (host::WindowHost::displayAvailable(&why)) return runWindow(options);
+        if (!options.url.empty()) return noWindowForURL(why);
         // A display that is named but cannot be opened is a mistake worth hearing of; no
         // display at all is the ordinary headless machine.
         if (host::WindowHost::displayNamed())
@@ -273,5 +333,6 @@ int main(int argc, char** argv) {
                          "rizare: %s; playing the headless demonstration instead (--headless skips this)\n",
                          why.c_str());
     }
+    if (!options.url.empty()) return noWindowForURL("--headless plays the demonstration");
     return runDemo(options, std::move(trace));
 }

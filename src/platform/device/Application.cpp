@@ -3,6 +3,7 @@
 #include "core/NotificationCenter.h"
 #include "core/ThreadPreparation.h"
 
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -25,16 +26,40 @@ std::string schemeOf(const std::string& url) {
     return scheme;
 }
 
+// The application's threads keep SIGINT and SIGTERM blocked (they are taken by a thread of
+// their own); a program it starts gets them unblocked and at their default action, so that
+// Ctrl-C and a stop from the system reach it as they reach any program. A signal the
+// application was started to ignore stays ignored for it too.
+void resetSignalsForChild(posix_spawnattr_t* attributes) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : {SIGINT, SIGTERM}) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        sigaddset(&defaults, signal);
+    }
+    posix_spawnattr_setsigmask(attributes, &none);
+    posix_spawnattr_setsigdefault(attributes, &defaults);
+    posix_spawnattr_setflags(attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
+
 // The URL goes to the opener as one argument: no shell ever sees it.
 void openOnDesktop(const std::string& url) {
     std::thread([url] {
         core::prepareCurrentThread();
         const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+        posix_spawnattr_t attributes;
+        if (posix_spawnattr_init(&attributes) != 0) return;
+        resetSignalsForChild(&attributes);
         pid_t pid = 0;
-        if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0) {
+        if (posix_spawnp(&pid, "xdg-open", nullptr, &attributes, const_cast<char* const*>(argv), environ) ==
+            0) {
             int status = 0;
             waitpid(pid, &status, 0);
         }
+        posix_spawnattr_destroy(&attributes);
     }).detach();
 }
 

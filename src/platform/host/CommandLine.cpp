@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <string_view>
 
 namespace host {
@@ -11,7 +13,8 @@ namespace {
 constexpr char kDescription[] =
     "Rizare, a coach for sit-ups. With a display it opens the application's window; without one\n"
     "(or with --headless) it plays a demonstration on a manual clock and writes a picture of\n"
-    "each step and report.txt into a fresh folder it prints.";
+    "each step and report.txt into a fresh folder it prints. Given a URL, it hands the URL to the\n"
+    "window that runs on the data folder, or opens the window with it when none runs.";
 
 constexpr char kFooter[] =
     "Data: the window keeps its data under --data-dir, else $RIZARE_DATA_DIR, else\n"
@@ -24,9 +27,12 @@ constexpr char kFooter[] =
     "  RIZARE_AUDIO     device: voice feedback on the audio device; recording: clips are only\n"
     "                   logged. The window plays on the device, the demonstration records.\n"
     "\n"
-    "Exit status: 0 done, 1 the data folder or the display cannot be used, 2 a wrong option or\n"
-    "trace, 3 the demonstration did not run every step. SIGINT and SIGTERM save the workout in\n"
-    "progress and then end the run by that signal.";
+    "A desktop's URL handler starts it as \"rizare -- URL\" (resources/rizare.desktop).\n"
+    "\n"
+    "Exit status: 0 done (a URL handed over), 1 the data folder or the display cannot be used\n"
+    "(or a URL reached no window), 2 a wrong option or trace, 3 the demonstration did not run\n"
+    "every step. SIGINT and SIGTERM save the workout in progress and then end the run by that\n"
+    "signal.";
 
 // "--scale: ..." for errors about one option, as they are printed after "rizare: ".
 std::string describe(const CLI::App& app, const CLI::Error& error) {
@@ -40,6 +46,20 @@ std::string describe(const CLI::App& app, const CLI::Error& error) {
         return name + ": needs a value" + (option ? " (" + option->get_option_text() + ")" : std::string());
     }
     return text;
+}
+
+// "scheme:rest", the scheme a letter and then letters, digits, "+", "-" or "."; no spaces or
+// control characters anywhere.
+bool looksLikeURL(std::string_view text) {
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(text[0])))
+        return false;
+    for (size_t i = 0; i < colon; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+    }
+    return std::none_of(text.begin(), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
 }
 
 // Arguments nobody asked for, named as such.
@@ -82,6 +102,9 @@ CommandLine CommandLine::parse(int argc, const char* const* argv, const std::str
                  "never open a window: play the demonstration and write its pictures");
     app.add_option("--output", o.output, "the demonstration's folder for pictures and report")
         ->option_text("DIR");
+    app.add_option("URL", o.url,
+                   "a URL for the application (as the desktop's URL handler passes it): handed to the "
+                   "window that runs on the data folder, else the window opens with it");
 
     try {
         app.parse(argc, argv);
@@ -98,7 +121,11 @@ CommandLine CommandLine::parse(int argc, const char* const* argv, const std::str
         result.text = describe(app, error);
         return result;
     }
-    if (std::vector<std::string> extras = app.remaining(); !extras.empty()) {
+    std::vector<std::string> extras = app.remaining();
+    // CLI11 keeps the "--" that ends the options (as a desktop's URL handler passes the URL
+    // after it) among the extras.
+    if (auto mark = std::find(extras.begin(), extras.end(), "--"); mark != extras.end()) extras.erase(mark);
+    if (!extras.empty()) {
         result.outcome = Outcome::Error;
         result.text = describeExtras(extras);
         return result;
@@ -113,6 +140,11 @@ CommandLine CommandLine::parse(int argc, const char* const* argv, const std::str
             result.text = std::string(name) + ": needs a path";
             return result;
         }
+    }
+    if (app.count("URL") && !looksLikeURL(o.url)) {
+        result.outcome = Outcome::Error;
+        result.text = "\"" + o.url + "\" is not a URL (such as scheme://...)";
+        return result;
     }
     if (app.count("--window-size")) {
         o.host.windowSize = parsePixelSize(windowSize);

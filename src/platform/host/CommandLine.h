@@ -15,6 +15,8 @@ struct LaunchOptions {
     std::string dataDir;
     std::string trace;
     std::string output;
+    // A URL that another program opens the application with (empty: none).
+    std::string url;
 };
 
 // The application's command line. Options take their value as "--scale 1" or "--scale=1";

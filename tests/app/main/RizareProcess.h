@@ -179,15 +179,25 @@ public:
         ::close(fd);
     }
 
+    // True once the child has ended; it does not wait. A test whose main loop the child needs
+    // (to answer it) turns the loop until then.
+    bool ended() {
+        if (!_started || _waited) return true;
+        if (::waitpid(_pid, &_status, WNOHANG) != _pid) return false;
+        _waited = true;
+        return true;
+    }
+
     // Reads what output is left and waits for the end of the child.
     Outcome wait() {
         Outcome o;
         if (_pipe >= 0)
             while (readSome()) {
             }
-        int status = 0;
-        if (!_started || ::waitpid(_pid, &status, 0) != _pid) return o;
+        if (!_started) return o;
+        if (!_waited && ::waitpid(_pid, &_status, 0) != _pid) return o;
         _waited = true;
+        const int status = _status;
         o.exited = WIFEXITED(status);
         o.status = o.exited ? WEXITSTATUS(status) : WTERMSIG(status);
         o.out = _pipe >= 0 ? _read + _pending : core::FileSystem::readFile(_out).value_or("");
@@ -217,6 +227,7 @@ private:
     pid_t _pid = -1;
     bool _started = false;
     bool _waited = false;
+    int _status = 0;
     int _pipe = -1;
     std::string _read, _pending;
 };

@@ -99,13 +99,45 @@ TEST(CommandLine, ErrorsNameTheOption) {
     }
 }
 
+// As a desktop's URL handler passes it ("rizare -- %u"), or typed.
+TEST(CommandLine, AURLToHandToTheApplication) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string url;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"mfpzelvorrizare://authorize?code=c&state=s"}, "mfpzelvorrizare://authorize?code=c&state=s"},
+        {{"--data-dir", "/d", "--", "ad.com.zelvor.rizare://launch?ADXID=1"},
+         "ad.com.zelvor.rizare://launch?ADXID=1"},
+        {{"fb1pro://authorize#access_token=t", "--headless"}, "fb1pro://authorize#access_token=t"},
+    };
+    for (const Case& c : cases) {
+        host::CommandLine line = parse(c.args);
+        ASSERT_EQ(line.outcome, Outcome::Run) << line.text;
+        EXPECT_EQ(line.options.url, c.url);
+    }
+    const Case errors[] = {
+        {{"extra"}, "\"extra\" is not a URL"},
+        {{"1x://a"}, "\"1x://a\" is not a URL"},
+        {{"x://a b"}, "\"x://a b\" is not a URL"},
+        {{"x://a", "y://b"}, "unexpected argument \"y://b\""},
+        {{"--", "--scale=2"}, "\"--scale=2\" is not a URL"},
+    };
+    for (const Case& c : errors) {
+        host::CommandLine line = parse(c.args);
+        EXPECT_EQ(line.outcome, Outcome::Error) << c.args.front();
+        EXPECT_NE(line.text.find(c.url), std::string::npos) << line.text;
+    }
+}
+
 TEST(CommandLine, HelpAndVersion) {
     for (const char* flag : {"--help", "-h"}) {
         host::CommandLine help = parse({"--scale=2", flag});
         EXPECT_EQ(help.outcome, Outcome::Help) << flag;
         for (const char* option :
              {"--device", "--scale", "--window-size", "--language", "--data-dir", "--trace", "--headless",
-              "--output", "--version", "RIZARE_AUDIO", "RIZARE_DATA_DIR", "RIZARE_CONFIG"})
+              "--output", "--version", "URL", "RIZARE_AUDIO", "RIZARE_DATA_DIR", "RIZARE_CONFIG"})
             EXPECT_NE(help.text.find(option), std::string::npos) << option;
         // The demonstration leaves the user's data alone unless told otherwise.
         EXPECT_NE(help.text.find("never"), std::string::npos);
