@@ -9,6 +9,7 @@
 #include "app/crosspromo/CrossPromoViewController.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/SettingsViewController.h"
+#include "core/Log.h"
 #include "frameworks/me-area/libs/database/ZVDatabaseGamificationData.h"
 #include "frameworks/me-area/login/ZVLoginStartViewController.h"
 #include "frameworks/me-area/login/ZVLoginViewController.h"
@@ -122,7 +123,13 @@ TEST_P(UnconfiguredServicesTest, everyButtonWithoutItsServiceSaysSo) {
     ASSERT_TRUE(login);
     login->emailTextField->setText("anna@example.com");
     login->passwordTextField->setText("correct horse");
-    tap(flow->nextButton);
+    {
+        // The log names what is missing, by its keys.
+        core::LogCapture log;
+        tap(flow->nextButton);
+        EXPECT_TRUE(log.contains("The account service is not set up on this device: no usable "
+                                 "\"webservice.baseURL\" or \"webservice.host\", \"webservice.appSecret\""));
+    }
     expectTold(told.account, "unconfigured-login-email");
     tap(login->facebookButton);
     expectTold(told.account);
