@@ -2,6 +2,7 @@
 #include "app/social/RizareSocial.h"
 
 #include "app/base/ExerciseTexts.h"
+#include "common/ConfiguredServices.h"
 #include "common/FitnessApps.h"
 #include "common/ZVLocalization.h"
 #include "core/DispatchQueue.h"
@@ -32,7 +33,7 @@ void RizareSocial::inviteFriendsFromViewControllerCompletion(
 void RizareSocial::inviteFriendFromViewControllerCompletion(
     const std::optional<std::string>& recipient, const std::shared_ptr<ui::ViewController>& viewController,
     Callback) {
-    if (!alertUnlessServiceConfigured(Service::Mail)) return;
+    if (!ConfiguredServices::alertUnlessConfigured(ConfiguredServices::Service::Mail)) return;
     auto strings = ZVLocalization::sharedLocalization();
     const std::string link = FitnessApps::downloadUrlCampaign(false, std::string("invite_friends"));
     const std::string fullName = FitnessApps::displayName();
@@ -54,7 +55,7 @@ void RizareSocial::inviteFriendFromViewControllerCompletion(
 
 void RizareSocial::inviteFacebookFriendsFromViewControllerCompletion(
     const std::shared_ptr<ui::ViewController>& viewController, Callback completion) {
-    if (!alertUnlessServiceConfigured(Service::FacebookInvitation)) return;
+    if (!ConfiguredServices::alertUnlessConfigured(ConfiguredServices::Service::Facebook)) return;
     auto login = ZVSLogin::loginToSocialCommunityWithTypeOptions(
         ZVSSocialCommunityTypeFacebook,
         ZVSLogin::defaultOptionsForSocialCommunityWithType(ZVSSocialCommunityTypeFacebook));

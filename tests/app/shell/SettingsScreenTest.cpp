@@ -301,11 +301,16 @@ TEST_F(SettingsScreenTest, theShopAndTheInvitationsAreCounted) {
     EXPECT_EQ(sdk::RewardsService::shared().loggedActions(),
               (std::vector<std::string>{"open_shop", "invite_friend", "invite_friends_via_facebook"}));
 
-    // A shop address that is no web address is not opened.
+    // A shop address that is no web address is not opened: the row says that the shop is not
+    // set up, and counts no visit.
     device::Application::shared().clearOpenedURLs();
     core::Config::shared().setValue(FitnessApps::kWebShopBaseUrlKey, "mailto:shop@example.invalid");
     select(3, 2);
     EXPECT_TRUE(device::Application::shared().openedURLs().empty());
+    auto alert = ui::AlertView::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "The shop is not configured on this device.");
+    EXPECT_EQ(sdk::RewardsService::shared().loggedActions().size(), 3u);
 }
 
 TEST_F(SettingsScreenTest, theInvitationMailIsComposedAndSavedAsAnEmlFile) {

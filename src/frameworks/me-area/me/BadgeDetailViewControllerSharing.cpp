@@ -9,6 +9,7 @@
 #include "frameworks/me-area/me/BadgeImageView.h"
 #include "frameworks/me-area/me/BadgeSocialSharing.h"
 
+#include "common/ConfiguredServices.h"
 #include "common/FitnessApps.h"
 #include "common/ZVLocalization.h"
 #include "core/Config.h"
@@ -94,6 +95,9 @@ std::string BadgeDetailViewController::mailBodyForBadgeTitle(const std::string& 
 
 void BadgeDetailViewController::badgeShareViewDidFacebookButtonClicked(BadgeShareView&) {
     if (!_currentData) return;
+    // Without the social network and the web service that writes the post, the compose sheet
+    // could only be sent into nothing.
+    if (!ConfiguredServices::alertUnlessConfigured(ConfiguredServices::Service::FacebookPost)) return;
     auto event = badgeAward(*_currentData);
     auto post =
         BadgeSocialSharing::shared()->postForSocialCommunityWithType(BadgeSocialSharing::kCommunityFacebook);
@@ -137,6 +141,7 @@ void BadgeDetailViewController::badgeShareViewDidFacebookButtonClicked(BadgeShar
 
 void BadgeDetailViewController::badgeShareViewDidTwitterButtonClicked(BadgeShareView&) {
     if (!_currentData) return;
+    if (!ConfiguredServices::alertUnlessConfigured(ConfiguredServices::Service::TwitterPost)) return;
     std::weak_ptr<BadgeDetailViewController> weak = sharedAs<BadgeDetailViewController>();
     ZVNetworkEngine::defaultEngine()->twitterPostContentForFitnessEventSuccessError(
         badgeAward(*_currentData),
@@ -164,6 +169,7 @@ void BadgeDetailViewController::badgeShareViewDidTwitterButtonClicked(BadgeShare
 
 void BadgeDetailViewController::badgeShareViewDidMailButtonClicked(BadgeShareView&) {
     if (!_currentData) return;
+    if (!ConfiguredServices::alertUnlessConfigured(ConfiguredServices::Service::Mail)) return;
     std::string body = mailBodyForBadgeTitle(_currentData->title().value_or(""), FitnessApps::displayName());
     std::weak_ptr<BadgeDetailViewController> weak = sharedAs<BadgeDetailViewController>();
     BadgeSocialSharing::shared()->showSendMailDialogWithRecipientSubjectBody(

@@ -101,6 +101,8 @@ struct ScriptedSocialNetwork : ZVLoginSocialNetwork {
         core::Dictionary{{"id", kAnnaFacebookId}, {"email", kAnnaEmail}, {"first_name", "Anna"},
                          {"last_name", "Berg"},   {"gender", "female"},  {"birthday", "05/17/1990"}};
     std::optional<core::Error> profileError;
+    // How many profile requests still answer that the network no longer takes the token.
+    std::atomic<int> profileRejections{0};
 
     std::atomic<int> accountRequests{0};
     std::atomic<int> renewals{0};
@@ -129,6 +131,11 @@ struct ScriptedSocialNetwork : ZVLoginSocialNetwork {
         }
         auto answer = profileError ? std::nullopt : profile;
         auto error = profileError;
+        if (profileRejections > 0) {
+            --profileRejections;
+            answer = std::nullopt;
+            error = core::Error{kErrorDomain, kErrorTokenRejected, "Error validating access token", {}};
+        }
         core::DispatchQueue::global()->async([handler, answer, error] { handler(answer, error); });
     }
     void showAuthenticationFailedAlert() override { ++alerts; }
@@ -146,7 +153,10 @@ protected:
         ui::Image::clearCache();
         core::Locale::setCurrentIdentifier(std::string(localeId()));
         core::Locale::setPreferredLanguages(std::vector<std::string>{language()});
-        core::Config::shared().setValues({});
+        // The social network is set up (the scripted one answers for it).
+        core::Config::shared().setValues({{"facebook.appId", "123456789012345"},
+                                          {"facebook.graphURL", "http://127.0.0.1:9"},
+                                          {"facebook.dialogURL", "http://127.0.0.1:9"}});
         InternetReachabilityModule::sharedInternetReachabilityModule()->setIsInternetReachable(true);
         ZVDatabase::tearDownAllStacks();
         ZVDatabase::setupDatabaseStackWithDatabaseClasses({&ZVDatabaseUser::databaseClass()});

@@ -93,7 +93,21 @@ protected:
         shared->setAppKey(fake.options().appKey);
         shared->setAppSecret(fake.options().appSecret);
         shared->setAppVersion("1.0");
+        // The services behind the share buttons are set up; the fake side answers for them.
+        for (const auto& [key, value] : servicesSetUp())
+            core::Config::shared().setValue(key, value);
         device::AudioOutput::clearPlayedClips();
+    }
+
+    static core::Dictionary servicesSetUp() {
+        return {
+            {"mail.from", "Anna Berg <anna@example.com>"},
+            {"facebook.appId", "123456789012345"},
+            {"facebook.graphURL", "http://127.0.0.1:9"},
+            {"facebook.dialogURL", "http://127.0.0.1:9"},
+            {"twitter.apiURL", "http://127.0.0.1:9"},
+            {"accounts", core::Dictionary{{"twitter", core::Array{core::Dictionary{{"identifier", "tw-1"},
+                                                                                   {"username", "anna"}}}}}}};
     }
     void TearDown() override {
         BadgeSocialSharing::setShared(nullptr);
