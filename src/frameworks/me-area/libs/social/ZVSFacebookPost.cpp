@@ -120,7 +120,12 @@ void ZVSFacebookPost::publishWithUI() {
             self->finishPosting(status);
             return;
         }
-        shown->dismissViewControllerAnimated(true, [self, status] { self->finishPosting(status); });
+        // From its presenter: a login page that is still closing over the sheet would otherwise
+        // be what the sheet's own dismissal dismisses, and the sheet would stay.
+        auto presenter = shown->presentingViewController();
+        (presenter ? presenter : shown)->dismissViewControllerAnimated(true, [self, status] {
+            self->finishPosting(status);
+        });
     });
     core::RunLoop::main().async([self, sheet] {
         auto presenter = self->presenter();
