@@ -381,6 +381,18 @@ TEST_F(SocialNetworkSessionTest, graphRequestsAnswerJsonOrAnErrorOfItsCategory) 
     EXPECT_FALSE(me.error);
     EXPECT_EQ(me.value["name"], core::Value("Ann Example"));
 
+    // A redirect to another origin is not followed, and is no answer to the request.
+    network.server().route("GET", "/me/moved", [&](const fakehttp::RecordedRequest&) {
+        fakehttp::Reply moved = fakehttp::Reply::text(302, "");
+        moved.headers.emplace_back("Location",
+                                   "http://127.0.0.2:" + std::to_string(network.server().port()) + "/me");
+        return moved;
+    });
+    Result moved = request("/me/moved", "GET");
+    ASSERT_TRUE(moved.error);
+    EXPECT_EQ(moved.error->code, 302);
+    EXPECT_EQ(moved.error->userInfo.at("statusCode"), core::Value(302));
+
     Result feed = request("me/feed", "POST");
     ASSERT_TRUE(feed.error);
     EXPECT_EQ(feed.error->code, 200);
