@@ -119,7 +119,8 @@ protected:
         return count;
     }
 
-    // The social network's login page on top of the window, once it has loaded.
+    // The social network's login page on top of the window, once it has come in and loaded (not
+    // one that is closing).
     std::shared_ptr<sdk::internal::SocialNetworkLoginViewController> loginPage() {
         std::shared_ptr<sdk::internal::SocialNetworkLoginViewController> page;
         const bool shown = until([&] {
@@ -128,8 +129,8 @@ protected:
             page = navigation ? std::dynamic_pointer_cast<sdk::internal::SocialNetworkLoginViewController>(
                                     navigation->topViewController())
                               : nullptr;
-            return page && !navigation->isBeingPresented() && !page->webView()->isLoading() &&
-                   !page->webView()->currentURL().empty();
+            return page && !navigation->isBeingPresented() && !navigation->isBeingDismissed() &&
+                   !page->webView()->isLoading() && !page->webView()->currentURL().empty();
         });
         return shown ? page : nullptr;
     }
