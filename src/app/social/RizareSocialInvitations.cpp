@@ -12,6 +12,7 @@
 #include "frameworks/me-area/libs/social/ZVSLogin.h"
 #include "frameworks/me-area/libs/social/ZVSMailHelper.h"
 #include "frameworks/widgets/ViewControllers/ViewControllerIOS7StyleRevert.h"
+#include "frameworks/widgets/ViewControllers/ViewControllerPresentModalVCAsSoonAsPossible.h"
 #include "sdk/MailComposeViewController.h"
 #include "ui/ViewController.h"
 
@@ -107,5 +108,8 @@ void RizareSocial::_inviteFacebookFriendsFromViewControllerFacebookAccountComple
             title, message, hint, skipTitle, skipMessage, account);
     if (!picker) return;
     ViewControllerIOS7StyleRevert::revertStyle(*picker);
-    viewController->presentViewController(picker, true);
+    // The login's page may still be closing over the screen (or its container): the picker
+    // comes once it has gone.
+    ViewControllerPresentModalVCAsSoonAsPossible::presentModalViewControllerAnimatedAsSoonAsPossible(
+        viewController, picker);
 }

@@ -107,10 +107,11 @@ void BadgeDetailViewController::badgeShareViewDidFacebookButtonClicked(BadgeShar
         post->addImage(badge->viewAsImageWithOffset(kFacebookPictureMargin));
     std::weak_ptr<BadgeDetailViewController> weak = sharedAs<BadgeDetailViewController>();
     std::weak_ptr<BadgeSocialPost> weakPost = post;
-    post->setPostHandler([weak, weakPost, event](BadgeSocialPost& sent) {
-        // The post keeps itself alive while it publishes; the request holds it until it answers.
-        auto target = weakPost.lock();
-        if (!target) return;
+    // Nothing else holds this side of the post: its handler does until the compose sheet has
+    // ended (which lets go of the handler, whatever the end), and the request for the post's
+    // content holds it until the web service has answered.
+    post->setPostHandler([weak, post, event](BadgeSocialPost& sent) {
+        auto target = post;
         ZVNetworkEngine::defaultEngine()->facebookPostContentForFitnessEventUserMessageSuccessError(
             event, sent.message(),
             [weak, target](std::shared_ptr<ZVNFacebookPostContentSuccessResponse> response) {
@@ -134,7 +135,8 @@ void BadgeDetailViewController::badgeShareViewDidFacebookButtonClicked(BadgeShar
             });
     });
     post->publishWithViewControllerAndCompletionHandler(
-        sharedAs<BadgeDetailViewController>(), [](int, const std::optional<core::Error>& error) {
+        sharedAs<BadgeDetailViewController>(), [weakPost](int, const std::optional<core::Error>& error) {
+            if (auto ended = weakPost.lock()) ended->setPostHandler(nullptr);
             if (error) core::logError(kSharingLog, "Cant post on Facebook because of:%@", error->message);
         });
 }

@@ -230,15 +230,22 @@ void ZVSInviteFriendsPickerViewController::requestFacebookFriends(FriendsHandler
     });
 }
 
-void ZVSInviteFriendsPickerViewController::friendsAnswered(const std::string& body, int,
+void ZVSInviteFriendsPickerViewController::friendsAnswered(const std::string& body, int status,
                                                            FriendsHandler handler) {
     const auto json = core::Json::parse(body);
-    if (!json) {
-        ZVSLog("Error while parsing JSON response: %@, %@", "the answer is no JSON", "{}");
+    if (json && (*json)["error"]["code"].intOr(0) == 190) {
+        renewTokenAndRetry(std::move(handler));
         return;
     }
-    if ((*json)["error"]["code"].intOr(0) == 190) {
-        renewTokenAndRetry(std::move(handler));
+    // Only a 2xx answer is the list: a refusal, or a redirect to another origin (not followed),
+    // is a list that did not load.
+    if (status < 200 || status >= 300) {
+        ZVSActivity::showError(ZVSStrings::localized("Loading Friends Failed"));
+        ZVSLog("Error while requesting facebook friends: HTTP %d", status);
+        return;
+    }
+    if (!json) {
+        ZVSLog("Error while parsing JSON response: %@, %@", "the answer is no JSON", "{}");
         return;
     }
     std::vector<std::shared_ptr<ZVSFacebookFriend>> friends;
