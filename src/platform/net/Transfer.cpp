@@ -319,6 +319,12 @@ TransferOutcome runExchange(const Request& request, CancelToken& cancel, Transfe
     CURL* e = easy.get();
     curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Plain http is allowed only because it stays on this machine: a proxy from the environment
+    // (http_proxy, ALL_PROXY) would read it in clear and reach its own machine instead. https
+    // goes through a proxy as configured, encrypted end to end with the certificate checked.
+    if (const auto parsed = parseURL(request.url);
+        parsed && parsed->scheme == "http" && isLoopbackHost(*parsed))
+        curl_easy_setopt(e, CURLOPT_PROXY, "");
     // Redirects are followed here, one exchange each, so that each one is judged by the
     // request's policy before anything is sent again.
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
