@@ -7,8 +7,6 @@
 
 #include <curl/curl.h>
 
-#include <strings.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -438,31 +436,6 @@ TransferOutcome runExchange(const Request& request, CancelToken& cancel, Transfe
     return outcome;
 }
 
-// The request that follows a redirect: a 303, and a 301 or 302 after a POST, go on as a GET
-// without the body (as browsers and libcurl do); 307 and 308 repeat the request. Credentials
-// in headers do not go along to another origin.
-Request redirected(const Request& request, const std::string& target, long status) {
-    Request next = request;
-    next.url = target;
-    const bool toGet = (status == 303 && request.method != "HEAD") ||
-                       ((status == 301 || status == 302) && request.method == "POST");
-    auto drop = [&next](const char* name) {
-        std::erase_if(next.headers,
-                      [name](const auto& header) { return strcasecmp(header.first.c_str(), name) == 0; });
-    };
-    if (toGet) {
-        next.method = "GET";
-        next.body.clear();
-        for (const char* name : {"Content-Type", "Content-Encoding", "Content-Length"})
-            drop(name);
-    }
-    if (!followsRedirect(request.url, target, Redirects::SameOrigin)) {
-        for (const char* name : {"Authorization", "Cookie"})
-            drop(name);
-    }
-    return next;
-}
-
 } // namespace
 
 TransferOutcome runTransfer(const Request& request, CancelToken& cancel, TransferHandlers& handlers) {
@@ -481,7 +454,7 @@ TransferOutcome runTransfer(const Request& request, CancelToken& cancel, Transfe
             outcome.error = makeError(kErrorHTTPTooManyRedirects);
             return outcome;
         }
-        current = redirected(current, *step.target, step.status);
+        current = requestFollowingRedirect(current, *step.target, static_cast<int>(step.status));
     }
 }
 

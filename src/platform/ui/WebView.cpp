@@ -304,12 +304,9 @@ void WebView::followRedirect(uint64_t generation, const net::Request& from, int 
              {net::kURLErrorDomain, net::kErrorHTTPTooManyRedirects, "too many HTTP redirects", {}});
         return;
     }
-    net::Request next = from;
-    next.url = target;
-    if (status != 307 && status != 308) {
-        next.method = "GET";
-        next.body.clear();
-    }
+    // To another origin the page goes on bare (no header or body of the request), as the
+    // transport's own redirects do.
+    net::Request next = net::requestFollowingRedirect(from, target, status);
     auto keep = sharedAs<WebView>();
     // Every navigation goes past the delegate, a redirect's target too (it may be the
     // application's own scheme, which the delegate takes and the view never loads).

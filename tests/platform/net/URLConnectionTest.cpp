@@ -180,15 +180,39 @@ TEST_F(URLConnectionTest, PostsRedirectedBy303Or302GoOnAsGetsWithoutTheirBody) {
         // Same origin: what authorises the request stays with it.
         EXPECT_NE(last.header("Authorization"), nullptr);
     }
-    // A credential in a header never follows the request to another origin.
+}
+
+// Only a request that allows other origins follows there, and it arrives bare: a GET with
+// none of the request's own headers and no body, whatever the status (307 and 308 too).
+TEST_F(URLConnectionTest, ARedirectToAnotherOriginGoesOnWithoutTheRequestsHeadersAndBody) {
     FakeHttpServer elsewhere;
-    elsewhere.route("GET", "/done", Reply::text(200, "done"));
+    elsewhere.route("*", "/done", Reply::text(200, "done"));
+    for (int status : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        server.route("POST", "/away", redirectTo(status, elsewhere.url("/done")));
+        net::Request request = credentialed(server.url("/away"), net::Redirects::Follow);
+        for (const char* name : {"Authorization", "Cookie", "X-Analytics-Key", "Proxy-Authorization"})
+            request.setHeader(name, "s3cret");
+        const size_t before = elsewhere.requestCount();
+        net::Result result = net::sendSynchronousRequest(request);
+        ASSERT_TRUE(result.hasResponse());
+        EXPECT_EQ(result.response->body, "done");
+        ASSERT_EQ(elsewhere.requestCount(), before + 1);
+        const auto arrived = elsewhere.requests().back();
+        EXPECT_EQ(arrived.method, "GET");
+        EXPECT_TRUE(arrived.rawBody.empty());
+        for (const auto& [name, value] : arrived.headers)
+            EXPECT_EQ(value.find("s3cret"), std::string::npos) << name;
+        for (const char* name : {"X-Auth-Token", "Content-Type", "Content-Length"})
+            EXPECT_EQ(arrived.header(name), nullptr) << name;
+    }
+    // Without asking for it, a request stays with its origin: the redirect is the answer.
     server.route("GET", "/away", redirectTo(302, elsewhere.url("/done")));
-    net::Request request(server.url("/away"));
-    request.setHeader("Authorization", "Bearer b3arer");
-    ASSERT_TRUE(net::sendSynchronousRequest(request).hasResponse());
-    ASSERT_EQ(elsewhere.requestCount(), 1u);
-    EXPECT_EQ(elsewhere.requests()[0].header("Authorization"), nullptr);
+    const size_t before = elsewhere.requestCount();
+    net::Result result = get("/away");
+    ASSERT_TRUE(result.hasResponse());
+    EXPECT_EQ(result.response->statusCode, 302);
+    EXPECT_EQ(elsewhere.requestCount(), before);
 }
 
 TEST_F(URLConnectionTest, NothingFollowsFromHttpsDownToHttp) {
@@ -207,13 +231,16 @@ TEST_F(URLConnectionTest, NothingFollowsFromHttpsDownToHttp) {
         ASSERT_TRUE(result.hasResponse()) << result.error->description;
         EXPECT_EQ(result.response->statusCode, 307);
     }
-    net::Result page = net::sendSynchronousRequest(net::Request(secure.url("/page")));
+    net::Request anywhere(secure.url("/page"));
+    anywhere.redirects = net::Redirects::Follow;
+    net::Result page = net::sendSynchronousRequest(anywhere);
     ASSERT_TRUE(page.hasResponse());
     EXPECT_EQ(page.response->statusCode, 301);
     EXPECT_EQ(server.requestCount(), 0u);
 
     // From https to https elsewhere is followed when the request allows other origins.
-    page = net::sendSynchronousRequest(net::Request(secure.url("/elsewhere")));
+    anywhere.url = secure.url("/elsewhere");
+    page = net::sendSynchronousRequest(anywhere);
     ASSERT_TRUE(page.hasResponse());
     EXPECT_EQ(page.response->body, "secure");
     net::Request credentials(secure.url("/elsewhere"));
