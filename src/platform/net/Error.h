@@ -23,6 +23,8 @@ enum ErrorCode : int {
     kErrorCannotDecodeContentData = -1016,
     // A load that would leave https for plain http.
     kErrorRequiresSecureConnection = -1022,
+    // An answer larger than the request allows (Request::maximumBodyBytes).
+    kErrorDataLengthExceedsMaximum = -1103,
     kErrorSecureConnectionFailed = -1200,
     kErrorServerCertificateUntrusted = -1202,
 };

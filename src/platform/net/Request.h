@@ -20,6 +20,13 @@ enum class Redirects : int {
     None = 2,
 };
 
+// The most decoded body bytes an answer held whole in memory may have (sendSynchronousRequest):
+// the JSON answers of the services and pages, and pictures. A larger answer fails
+// (kErrorDataLengthExceedsMaximum) instead of filling the memory; gzip and deflate are counted
+// as they unpack, so a small answer that inflates to gigabytes stops at the limit.
+inline constexpr int64_t kMaximumDocumentBytes = 4 * 1024 * 1024;
+inline constexpr int64_t kMaximumImageBytes = 10 * 1024 * 1024;
+
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 // Case-insensitive header lookup; the first match wins.
@@ -41,6 +48,9 @@ struct Request {
     // 303, and 301/302 after a POST, go on as a GET without the body; 307 and 308 repeat the
     // request as it was within its origin.
     Redirects redirects = Redirects::SameOrigin;
+    // The most decoded body bytes of the answer (sendSynchronousRequest; a DownloadTask hands
+    // the body on in pieces and leaves its size to its delegate).
+    int64_t maximumBodyBytes = kMaximumDocumentBytes;
 
     // Replaces a header of the same name (any case), or adds it.
     void setHeader(const std::string& name, std::string value);

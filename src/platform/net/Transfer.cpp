@@ -118,9 +118,11 @@ struct Transfer {
     bool responded = false;
     std::optional<Error> abortError;
     Response head;
-    // A redirect that is followed: its answer is not the result, and its body is dropped.
+    // A redirect that is followed: its answer is not the result, and its body is not read
+    // (the exchange ends at its first piece).
     std::optional<std::string> redirectTarget;
     long redirectStatus = 0;
+    bool redirectBodyLeft = false;
 
     IdleClock::time_point lastActivity = IdleClock::now();
     curl_off_t lastDownloaded = 0;
@@ -179,7 +181,11 @@ struct Transfer {
         size_t length = size * count;
         t->lastActivity = IdleClock::now();
         if (!t->deliverHead()) return 0;
-        if (t->redirectTarget) return length;
+        if (t->redirectTarget) {
+            // However large it would unpack, the body of a followed redirect is nobody's.
+            t->redirectBodyLeft = true;
+            return 0;
+        }
         if (t->handlers.onData && !t->handlers.onData(std::string_view(data, length))) {
             t->abortError = makeError(kErrorCancelled);
             return 0;
@@ -243,6 +249,9 @@ Error makeError(int code) {
         break;
     case kErrorCannotDecodeContentData:
         e.description = "cannot decode content data";
+        break;
+    case kErrorDataLengthExceedsMaximum:
+        e.description = "The answer is larger than this request takes.";
         break;
     case kErrorRequiresSecureConnection:
         e.description = "The resource could not be loaded because a secure connection is required.";
@@ -421,6 +430,9 @@ TransferOutcome runExchange(const Request& request, CancelToken& cancel, Transfe
 
     if (t.abortError) {
         outcome.error = t.abortError;
+    } else if (t.redirectBodyLeft) {
+        redirect.target = std::move(t.redirectTarget);
+        redirect.status = t.redirectStatus;
     } else if (failedMulti) {
         outcome.error = makeError(kErrorUnknown);
     } else if (result != CURLE_OK) {

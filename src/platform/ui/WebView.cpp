@@ -269,6 +269,8 @@ void WebView::fetch(uint64_t generation, const net::Request& request, int redire
     // The web view follows redirects itself, so that its delegate decides each one.
     net::Request sent = request;
     sent.redirects = net::Redirects::None;
+    // A page is held whole to be laid out: one larger than a page can be is refused.
+    sent.maximumBodyBytes = net::kMaximumDocumentBytes;
     // Over the network on a worker; the answer comes back to the main run loop.
     core::DispatchQueue::global()->async([weak, generation, sent, token, redirects] {
         auto result = net::sendSynchronousRequest(sent, token->cancel);

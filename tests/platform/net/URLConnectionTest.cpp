@@ -2,9 +2,13 @@
 #include "core/Clock.h"
 #include "net/Reachability.h"
 #include "support/net/FakeHttpServer.h"
+#include "support/net/GzipBomb.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <thread>
 
 using fakehttp::FakeHttpServer;
@@ -98,6 +102,57 @@ TEST_F(URLConnectionTest, BrokenCompressedBodyIsADecodeError) {
     net::Result result = get("/broken");
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->code, net::kErrorCannotDecodeContentData);
+}
+
+// The most memory the process has held so far, in bytes.
+int64_t peakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<int64_t>(usage.ru_maxrss) * 1024;
+}
+
+// An answer is held whole only up to the request's limit, counted as it unpacks: a few
+// megabytes of gzip that would inflate to gigabytes fail at once, without the memory.
+TEST_F(URLConnectionTest, AnswersLargerThanTheRequestTakesFailWithoutFillingTheMemory) {
+    Reply bomb = Reply::text(200, fakehttp::gzipBomb(3ull << 30), "application/json");
+    bomb.headers.emplace_back("Content-Encoding", "gzip");
+    server.route("GET", "/bomb", bomb);
+    server.route("GET", "/page", Reply::text(200, std::string(1000, 'p')));
+    Reply moved = Reply::text(302, fakehttp::gzipBomb(1ull << 30));
+    moved.headers.emplace_back("Content-Encoding", "gzip");
+    moved.headers.emplace_back("Location", "/page");
+    server.route("GET", "/moved", moved);
+    struct Case {
+        const char* path;
+        int64_t limit;
+        bool succeeds;
+    };
+    for (const Case& c :
+         {Case{"/bomb", net::kMaximumDocumentBytes, false}, Case{"/bomb", net::kMaximumImageBytes, false},
+          Case{"/page", 1000, true}, Case{"/page", 999, false},
+          // A followed redirect's body is not read at all.
+          Case{"/moved", 1000, true}}) {
+        SCOPED_TRACE(std::string(c.path) + " at most " + std::to_string(c.limit));
+        net::Request request(server.url(c.path));
+        request.maximumBodyBytes = c.limit;
+        const int64_t peakBefore = peakResidentBytes();
+        const auto start = std::chrono::steady_clock::now();
+        net::Result result = net::sendSynchronousRequest(request);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(peakResidentBytes() - peakBefore, 256ll << 20);
+        // Far beyond any loaded machine's time for a few megabytes, far below the gigabytes'.
+        EXPECT_LT(seconds, 20.0);
+        if (c.succeeds) {
+            ASSERT_TRUE(result.hasResponse()) << result.error->description;
+            EXPECT_EQ(result.response->body, std::string(1000, 'p'));
+            continue;
+        }
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->code, net::kErrorDataLengthExceedsMaximum);
+        EXPECT_EQ(result.error->description,
+                  "The answer is larger than the " + std::to_string(c.limit) + " bytes this request takes.");
+    }
 }
 
 TEST_F(URLConnectionTest, RedirectsAreFollowed) {

@@ -133,6 +133,8 @@ net::Request ZVServerOperation::getURLRequestWithString(const std::string& urlSt
     net::Request request(urlString);
     // Nothing is cached on the way, so every try reaches the service.
     request.timeoutInterval = kRequestTimeout;
+    // The service answers JSON: an answer larger than any it sends fails the call.
+    request.maximumBodyBytes = net::kMaximumDocumentBytes;
     return request;
 }
 

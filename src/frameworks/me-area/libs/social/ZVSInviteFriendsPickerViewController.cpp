@@ -326,6 +326,7 @@ std::shared_ptr<ui::Image> ZVSInviteFriendsPickerViewController::pictureOf(const
         // A picture, often moved to a content server: followed anywhere as a bare GET.
         net::Request request(url);
         request.redirects = net::Redirects::Follow;
+        request.maximumBodyBytes = net::kMaximumImageBytes;
         const net::Result result = net::sendSynchronousRequest(request);
         std::shared_ptr<ui::Image> image;
         if (result.response && result.response->statusCode == 200)
