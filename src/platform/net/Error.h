@@ -34,6 +34,10 @@ struct Error {
     std::string domain = kURLErrorDomain;
     int code = kErrorUnknown;
     std::string description;
+    // The failure came after the request went out (the connection stood): the server may have
+    // received it and acted on it although no answer came back. False when nothing was sent
+    // (no connection, no name, the handshake failed, cancelled before).
+    bool afterSending = false;
 };
 
 Error makeError(int code);

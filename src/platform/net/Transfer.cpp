@@ -445,6 +445,13 @@ TransferOutcome runExchange(const Request& request, CancelToken& cancel, Transfe
     } else {
         outcome.head = std::move(t.head);
     }
+    if (outcome.error) {
+        // Once the connection stood (and, for https, its handshake was done) the request was on
+        // its way: the server may have it although no answer came.
+        curl_off_t pretransfer = 0;
+        curl_easy_getinfo(e, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+        outcome.error->afterSending = pretransfer > 0 || t.responded || t.lastUploaded > 0;
+    }
     return outcome;
 }
 

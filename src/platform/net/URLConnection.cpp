@@ -27,6 +27,7 @@ Result sendSynchronousRequest(const Request& request, const std::shared_ptr<Canc
         Error error = makeError(kErrorDataLengthExceedsMaximum);
         error.description = "The answer is larger than the " + std::to_string(request.maximumBodyBytes) +
                             " bytes this request takes.";
+        error.afterSending = true;
         result.error = std::move(error);
     } else if (outcome.error) {
         result.error = std::move(outcome.error);

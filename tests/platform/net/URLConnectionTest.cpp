@@ -341,6 +341,8 @@ TEST_F(URLConnectionTest, TimeOutCountsIdleTimeOnly) {
     waiting.join();
     ASSERT_TRUE(timedOut.error);
     EXPECT_EQ(timedOut.error->code, net::kErrorTimedOut);
+    // The server has the request: whether it acted on it is unknown.
+    EXPECT_TRUE(timedOut.error->afterSending);
 
     // The head and ten pieces of two bytes, 0.1 s apart: 1.1 s in all. The client may read
     // a piece one step late, so it sees at most 0.2 s without a byte: never 0.3 s.
@@ -378,6 +380,7 @@ TEST_F(URLConnectionTest, CutConnectionsAreLostConnections) {
         net::Result result = get(path);
         ASSERT_TRUE(result.error);
         EXPECT_EQ(result.error->code, net::kErrorNetworkConnectionLost);
+        EXPECT_TRUE(result.error->afterSending);
     }
 }
 
@@ -414,6 +417,8 @@ TEST_F(URLConnectionTest, TransportFailuresMapToTheirCodes) {
         FakeHttpServer gone;
         closedUrl = gone.url("/x");
     }
+    // A server whose certificate nobody vouches for: the handshake fails.
+    FakeHttpServer untrusted{FakeHttpServer::Tls{}};
     struct Case {
         std::string url;
         int code;
@@ -422,13 +427,17 @@ TEST_F(URLConnectionTest, TransportFailuresMapToTheirCodes) {
         {"file:///etc/hostname", net::kErrorUnsupportedURL},
         {"ftp://127.0.0.1/file", net::kErrorUnsupportedURL},
         {"http://[::1", net::kErrorBadURL},
+        {untrusted.url("/x"), net::kErrorServerCertificateUntrusted},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         net::Result result = net::sendSynchronousRequest(net::Request(c.url));
         ASSERT_TRUE(result.error);
         EXPECT_EQ(result.error->code, c.code);
+        // Nothing went out: the request may be tried again without being done twice.
+        EXPECT_FALSE(result.error->afterSending);
     }
+    EXPECT_EQ(untrusted.requestCount(), 0u);
 }
 
 TEST_F(URLConnectionTest, OfflineFailsAtOnceWithNotConnected) {

@@ -386,6 +386,9 @@ void ZVServerOperation::main() {
         } else {
             transportError = result.error;
             if (!shouldRetryConnectionAttempt()) break;
+            // A call the service acts on each time it arrives (a workout upload) is not sent
+            // again once it may have arrived: the owner learns it ended without an answer.
+            if (!loginTry && !isSafeToRepeat() && result.error && result.error->afterSending) break;
             continue;
         }
 
