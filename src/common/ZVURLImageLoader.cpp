@@ -87,7 +87,6 @@ public:
         // Pictures often move to a content server: followed anywhere, as a bare GET (the
         // request carries nothing of the user).
         request.redirects = net::Redirects::Follow;
-        request.maximumBodyBytes = net::kMaximumImageBytes;
         auto task = net::DownloadTask::create(request, download, callbackQueue);
         task->start();
 
