@@ -70,6 +70,8 @@ void LargeFileDownloader::startDownloading() {
     if (_finished) return; // cancelled by the delegate
 
     net::Request request(_url);
+    // A file may be served from elsewhere: the redirect is followed as a bare GET.
+    request.redirects = net::Redirects::Follow;
     if (auto d = delegate()) d->largeFileDownloaderWillUseRequest(*this, request);
     if (_finished) return;
 

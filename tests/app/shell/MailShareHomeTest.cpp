@@ -1,9 +1,10 @@
 // The Workout home's mail share through a mail server: a server elsewhere that offers no
 // secure connection gets neither the login nor the mail, the user is told and the mail is kept;
-// a server on this machine takes it.
+// a server on this machine takes it, directly even with a proxy in the environment.
 #include "HomeFixture.h"
 
 #include "fakes/mail/FakeSmtpServer.h"
+#include "support/net/RecordingProxy.h"
 
 #include "core/FileSystem.h"
 #include "core/SecretStore.h"
@@ -68,17 +69,23 @@ TEST_F(MailShareTest, aServerElsewhereWithoutTlsGetsNothingAndTheMailIsKept) {
     ASSERT_EQ(outbox().size(), 1u);
     EXPECT_EQ(outbox()[0].extension(), ".eml");
 
-    // The same server as one on this machine: sent, and marked.
+    // The same server as one on this machine: sent, and marked. A proxy in the environment is
+    // passed by: the login and the mail go in clear only because they stay on this machine.
     core::Config::shared().setValue(
         "mail",
         core::Dictionary{{"from", "coach@example.com"}, {"smtpURL", server.url()}, {"smtpUser", "coach"}});
     sdk::MailTransport::setConnectToForTesting({});
-    ASSERT_TRUE(sendTheLevelsMail());
+    fakehttp::RecordingProxy proxy;
+    {
+        fakehttp::ProxyEnvironment environment(proxy.url());
+        ASSERT_TRUE(sendTheLevelsMail());
+    }
     EXPECT_FALSE(ui::AlertView::visibleAlert());
     ASSERT_EQ(server.mails().size(), 1u);
     EXPECT_EQ(server.mails()[0].password, "s3cret");
     EXPECT_TRUE(home->emailButton()->isSelected());
     EXPECT_EQ(outbox().size(), 1u);
+    EXPECT_EQ(proxy.connectionCount(), 0u);
 }
 
 } // namespace

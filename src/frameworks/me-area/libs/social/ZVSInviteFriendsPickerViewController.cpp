@@ -330,7 +330,11 @@ std::shared_ptr<ui::Image> ZVSInviteFriendsPickerViewController::pictureOf(const
     _pictures[url] = nullptr; // loading
     auto weak = weakAs<ZVSInviteFriendsPickerViewController>();
     core::DispatchQueue::global(core::DispatchQueue::Priority::Low)->async([weak, url, indexPath] {
-        const net::Result result = net::sendSynchronousRequest(net::Request(url));
+        // A picture, often moved to a content server: followed anywhere as a bare GET.
+        net::Request request(url);
+        request.redirects = net::Redirects::Follow;
+        request.maximumBodyBytes = net::kMaximumImageBytes;
+        const net::Result result = net::sendSynchronousRequest(request);
         std::shared_ptr<ui::Image> image;
         if (result.response && result.response->statusCode == 200)
             image = ui::Image::fromData(
