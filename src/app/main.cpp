@@ -52,7 +52,8 @@ std::string versionText() {
            (build.empty() ? "" : " (" + build + ")");
 }
 
-// Prints every bad line with its number, as play_trace does.
+// Prints the first bad lines with their numbers and how many more there are, as play_trace
+// does.
 std::shared_ptr<const device::Trace> readTrace(const std::string& path) {
     device::TraceReadResult read = device::Trace::readFile(path);
     for (const device::TraceIssue& issue : read.errors) {
@@ -61,6 +62,8 @@ std::shared_ptr<const device::Trace> readTrace(const std::string& path) {
         else
             std::fprintf(stderr, "rizare: --trace: %s\n", issue.message.c_str());
     }
+    if (read.moreErrors > 0)
+        std::fprintf(stderr, "rizare: %s: ... and %zu more bad lines\n", path.c_str(), read.moreErrors);
     if (!read.trace) {
         if (read.errors.empty()) std::fprintf(stderr, "rizare: --trace: cannot read %s\n", path.c_str());
         return nullptr;
