@@ -81,10 +81,15 @@ ZipExtractor::Result VoicePackInstaller::install(const std::string& folder, cons
     const std::string staged = pattern;
 
     ZipExtractor::Result result;
+    // The new folder is open to others as the voice's was (mkdtemp makes it the owner's alone).
+    fs::perms access = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                       fs::perms::others_read | fs::perms::others_exec;
     if (fs::is_directory(target, ec)) {
+        access = fs::status(target, ec).permissions();
         if (std::error_code copied = takeOver(target, staged, archiveName))
             result = notWritten(copied.value());
     }
+    fs::permissions(staged, access, ec);
     if (result) result = ZipExtractor::extractToFolder(core::FileSystem::join(folder, archiveName), staged);
     if (result && !exchangeFolders(staged, target.string())) result = notWritten(errno);
     if (!result)
