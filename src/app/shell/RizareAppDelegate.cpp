@@ -48,6 +48,7 @@
 #include "core/Folders.h"
 #include "core/Log.h"
 #include "sdk/Analytics.h"
+#include "sdk/MailComposeViewController.h"
 #include "sdk/RewardsService.h"
 #include "store/PersistentStore.h"
 #include "ui/AlertView.h"
@@ -250,9 +251,10 @@ void RizareAppDelegate::customizeAppearance() {
 }
 
 void RizareAppDelegate::performLaunchSetup() {
-    // The in-house widgets and the voice picker sit below the application's localization:
-    // hand it over before any of them shows a text.
+    // The in-house widgets, the voice picker and the mail composer sit below the application's
+    // localization: hand it over before any of them shows a text.
     WidgetStrings::setLookup(localized);
+    sdk::MailComposeViewController::setTextLookup(localized);
     ui::NavigationBar::setDefaultBackTitle(localized("Back", "back button of a pushed screen"));
 
     // 1. Crash reporter.

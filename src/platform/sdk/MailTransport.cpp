@@ -172,7 +172,7 @@ MailTransport::Delivery saveToOutbox(const std::string& text) {
     }
     core::logInfo("Mail", "no SMTP server configured (\"%@\"); the mail was saved to %@",
                   MailTransport::kSmtpURLConfigKey, *path);
-    result.delivered = true;
+    // Saved, not sent: nobody has received it.
     result.savedPath = path;
     return result;
 }

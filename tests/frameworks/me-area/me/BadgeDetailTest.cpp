@@ -14,6 +14,7 @@
 #include "device/AudioOutput.h"
 #include "sdk/MailComposeViewController.h"
 #include "sdk/MailTransport.h"
+#include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Label.h"
@@ -266,9 +267,15 @@ TEST_F(BadgeDetailTest, theMailGoesThroughTheMailComposer) {
               std::string::npos);
     EXPECT_EQ(composer->subject(), "");
     composer->send();
-    ASSERT_TRUE(loop().runUntil([&] { return detail->badgeShareView()->mailButton()->isSelected(); }, 10));
+    // Without a server the mail is saved, not sent: the user is told, and the button is not
+    // marked as shared.
+    ASSERT_TRUE(loop().runUntil([&] { return ui::AlertView::visibleAlert() != nullptr; }, 10));
+    auto alert = ui::AlertView::visibleAlert();
+    EXPECT_EQ(alert->title(), "Mail Not Sent");
+    alert->dismissWithClickedButtonIndex(0, false);
     loop().runFor(1);
     EXPECT_FALSE(detail->presentedViewController()) << "the composer went";
+    EXPECT_FALSE(detail->badgeShareView()->mailButton()->isSelected());
     EXPECT_TRUE(core::FileSystem::isDirectory(sdk::MailTransport::outboxDirectory()));
 }
 
