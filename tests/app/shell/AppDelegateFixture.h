@@ -58,7 +58,7 @@ protected:
             if (auto alert = ui::AlertView::visibleAlert()) alert->dismissWithClickedButtonIndex(0, false);
         core::RunLoop::main().runFor(30);
         device::Application::shared().resetForTesting();
-        delegate.reset();
+        endApplication();
         // The settings outlive the test's application: a voice the launch chose for the test's
         // language (the German one, say) would be the next test's voice.
         if (auto manager = core::SharedInstance<FrameworkManager>::current())
@@ -69,8 +69,21 @@ protected:
     // A new application over the same data folder, in place of the one before; not launched.
     void newApplication() {
         device::Application::shared().resetForTesting();
+        endApplication();
         delegate = RizareAppDelegate::create();
         device::Application::shared().setDelegate(delegate);
+    }
+
+    // Lets go of the application: nothing of it may stay alive after it (its Me module would
+    // go on hearing of the next application's account, its store facade would write into a
+    // folder of a test that has ended).
+    void endApplication() {
+        if (!delegate) return;
+        std::weak_ptr<RizareAppDelegate> application = delegate;
+        std::weak_ptr<ZVMeModule> meModule = delegate->meModule();
+        delegate.reset();
+        EXPECT_TRUE(application.expired()) << "the application outlives its end";
+        EXPECT_TRUE(meModule.expired()) << "the application's Me module outlives it";
     }
 
     // Launches and lets the start-up animation run to its end. Without an account the login

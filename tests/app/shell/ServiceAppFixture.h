@@ -1,6 +1,6 @@
 #pragma once
-// The application against the web service's loopback fake, which knows one account. One test
-// per process: the per-class account stores and the sync outlive the test.
+// The application against the web service's loopback fake, which knows one account. The
+// per-class account stores are the process's: each test sets them up anew in its data folder.
 #include "AppDelegateFixture.h"
 
 #include "fakes/webservice/FakeWebService.h"

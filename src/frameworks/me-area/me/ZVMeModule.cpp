@@ -129,6 +129,7 @@ void ZVMeModule::removeUserDelegate(const std::shared_ptr<ZVMeModuleUserDelegate
 }
 
 void ZVMeModule::enableGamificationModule() {
+    ZVMGamificationModule::setupDatabaseStack();
     _gamificationModule->setCurrentUser(_currentUser);
     _gamificationModule->setDelegate(shared_from_this());
     _gamificationModule->setNetworkEngine(_networkEngine);
