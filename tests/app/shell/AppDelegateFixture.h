@@ -17,6 +17,7 @@
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "device/Application.h"
+#include "net/Reachability.h"
 #include "ui/AlertView.h"
 #include "ui/View.h"
 #include "ui/Window.h"
@@ -41,6 +42,8 @@ protected:
         core::setClock(clock);
         ui::View::setAnimationsEnabled(true);
         core::Config::shared().setValues({});
+        // The internet is reachable unless a test cuts it, whatever this machine's network.
+        net::Reachability::setSimulatedStatus(net::NetworkStatus::ReachableViaWiFi);
         static bool engineSetUp = false;
         if (!engineSetUp) {
             engineSetUp = true;

@@ -29,6 +29,7 @@
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "device/Device.h"
+#include "net/Reachability.h"
 #include "sdk/ProgressHUD.h"
 #include "ui/AlertView.h"
 #include "ui/AutomationDriver.h"
@@ -147,6 +148,8 @@ protected:
         core::Locale::setCurrentIdentifier(std::string(localeId()));
         core::Locale::setPreferredLanguages(std::vector<std::string>{language()});
         core::Config::shared().setValues({});
+        // The internet is reachable unless a test cuts it, whatever this machine's network.
+        net::Reachability::setSimulatedStatus(net::NetworkStatus::ReachableViaWiFi);
         InternetReachabilityModule::sharedInternetReachabilityModule()->setIsInternetReachable(true);
         ZVDatabase::tearDownAllStacks();
         ZVDatabase::setupDatabaseStackWithDatabaseClasses({&ZVDatabaseUser::databaseClass()});
