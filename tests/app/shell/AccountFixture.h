@@ -81,12 +81,17 @@ protected:
     void SetUp() override {
         ServiceAppTest::SetUp();
         if (repeatSkipped()) return;
+        startService(anna());
+    }
+
+    // The account the fake knows.
+    static fakews::Account anna() {
         fakews::Account anna;
         anna.globalId = kAnnaId;
         anna.email = kAnnaEmail;
         anna.password = kAnnaPassword;
         anna.userData = {{"firstName", "Anna"}, {"lastName", "Berg"}, {"avatarUrl", "https://img/anna.png"}};
-        startService(anna);
+        return anna;
     }
 
     void TearDown() override {

@@ -23,12 +23,14 @@ protected:
     }
 
     // Starts the fake knowing `account`, with no workouts to sync (`prepare` adds calls to it
-    // first), and points the web service client at it. Its answers come to the main loop: they
-    // are what these tests are about (the shell's other tests keep them off it).
+    // first), on the port given (any free one: 0), and points the web service client at it. Its
+    // answers come to the main loop: they are what these tests are about (the shell's other
+    // tests keep them off it).
     void startService(const fakews::Account& account,
-                      const std::function<void(fakews::FakeWebService&)>& prepare = {}) {
+                      const std::function<void(fakews::FakeWebService&)>& prepare = {}, int port = 0) {
         fakews::Options options;
         options.appKey = core::Bundle::main()->bundleIdentifier();
+        options.port = port;
         service = std::make_unique<fakews::FakeWebService>(options);
         service->addAccount(account);
         if (prepare) prepare(*service);

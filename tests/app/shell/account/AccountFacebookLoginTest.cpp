@@ -2,7 +2,6 @@
 // application: an answer that is not the one the login asked for ends the login at once
 // (the flow's indicator gone, the failure told), whether the page links to the application or
 // redirects there; the right answer, by redirect, goes on to the registration steps.
-// A process of its own (see AccountFixture.h and the CMakeLists).
 #include "app/shell/AccountFixture.h"
 
 #include "fakes/social/FakeSocialNetwork.h"
