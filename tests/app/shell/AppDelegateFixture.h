@@ -5,6 +5,7 @@
 #include "app/rating/ZVAppirater.h"
 #include "app/settings/RizareSettings.h"
 #include "app/shell/RizareAppDelegate.h"
+#include "frameworks/me-area/libs/database/ZVDatabase.h"
 #include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
 #include "frameworks/me-area/login/TermsOfServiceViewController.h"
 #include "frameworks/me-area/login/ZVLoginModuleViewController.h"
@@ -18,6 +19,7 @@
 #include "core/UserDefaults.h"
 #include "device/Application.h"
 #include "net/Reachability.h"
+#include "sdk/SocialNetworkKit.h"
 #include "ui/AlertView.h"
 #include "ui/View.h"
 #include "ui/Window.h"
@@ -31,17 +33,26 @@
 class AppDelegateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A test whose application outlives it runs once per process: a repeated round
-        // (--gtest_repeat) would meet the delegate, stores and sync of the first one.
+        // A test that leaves its mark on a module of the process runs once per process: a
+        // repeated round (--gtest_repeat) would meet what the first one left.
         if (runsOncePerProcess() && ranEarlierInThisProcess()) {
             _repeatSkipped = true;
-            GTEST_SKIP() << "run by an earlier repetition: its application outlives it";
+            GTEST_SKIP() << "run by an earlier repetition: it leaves its mark on the process";
         }
         _previousClock = core::sharedClock();
         clock = std::make_shared<core::ManualClock>();
         core::setClock(clock);
         ui::View::setAnimationsEnabled(true);
         core::Config::shared().setValues({});
+        // The settings bag is the process's (the framework manager of the first test made it):
+        // it is read again from this test's fresh data folder, as a launch there would find it.
+        if (auto manager = core::SharedInstance<FrameworkManager>::current())
+            manager->settings()->setUpAgainFromUserDefaults();
+        // So is the social network's session: a login of an earlier test is not this one's.
+        sdk::SocialNetworkKit::resetForTesting();
+        // And so are the per-class stores of the account: set up in an earlier test's folder
+        // they would hold its users; the launch sets them up in this test's.
+        ZVDatabase::tearDownAllStacks();
         // The internet is reachable unless a test cuts it, whatever this machine's network.
         net::Reachability::setSimulatedStatus(net::NetworkStatus::ReachableViaWiFi);
         static bool engineSetUp = false;
@@ -62,10 +73,6 @@ protected:
         core::RunLoop::main().runFor(30);
         device::Application::shared().resetForTesting();
         endApplication();
-        // The settings outlive the test's application: a voice the launch chose for the test's
-        // language (the German one, say) would be the next test's voice.
-        if (auto manager = core::SharedInstance<FrameworkManager>::current())
-            manager->settings()->setVfbVoiceId(0);
         core::setClock(_previousClock);
     }
 
@@ -120,8 +127,9 @@ protected:
 
     static void runFor(double seconds) { core::RunLoop::main().runFor(seconds); }
 
-    // Fixtures whose delegate, account store or sync outlive the test (a process per test
-    // file) answer true; their SetUps and TearDowns return at once when repeatSkipped().
+    // Fixtures of the tests with a process of their own whose marks on the process's modules
+    // (the analytics records sent, the one fetch of the service's switches) a repeated round
+    // would meet answer true; their SetUps and TearDowns return at once when repeatSkipped().
     virtual bool runsOncePerProcess() const { return false; }
     bool repeatSkipped() const { return _repeatSkipped; }
 

@@ -1,10 +1,8 @@
 #pragma once
-// The application against the web service's loopback fake, which knows one account. The
-// per-class account stores are the process's: each test sets them up anew in its data folder.
+// The application against the web service's loopback fake, which knows one account.
 #include "AppDelegateFixture.h"
 
 #include "fakes/webservice/FakeWebService.h"
-#include "frameworks/me-area/libs/database/ZVDatabase.h"
 
 #include "core/Bundle.h"
 #include "core/Config.h"
@@ -14,14 +12,6 @@
 
 class ServiceAppTest : public AppDelegateTest {
 protected:
-    bool runsOncePerProcess() const override { return true; }
-
-    void SetUp() override {
-        AppDelegateTest::SetUp();
-        if (repeatSkipped()) return;
-        ZVDatabase::tearDownAllStacks();
-    }
-
     // Starts the fake knowing `account`, with no workouts to sync (`prepare` adds calls to it
     // first), on the port given (any free one: 0), and points the web service client at it. Its
     // answers come to the main loop: they are what these tests are about (the shell's other

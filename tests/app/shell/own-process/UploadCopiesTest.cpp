@@ -1,8 +1,7 @@
 // A slow or hung web service never puts a workout twice into the store: the upload on its way is
 // not sent again, its three tries time out, the service stores each of them once it recovers,
 // and the sync that runs again by itself five minutes later finds those copies and keeps the
-// workout once, under the first copy's id. A process of its own: the account's store and the
-// sync outlive the test.
+// workout once, under the first copy's id.
 #include "app/shell/AccountFixture.h"
 #include "app/shell/LinkedAppFixture.h"
 
