@@ -84,12 +84,10 @@ constexpr double kLoginTransitionDuration = 0.5;
 
 std::weak_ptr<RizareAppDelegate> gSharedAppDelegate;
 
-// Runs once, before the first delegate exists: the texts every screen shares.
+// Runs once, before the first delegate exists: the tutorial's texts and the default font.
 void initializeClass() {
     static std::once_flag once;
     std::call_once(once, [] {
-        (void)LocalizedExerciseSingular();
-        (void)LocalizedExercisePlural();
 #ifdef RIZARE_HAS_TUTORIAL
         LocalizedTutorialTitle = localized("How to do sit-ups", "tutorial screen title");
         LocalizedTutorialDescription =

@@ -61,10 +61,13 @@ int mapCurlCode(CURLcode code) {
     case CURLE_OPERATION_TIMEDOUT:
         return kErrorTimedOut;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        // Without any network, name look-ups are the first thing to fail.
-        return Reachability::systemStatus() == NetworkStatus::NotReachable ? kErrorNotConnectedToInternet
-                                                                           : kErrorCannotFindHost;
+    case CURLE_COULDNT_RESOLVE_PROXY: {
+        // Without any network, name look-ups are the first thing to fail. A status forced for
+        // the process is the one it goes by, the machine's interfaces are not asked then.
+        const std::optional<NetworkStatus> forced = Reachability::simulatedStatus();
+        const NetworkStatus status = forced ? *forced : Reachability::systemStatus();
+        return status == NetworkStatus::NotReachable ? kErrorNotConnectedToInternet : kErrorCannotFindHost;
+    }
     case CURLE_COULDNT_CONNECT:
         return kErrorCannotConnectToHost;
     case CURLE_GOT_NOTHING:

@@ -4,8 +4,6 @@
 // languages.
 #include "HomeFixture.h"
 
-#include "app/base/ExerciseTexts.h"
-
 #include "core/FileSystem.h"
 #include "core/Json.h"
 #include "core/Locale.h"
@@ -296,10 +294,6 @@ struct PanelPicture {
 class SharePanelPictureTest : public SharePanelTest, public testing::WithParamInterface<PanelPicture> {
 protected:
     void SetUp() override {
-        // The exercise's names are read once for the process, in English: the other tests of
-        // this process expect them so, whichever runs first.
-        LocalizedExerciseSingular();
-        LocalizedExercisePlural();
         core::Locale::setPreferredLanguages(std::vector<std::string>{GetParam().language});
         core::Locale::setCurrentIdentifier(std::string(GetParam().language) == "de" ? "de_DE" : "en_US");
         SharePanelTest::SetUp();

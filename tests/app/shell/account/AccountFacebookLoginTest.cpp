@@ -4,7 +4,7 @@
 // asked for ends the login at once (the flow's indicator gone, the failure told), whether the
 // page links to the application or redirects there; the right answer, by redirect, goes on to
 // the registration steps, and the registration with the network's token logs the new account
-// in. A process of its own (see AccountFixture.h and the CMakeLists).
+// in.
 #include "app/shell/AccountFixture.h"
 
 #include "core/Json.h"

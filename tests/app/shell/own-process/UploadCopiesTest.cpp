@@ -1,8 +1,7 @@
 // A slow or hung web service never gets a workout twice, nor puts one twice into the store: the
 // upload on its way is not sent again, neither by a new sync nor by a second try after its one
 // try timed out, the service stores it once it recovers, and the sync that runs again by itself
-// five minutes later finds that copy and keeps the workout once, under the copy's id. A process
-// of its own: the account's store and the sync outlive the test.
+// five minutes later finds that copy and keeps the workout once, under the copy's id.
 #include "app/shell/AccountFixture.h"
 #include "app/shell/LinkedAppFixture.h"
 

@@ -29,6 +29,7 @@
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "device/Device.h"
+#include "net/Reachability.h"
 #include "sdk/ProgressHUD.h"
 #include "ui/AlertView.h"
 #include "ui/AutomationDriver.h"
@@ -157,6 +158,8 @@ protected:
         core::Config::shared().setValues({{"facebook.appId", "123456789012345"},
                                           {"facebook.graphURL", "http://127.0.0.1:9"},
                                           {"facebook.dialogURL", "http://127.0.0.1:9"}});
+        // The internet is reachable unless a test cuts it, whatever this machine's network.
+        net::Reachability::setSimulatedStatus(net::NetworkStatus::ReachableViaWiFi);
         InternetReachabilityModule::sharedInternetReachabilityModule()->setIsInternetReachable(true);
         ZVDatabase::tearDownAllStacks();
         ZVDatabase::setupDatabaseStackWithDatabaseClasses({&ZVDatabaseUser::databaseClass()});
