@@ -4,6 +4,7 @@
 // starts it), it hands the URL to the window that runs on the data folder, or opens the
 // window with it when none runs.
 #include "app/shell/DataFolderAlert.h"
+#include "app/shell/DataFolderFiles.h"
 #include "app/shell/RizareAppDelegate.h"
 #include "app/shell/RizareDemo.h"
 
@@ -55,7 +56,8 @@ std::string versionText() {
            (build.empty() ? "" : " (" + build + ")");
 }
 
-// Prints every bad line with its number, as play_trace does.
+// Prints the first bad lines with their numbers and how many more there are, as play_trace
+// does.
 std::shared_ptr<const device::Trace> readTrace(const std::string& path) {
     device::TraceReadResult read = device::Trace::readFile(path);
     for (const device::TraceIssue& issue : read.errors) {
@@ -64,6 +66,8 @@ std::shared_ptr<const device::Trace> readTrace(const std::string& path) {
         else
             std::fprintf(stderr, "rizare: --trace: %s\n", issue.message.c_str());
     }
+    if (read.moreErrors > 0)
+        std::fprintf(stderr, "rizare: %s: ... and %zu more bad lines\n", path.c_str(), read.moreErrors);
     if (!read.trace) {
         if (read.errors.empty()) std::fprintf(stderr, "rizare: --trace: cannot read %s\n", path.c_str());
         return nullptr;
@@ -79,8 +83,7 @@ std::string freshFolder(const char* prefix) {
 
 // Scheduled reminders survive a restart in the data folder.
 void keepLocalNotifications() {
-    device::Application::shared().setLocalNotificationsFile(core::Folders::applicationSupportDirectory() +
-                                                            "/LocalNotifications.json");
+    device::Application::shared().setLocalNotificationsFile(DataFolderFiles::localNotificationsPath());
 }
 
 void printDataFolderProblem(const core::Folders::Problem& problem) {
@@ -94,7 +97,9 @@ std::unique_ptr<core::DataFolderLock> lockDataFolder(core::DataFolderLock::Refus
     auto lock = core::DataFolderLock::acquire(core::Folders::dataRoot(), refusal);
     if (lock) return lock;
     if (!refusal->inUse) {
-        printDataFolderProblem({core::Folders::dataRoot(), refusal->reason});
+        // The lock file is named: a link or a folder in its place is that file's problem.
+        printDataFolderProblem(
+            {refusal->path.empty() ? core::Folders::dataRoot() : refusal->path, refusal->reason});
     } else if (refusal->holder > 0) {
         std::fprintf(stderr,
                      "rizare: the data folder %s is in use by rizare in process %d; close that one first, or "
@@ -177,7 +182,14 @@ int runWindow(const host::LaunchOptions& options) {
             if (refusal.inUse)
                 DataFolderAlert::showInUse(core::Folders::dataRoot(), refusal.holder, std::move(quit));
             else
-                DataFolderAlert::show(core::Folders::dataRoot(), refusal.reason, std::move(quit));
+                DataFolderAlert::showFile(refusal.path, refusal.reason, std::move(quit));
+        });
+        return kCannotRun;
+    }
+    if (auto problem = DataFolderFiles::check()) {
+        printDataFolderProblem(*problem);
+        tellInWindow(windowHost, [&](std::function<void()> quit) {
+            DataFolderAlert::showFile(problem->folder, problem->reason, std::move(quit));
         });
         return kCannotRun;
     }
@@ -259,6 +271,10 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
     core::DataFolderLock::Refusal refusal;
     std::unique_ptr<core::DataFolderLock> lock = lockDataFolder(&refusal);
     if (!lock) return kCannotRun;
+    if (auto problem = DataFolderFiles::check()) {
+        printDataFolderProblem(*problem);
+        return kCannotRun;
+    }
     keepLocalNotifications();
     std::printf("rizare: demonstration on the manual clock; pictures and report go to %s\n", output.c_str());
     RizareDemo demo(output, options.scale.value_or(2.0), std::move(trace));

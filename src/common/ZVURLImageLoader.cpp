@@ -84,6 +84,9 @@ public:
         auto download = std::make_shared<BoundedDownload>();
         net::Request request(url);
         request.timeoutInterval = ZVURLImageLoader::kIdleTimeout;
+        // Pictures often move to a content server: followed anywhere, as a bare GET (the
+        // request carries nothing of the user).
+        request.redirects = net::Redirects::Follow;
         auto task = net::DownloadTask::create(request, download, callbackQueue);
         task->start();
 

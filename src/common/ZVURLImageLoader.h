@@ -1,5 +1,6 @@
 #pragma once
 #include "common/ZVURLImageLoaderOperation.h"
+#include "net/Request.h"
 
 #include <cstddef>
 #include <functional>
@@ -30,7 +31,7 @@ public:
     static constexpr char kNetworkQueueName[] = "com.zelvor.zvurlimageloader.network";
     static constexpr char kLocalQueueName[] = "com.zelvor.zvurlimageloader.local";
     static constexpr size_t kMemoryCacheCountLimit = 100;
-    static constexpr size_t kMaximumImageBytes = 10 * 1024 * 1024;
+    static constexpr size_t kMaximumImageBytes = static_cast<size_t>(net::kMaximumImageBytes);
     // Seconds without progress after which a download fails, and the longest a download may
     // take as a whole.
     static constexpr double kIdleTimeout = 30.0;

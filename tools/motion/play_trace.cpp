@@ -26,8 +26,14 @@ int main(int argc, char** argv) {
 
     auto read = device::Trace::readFile(argv[1]);
     if (!read.trace) {
-        for (const auto& issue : read.errors)
-            std::fprintf(stderr, "%s:%d: %s\n", argv[1], issue.line, issue.message.c_str());
+        for (const auto& issue : read.errors) {
+            if (issue.line > 0)
+                std::fprintf(stderr, "%s:%d: %s\n", argv[1], issue.line, issue.message.c_str());
+            else
+                std::fprintf(stderr, "%s\n", issue.message.c_str());
+        }
+        if (read.moreErrors > 0)
+            std::fprintf(stderr, "%s: ... and %zu more bad lines\n", argv[1], read.moreErrors);
         if (read.errors.empty()) std::fprintf(stderr, "%s: cannot read the trace\n", argv[1]);
         return 1;
     }

@@ -2,12 +2,10 @@
 
 #include "common/ZVLocalization.h"
 
-const std::string& LocalizedExerciseSingular() {
-    static const std::string text = localized("Sit-Up", "Sit-Up (singular)");
-    return text;
+std::string LocalizedExerciseSingular() {
+    return localized("Sit-Up", "Sit-Up (singular)");
 }
 
-const std::string& LocalizedExercisePlural() {
-    static const std::string text = localized("Sit-Ups", "Sit-Ups (plural)");
-    return text;
+std::string LocalizedExercisePlural() {
+    return localized("Sit-Ups", "Sit-Ups (plural)");
 }

@@ -2,7 +2,8 @@
 #include <string>
 
 // The localized exercise names that the screens, the sharing texts and the training reminder
-// share: looked up once, in the user's language, at first use (the application delegate's
-// class set-up makes that first use at launch).
-const std::string& LocalizedExerciseSingular();
-const std::string& LocalizedExercisePlural();
+// share, in the language the texts are shown in now. A process shows one language, so the
+// application sees the same names all along; the strings tables are read once and kept, so a
+// lookup costs little.
+std::string LocalizedExerciseSingular();
+std::string LocalizedExercisePlural();

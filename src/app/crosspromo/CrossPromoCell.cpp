@@ -1,6 +1,7 @@
 #include "app/crosspromo/CrossPromoCell.h"
 
-#include "app/crosspromo/WebLinks.h"
+#include "common/ConfiguredServices.h"
+#include "common/WebLinks.h"
 #include "frameworks/widgets/Styling/UI.h"
 #include "frameworks/widgets/Utilities/ColorUtils.h"
 #include "frameworks/widgets/Utilities/DeviceUtils.h"
@@ -86,6 +87,7 @@ void CrossPromoCell::setDownloadText(const std::string& text) {
 }
 
 void CrossPromoCell::downloadPressed(const std::shared_ptr<ui::Object>&) {
+    if (!ConfiguredServices::alertUnlessConfigured(ConfiguredServices::Service::AppDownload)) return;
     WebLinks::openWebURL(_appUrl);
 }
 

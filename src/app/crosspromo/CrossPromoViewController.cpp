@@ -2,9 +2,10 @@
 
 #include "app/crosspromo/CrossPromoCell.h"
 #include "app/crosspromo/CrossPromoSectionHeaderView.h"
-#include "app/crosspromo/WebLinks.h"
+#include "common/ConfiguredServices.h"
 #include "common/FitnessApps.h"
 #include "common/SystemTools.h"
+#include "common/WebLinks.h"
 #include "common/ZVAdXHandler.h"
 #include "common/ZVLocalization.h"
 #include "frameworks/widgets/Utilities/DeviceUtils.h"
@@ -197,5 +198,6 @@ void CrossPromoViewController::tableViewDidSelectRowAtIndexPath(ui::TableView& t
         attribution->sendEventWithData("CrossPromo.Clicked", cell->adXAppName());
     sdk::Analytics::shared().logEvent("CrossPromo.Clicked", cell->analyticsParameters());
     sdk::RewardsService::shared().logAction("download_crosspromo");
+    if (!ConfiguredServices::alertUnlessConfigured(ConfiguredServices::Service::AppDownload)) return;
     WebLinks::openWebURL(cell->appUrl());
 }

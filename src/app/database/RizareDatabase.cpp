@@ -19,17 +19,19 @@ RizareDatabase::~RizareDatabase() = default;
 
 bool RizareDatabase::save() {
     // Without a store nothing can have been kept: a write never passes as saved then.
-    return contextForWriting("save") && _coreDataApp->saveContext();
+    auto owner = coreDataApp();
+    return contextForWriting("save") && owner && owner->saveContext();
 }
 
 bool RizareDatabase::abandonWrite(const char* operation) {
     core::logError("", "%@ not written", operation);
-    if (_coreDataApp) _coreDataApp->rollbackContext();
+    if (auto owner = coreDataApp()) owner->rollbackContext();
     return false;
 }
 
 std::shared_ptr<store::Context> RizareDatabase::context() {
-    return _coreDataApp ? _coreDataApp->managedObjectContext() : nullptr;
+    auto owner = coreDataApp();
+    return owner ? owner->managedObjectContext() : nullptr;
 }
 
 std::shared_ptr<store::Context> RizareDatabase::contextForWriting(const char* operation) {

@@ -39,7 +39,9 @@ public:
     static std::shared_ptr<RizareDatabase> create(std::shared_ptr<BasicCoreDataApplication> coreDataApp);
     ~RizareDatabase() override;
 
-    const std::shared_ptr<BasicCoreDataApplication>& coreDataApp() const { return _coreDataApp; }
+    // The stack owner, held weakly: it owns this facade, and the two must not keep each other
+    // alive. Once it is gone the facade finds no store (reads are empty, writes refused).
+    std::shared_ptr<BasicCoreDataApplication> coreDataApp() const { return _coreDataApp.lock(); }
 
     // --- Shared operations ---
 
@@ -192,7 +194,7 @@ private:
     // A non-negative pseudo-random number for the sample entries.
     int draw();
 
-    std::shared_ptr<BasicCoreDataApplication> _coreDataApp;
+    std::weak_ptr<BasicCoreDataApplication> _coreDataApp;
     bool _returnDummyData = false;
     std::mt19937 _random;
 };

@@ -142,6 +142,13 @@ void RizareSettings::init() {
     saveToUserDefaults();
 }
 
+void RizareSettings::setUpAgainFromUserDefaults() {
+#define RIZARE_SETTINGS_FORGET(type, name, Name, kind) _##name = type{};
+    RIZARE_SETTINGS_PROPERTIES(RIZARE_SETTINGS_FORGET)
+#undef RIZARE_SETTINGS_FORGET
+    init();
+}
+
 const std::vector<std::string>& RizareSettings::propertyNames() {
     static const std::vector<std::string> names = {
 #define RIZARE_SETTINGS_NAME(type, name, Name, kind) #name,

@@ -34,6 +34,10 @@ public:
     // Copies every value the user defaults answer (stored or registered) into its property;
     // a property without an answer keeps its value.
     void loadFromUserDefaults();
+    // Forgets every value and sets the bag up again, as at its creation, from the user defaults
+    // of the data folder in use now (for a process that changes its data folder: the tests,
+    // which give each case a folder of its own while the bag is the process's).
+    void setUpAgainFromUserDefaults();
     // Writes every property, flushes the store, then posts the change notification.
     void saveToUserDefaults();
     // A store without a "version" (or with 0) asks for the one-time re-upload of the local

@@ -24,6 +24,17 @@ void DataFolderAlert::show(const std::string& folder, const std::string& reason,
         std::move(quit));
 }
 
+void DataFolderAlert::showFile(const std::string& file, const std::string& reason,
+                               std::function<void()> quit) {
+    showWithQuit(
+        localized("Your data cannot be kept", "the data folder cannot be used (title)"),
+        core::format(localized("The file %@ in the data folder cannot be used (%@). Remove it, or start the "
+                               "application with another data folder.",
+                               "a file of the data folder cannot be used: file, the reason"),
+                     file, reason),
+        std::move(quit));
+}
+
 void DataFolderAlert::showInUse(const std::string& folder, pid_t holder, std::function<void()> quit) {
     const std::string process = holder > 0 ? std::to_string(holder) : std::string("?");
     showWithQuit(

@@ -4,6 +4,7 @@
 #include "app/database/TrainingsPlanEntity.h"
 #include "app/database/UserEntity.h"
 #include "app/social/RizareSocial.h"
+#include "common/ConfiguredServices.h"
 #include "frameworks/widgets/Mail/ZVMailComposer.h"
 #include "sdk/MailComposeViewController.h"
 #include "ui/ViewController.h"
@@ -32,7 +33,7 @@ PeriodStatsSharing::Email HistoryPeriodStatsSharing::composeSharePeriodStatsEmai
 void HistoryPeriodStatsSharing::showSendMailDialogWithRecipientSubjectBodyViewController(
     const std::optional<std::string>& recipient, const std::string& subject, const std::string& body,
     const std::shared_ptr<ui::ViewController>& presenter) {
-    if (!RizareSocial::alertUnlessServiceConfigured(RizareSocial::Service::Mail)) return;
+    if (!ConfiguredServices::alertUnlessConfigured(ConfiguredServices::Service::Mail)) return;
     ZVMailComposer::showSendMailDialogWithRecipientSubjectBodyViewControllerDelegate(
         recipient, subject, body, presenter,
         std::dynamic_pointer_cast<sdk::MailComposeViewControllerDelegate>(presenter));

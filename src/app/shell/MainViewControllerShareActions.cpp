@@ -5,6 +5,7 @@
 #include "app/shell/RizareAppDelegate.h"
 #include "app/social/RizareSocial.h"
 #include "app/training/LevelProgress.h"
+#include "common/ConfiguredServices.h"
 #include "frameworks/widgets/Mail/ZVMailComposer.h"
 #include "sdk/Analytics.h"
 #include "sdk/RewardsService.h"
@@ -66,7 +67,7 @@ void MainViewControllerSharePanel::shareOnTwitter(const std::shared_ptr<ui::Obje
 void MainViewControllerSharePanel::shareEmail(const std::shared_ptr<ui::Object>&) {
     auto progress = levelProgress();
     if (!progress) return;
-    if (!RizareSocial::alertUnlessServiceConfigured(RizareSocial::Service::Mail)) return;
+    if (!ConfiguredServices::alertUnlessConfigured(ConfiguredServices::Service::Mail)) return;
     const Email mail = RizareSocial::composeShareLevelProgressEmail(*progress);
     ZVMailComposer::showSendMailDialogWithRecipientSubjectBodyViewControllerDelegate(
         std::nullopt, mail.subject, mail.body, sharedAs<ui::ViewController>(),

@@ -48,6 +48,7 @@
 #include "core/Folders.h"
 #include "core/Log.h"
 #include "sdk/Analytics.h"
+#include "sdk/MailComposeViewController.h"
 #include "sdk/RewardsService.h"
 #include "store/PersistentStore.h"
 #include "ui/AlertView.h"
@@ -83,12 +84,10 @@ constexpr double kLoginTransitionDuration = 0.5;
 
 std::weak_ptr<RizareAppDelegate> gSharedAppDelegate;
 
-// Runs once, before the first delegate exists: the texts every screen shares.
+// Runs once, before the first delegate exists: the tutorial's texts and the default font.
 void initializeClass() {
     static std::once_flag once;
     std::call_once(once, [] {
-        (void)LocalizedExerciseSingular();
-        (void)LocalizedExercisePlural();
 #ifdef RIZARE_HAS_TUTORIAL
         LocalizedTutorialTitle = localized("How to do sit-ups", "tutorial screen title");
         LocalizedTutorialDescription =
@@ -250,9 +249,10 @@ void RizareAppDelegate::customizeAppearance() {
 }
 
 void RizareAppDelegate::performLaunchSetup() {
-    // The in-house widgets and the voice picker sit below the application's localization:
-    // hand it over before any of them shows a text.
+    // The in-house widgets, the voice picker and the mail composer sit below the application's
+    // localization: hand it over before any of them shows a text.
     WidgetStrings::setLookup(localized);
+    sdk::MailComposeViewController::setTextLookup(localized);
     ui::NavigationBar::setDefaultBackTitle(localized("Back", "back button of a pushed screen"));
 
     // 1. Crash reporter.

@@ -34,9 +34,9 @@ class ViewController;
 class Window;
 } // namespace ui
 
-// The localized exercise names (app/base/ExerciseTexts.h) are looked up when the application
-// delegate class is first used; the tutorial's two texts (LocalizedTutorialTitle,
-// LocalizedTutorialDescription) live with the tutorial and are set at the same moment.
+// The tutorial's two texts (LocalizedTutorialTitle, LocalizedTutorialDescription) live with the
+// tutorial; they are set when the application delegate class is first used, and the tutorial
+// reads them again in the language of the moment whenever it shows.
 
 inline constexpr char StartUpViewDidFinishNotification[] = "StartUpViewDidFinishNotification";
 inline constexpr char UpdateSessionMBadgeNotification[] = "UpdateSessionMBadgeNotification";

@@ -11,6 +11,7 @@
 #include "app/rating/ZVRateViewPresenter.h"
 #include "app/settings/RizareSettings.h"
 #include "app/social/RizareSocial.h"
+#include "common/ConfiguredServices.h"
 #include "common/FitnessApps.h"
 #include "common/ZVLocalization.h"
 
@@ -96,5 +97,5 @@ void RizareAppDelegate::rateViewPresenterDidDismissWithButton(ZVRateViewPresente
     if (button != ZVRateViewButtonRate) return;
     sdk::RewardsService::shared().logAction("review_app");
     // Without a rating address the prompt opens nothing: the user is told why.
-    RizareSocial::alertUnlessServiceConfigured(RizareSocial::Service::StoreRating);
+    ConfiguredServices::alertUnlessConfigured(ConfiguredServices::Service::StoreRating);
 }

@@ -30,8 +30,7 @@ void RizareAppDelegate::persistentStoreWasSetAside(const std::string& keptPath) 
 void RizareAppDelegate::noteStoreProblem(const std::string& reason) {
     _storeProblem = core::Folders::Problem{applicationDocumentsDirectory(), reason};
     core::logError("app", "the store %@ cannot be used: %@", storePath(), reason);
-    // The launch stops here and nothing reaches the store any more. The facade holds this
-    // delegate as its application: kept, the two would keep each other alive after the run.
+    // The launch stops here and nothing reaches the store any more.
     _database.reset();
 }
 

@@ -3,7 +3,6 @@
 #include "app/shell/SettingsViewController.h"
 
 #include "app/crosspromo/CrossPromoViewController.h"
-#include "app/crosspromo/WebLinks.h"
 #include "app/framework/FrameworkManager.h"
 #include "app/partner/MyFitnessPalViewController.h"
 #include "app/settings/RizareSettings.h"
@@ -12,7 +11,9 @@
 #include "app/shell/TrainingsPlanViewController.h"
 #include "app/shell/ZVLanguageCell.h"
 #include "app/social/RizareSocial.h"
+#include "common/ConfiguredServices.h"
 #include "common/FitnessApps.h"
+#include "common/WebLinks.h"
 #include "common/ZVLocalization.h"
 #include "core/Bundle.h"
 #include "core/Format.h"
@@ -223,6 +224,7 @@ void SettingsViewController::inviteFacebook() {
 }
 
 void SettingsViewController::openShop() {
+    if (!ConfiguredServices::alertUnlessConfigured(ConfiguredServices::Service::Shop)) return;
     sdk::Analytics::shared().logEvent("Settings.VisitShop");
     logAction("open_shop");
     WebLinks::openWebURL(

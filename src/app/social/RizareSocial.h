@@ -101,18 +101,4 @@ public:
     static void _inviteFacebookFriendsFromViewControllerFacebookAccountCompletion(
         const std::shared_ptr<ui::ViewController>& viewController, const std::shared_ptr<ZVSAccount>& account,
         Callback completion);
-
-    // ---- the outside services behind the buttons ----
-    enum class Service { Mail, FacebookPost, FacebookInvitation, TwitterPost, StoreRating };
-    // Whether this installation can reach the service: a mail account, the social network
-    // (and, for posts, the web service that writes them), a microblog account, an address to
-    // rate the application.
-    static bool isServiceConfigured(Service service);
-    // True when it is configured; otherwise one alert tells the user so, in their language,
-    // and nothing is offered. The share, invite and rate operations ask before they start;
-    // callers that open the mail composer themselves ask too.
-    static bool alertUnlessServiceConfigured(Service service);
-
-    // The configuration key of the application's social-network application id.
-    static constexpr char kFacebookAppIdConfigKey[] = "facebook.appId";
 };

@@ -2,6 +2,7 @@
 #include "app/social/RizareSocial.h"
 
 #include "app/base/ExerciseTexts.h"
+#include "common/ConfiguredServices.h"
 #include "common/FitnessApps.h"
 #include "common/ZVLocalization.h"
 #include "core/DispatchQueue.h"
@@ -11,6 +12,7 @@
 #include "frameworks/me-area/libs/social/ZVSLogin.h"
 #include "frameworks/me-area/libs/social/ZVSMailHelper.h"
 #include "frameworks/widgets/ViewControllers/ViewControllerIOS7StyleRevert.h"
+#include "frameworks/widgets/ViewControllers/ViewControllerPresentModalVCAsSoonAsPossible.h"
 #include "sdk/MailComposeViewController.h"
 #include "ui/ViewController.h"
 
@@ -32,7 +34,7 @@ void RizareSocial::inviteFriendsFromViewControllerCompletion(
 void RizareSocial::inviteFriendFromViewControllerCompletion(
     const std::optional<std::string>& recipient, const std::shared_ptr<ui::ViewController>& viewController,
     Callback) {
-    if (!alertUnlessServiceConfigured(Service::Mail)) return;
+    if (!ConfiguredServices::alertUnlessConfigured(ConfiguredServices::Service::Mail)) return;
     auto strings = ZVLocalization::sharedLocalization();
     const std::string link = FitnessApps::downloadUrlCampaign(false, std::string("invite_friends"));
     const std::string fullName = FitnessApps::displayName();
@@ -54,7 +56,7 @@ void RizareSocial::inviteFriendFromViewControllerCompletion(
 
 void RizareSocial::inviteFacebookFriendsFromViewControllerCompletion(
     const std::shared_ptr<ui::ViewController>& viewController, Callback completion) {
-    if (!alertUnlessServiceConfigured(Service::FacebookInvitation)) return;
+    if (!ConfiguredServices::alertUnlessConfigured(ConfiguredServices::Service::Facebook)) return;
     auto login = ZVSLogin::loginToSocialCommunityWithTypeOptions(
         ZVSSocialCommunityTypeFacebook,
         ZVSLogin::defaultOptionsForSocialCommunityWithType(ZVSSocialCommunityTypeFacebook));
@@ -106,5 +108,8 @@ void RizareSocial::_inviteFacebookFriendsFromViewControllerFacebookAccountComple
             title, message, hint, skipTitle, skipMessage, account);
     if (!picker) return;
     ViewControllerIOS7StyleRevert::revertStyle(*picker);
-    viewController->presentViewController(picker, true);
+    // The login's page may still be closing over the screen (or its container): the picker
+    // comes once it has gone.
+    ViewControllerPresentModalVCAsSoonAsPossible::presentModalViewControllerAnimatedAsSoonAsPossible(
+        viewController, picker);
 }

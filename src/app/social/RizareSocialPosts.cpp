@@ -6,6 +6,7 @@
 #include "app/history/ChartUtils.h"
 #include "app/training/LevelProgress.h"
 #include "app/training/RizareWorkout.h"
+#include "common/ConfiguredServices.h"
 #include "core/Config.h"
 #include "core/DispatchQueue.h"
 #include "core/Log.h"
@@ -40,10 +41,10 @@ std::string errorText(const std::shared_ptr<ZVNErrorResponse>& response) {
 
 // The posting options of a shared result (not the launch defaults): everyone sees it.
 core::Dictionary facebookPostOptions() {
-    return {{ZVSPostOptionFacebookAppIdKey,
-             core::Config::shared()
-                 .required(RizareSocial::kFacebookAppIdConfigKey, "Posting to the social network is off")
-                 .value_or("")},
+    return {{ZVSPostOptionFacebookAppIdKey, core::Config::shared()
+                                                .required(ConfiguredServices::kFacebookAppIdConfigKey,
+                                                          "Posting to the social network is off")
+                                                .value_or("")},
             {ZVSPostOptionFacebookPermissionsKey, core::Array{"publish_stream"}},
             {ZVSPostOptionFacebookAudienceKey, ZVSPostOptionFacebookAudienceEveryone}};
 }
@@ -54,7 +55,7 @@ void RizareSocial::shareEventOnFacebookImagesFromViewControllerCompletionError(
     const std::shared_ptr<const ZVNetworkFitnessEvent>& event,
     const std::optional<std::vector<std::shared_ptr<ui::Image>>>& images,
     const std::shared_ptr<ui::ViewController>& viewController, Callback completion, Callback error) {
-    if (!alertUnlessServiceConfigured(Service::FacebookPost)) {
+    if (!ConfiguredServices::alertUnlessConfigured(ConfiguredServices::Service::FacebookPost)) {
         onMain(std::move(error));
         return;
     }
@@ -104,7 +105,7 @@ void RizareSocial::shareEventOnFacebookImagesFromViewControllerCompletionError(
 void RizareSocial::shareEventOnTwitterFromViewControllerCompletionError(
     const std::shared_ptr<const ZVNetworkFitnessEvent>& event,
     const std::shared_ptr<ui::ViewController>& viewController, Callback completion, Callback error) {
-    if (!alertUnlessServiceConfigured(Service::TwitterPost)) {
+    if (!ConfiguredServices::alertUnlessConfigured(ConfiguredServices::Service::TwitterPost)) {
         onMain(std::move(error));
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "app/social/RizareSocial.h"
 #include "app/training/RizareWorkout.h"
+#include "common/ConfiguredServices.h"
 #include "frameworks/widgets/Mail/ZVMailComposer.h"
 #include "sdk/Analytics.h"
 #include "sdk/RewardsService.h"
@@ -63,7 +64,7 @@ void SessionSummaryViewController::shareOnTwitter(const std::shared_ptr<ui::Obje
 
 void SessionSummaryViewController::shareEmail(const std::shared_ptr<ui::Object>&) {
     if (!_session) return;
-    if (!RizareSocial::alertUnlessServiceConfigured(RizareSocial::Service::Mail)) return;
+    if (!ConfiguredServices::alertUnlessConfigured(ConfiguredServices::Service::Mail)) return;
     const bool record = _isNewRecord;
     const Email mail = record ? RizareSocial::composeSharePersonalRecordEmail(*_session)
                               : RizareSocial::composeShareWorkoutEmail(*_session);

@@ -60,8 +60,9 @@ void TutorialViewController::viewDidLoad() {
     if (auto separator = _separatorView.lock())
         separator->setBackgroundColor(ui::Color::blackColor().withAlpha(0.07));
 
-    // The texts are filled at start; a controller made before that still shows them.
-    if (LocalizedTutorialTitle.empty() || LocalizedTutorialDescription.empty()) setupLocalizedTexts();
+    // In the language shown now: the texts set at start may be of an application before this
+    // one in the same process.
+    setupLocalizedTexts();
     if (_titleLabel) _titleLabel->setText(LocalizedTutorialTitle);
     if (_descriptionLabel) _descriptionLabel->setText(LocalizedTutorialDescription);
     if (_okButton)

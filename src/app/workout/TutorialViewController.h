@@ -12,7 +12,7 @@ class Label;
 } // namespace ui
 class ZVHairlineView;
 
-// Filled once at start from the strings of the user's language.
+// Filled at start from the strings of the user's language, and again whenever the tutorial shows.
 extern std::string LocalizedTutorialTitle;
 extern std::string LocalizedTutorialDescription;
 

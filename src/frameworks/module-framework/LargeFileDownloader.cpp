@@ -1,5 +1,6 @@
 #include "LargeFileDownloader.h"
 
+#include "core/DataFile.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/RunLoop.h"
@@ -27,11 +28,13 @@ core::Error statusError(int status) {
     return error;
 }
 
-core::Error fileError(const std::string& fileName, const std::string& what, int errorNumber) {
+core::Error fileError(const std::string& fileName, const std::string& what, int errorNumber,
+                      const std::string& reason = {}) {
     core::Error error;
     error.domain = kFileErrorDomain;
     error.code = errorNumber;
-    error.message = "Could not " + what + " the download's target file: " + std::strerror(errorNumber);
+    error.message = "Could not " + what + " the download's target file: " +
+                    (reason.empty() ? std::string(std::strerror(errorNumber)) : reason);
     error.userInfo = {{"fileName", core::Value(fileName)}};
     return error;
 }
@@ -70,6 +73,8 @@ void LargeFileDownloader::startDownloading() {
     if (_finished) return; // cancelled by the delegate
 
     net::Request request(_url);
+    // A file may be served from elsewhere: the redirect is followed as a bare GET.
+    request.redirects = net::Redirects::Follow;
     if (auto d = delegate()) d->largeFileDownloaderWillUseRequest(*this, request);
     if (_finished) return;
 
@@ -100,7 +105,9 @@ void LargeFileDownloader::openTargetFile() {
     std::string folder = std::filesystem::path(_fileName).parent_path().string();
     if (!folder.empty()) core::FileSystem::createDirectories(folder);
     closeFile();
-    _fileHandle = ::open(_fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Never through a link in the pack's folder, and only onto a regular file.
+    std::string reason;
+    _fileHandle = core::DataFile::open(_fileName, O_WRONLY | O_CREAT | O_TRUNC, 0644, &reason);
     int openError = errno;
     if (_finished) {
         // A refused answer still leaves the (empty) target file behind, but nothing more.
@@ -108,7 +115,7 @@ void LargeFileDownloader::openTargetFile() {
         return;
     }
     if (_fileHandle < 0) {
-        failWithFileError("open", openError);
+        failWithFileError("open", openError, reason);
         return;
     }
     ::lseek(_fileHandle, 0, SEEK_END);
@@ -141,9 +148,10 @@ bool LargeFileDownloader::closeFile() {
     return ::close(fd) == 0;
 }
 
-void LargeFileDownloader::failWithFileError(const std::string& what, int errorNumber) {
+void LargeFileDownloader::failWithFileError(const std::string& what, int errorNumber,
+                                            const std::string& reason) {
     cancel();
-    auto error = fileError(_fileName, what, errorNumber);
+    auto error = fileError(_fileName, what, errorNumber, reason);
     core::logWarning("LargeFileDownloader", "%@", error.message);
     if (auto d = delegate()) d->downloadingForFailedWithError(*this, error);
 }

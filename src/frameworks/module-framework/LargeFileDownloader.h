@@ -69,7 +69,7 @@ private:
     bool appendToFile(std::string_view piece);
     bool closeFile();
     // Ends the download and reports a file that could not be written.
-    void failWithFileError(const std::string& what, int errorNumber);
+    void failWithFileError(const std::string& what, int errorNumber, const std::string& reason = {});
 
     core::Value _context;
     std::string _url;

@@ -50,6 +50,7 @@ void VoiceFBVoicePickerTableViewController::registerMembers(
         .outlet("progressView", &Self::_progressView)
         .outlet("progressDownloadLabel", &Self::_progressDownloadLabel)
         .outlet("progressVoiceLabel", &Self::_progressVoiceLabel)
+        .outlet("progressFailureLabel", &Self::_progressFailureLabel)
         .outlet("progressCancelButton", &Self::_progressCancelButton)
         .method("cancelDownload", &Self::cancelDownload);
 }
@@ -275,17 +276,19 @@ void VoiceFBVoicePickerTableViewController::unpackVoice(const std::shared_ptr<Vo
     // Unzipping may take a while; the voice list, the store and the screen stay on the main
     // thread (the manager marks the voice available there before the answer below arrives).
     core::DispatchQueue::global()->async([weak, manager, voice, installedVersion] {
-        bool succeeded = manager && manager->unzipVoiceFromZip(voice, kDownloadFileName, installedVersion);
-        core::RunLoop::main().async([weak, voice, succeeded] {
-            if (auto self = weak.lock()) self->didUnpackVoice(voice, succeeded);
+        std::string failureText;
+        bool succeeded =
+            manager && manager->unzipVoiceFromZip(voice, kDownloadFileName, installedVersion, &failureText);
+        core::RunLoop::main().async([weak, voice, succeeded, failureText] {
+            if (auto self = weak.lock()) self->didUnpackVoice(voice, succeeded, failureText);
         });
     });
 }
 
 void VoiceFBVoicePickerTableViewController::didUnpackVoice(const std::shared_ptr<Voice>& voice,
-                                                           bool succeeded) {
+                                                           bool succeeded, const std::string& failureText) {
     if (!succeeded) {
-        showProgressViewFailure();
+        showProgressViewFailure(failureText);
         return;
     }
     if (_voicesToUpdate) {
@@ -316,6 +319,10 @@ void VoiceFBVoicePickerTableViewController::showProgressViewForVoice(const Voice
     }
     if (_progressActivityIndicator) _progressActivityIndicator->startAnimating();
     if (_progressVoiceLabel) _progressVoiceLabel->setText(localized(voice.name(), "voice feedback voice"));
+    if (_progressFailureLabel) {
+        _progressFailureLabel->setText("");
+        _progressFailureLabel->setHidden(true);
+    }
 }
 
 void VoiceFBVoicePickerTableViewController::hideProgressView() {
@@ -323,12 +330,17 @@ void VoiceFBVoicePickerTableViewController::hideProgressView() {
     if (_progressActivityIndicator) _progressActivityIndicator->stopAnimating();
 }
 
-void VoiceFBVoicePickerTableViewController::showProgressViewFailure() {
+void VoiceFBVoicePickerTableViewController::showProgressViewFailure(const std::string& reason) {
     if (_progressVoiceLabel)
         _progressVoiceLabel->setText(_progressVoiceLabel->text() + " ... " +
                                      localized("Failed", "download of a voice pack failed"));
     if (_progressActivityIndicator) _progressActivityIndicator->stopAnimating();
     if (_progressView) _progressView->setHidden(true);
+    // Where the progress bar was.
+    if (_progressFailureLabel && !reason.empty()) {
+        _progressFailureLabel->setText(reason);
+        _progressFailureLabel->setHidden(false);
+    }
 }
 
 // ---- update mode ----

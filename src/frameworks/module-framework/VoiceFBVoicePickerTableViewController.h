@@ -25,7 +25,9 @@ inline constexpr char kAppSettingChanged[] = "kAppSettingChanged";
 // Where the user chooses the voice of the spoken feedback: the voices on the device (section
 // 0) and, below them, the voices that can be downloaded (section 1), each with its flag and
 // name; the current voice carries a check mark. Choosing a downloadable voice downloads its
-// pack with a progress panel over the window, unpacks it and chooses it.
+// pack with a progress panel over the window, unpacks it and chooses it. A pack that cannot be
+// installed (damaged, too large, not writable) leaves the voice as it was, and the panel says
+// why.
 //
 // With a list of voices to update set before it is shown, the screen instead downloads the
 // update archives of each of them in turn and closes itself.
@@ -83,6 +85,8 @@ public:
     const std::shared_ptr<ui::ProgressView>& progressView() const { return _progressView; }
     const std::shared_ptr<ui::Label>& progressDownloadLabel() const { return _progressDownloadLabel; }
     const std::shared_ptr<ui::Label>& progressVoiceLabel() const { return _progressVoiceLabel; }
+    // Why a pack that was downloaded could not be installed (hidden otherwise).
+    const std::shared_ptr<ui::Label>& progressFailureLabel() const { return _progressFailureLabel; }
     const std::shared_ptr<ui::Button>& progressCancelButton() const { return _progressCancelButton; }
 
     const std::shared_ptr<LargeFileDownloader>& currentFileDownloader() const {
@@ -102,11 +106,12 @@ private:
     void downloadUrlForVoice(const std::string& url, const std::shared_ptr<Voice>& voice,
                              std::optional<int> installedVersion);
     void unpackVoice(const std::shared_ptr<Voice>& voice, std::optional<int> installedVersion);
-    void didUnpackVoice(const std::shared_ptr<Voice>& voice, bool succeeded);
+    void didUnpackVoice(const std::shared_ptr<Voice>& voice, bool succeeded, const std::string& failureText);
 
     void showProgressViewForVoice(const Voice& voice);
     void hideProgressView();
-    void showProgressViewFailure();
+    // With `reason`, the panel also says why (a pack that was downloaded but not installed).
+    void showProgressViewFailure(const std::string& reason = {});
 
     void updateNextVoice();
     void updateNextArchive();
@@ -118,6 +123,7 @@ private:
     std::shared_ptr<ui::ProgressView> _progressView;
     std::shared_ptr<ui::Label> _progressDownloadLabel;
     std::shared_ptr<ui::Label> _progressVoiceLabel;
+    std::shared_ptr<ui::Label> _progressFailureLabel;
     std::shared_ptr<ui::Button> _progressCancelButton;
     int _currentVoiceToUpdate = -1;
     int _currentUrlToUpdate = -1;

@@ -3,9 +3,9 @@
 #include "LanguageWordGender.h"
 #include "StorageAdapter.h"
 #include "Voice.h"
+#include "VoicePackInstaller.h"
 #include "ZVFramework.h"
 #include "ZVFrameworkSettings.h"
-#include "ZipExtractor.h"
 #include "core/Config.h"
 #include "core/DispatchQueue.h"
 #include "core/FileSystem.h"
@@ -125,19 +125,45 @@ std::vector<std::string> VoiceManager::updateURLsForVoice(const Voice& voice) co
 }
 
 bool VoiceManager::unzipVoiceFromZip(const std::shared_ptr<Voice>& voice, const std::string& zipName,
-                                     std::optional<int> installedVersion) {
+                                     std::optional<int> installedVersion, std::string* failureText) {
     if (!voice) return false;
     std::string folder = voice->path();
     std::string archive = core::FileSystem::join(folder, zipName);
-    bool ok = ZipExtractor::extractToFolder(archive, folder);
-    if (ok) {
+    const ZipExtractor::Result result = VoicePackInstaller::install(folder, zipName);
+    if (result) {
         // The voice list and the store belong to the main thread.
         core::runOnMain([weak = weak_from_this(), voice, installedVersion] {
             if (auto self = weak.lock()) self->finishedDownloadingVoice(*voice, installedVersion);
         });
+    } else if (failureText) {
+        *failureText = unpackFailureText(result);
     }
     core::FileSystem::removeItem(archive);
-    return ok;
+    return static_cast<bool>(result);
+}
+
+std::string VoiceManager::unpackFailureText(const ZipExtractor::Result& result) {
+    using Failure = ZipExtractor::Result::Failure;
+    switch (result.failure) {
+    case Failure::None:
+        return {};
+    case Failure::TooLarge:
+        return WidgetStrings::localized("The downloaded pack is too large.",
+                                        "a voice pack was not installed: it unpacks to too much");
+    case Failure::NotWritten: {
+        static constexpr char kFormat[] = "The pack could not be saved (%@).";
+        const std::string translated = WidgetStrings::localized(
+            kFormat, "a voice pack was not installed: the system's reason why it could not be written");
+        return core::formatChecked(translated, kFormat, result.reason)
+            .value_or(core::format(kFormat, result.reason));
+    }
+    case Failure::Damaged:
+    case Failure::Refused:
+        break;
+    }
+    return WidgetStrings::localized(
+        "The downloaded pack is damaged.",
+        "a voice pack was not installed: the archive is damaged or not a voice pack");
 }
 
 void VoiceManager::finishedDownloadingVoice(const Voice& voice, std::optional<int> installedVersion) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "VoiceFeedbackNotifications.h"
+#include "ZipExtractor.h"
 #include "core/NotificationCenter.h"
 
 #include <functional>
@@ -51,11 +52,17 @@ public:
     std::vector<std::string> updateURLsForVoice(const Voice& voice) const;
 
     // Unpacks the archive `zipName` lying in the voice's folder into that folder and deletes
-    // the archive. Refuses archives with absolute paths, ".." parts or links. On success
+    // the archive. The folder changes in one step, once every entry is written and checked
+    // (VoicePackInstaller): archives with absolute paths, ".." parts, links, bad CRCs or past
+    // the size limits are refused, and the voice keeps its files and its version. On success
     // the voice is marked available (and, with `installedVersion`, recorded at that pack
-    // version) on the main thread. May run on any thread.
+    // version) on the main thread; on failure *failureText (when given) tells the user why,
+    // in his language. May run on any thread.
     bool unzipVoiceFromZip(const std::shared_ptr<Voice>& voice, const std::string& zipName,
-                           std::optional<int> installedVersion = std::nullopt);
+                           std::optional<int> installedVersion = std::nullopt,
+                           std::string* failureText = nullptr);
+    // Why a pack was not installed, as the user reads it.
+    static std::string unpackFailureText(const ZipExtractor::Result& result);
     // Marks the voice available, reloads the list and forgets the current voice. Main thread.
     void finishedDownloadingVoice(const Voice& voice, std::optional<int> installedVersion = std::nullopt);
 

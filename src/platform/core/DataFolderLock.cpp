@@ -1,5 +1,6 @@
 #include "core/DataFolderLock.h"
 
+#include "core/DataFile.h"
 #include "core/FileSystem.h"
 
 #include <cerrno>
@@ -31,10 +32,13 @@ pid_t lockHolder(int fd) {
 
 std::unique_ptr<DataFolderLock> DataFolderLock::acquire(const std::string& root, Refusal* refusal) {
     const std::string path = FileSystem::join(root, kFileName);
-    // Not inherited by programs the application starts: the lock belongs to this process.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Never through a link, and only onto a regular file: the process id below overwrites
+    // what the file held. Not inherited by programs the application starts (O_CLOEXEC): the
+    // lock belongs to this process.
+    std::string reason;
+    const int fd = DataFile::open(path, O_RDWR | O_CREAT, 0600, &reason);
     if (fd < 0) {
-        if (refusal) *refusal = {false, 0, std::error_code(errno, std::generic_category()).message()};
+        if (refusal) *refusal = {false, 0, std::move(reason), path};
         return nullptr;
     }
     int rc;
@@ -45,9 +49,9 @@ std::unique_ptr<DataFolderLock> DataFolderLock::acquire(const std::string& root,
         const int error = errno;
         if (refusal) {
             if (error == EWOULDBLOCK)
-                *refusal = {true, lockHolder(fd), {}};
+                *refusal = {true, lockHolder(fd), {}, path};
             else
-                *refusal = {false, 0, std::error_code(error, std::generic_category()).message()};
+                *refusal = {false, 0, std::error_code(error, std::generic_category()).message(), path};
         }
         ::close(fd);
         return nullptr;

@@ -9,7 +9,8 @@ namespace core {
 // in the data root, held for as long as the object lives. The system lets go of it when the
 // process ends, however it ends, so a lock left behind by a process that died never blocks
 // the next start. The holder writes its process id into the file, so that another process can
-// say who has the folder.
+// say who has the folder. The file is never opened through a link nor unless it is a regular
+// file, so a link planted in its place leaves what it points at alone.
 class DataFolderLock {
 public:
     static constexpr char kFileName[] = "rizare.lock";
@@ -17,10 +18,13 @@ public:
     // Why the lock was not taken.
     struct Refusal {
         // Another process holds it; `holder` is its process id (0 when it has not written
-        // it yet). Otherwise the lock file could not be opened, for `reason`.
+        // it yet). Otherwise the lock file could not be opened, for `reason` (a symbolic
+        // link, a folder or anything but a regular file in its place is refused).
         bool inUse = false;
         pid_t holder = 0;
         std::string reason;
+        // The lock file.
+        std::string path;
     };
 
     // Takes the lock of the folder `root` (which must exist). None, with the reason in

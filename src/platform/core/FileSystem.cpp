@@ -1,5 +1,7 @@
 #include "core/FileSystem.h"
 
+#include "core/DataFile.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -55,10 +57,21 @@ bool FileSystem::writeAtomically(const std::string& path, std::string_view bytes
     fs::path target(path);
     if (target.has_parent_path() && !createDirectories(target.parent_path().string()))
         return fail(errno ? errno : ENOTDIR);
+    // A link, a folder or a FIFO where the file belongs was put there by someone else: it is
+    // neither written through nor replaced.
+    if (auto problem = DataFile::problem(path)) {
+        if (reason) *reason = *problem;
+        return false;
+    }
 
-    std::string tmp = path + ".tmp-XXXXXX";
-    int fd = ::mkstemp(tmp.data()); // created 0600: nobody else can read it meanwhile
-    if (fd < 0) return fail(errno);
+    std::string tmp;
+    std::string why;
+    // Created 0600, so nobody else can read it meanwhile.
+    int fd = DataFile::createTemporaryBeside(path, &tmp, 0600, &why);
+    if (fd < 0) {
+        if (reason) *reason = why;
+        return false;
+    }
     int failure = ::fchmod(fd, mode) == 0 ? 0 : errno;
     const char* p = bytes.data();
     size_t left = bytes.size();

@@ -19,8 +19,11 @@ struct FileSystem {
     static bool removeItem(const std::string& path);
     // Replaces the file in one step: writes a temporary file next to it with `mode`, flushes
     // it to disk and renames it over `path`, so a reader sees the old or the new file, never
-    // a torn one. Creates missing parent folders. On failure nothing is left behind, and
-    // *reason (when given) holds the system's reason ("No space left on device").
+    // a torn one. Creates missing parent folders. A symbolic link, a folder or anything else
+    // but a regular file at `path` is left as it is and the write refused; the temporary file
+    // is made new (O_EXCL, O_NOFOLLOW). On failure nothing is left behind, and *reason (when
+    // given) holds the reason ("No space left on device", "it is a symbolic link, which is
+    // not followed").
     static bool writeAtomically(const std::string& path, std::string_view bytes, mode_t mode = 0644,
                                 std::string* reason = nullptr);
     static std::optional<std::string> readFile(const std::string& path);

@@ -71,7 +71,11 @@ std::optional<Folders::Problem> makeFolder(const std::string& path) {
 // Writes and syncs a small file, as a store's first write would, then removes it.
 std::optional<Folders::Problem> probeWriting(const std::string& folder) {
     const std::string probe = FileSystem::join(folder, ".rizare-write-check");
-    int fd = ::open(probe.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
+    // Made new, never opened through whatever has the name already (a probe an earlier run
+    // left when it died, or a link to someone's file): that name is removed first.
+    constexpr int kFlags = O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC;
+    int fd = ::open(probe.c_str(), kFlags, 0600);
+    if (fd < 0 && errno == EEXIST && ::unlink(probe.c_str()) == 0) fd = ::open(probe.c_str(), kFlags, 0600);
     if (fd < 0) return Folders::Problem{folder, systemReason(errno)};
     const std::string bytes(4096, '\0');
     int failure = 0;

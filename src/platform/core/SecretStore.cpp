@@ -1,11 +1,15 @@
 #include "core/SecretStore.h"
 
+#include "core/DataFile.h"
 #include "core/FileSystem.h"
 #include "core/Folders.h"
 #include "core/Json.h"
 #include "core/Log.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace core {
 namespace {
@@ -13,15 +17,24 @@ namespace {
 constexpr mode_t kOwnerOnly = 0600;
 
 // The secrets in the file; none when the file exists but cannot be read as secrets (so that
-// a write never silently drops what was there).
+// a write never silently drops what was there). A link or anything but a regular file in its
+// place is refused, never followed.
 std::optional<Dictionary> readSecrets(const std::string& path) {
-    if (!FileSystem::exists(path)) return Dictionary{};
-    // A file that others can read was not written by us: tighten it before use.
-    if (auto mode = FileSystem::permissions(path); mode && (*mode & 077)) {
-        Log::write(LogLevel::Warning, "SecretStore", "restricting the permissions of " + path);
-        ::chmod(path.c_str(), kOwnerOnly);
+    std::string reason;
+    const int fd = DataFile::open(path, O_RDONLY, 0, &reason);
+    if (fd < 0) {
+        if (errno == ENOENT) return Dictionary{};
+        Log::write(LogLevel::Error, "SecretStore", "cannot use " + path + ": " + reason);
+        return std::nullopt;
     }
-    auto text = FileSystem::readFile(path);
+    // A file that others can read was not written by us: tighten it before use.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && (info.st_mode & 077)) {
+        Log::write(LogLevel::Warning, "SecretStore", "restricting the permissions of " + path);
+        ::fchmod(fd, kOwnerOnly);
+    }
+    auto text = DataFile::readAll(fd);
+    ::close(fd);
     if (!text) return std::nullopt;
     auto parsed = Json::parse(*text);
     if (!parsed || !parsed->asDictionary()) {
@@ -29,6 +42,15 @@ std::optional<Dictionary> readSecrets(const std::string& path) {
         return std::nullopt;
     }
     return *parsed->asDictionary();
+}
+
+// Replaces the file; the reason of a refusal is logged with its name (never a secret).
+bool writeSecrets(const std::string& path, Dictionary secrets) {
+    std::string reason;
+    bool ok =
+        FileSystem::writeAtomically(path, Json::serialize(Value(std::move(secrets))), kOwnerOnly, &reason);
+    if (!ok) Log::write(LogLevel::Error, "SecretStore", "could not write " + path + ": " + reason);
+    return ok;
 }
 
 } // namespace
@@ -61,9 +83,7 @@ bool SecretStore::set(const std::string& key, const std::string& secret) {
     auto secrets = readSecrets(file);
     if (!secrets) return false;
     (*secrets)[key] = secret;
-    bool ok = FileSystem::writeAtomically(file, Json::serialize(Value(std::move(*secrets))), kOwnerOnly);
-    if (!ok) Log::write(LogLevel::Error, "SecretStore", "could not write " + file);
-    return ok;
+    return writeSecrets(file, std::move(*secrets));
 }
 
 bool SecretStore::remove(const std::string& key) {
@@ -72,9 +92,7 @@ bool SecretStore::remove(const std::string& key) {
     auto secrets = readSecrets(file);
     if (!secrets) return false;
     if (secrets->erase(key) == 0) return true;
-    bool ok = FileSystem::writeAtomically(file, Json::serialize(Value(std::move(*secrets))), kOwnerOnly);
-    if (!ok) Log::write(LogLevel::Error, "SecretStore", "could not write " + file);
-    return ok;
+    return writeSecrets(file, std::move(*secrets));
 }
 
 } // namespace core

@@ -8,7 +8,8 @@ namespace core {
 // Passwords and tokens, by key, in a JSON file that only its owner may read or write (mode
 // 0600): "<data root>/Library/secrets.json" for the shared store. Values are never logged,
 // nor put into error texts. Every call reads the file, so a store follows its file and the
-// data root.
+// data root. A symbolic link or anything but a regular file in the file's place is neither
+// read nor replaced: the store then answers nothing and refuses to write.
 class SecretStore {
 public:
     static SecretStore& shared();

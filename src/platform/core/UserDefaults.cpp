@@ -1,6 +1,7 @@
 #include "core/UserDefaults.h"
 
 #include "core/Bundle.h"
+#include "core/DataFile.h"
 #include "core/FileSystem.h"
 #include "core/Folders.h"
 #include "core/Json.h"
@@ -113,8 +114,14 @@ void UserDefaults::resetTo(std::string path) {
 
 void UserDefaults::load() {
     if (_path.empty()) return;
-    auto text = FileSystem::readFile(_path);
-    if (!text) return;
+    // Never through a link: what it points at is not ours.
+    std::string reason;
+    auto text = DataFile::read(_path, &reason);
+    if (!text) {
+        if (!reason.empty())
+            Log::write(LogLevel::Error, "UserDefaults", "cannot use " + _path + ": " + reason);
+        return;
+    }
     auto parsed = Json::parse(*text);
     if (!parsed || !parsed->asDictionary()) {
         Log::write(LogLevel::Warning, "UserDefaults", "ignoring unreadable " + _path);
@@ -129,9 +136,10 @@ bool UserDefaults::write() {
     Dictionary encoded;
     for (const auto& [key, v] : _values)
         encoded.emplace(key, encode(v));
-    bool ok = FileSystem::writeAtomically(_path, Json::serialize(Value(std::move(encoded))));
+    std::string reason;
+    bool ok = FileSystem::writeAtomically(_path, Json::serialize(Value(std::move(encoded))), 0644, &reason);
     _dirty = !ok;
-    if (!ok) Log::write(LogLevel::Error, "UserDefaults", "could not write " + _path);
+    if (!ok) Log::write(LogLevel::Error, "UserDefaults", "could not write " + _path + ": " + reason);
     return ok;
 }
 

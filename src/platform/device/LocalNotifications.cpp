@@ -1,14 +1,14 @@
 #include "device/LocalNotifications.h"
 
 #include "core/Clock.h"
+#include "core/DataFile.h"
+#include "core/FileSystem.h"
 #include "core/RunLoop.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 namespace device {
 
@@ -122,9 +122,15 @@ void LocalNotificationCenter::cancelAllLocalNotifications() {
 
 void LocalNotificationCenter::load() {
     if (_path.empty()) return;
-    std::ifstream in(_path);
-    if (!in) return;
-    json document = json::parse(in, nullptr, false);
+    // Never through a link, and only a regular file.
+    std::string reason;
+    const auto contents = core::DataFile::read(_path, &reason);
+    if (!contents) {
+        if (!reason.empty())
+            std::fprintf(stderr, "Local notifications: cannot use %s: %s\n", _path.c_str(), reason.c_str());
+        return;
+    }
+    json document = json::parse(*contents, nullptr, false);
     if (document.is_discarded() || !document.is_array()) {
         std::fprintf(stderr, "Local notifications: unreadable list %s ignored\n", _path.c_str());
         return;
@@ -167,21 +173,11 @@ void LocalNotificationCenter::save() const {
                      {"userInfo", toJson(core::Value(n.userInfo))}};
         document.push_back(std::move(item));
     }
-    std::error_code ec;
-    std::filesystem::path target(_path);
-    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-    // Write beside and rename, so a crash leaves the old list or the new one, never half.
-    std::string temporary = _path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << document.dump();
-        if (!out) {
-            std::fprintf(stderr, "Local notifications: cannot write %s\n", temporary.c_str());
-            return;
-        }
-    }
-    std::filesystem::rename(temporary, target, ec);
-    if (ec) std::fprintf(stderr, "Local notifications: cannot replace %s\n", _path.c_str());
+    // Written beside and renamed, so a crash leaves the old list or the new one, never half;
+    // a link in the list's place is neither followed nor replaced.
+    std::string reason;
+    if (!core::FileSystem::writeAtomically(_path, document.dump(), 0644, &reason))
+        std::fprintf(stderr, "Local notifications: cannot write %s: %s\n", _path.c_str(), reason.c_str());
 }
 
 void LocalNotificationCenter::arm() {

@@ -2,19 +2,27 @@
 
 #include "core/Utf8.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
-#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace device {
 
 namespace {
 
+// The fields of a line, at most kMaxFields + 1 of them: no line of the format has more, so
+// the count still tells a line with too many fields, and a line of a million fields costs
+// nothing more.
+constexpr size_t kMaxFields = 14;
 std::vector<std::string_view> splitFields(std::string_view line) {
     std::vector<std::string_view> fields;
     size_t i = 0;
-    while (i < line.size()) {
+    while (i < line.size() && fields.size() <= kMaxFields) {
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
             ++i;
         size_t start = i;
@@ -45,26 +53,50 @@ std::string formatNumber(double value) {
     return ec == std::errc() ? std::string(buffer, end) : "0";
 }
 
+// Characters that would change what a terminal or a log reader shows around them: the C1
+// controls (U+0080 to U+009F) and the bidirectional embeddings, overrides and isolates
+// (U+202A to U+202E, U+2066 to U+2069).
+bool isHiddenControl(std::string_view sequence) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(sequence[i]); };
+    if (sequence.size() == 2) return byte(0) == 0xc2 && byte(1) <= 0x9f;
+    if (sequence.size() != 3 || byte(0) != 0xe2) return false;
+    return (byte(1) == 0x80 && byte(2) >= 0xaa && byte(2) <= 0xae) ||
+           (byte(1) == 0x81 && byte(2) >= 0xa6 && byte(2) <= 0xa9);
+}
+
 // A field of the file as a message shows it: quoted, with control bytes (a NUL above all,
-// which would end the message where it is printed) and bytes that are no UTF-8 (which a
-// terminal or a log reader would garble) written as \xNN; well-formed characters stay.
+// which would end the message where it is printed), C1 controls and bidirectional overrides,
+// and bytes that are no UTF-8 (which a terminal or a log reader would garble) written as \xNN;
+// other well-formed characters stay. A long field shows its first kShownFieldBytes and its
+// length, so that a line of megabytes does not come back as a message of megabytes.
+constexpr size_t kShownFieldBytes = 32;
 std::string quoted(std::string_view field) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out = "\"";
-    for (size_t i = 0; i < field.size();) {
+    auto escape = [&out](unsigned char byte) {
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xf];
+    };
+    size_t i = 0;
+    while (i < field.size()) {
         auto byte = static_cast<unsigned char>(field[i]);
         const size_t length = core::utf8SequenceLength(field, i);
+        const size_t taken = length == 0 ? 1 : length;
+        if (i + taken > kShownFieldBytes) break;
         if (length == 0 || byte < 0x20 || byte == 0x7f) {
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xf];
-            ++i;
+            escape(byte);
+        } else if (isHiddenControl(field.substr(i, length))) {
+            for (size_t k = 0; k < length; ++k)
+                escape(static_cast<unsigned char>(field[i + k]));
         } else {
             out.append(field.substr(i, length));
-            i += length;
         }
+        i += taken;
     }
-    return out + "\"";
+    out += "\"";
+    if (i < field.size()) out += "... (" + std::to_string(field.size()) + " bytes)";
+    return out;
 }
 
 std::string_view trimmed(std::string_view s) {
@@ -99,10 +131,13 @@ private:
     bool _sawVersion = false;
     bool _inEvents = false;
 
-    // A file that is wrong throughout reports its first lines, not thousands.
-    static constexpr size_t kMaxErrors = 50;
+    // A file that is wrong throughout reports its first lines, not thousands; the rest are
+    // counted.
     void fail(int line, std::string message) {
-        if (_result.errors.size() < kMaxErrors) _result.errors.push_back({line, std::move(message)});
+        if (_result.errors.size() < Trace::kMaxReportedErrors)
+            _result.errors.push_back({line, std::move(message)});
+        else
+            ++_result.moreErrors;
     }
 
     void line(int n, std::string_view text) {
@@ -280,15 +315,45 @@ TraceReadResult Trace::parse(std::string_view text) {
 }
 
 TraceReadResult Trace::readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        TraceReadResult result;
-        result.errors.push_back({0, "cannot open " + path});
-        return result;
+    TraceReadResult result;
+    auto refuse = [&result](std::string message) {
+        result.errors.push_back({0, std::move(message)});
+        return std::move(result);
+    };
+    auto tooLarge = [](uint64_t size) {
+        return "the trace file is too large (" + std::to_string(size) + " bytes, at most " +
+               std::to_string(kMaxFileBytes) + ")";
+    };
+    // Not blocking: a FIFO would wait for a writer before fstat could tell what it is.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return refuse(path + " cannot be read: " + std::strerror(errno));
+    struct FileCloser {
+        int fd;
+        ~FileCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return refuse(path + " cannot be read: " + std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) return refuse(path + " is a directory");
+    // A FIFO, a device (/dev/zero never ends) or a socket is no trace file.
+    if (!S_ISREG(info.st_mode)) return refuse(path + " cannot be read: it is not a regular file");
+    if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes)
+        return refuse(tooLarge(static_cast<uint64_t>(info.st_size)));
+    std::string text;
+    text.reserve(static_cast<size_t>(info.st_size));
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return refuse(path + " cannot be read: " + std::strerror(errno));
+        if (n == 0) break;
+        text.append(chunk, static_cast<size_t>(n));
+        // A file that grows while it is read.
+        if (text.size() > kMaxFileBytes) return refuse(tooLarge(text.size()));
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return parse(buffer.str());
+    return parse(text);
 }
 
 std::string Trace::toText() const {

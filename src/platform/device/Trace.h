@@ -1,6 +1,8 @@
 #pragma once
 #include "device/Device.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +73,11 @@ struct TraceReadResult;
 class Trace {
 public:
     static constexpr int kFormatVersion = 1;
+    // A larger file is refused before it is read: it would take memory without end (a
+    // device such as /dev/zero, a file of garbage).
+    static constexpr uint64_t kMaxFileBytes = 16 * 1024 * 1024;
+    // Bad lines reported with their messages; the others are only counted.
+    static constexpr size_t kMaxReportedErrors = 10;
 
     TraceHeader header;
     std::vector<std::string> comments; // leading comment lines, without "# "
@@ -89,7 +96,11 @@ public:
 
 struct TraceReadResult {
     std::optional<Trace> trace; // none when any line was bad
+    // The first bad lines (at most Trace::kMaxReportedErrors), or why the file cannot be read
+    // (line 0: not there, a directory, no regular file, too large).
     std::vector<TraceIssue> errors;
+    // Bad lines past those.
+    size_t moreErrors = 0;
 };
 
 } // namespace device

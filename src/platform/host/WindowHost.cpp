@@ -360,6 +360,7 @@ void WindowHost::handleEvents(double maxWait) {
             }
             if (e.key.keysym.sym == SDLK_BACKSPACE) pressBackspace();
             if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) pressReturn();
+            if (e.key.keysym.sym == SDLK_ESCAPE) pressEscape();
             break;
         }
         case SDL_WINDOWEVENT:

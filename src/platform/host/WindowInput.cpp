@@ -100,6 +100,11 @@ void pressReturn() {
     if (auto input = keyInput()) input->insertText("\n");
 }
 
+bool pressEscape() {
+    auto main = ui::Window::mainWindow();
+    return main && main->performEscape();
+}
+
 bool playOneSitUp() {
     device::SitUpParameters sitUp;
     sitUp.count = 1;

@@ -44,6 +44,9 @@ private:
 void typeText(const std::string& text);
 void pressBackspace();
 void pressReturn();
+// Escape: leaves the screen on top of the main window where it can be left that way (a
+// sheet's Cancel). False when nothing took it.
+bool pressEscape();
 
 // A key: one synthetic sit-up, played to the motion feeds from now on, in the landscape the
 // phone is held in. False (nothing played) while no feed runs, that is outside a workout.

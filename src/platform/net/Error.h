@@ -23,6 +23,8 @@ enum ErrorCode : int {
     kErrorCannotDecodeContentData = -1016,
     // A load that would leave https for plain http.
     kErrorRequiresSecureConnection = -1022,
+    // An answer larger than the request allows (Request::maximumBodyBytes).
+    kErrorDataLengthExceedsMaximum = -1103,
     kErrorSecureConnectionFailed = -1200,
     kErrorServerCertificateUntrusted = -1202,
 };
@@ -32,6 +34,10 @@ struct Error {
     std::string domain = kURLErrorDomain;
     int code = kErrorUnknown;
     std::string description;
+    // The failure came after the request went out (the connection stood): the server may have
+    // received it and acted on it although no answer came back. False when nothing was sent
+    // (no connection, no name, the handshake failed, cancelled before).
+    bool afterSending = false;
 };
 
 Error makeError(int code);

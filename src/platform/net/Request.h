@@ -9,14 +9,23 @@ namespace net {
 
 // Which redirects a transfer follows.
 enum class Redirects : int {
-    // Any http or https target, but never from https down to plain http.
+    // Any http or https target, but never from https down to plain http. To another origin the
+    // request goes on bare (see requestFollowingRedirect in net/SecureURL.h): for pictures,
+    // pages and files that carry nothing of the user.
     Follow = 0,
-    // Only to the same scheme, host and port: for requests that carry credentials, which
-    // would otherwise be sent again to wherever the answer points.
+    // Only to the same scheme, host and port (the default): a request that carries
+    // credentials is never sent again to wherever the answer points.
     SameOrigin = 1,
     // None: the redirect answer is the result.
     None = 2,
 };
+
+// The most decoded body bytes an answer held whole in memory may have (sendSynchronousRequest):
+// the JSON answers of the services and pages, and pictures. A larger answer fails
+// (kErrorDataLengthExceedsMaximum) instead of filling the memory; gzip and deflate are counted
+// as they unpack, so a small answer that inflates to gigabytes stops at the limit.
+inline constexpr int64_t kMaximumDocumentBytes = 4 * 1024 * 1024;
+inline constexpr int64_t kMaximumImageBytes = 10 * 1024 * 1024;
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
@@ -37,8 +46,11 @@ struct Request {
     double timeoutInterval = 60.0;
     // A redirect that is not followed comes back as the answer (its status and Location).
     // 303, and 301/302 after a POST, go on as a GET without the body; 307 and 308 repeat the
-    // request as it was.
-    Redirects redirects = Redirects::Follow;
+    // request as it was within its origin.
+    Redirects redirects = Redirects::SameOrigin;
+    // The most decoded body bytes of the answer (sendSynchronousRequest; a DownloadTask hands
+    // the body on in pieces and leaves its size to its delegate).
+    int64_t maximumBodyBytes = kMaximumDocumentBytes;
 
     // Replaces a header of the same name (any case), or adds it.
     void setHeader(const std::string& name, std::string value);

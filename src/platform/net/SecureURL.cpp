@@ -111,8 +111,38 @@ bool followsRedirect(std::string_view from, std::string_view to, Redirects polic
     if (target->scheme != "http" && target->scheme != "https") return false;
     if (source->scheme == "https" && target->scheme != "https") return false;
     if (policy == Redirects::Follow) return true;
-    return source->scheme == target->scheme && strcasecmp(source->host.c_str(), target->host.c_str()) == 0 &&
-           source->port == target->port;
+    return isSameOrigin(from, to);
+}
+
+bool isSameOrigin(std::string_view a, std::string_view b) {
+    const auto first = parseURL(a);
+    const auto second = parseURL(b);
+    return first && second && first->scheme == second->scheme &&
+           strcasecmp(first->host.c_str(), second->host.c_str()) == 0 && first->port == second->port;
+}
+
+Request requestFollowingRedirect(const Request& request, const std::string& target, int status) {
+    Request next = request;
+    next.url = target;
+    const bool head = request.method == "HEAD";
+    if (!isSameOrigin(request.url, target)) {
+        next.method = head ? "HEAD" : "GET";
+        next.headers.clear();
+        next.body.clear();
+        return next;
+    }
+    const bool toGet =
+        (status == 303 && !head) || ((status == 301 || status == 302) && request.method == "POST");
+    if (toGet) {
+        next.method = "GET";
+        next.body.clear();
+        std::erase_if(next.headers, [](const auto& header) {
+            for (const char* name : {"Content-Type", "Content-Encoding", "Content-Length"})
+                if (strcasecmp(header.first.c_str(), name) == 0) return true;
+            return false;
+        });
+    }
+    return next;
 }
 
 } // namespace net

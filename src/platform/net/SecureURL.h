@@ -44,4 +44,14 @@ std::optional<std::string> resolveLocation(std::string_view base, std::string_vi
 // Whether a redirect from `from` to the absolute URL `to` is followed under the policy.
 bool followsRedirect(std::string_view from, std::string_view to, Redirects policy);
 
+// True when both URLs have the same scheme, host (without case) and port.
+bool isSameOrigin(std::string_view a, std::string_view b);
+
+// The request that follows a redirect (status 301, 302, 303, 307 or 308) to `target`: a 303,
+// and a 301 or 302 after a POST, go on as a GET without the body (as browsers do); 307 and 308
+// repeat the request. To another origin it goes on bare: a GET (a HEAD stays one) with only
+// the headers the transport sets itself and no body, whatever the status, so that no token,
+// key, cookie or form reaches a place the request was not meant for.
+Request requestFollowingRedirect(const Request& request, const std::string& target, int status);
+
 } // namespace net

@@ -7,8 +7,6 @@
 
 #include <curl/curl.h>
 
-#include <strings.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -63,10 +61,13 @@ int mapCurlCode(CURLcode code) {
     case CURLE_OPERATION_TIMEDOUT:
         return kErrorTimedOut;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        // Without any network, name look-ups are the first thing to fail.
-        return Reachability::systemStatus() == NetworkStatus::NotReachable ? kErrorNotConnectedToInternet
-                                                                           : kErrorCannotFindHost;
+    case CURLE_COULDNT_RESOLVE_PROXY: {
+        // Without any network, name look-ups are the first thing to fail. A status forced for
+        // the process is the one it goes by, the machine's interfaces are not asked then.
+        const std::optional<NetworkStatus> forced = Reachability::simulatedStatus();
+        const NetworkStatus status = forced ? *forced : Reachability::systemStatus();
+        return status == NetworkStatus::NotReachable ? kErrorNotConnectedToInternet : kErrorCannotFindHost;
+    }
     case CURLE_COULDNT_CONNECT:
         return kErrorCannotConnectToHost;
     case CURLE_GOT_NOTHING:
@@ -120,9 +121,11 @@ struct Transfer {
     bool responded = false;
     std::optional<Error> abortError;
     Response head;
-    // A redirect that is followed: its answer is not the result, and its body is dropped.
+    // A redirect that is followed: its answer is not the result, and its body is not read
+    // (the exchange ends at its first piece).
     std::optional<std::string> redirectTarget;
     long redirectStatus = 0;
+    bool redirectBodyLeft = false;
 
     IdleClock::time_point lastActivity = IdleClock::now();
     curl_off_t lastDownloaded = 0;
@@ -181,7 +184,11 @@ struct Transfer {
         size_t length = size * count;
         t->lastActivity = IdleClock::now();
         if (!t->deliverHead()) return 0;
-        if (t->redirectTarget) return length;
+        if (t->redirectTarget) {
+            // However large it would unpack, the body of a followed redirect is nobody's.
+            t->redirectBodyLeft = true;
+            return 0;
+        }
         if (t->handlers.onData && !t->handlers.onData(std::string_view(data, length))) {
             t->abortError = makeError(kErrorCancelled);
             return 0;
@@ -245,6 +252,9 @@ Error makeError(int code) {
         break;
     case kErrorCannotDecodeContentData:
         e.description = "cannot decode content data";
+        break;
+    case kErrorDataLengthExceedsMaximum:
+        e.description = "The answer is larger than this request takes.";
         break;
     case kErrorRequiresSecureConnection:
         e.description = "The resource could not be loaded because a secure connection is required.";
@@ -319,6 +329,12 @@ TransferOutcome runExchange(const Request& request, CancelToken& cancel, Transfe
     CURL* e = easy.get();
     curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Plain http is allowed only because it stays on this machine: a proxy from the environment
+    // (http_proxy, ALL_PROXY) would read it in clear and reach its own machine instead. https
+    // goes through a proxy as configured, encrypted end to end with the certificate checked.
+    if (const auto parsed = parseURL(request.url);
+        parsed && parsed->scheme == "http" && isLoopbackHost(*parsed))
+        curl_easy_setopt(e, CURLOPT_PROXY, "");
     // Redirects are followed here, one exchange each, so that each one is judged by the
     // request's policy before anything is sent again.
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
@@ -417,6 +433,9 @@ TransferOutcome runExchange(const Request& request, CancelToken& cancel, Transfe
 
     if (t.abortError) {
         outcome.error = t.abortError;
+    } else if (t.redirectBodyLeft) {
+        redirect.target = std::move(t.redirectTarget);
+        redirect.status = t.redirectStatus;
     } else if (failedMulti) {
         outcome.error = makeError(kErrorUnknown);
     } else if (result != CURLE_OK) {
@@ -429,32 +448,14 @@ TransferOutcome runExchange(const Request& request, CancelToken& cancel, Transfe
     } else {
         outcome.head = std::move(t.head);
     }
+    if (outcome.error) {
+        // Once the connection stood (and, for https, its handshake was done) the request was on
+        // its way: the server may have it although no answer came.
+        curl_off_t pretransfer = 0;
+        curl_easy_getinfo(e, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+        outcome.error->afterSending = pretransfer > 0 || t.responded || t.lastUploaded > 0;
+    }
     return outcome;
-}
-
-// The request that follows a redirect: a 303, and a 301 or 302 after a POST, go on as a GET
-// without the body (as browsers and libcurl do); 307 and 308 repeat the request. Credentials
-// in headers do not go along to another origin.
-Request redirected(const Request& request, const std::string& target, long status) {
-    Request next = request;
-    next.url = target;
-    const bool toGet = (status == 303 && request.method != "HEAD") ||
-                       ((status == 301 || status == 302) && request.method == "POST");
-    auto drop = [&next](const char* name) {
-        std::erase_if(next.headers,
-                      [name](const auto& header) { return strcasecmp(header.first.c_str(), name) == 0; });
-    };
-    if (toGet) {
-        next.method = "GET";
-        next.body.clear();
-        for (const char* name : {"Content-Type", "Content-Encoding", "Content-Length"})
-            drop(name);
-    }
-    if (!followsRedirect(request.url, target, Redirects::SameOrigin)) {
-        for (const char* name : {"Authorization", "Cookie"})
-            drop(name);
-    }
-    return next;
 }
 
 } // namespace
@@ -475,7 +476,7 @@ TransferOutcome runTransfer(const Request& request, CancelToken& cancel, Transfe
             outcome.error = makeError(kErrorHTTPTooManyRedirects);
             return outcome;
         }
-        current = redirected(current, *step.target, step.status);
+        current = requestFollowingRedirect(current, *step.target, static_cast<int>(step.status));
     }
 }
 

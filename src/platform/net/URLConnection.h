@@ -32,7 +32,8 @@ struct Result {
 // Sends a request and waits for the whole answer. For worker threads: it blocks the caller.
 // Redirects are followed as the request's policy allows (never from https to http), TLS peers
 // verified, gzip/deflate bodies decoded. A 401 answer that carries an authentication challenge
-// fails with kErrorUserCancelledAuthentication, as no credentials are ever offered.
+// fails with kErrorUserCancelledAuthentication, as no credentials are ever offered. A body that
+// unpacks to more than the request's maximumBodyBytes fails with kErrorDataLengthExceedsMaximum.
 Result sendSynchronousRequest(const Request& request, const std::shared_ptr<CancelToken>& cancel = nullptr);
 
 // Tests: TLS peers are verified against this certificate authority (PEM) alone from now on,

@@ -2,15 +2,18 @@
 
 #include "core/Config.h"
 #include "core/Crypto.h"
+#include "core/DataFile.h"
 #include "core/Date.h"
 #include "core/DispatchQueue.h"
 #include "core/FileSystem.h"
 #include "core/Folders.h"
 #include "core/Json.h"
 #include "core/Log.h"
+#include "net/Error.h"
 #include "net/SecureURL.h"
 #include "net/URLConnection.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,11 +23,23 @@
 #include <cctype>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace sdk {
 
 namespace {
 constexpr char kAnalyticsLog[] = "Analytics";
+} // namespace
+
+namespace {
+
+// A record on its way to the collector, with where its line starts in the records file (a
+// hint: trimming the file moves it).
+struct PendingRecord {
+    std::string line;
+    uint64_t offset = 0;
+};
+
 } // namespace
 
 struct Analytics::State {
@@ -42,10 +57,15 @@ struct Analytics::State {
     std::atomic<size_t> failed{0};
 
     // Records for the collector, oldest first; the worker takes them from the front.
-    std::deque<std::string> outbox;
+    std::deque<PendingRecord> outbox;
     bool drainScheduled = false;
     // The answer that holds the records back, logged once while it lasts.
     std::optional<int> heldBy;
+    // The first waiting record as the mark beside the file names it (its SHA-1), while one is
+    // there.
+    std::optional<std::string> marked;
+    // The records file whose waiting records of earlier runs were taken into the outbox.
+    std::string loadedFrom;
 };
 
 namespace {
@@ -64,12 +84,92 @@ PostOutcome postRecord(const std::string& url, const std::string& key, const std
     for (int attempt = 1; attempt <= Analytics::kMaxAttempts; ++attempt) {
         net::Result result = net::sendSynchronousRequest(request);
         status = result.response ? result.response->statusCode : 0;
+        // A 401 with an authentication challenge comes back as a cancelled authentication,
+        // as no credentials are ever offered: it is the collector's refusal all the same.
+        if (!result.response && result.error && result.error->code == net::kErrorUserCancelledAuthentication)
+            status = 401;
         if (status >= 200 && status < 300) return PostOutcome::Delivered;
         // The collector is there and says no (the key, the address): trying again now would
         // get the same answer.
         if (status > 0 && status < 500) return PostOutcome::Held;
     }
     return PostOutcome::GivenUp;
+}
+
+// The mark beside the records file names the first record still waiting for the collector,
+// so that records a refusing collector holds back are sent after a restart too: {"offset":
+// where its line started, "sha1": its line's SHA-1}. No mark: nothing waits.
+std::string markPath() {
+    return Analytics::filePath() + Analytics::kMarkSuffix;
+}
+
+// Under the state's lock: the mark names the outbox's first record, or goes with the last one.
+void updateMark(Analytics::State& state) {
+    const std::string path = markPath();
+    if (state.outbox.empty()) {
+        if (!state.marked) return;
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            core::logWarning(kAnalyticsLog, "could not remove %@", path);
+        state.marked.reset();
+        return;
+    }
+    const PendingRecord& first = state.outbox.front();
+    std::string digest = core::sha1Hex(first.line);
+    if (state.marked == digest) return;
+    const core::Dictionary mark{{"offset", static_cast<int64_t>(first.offset)}, {"sha1", digest}};
+    std::string reason;
+    if (!core::FileSystem::writeAtomically(path, core::Json::serialize(mark), 0600, &reason)) {
+        core::logWarning(kAnalyticsLog, "could not write %@: %@", path, reason);
+        return;
+    }
+    state.marked = std::move(digest);
+}
+
+// The records of the file from the one the mark names on (the newest kMaxHeldRecords of
+// them), with their offsets. Nothing without a mark. A mark whose record is no longer in the
+// file lost it to trimming, which drops the oldest first: every record left is newer.
+std::deque<PendingRecord> waitingRecords(const std::string& filePath,
+                                         std::optional<std::string>* markedDigest) {
+    std::deque<PendingRecord> waiting;
+    std::string reason;
+    const auto markText = core::DataFile::read(filePath + Analytics::kMarkSuffix, &reason);
+    if (!markText) {
+        if (!reason.empty())
+            core::logWarning(kAnalyticsLog, "ignoring %@: %@", filePath + Analytics::kMarkSuffix, reason);
+        return waiting;
+    }
+    const auto mark = core::Json::parse(*markText);
+    const core::Dictionary* fields = mark ? mark->asDictionary() : nullptr;
+    const std::string* digest = nullptr;
+    if (fields)
+        if (auto it = fields->find("sha1"); it != fields->end()) digest = it->second.asString();
+    if (!digest) return waiting;
+    const int64_t hint = fields->count("offset") ? fields->at("offset").intOr(-1) : -1;
+    const auto all = core::DataFile::read(filePath, &reason);
+    if (!all) {
+        if (!reason.empty()) core::logWarning(kAnalyticsLog, "ignoring %@: %@", filePath, reason);
+        return waiting;
+    }
+    std::vector<PendingRecord> lines;
+    size_t first = std::string::npos;
+    for (size_t start = 0; start < all->size();) {
+        size_t end = all->find('\n', start);
+        if (end == std::string::npos) end = all->size();
+        if (end > start) {
+            PendingRecord record{all->substr(start, end - start), start};
+            const bool named = core::sha1Hex(record.line) == *digest;
+            if (named && (first == std::string::npos || static_cast<int64_t>(start) == hint))
+                first = lines.size();
+            lines.push_back(std::move(record));
+        }
+        start = end + 1;
+    }
+    if (first == std::string::npos) first = 0;
+    if (lines.size() - first > Analytics::kMaxHeldRecords) first = lines.size() - Analytics::kMaxHeldRecords;
+    for (size_t i = first; i < lines.size(); ++i)
+        waiting.push_back(std::move(lines[i]));
+    *markedDigest = *digest;
+    return waiting;
 }
 
 // On the worker: posts the outbox's records in order until it is empty or the collector
@@ -80,8 +180,8 @@ void drainOutbox(Analytics::State& state, const std::string& url, const std::str
         {
             std::lock_guard lock(state.mutex);
             state.drainScheduled = false;
-            if (state.outbox.empty()) return;
-            body = state.outbox.front();
+            if (state.outbox.empty()) return updateMark(state);
+            body = state.outbox.front().line;
         }
         int status = 0;
         const PostOutcome outcome = postRecord(url, key, body, status);
@@ -92,10 +192,10 @@ void drainOutbox(Analytics::State& state, const std::string& url, const std::str
                                  "the collector answered %d; %d records are kept for a later try", status,
                                  static_cast<int>(state.outbox.size()));
             state.heldBy = status;
-            return;
+            return updateMark(state);
         }
         state.heldBy.reset();
-        if (!state.outbox.empty() && state.outbox.front() == body) state.outbox.pop_front();
+        if (!state.outbox.empty() && state.outbox.front().line == body) state.outbox.pop_front();
         if (outcome == PostOutcome::Delivered) {
             ++state.delivered;
         } else {
@@ -105,12 +205,44 @@ void drainOutbox(Analytics::State& state, const std::string& url, const std::str
     }
 }
 
-// Appends a line to the owner-only file; past the size limit the oldest lines go.
-bool appendLine(const std::string& path, const std::string& line) {
+// Keeps the newest records of `text` (whole lines) that fit into `budget` bytes. A record
+// that alone is larger than the budget goes, and the older ones that fit stay: one record
+// never empties the file.
+std::string newestRecordsThatFit(std::string_view text, size_t budget) {
+    // Each line with its newline: where it starts and how long it is.
+    std::vector<std::pair<size_t, size_t>> lines;
+    for (size_t start = 0; start < text.size();) {
+        const size_t newline = text.find('\n', start);
+        const size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
+        lines.emplace_back(start, end - start);
+        start = end;
+    }
+    size_t keptStart = text.size();
+    size_t keptEnd = text.size();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        const auto [start, length] = *it;
+        if (keptStart == keptEnd && length > budget) {
+            keptStart = keptEnd = start; // too large on its own: it goes, the older ones may stay
+            continue;
+        }
+        if (keptEnd - start > budget) break;
+        keptStart = start;
+    }
+    return std::string(text.substr(keptStart, keptEnd - keptStart));
+}
+
+// Appends a line to the owner-only file and answers where it starts (none when it could not
+// be written); past the size limit the oldest lines go (*trimmed tells).
+std::optional<uint64_t> appendLine(const std::string& path, const std::string& line, bool* trimmed) {
+    *trimmed = false;
     const auto slash = path.rfind('/');
     if (slash != std::string::npos) core::FileSystem::createDirectories(path.substr(0, slash));
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    std::string reason;
+    const int fd = core::DataFile::open(path, O_WRONLY | O_APPEND | O_CREAT, 0600, &reason);
+    if (fd < 0) {
+        core::logWarning(kAnalyticsLog, "could not write %@: %@", path, reason);
+        return std::nullopt;
+    }
     // A file from an earlier version may have been readable by others.
     ::fchmod(fd, 0600);
     const std::string text = line + "\n";
@@ -118,21 +250,23 @@ bool appendLine(const std::string& path, const std::string& line) {
     struct stat info {};
     const bool sized = ::fstat(fd, &info) == 0;
     const bool closed = ::close(fd) == 0;
-    if (!written || !closed) return false;
-    if (sized && static_cast<size_t>(info.st_size) > Analytics::kMaxFileBytes) {
-        // Down to three quarters, so that the next records do not each rewrite the file.
-        const auto all = core::FileSystem::readFile(path);
-        if (!all) return true;
-        size_t start = 0;
-        while (all->size() - start > Analytics::kMaxFileBytes / 4 * 3) {
-            const size_t end = all->find('\n', start);
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-        if (!core::FileSystem::writeAtomically(path, std::string_view(*all).substr(start), 0600))
-            core::logWarning(kAnalyticsLog, "could not drop the oldest records of %@", path);
+    if (!written || !closed) {
+        core::logWarning(kAnalyticsLog, "could not write %@", path);
+        return std::nullopt;
     }
-    return true;
+    const uint64_t size = sized ? static_cast<uint64_t>(info.st_size) : text.size();
+    const uint64_t offset = size >= text.size() ? size - text.size() : 0;
+    if (sized && size > Analytics::kMaxFileBytes) {
+        // Down to three quarters, so that the next records do not each rewrite the file.
+        const auto all = core::DataFile::read(path);
+        if (!all) return offset;
+        if (!core::FileSystem::writeAtomically(
+                path, newestRecordsThatFit(*all, Analytics::kMaxFileBytes / 4 * 3), 0600, &reason))
+            core::logWarning(kAnalyticsLog, "could not drop the oldest records of %@: %@", path, reason);
+        else
+            *trimmed = true;
+    }
+    return offset;
 }
 
 } // namespace
@@ -161,6 +295,35 @@ void Analytics::startSession(const std::string& apiKey) {
     _state->started = true;
     _state->sessionId = core::uuidString();
     if (_state->collectorFromConfig) _state->collectorURL = configured;
+    takeWaitingRecords();
+}
+
+void Analytics::takeWaitingRecords() {
+    if (_state->apiKey.empty() || !_state->collectorURL) return;
+    if (_state->secureTransport && !net::isSecureOrLocal(*_state->collectorURL)) return;
+    const std::string path = filePath();
+    if (_state->loadedFrom == path) return;
+    _state->loadedFrom = path;
+    std::optional<std::string> digest;
+    std::deque<PendingRecord> waiting = waitingRecords(path, &digest);
+    if (waiting.empty()) {
+        // A mark over a file without records (removed since) names nothing any more.
+        if (digest) ::unlink((path + kMarkSuffix).c_str());
+        return;
+    }
+    core::logInfo(kAnalyticsLog, "%d records of an earlier run wait for the collector",
+                  static_cast<int>(waiting.size()));
+    // Before anything of this session, in the file's order.
+    for (auto it = waiting.rbegin(); it != waiting.rend(); ++it)
+        _state->outbox.push_front(std::move(*it));
+    while (_state->outbox.size() > kMaxHeldRecords)
+        _state->outbox.pop_front();
+    _state->marked = std::move(digest);
+    if (_state->drainScheduled) return;
+    _state->drainScheduled = true;
+    _state->queue->async([state = _state, url = *_state->collectorURL, key = _state->apiKey] {
+        drainOutbox(*state, url, key);
+    });
 }
 
 bool Analytics::isSessionStarted() const {
@@ -220,7 +383,12 @@ void Analytics::record(const char* type, const std::string& name,
     entry["session"] = _state->sessionId;
     const std::string line = core::Json::serialize(entry);
     // Under the lock, so that lines from several threads neither interleave nor change order.
-    if (!appendLine(filePath(), line)) core::logWarning(kAnalyticsLog, "could not write %@", filePath());
+    bool trimmed = false;
+    const uint64_t offset = appendLine(filePath(), line, &trimmed).value_or(0);
+    // The records still waiting moved in the file; their offsets only helped find them.
+    if (trimmed)
+        for (PendingRecord& pending : _state->outbox)
+            pending.offset = 0;
 
     if (!_state->started || _state->apiKey.empty() || !_state->collectorURL) return;
     if (_state->secureTransport && !net::isSecureOrLocal(*_state->collectorURL)) {
@@ -233,7 +401,7 @@ void Analytics::record(const char* type, const std::string& name,
         _state->warnedInsecure = true;
         return;
     }
-    _state->outbox.push_back(line);
+    _state->outbox.push_back({line, offset});
     while (_state->outbox.size() > kMaxHeldRecords) {
         _state->outbox.pop_front();
         ++_state->failed;
@@ -277,6 +445,8 @@ void Analytics::resetForTesting() {
     _state->failed = 0;
     _state->outbox.clear();
     _state->heldBy.reset();
+    _state->marked.reset();
+    _state->loadedFrom.clear();
 }
 
 } // namespace sdk

@@ -20,15 +20,24 @@ namespace sdk {
 // collector on a worker thread, with the key in the header kKeyHeader. Only a 2xx answer
 // delivers a record. A transport failure or a 5xx answer is tried again, at most kMaxAttempts
 // times in all, then the record is given up; any other answer (a collector that refuses the
-// key) keeps the record and those after it for a later try, when the next record comes, and
-// logs the status once. At most kMaxHeldRecords wait so (the oldest go first). With secure
-// transport on (the default), only https collectors and collectors on this machine are used.
+// key, a 401 with an authentication challenge included) keeps the record and those after it
+// for a later try, when the next record comes, and logs the status once. At most
+// kMaxHeldRecords wait so (the oldest go first). Records held back also wait across runs: a
+// mark beside the file (kFileName + kMarkSuffix) names the first of them, and the next session
+// started with a key and a collector sends them, before its own. With secure transport on
+// (the default), only https collectors and collectors on this machine are used. Both files
+// are opened only as regular files, never through a link.
+//
+// Trimming keeps the newest records that fit into three quarters of kMaxFileBytes; a record
+// larger than that on its own is left out of the file, and the older ones stay.
 //
 // May be called from any thread; records keep their order in the file and at the collector.
 class Analytics {
 public:
     static constexpr char kCollectorConfigKey[] = "analytics.collectorURL";
     static constexpr char kFileName[] = "analytics.jsonl";
+    // The mark of the records still waiting for the collector, beside the file.
+    static constexpr char kMarkSuffix[] = ".waiting";
     static constexpr char kKeyHeader[] = "X-Analytics-Key";
     static constexpr int kMaxAttempts = 3;
     static constexpr size_t kMaxFileBytes = 1024 * 1024;
@@ -75,6 +84,8 @@ public:
 private:
     Analytics();
     void record(const char* type, const std::string& name, const std::optional<core::Dictionary>& parameters);
+    // Under the state's lock: the records an earlier run kept for the collector go first.
+    void takeWaitingRecords();
 
     std::shared_ptr<State> _state;
 };

@@ -4,6 +4,7 @@
 #include "core/DispatchQueue.h"
 #include "core/Json.h"
 #include "core/Log.h"
+#include "net/Error.h"
 #include "net/SecureURL.h"
 #include "net/URLConnection.h"
 #include "sdk/internal/UrlText.h"
@@ -39,7 +40,11 @@ void deliverAttribution(AttributionTracker::State& state, const std::string& bod
     request.redirects = net::Redirects::SameOrigin;
     for (int attempt = 1; attempt <= AttributionTracker::kMaxAttempts; ++attempt) {
         net::Result result = net::sendSynchronousRequest(request);
-        const int status = result.response ? result.response->statusCode : 0;
+        int status = result.response ? result.response->statusCode : 0;
+        // A 401 with an authentication challenge comes back as a cancelled authentication (no
+        // credentials are ever offered): the collector refused the report all the same.
+        if (!result.response && result.error && result.error->code == net::kErrorUserCancelledAuthentication)
+            status = 401;
         if (status >= 200 && status < 300) {
             ++state.delivered;
             return;

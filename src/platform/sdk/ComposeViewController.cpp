@@ -226,12 +226,12 @@ void ComposeViewController::refresh() {
         links += url;
     }
     _linkLabel->setText(links);
-    _postButton->setEnabled(!_posting);
+    _postButton->setEnabled(!_posting && !_ended);
     if (isViewLoaded()) view()->setNeedsLayout();
 }
 
 void ComposeViewController::post() {
-    if (_posting) return;
+    if (_posting || _ended) return;
     _posting = true;
     _errorLabel->setHidden(true);
     refresh();
@@ -292,6 +292,7 @@ void ComposeViewController::postToService(const std::string& text) {
 }
 
 void ComposeViewController::posted(std::optional<std::string> errorText) {
+    if (_ended) return;
     _posting = false;
     if (errorText) {
         _errorLabel->setText(*errorText);
@@ -299,13 +300,24 @@ void ComposeViewController::posted(std::optional<std::string> errorText) {
         refresh();
         return;
     }
+    _ended = true;
     refresh();
     if (_completionHandler) _completionHandler(ComposeViewControllerResult::Done);
 }
 
 void ComposeViewController::cancel() {
-    if (_posting) return;
+    // Also while a post is on its way: a post that waits on a login or an answer must not hold
+    // the user in the sheet.
+    if (_ended) return;
+    _ended = true;
+    _posting = false;
+    refresh();
     if (_completionHandler) _completionHandler(ComposeViewControllerResult::Cancelled);
+}
+
+bool ComposeViewController::accessibilityPerformEscape() {
+    cancel();
+    return true;
 }
 
 } // namespace sdk

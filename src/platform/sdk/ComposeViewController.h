@@ -28,8 +28,9 @@ enum class ComposeViewControllerResult : int { Cancelled = 0, Done = 1 };
 // pictures; "weibo.apiURL": /2/statuses/update.json, or upload.json with a picture); a failed
 // post shows its error in the sheet, which stays open. A sheet with a send handler (the
 // library's own sheet for the social network) hands the text to it instead. The completion
-// handler hears Done after a post, Cancelled after Cancel; whoever presented the sheet
-// dismisses it. Main thread.
+// handler hears Done after a post, Cancelled after Cancel or Escape, once: Cancel ends the
+// sheet even while a post is on its way (whose outcome no longer reaches the sheet); whoever
+// presented the sheet dismisses it. Main thread.
 class ComposeViewController : public ui::ViewController {
     UI_OBJECT(ComposeViewController, ui::ViewController)
 
@@ -74,6 +75,7 @@ public:
 
     void loadView() override;
     void viewDidLayoutSubviews() override;
+    bool accessibilityPerformEscape() override;
 
 private:
     void postToService(const std::string& text);
@@ -88,6 +90,8 @@ private:
     std::vector<std::shared_ptr<ui::Image>> _images;
     std::vector<std::string> _urls;
     bool _posting = false;
+    // Posted or cancelled: the completion handler has been told.
+    bool _ended = false;
     bool _presentedText = false;
 
     std::shared_ptr<ui::View> _panel;

@@ -1,6 +1,7 @@
 #include "sdk/CrashReporter.h"
 
 #include "core/Bundle.h"
+#include "core/DataFile.h"
 #include "core/Folders.h"
 #include "core/Log.h"
 #include "core/ThreadPreparation.h"
@@ -14,8 +15,8 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <unistd.h>
 
 namespace sdk {
@@ -168,7 +169,8 @@ void handleFatalSignal(int signal, siginfo_t* info, void* context) {
         name.add("-");
         name.addNumber(static_cast<unsigned long long>(getpid()));
         name.add(CrashReporter::kReportExtension);
-        int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        // A new file, never one that is there (nor a link in its place).
+        int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             char text[2048];
             Buffer report{text, sizeof(text)};
@@ -216,13 +218,15 @@ void CrashReporter::offerEarlierReports() {
     const std::string folder = reportsFolder();
     std::error_code ec;
     std::vector<std::string> found;
+    // Reports are regular files of their own: a link among them is passed over.
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && it->path().extension() == kReportExtension)
+        if (it->symlink_status(ec).type() == fs::file_type::regular &&
+            it->path().extension() == kReportExtension)
             found.push_back(it->path().string());
     std::sort(found.begin(), found.end());
     for (const std::string& path : found) {
         std::string signal = "unknown signal";
-        std::ifstream in(path);
+        std::istringstream in(core::DataFile::read(path).value_or(""));
         for (std::string line; std::getline(in, line);)
             if (line.rfind("Signal: ", 0) == 0) {
                 signal = line.substr(8);

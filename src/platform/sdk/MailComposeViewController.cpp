@@ -1,6 +1,7 @@
 #include "sdk/MailComposeViewController.h"
 
 #include "core/DispatchQueue.h"
+#include "core/Format.h"
 #include "core/RunLoop.h"
 #include "sdk/MailTransport.h"
 #include "ui/AlertView.h"
@@ -16,6 +17,29 @@ UI_DEFINE_CLASS(sdk::MailComposeViewController, "MailComposeViewController")
 namespace sdk {
 
 namespace {
+
+MailComposeViewController::TextLookup& textLookup() {
+    static MailComposeViewController::TextLookup lookup;
+    return lookup;
+}
+
+std::string localized(const std::string& key, const std::string& comment) {
+    const auto& lookup = textLookup();
+    return lookup ? lookup(key, comment) : key;
+}
+
+// Tells the user that the mail went nowhere yet, and which file holds it.
+void showSavedNotSent(const std::string& path) {
+    static constexpr char kMessage[] =
+        "No mail server is set up, so the mail was not sent. It was saved as %@.";
+    const std::string translated =
+        localized(kMessage, "mail composer: the mail was only written to a file: where it is");
+    ui::AlertView::create(
+        localized("Mail Not Sent", "mail composer: the mail was saved, not sent (title)"),
+        core::formatChecked(translated, kMessage, path).value_or(core::format(kMessage, path)), {},
+        localized("OK", "OK"))
+        ->show();
+}
 
 constexpr double kRowHeight = 44;
 constexpr double kMargin = 10;
@@ -72,6 +96,10 @@ std::shared_ptr<ui::Label> rowTitle(const std::string& text, double y) {
 } // namespace
 
 void MailComposeViewController::registerMembers(ui::ClassBuilder<MailComposeViewController>&) {}
+
+void MailComposeViewController::setTextLookup(TextLookup lookup) {
+    textLookup() = std::move(lookup);
+}
 
 bool MailComposeViewController::canSendMail() {
     return MailTransport::canSendMail();
@@ -203,6 +231,12 @@ void MailComposeViewController::send() {
             self->_sendButton->setEnabled(true);
             if (delivery->delivered) {
                 self->finish(MailComposeResultSent, nullptr);
+                return;
+            }
+            // No server: written to the outbox, and nobody has received it.
+            if (!delivery->error && delivery->savedPath) {
+                showSavedNotSent(*delivery->savedPath);
+                self->finish(MailComposeResultSaved, nullptr);
                 return;
             }
             // The user learns that the mail did not go (and where it was kept), whatever the

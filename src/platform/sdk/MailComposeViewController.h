@@ -3,6 +3,7 @@
 #include "sdk/MailMessage.h"
 #include "ui/NavigationController.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,11 +37,19 @@ public:
 // The mail composer: a screen with the recipients, the subject, the body and the names of the
 // attachments, and Cancel and Send in its bar. Send hands the mail to the MailTransport on a
 // worker thread (the configured SMTP server, or an .eml file in the data folder) and tells the
-// delegate "sent" or "failed" on the main thread; Cancel tells it "cancelled". Main thread.
+// delegate on the main thread "sent", "saved" (no server is set up: the mail was only written
+// to the outbox, which an alert tells the user, with where) or "failed"; Cancel tells it
+// "cancelled". Main thread.
 class MailComposeViewController : public ui::NavigationController {
     UI_OBJECT(MailComposeViewController, ui::NavigationController)
 
 public:
+    // The texts the composer shows of its own are translated by the application's
+    // localization, which lives above this library: the application hands its lookup over at
+    // start. Until then a key stands for itself.
+    using TextLookup = std::function<std::string(const std::string& key, const std::string& comment)>;
+    static void setTextLookup(TextLookup lookup);
+
     // Whether a mail account exists (MailTransport::canSendMail).
     static bool canSendMail();
     static std::shared_ptr<MailComposeViewController> create();

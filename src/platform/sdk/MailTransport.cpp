@@ -95,6 +95,10 @@ MailTransport::Delivery sendThroughServer(const std::string& url, const MailMess
     if (scheme == "smtp")
         curl_easy_setopt(e, CURLOPT_USE_SSL,
                          thisMachine ? static_cast<long>(CURLUSESSL_TRY) : static_cast<long>(CURLUSESSL_ALL));
+    // What may go in clear goes in clear only because it stays on this machine: a proxy from
+    // the environment (ALL_PROXY) would carry the login and the mail to another machine, and
+    // reach that machine's own server. smtps, and smtp elsewhere (STARTTLS required), may pass.
+    if (scheme == "smtp" && thisMachine) curl_easy_setopt(e, CURLOPT_PROXY, "");
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> connectList(nullptr, &curl_slist_free_all);
     {
         std::lock_guard lock(connectTo().mutex);
@@ -168,7 +172,7 @@ MailTransport::Delivery saveToOutbox(const std::string& text) {
     }
     core::logInfo("Mail", "no SMTP server configured (\"%@\"); the mail was saved to %@",
                   MailTransport::kSmtpURLConfigKey, *path);
-    result.delivered = true;
+    // Saved, not sent: nobody has received it.
     result.savedPath = path;
     return result;
 }

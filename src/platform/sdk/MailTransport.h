@@ -15,7 +15,8 @@ inline constexpr char kMailErrorDomain[] = "sdk.mail";
 // store under "mail.smtpPassword" when it asks for a login) the mail is sent there through
 // libcurl: over TLS (smtps://, or smtp:// with STARTTLS required), in clear only to a server on
 // this machine. A mail that could not be sent is kept as an .eml file in the outbox folder, and
-// the error says so. Without a server the mail is written there, and a log line says where.
+// the error says so. Without a server the mail is written there (saved, not sent: no error, not
+// delivered, and savedPath says where), and a log line says where.
 class MailTransport {
 public:
     static constexpr char kSenderConfigKey[] = "mail.from";
@@ -26,6 +27,7 @@ public:
     static constexpr char kOutboxFolder[] = "Mail";
 
     struct Delivery {
+        // Handed to a mail server.
         bool delivered = false;
         // Where the mail was written: no server is configured, or it could not be sent.
         std::optional<std::string> savedPath;

@@ -206,11 +206,15 @@ void SocialNetworkKit::startGraphRequest(const std::shared_ptr<SocialNetworkSess
         const int status = result.response->statusCode;
         const auto json = core::Json::parse(result.response->body).value_or(core::Value());
         const core::Value& error = json["error"];
-        if (status >= 400 || error.asDictionary()) {
+        // Only a 2xx answer took the request: a redirect that was not followed (to another
+        // origin) reached nobody, and a post it answered was not published.
+        const bool success = status >= 200 && status < 300;
+        if (!success || error.asDictionary()) {
             const int64_t code = error["code"].intOr(status);
             auto failure = SocialNetworkErrors::make(
                 static_cast<int>(code), categoryOfGraphCode(code, status),
-                error["message"].stringOr("The social network refused the request."),
+                error["message"].stringOr("The social network answered with HTTP " + std::to_string(status) +
+                                          " and did not take the request."),
                 error["error_user_msg"].stringOr(std::string()));
             failure.userInfo["statusCode"] = status;
             deliver({}, failure);

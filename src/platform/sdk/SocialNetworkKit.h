@@ -48,9 +48,10 @@ public:
     // A graph API request with the session's token (a bearer header): GET parameters go in the
     // query; POST parameters go as a form, or as multipart/form-data when one is an image
     // (a ui::Image object value, sent as PNG under its key). The handler runs on the main
-    // queue with the answer's JSON, or with a kit error: the network's error object keeps its
-    // code and gets its category (190 and 102: reopen the session; 10 and 200-299:
-    // permissions; 4, 17, 341: throttling).
+    // queue with the JSON of a 2xx answer, or with a kit error: the network's error object keeps
+    // its code and gets its category (190 and 102: reopen the session; 10 and 200-299:
+    // permissions; 4, 17, 341: throttling); any other answer (a redirect to another origin,
+    // which is not followed) fails with its status as the code.
     using GraphHandler =
         std::function<void(const core::Value& result, const std::optional<core::Error>& error)>;
     static void startGraphRequest(const std::shared_ptr<SocialNetworkSession>& session,

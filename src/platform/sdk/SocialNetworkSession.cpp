@@ -14,7 +14,7 @@
 #include "sdk/internal/SocialNetworkLogin.h"
 #include "sdk/internal/UrlText.h"
 #include "ui/NavigationController.h"
-#include "ui/Window.h"
+#include "ui/PresentWhenFree.h"
 
 #include <algorithm>
 
@@ -412,41 +412,62 @@ void start(const std::shared_ptr<SocialNetworkSession>& session,
         if (!isOpenState(impl->state)) impl->state = SocialNetworkSessionState::CreatedOpening;
     }
 
-    auto window = ui::Window::keyWindow();
-    auto top = window ? window->topViewController() : nullptr;
-    if (!SocialNetworkKit::logsInInBrowser() && top) {
-        std::weak_ptr<SocialNetworkSession> weak = session;
-        auto screen = internal::SocialNetworkLoginViewController::create(
-            url, SocialNetworkKit::urlScheme(),
-            [weak, impl](const std::string& callback) {
-                auto s = weak.lock();
-                if (!s || s->handleOpenURL(callback)) return;
-                // The page was this login's only way to an answer, and it has closed: an answer
-                // that is refused (another state, none) ends the login as failed.
+    std::weak_ptr<SocialNetworkSession> weak = session;
+    // A page that cannot be shown (nothing on the screen to show it over, no browser) ends
+    // the login as failed and says so: a login left waiting would hold its caller for ever.
+    auto notShown = [weak, impl] {
+        core::RunLoop::main().async([weak, impl] {
+            if (auto s = weak.lock())
                 failIfPending(s, impl,
-                              SocialNetworkErrors::make(SocialNetworkErrorStateMismatch,
+                              SocialNetworkErrors::make(SocialNetworkErrorLoginFailed,
                                                         SocialNetworkErrorCategory::Other,
-                                                        "The login's answer was not the one asked for.",
-                                                        "The login failed. Please try again."));
-            },
-            [weak, impl](bool cancelled) {
-                auto s = weak.lock();
-                if (!s) return;
-                finish(s, impl,
-                       cancelled
-                           ? SocialNetworkErrors::make(SocialNetworkErrorLoginCancelled,
-                                                       SocialNetworkErrorCategory::UserCancelled,
-                                                       "The user cancelled the login.")
-                           : SocialNetworkErrors::make(
-                                 SocialNetworkErrorLoginFailed, SocialNetworkErrorCategory::Retry,
-                                 "The login page did not load.",
-                                 "The login page could not be loaded. Check your internet connection."));
-            });
-        auto navigation = ui::NavigationController::create(screen);
-        if (top->presentViewController(navigation, true)) return;
+                                                        "The login page could not be shown.",
+                                                        "The login page could not be opened."));
+        });
+    };
+    if (SocialNetworkKit::logsInInBrowser()) {
+        if (!device::Application::shared().openURL(url)) {
+            core::logWarning("Social", "the login page could not be opened: %@", redactedURL(url));
+            notShown();
+        }
+        return;
     }
-    if (!device::Application::shared().openURL(url))
-        core::logWarning("Social", "the login page could not be opened: %@", redactedURL(url));
+    auto screen = internal::SocialNetworkLoginViewController::create(
+        url, SocialNetworkKit::urlScheme(),
+        [weak, impl](const std::string& callback) {
+            auto s = weak.lock();
+            if (!s || s->handleOpenURL(callback)) return;
+            // The page was this login's only way to an answer, and it has closed: an answer
+            // that is refused (another state, none) ends the login as failed.
+            failIfPending(s, impl,
+                          SocialNetworkErrors::make(SocialNetworkErrorStateMismatch,
+                                                    SocialNetworkErrorCategory::Other,
+                                                    "The login's answer was not the one asked for.",
+                                                    "The login failed. Please try again."));
+        },
+        [weak, impl](bool cancelled) {
+            auto s = weak.lock();
+            if (!s) return;
+            finish(s, impl,
+                   cancelled ? SocialNetworkErrors::make(SocialNetworkErrorLoginCancelled,
+                                                         SocialNetworkErrorCategory::UserCancelled,
+                                                         "The user cancelled the login.")
+                             : SocialNetworkErrors::make(
+                                   SocialNetworkErrorLoginFailed, SocialNetworkErrorCategory::Retry,
+                                   "The login page did not load.",
+                                   "The login page could not be loaded. Check your internet connection."));
+        });
+    // A login asked for while another page is still closing (the publishing login that
+    // follows a reading one) shows its page once that one has gone, not never.
+    ui::PresentWhenFree::presentOnTop(
+        ui::NavigationController::create(screen), true,
+        [notShown](bool shown) {
+            if (!shown) notShown();
+        },
+        [impl, state] {
+            std::lock_guard lock(impl->mutex);
+            return impl->pending && impl->pendingState == state;
+        });
 }
 
 } // namespace detail_login

@@ -130,7 +130,7 @@ void Context::registerObject(const std::shared_ptr<Object>& object) {
 }
 
 std::shared_ptr<Object> Context::makeObject(const EntityDescription& entity, int64_t pk) {
-    auto object = std::make_shared<Object>(Object::Token(), entity, pk, weak_from_this());
+    auto object = std::make_shared<Object>(Object::Token(), _model, entity, pk, weak_from_this());
     registerObject(object);
     return object;
 }
@@ -417,7 +417,7 @@ std::shared_ptr<Object> Context::insert(std::string_view entityName, core::Error
     }
     auto pk = rootStore().reservePrimaryKey(*entity, error);
     if (!pk) return nullptr;
-    auto object = std::make_shared<Object>(Object::Token(), *entity, *pk, weak_from_this());
+    auto object = std::make_shared<Object>(Object::Token(), _model, *entity, *pk, weak_from_this());
     object->_row.attributes.reserve(entity->attributes().size());
     for (const auto& a : entity->attributes())
         object->_row.attributes.push_back(a.defaultValue);

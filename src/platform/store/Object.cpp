@@ -7,8 +7,10 @@
 
 namespace store {
 
-Object::Object(Token, const EntityDescription& entity, int64_t pk, std::weak_ptr<Context> context)
-    : _entity(&entity)
+Object::Object(Token, std::shared_ptr<const Model> model, const EntityDescription& entity, int64_t pk,
+               std::weak_ptr<Context> context)
+    : _model(std::move(model))
+    , _entity(&entity)
     , _pk(pk)
     , _context(std::move(context)) {}
 

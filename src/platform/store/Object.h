@@ -81,7 +81,10 @@ private:
     };
 
 public:
-    Object(Token, const EntityDescription& entity, int64_t pk, std::weak_ptr<Context> context);
+    // The model is held so that the entity stays valid for as long as the object lives, also
+    // after its context and store have been let go.
+    Object(Token, std::shared_ptr<const Model> model, const EntityDescription& entity, int64_t pk,
+           std::weak_ptr<Context> context);
 
 private:
     uint64_t key() const { return detail::objectKey(_entity->index(), _pk); }
@@ -104,7 +107,8 @@ private:
         return _lists[i];
     }
 
-    const EntityDescription* _entity;
+    const std::shared_ptr<const Model> _model;
+    const EntityDescription* _entity; // one of _model's
     const int64_t _pk;
     const std::weak_ptr<Context> _context;
     Status _status = Status::Clean;

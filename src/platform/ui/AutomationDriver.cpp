@@ -163,6 +163,12 @@ bool AutomationDriver::deleteBackward(int count) {
     return true;
 }
 
+bool AutomationDriver::pressEscape() {
+    const bool taken = _window->performEscape();
+    settle();
+    return taken;
+}
+
 void AutomationDriver::wait(double seconds) {
     core::RunLoop::main().runFor(seconds);
 }

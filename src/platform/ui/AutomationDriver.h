@@ -43,6 +43,9 @@ public:
     // Types into the first responder (false when it takes no text).
     bool type(const std::string& text);
     bool deleteBackward(int count = 1);
+    // The Escape key, as the window's keyboard sends it (Window::performEscape of the driver's
+    // window); false when nothing took it.
+    bool pressEscape();
 
     // Lets time pass on the run loop.
     void wait(double seconds);

@@ -63,6 +63,10 @@ public:
     static bool isResignForced();
     static void setResignForced(bool forced);
 
+    // The Escape key: a screen that can be left that way (a sheet's Cancel) leaves and answers
+    // true. Window::performEscape offers it to the screen on top.
+    virtual bool accessibilityPerformEscape() { return false; }
+
     virtual void touchesBegan(const TouchList& touches, const Event& event);
     virtual void touchesMoved(const TouchList& touches, const Event& event);
     virtual void touchesEnded(const TouchList& touches, const Event& event);

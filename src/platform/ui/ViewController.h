@@ -163,6 +163,12 @@ public:
     // transition, or the controller is shown elsewhere. Widgets retry on top of this.
     bool presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,
                                std::function<void()> completion = {});
+    // Whether presentViewController would show the controller now. Busy: the context presents
+    // another controller, or a presentation or dismissal is under way there (it will be free
+    // later). Unable: it will not be as things stand (the controller is shown elsewhere or is
+    // this one, or the context's view is in no window). ui/PresentWhenFree.h waits on this.
+    enum class PresentationReadiness { Free, Busy, Unable };
+    PresentationReadiness readinessToPresent(const std::shared_ptr<ViewController>& controller);
     // Dismisses what this controller presents, or, when it presents nothing, this controller
     // from its presenter. The completion runs after the views are gone.
     void dismissViewControllerAnimated(bool animated, std::function<void()> completion = {});
@@ -203,6 +209,9 @@ private:
     void finishPresentation();
     void finishDismissal();
     std::shared_ptr<ViewController> presentationContext(ModalPresentationStyle style);
+    // readinessToPresent, with the reason when it is not Free.
+    PresentationReadiness readinessToPresent(const std::shared_ptr<ViewController>& controller,
+                                             std::string& reason);
     void deliverWillRotate(int orientation, double duration);
     void deliverWillAnimateRotation(int orientation, double duration);
     void deliverDidRotate(int from);

@@ -1,6 +1,7 @@
 // Modal presentation: a controller shown over the window or over a context controller's view.
 #include "ui/ViewController.h"
 
+#include "core/Format.h"
 #include "core/Log.h"
 #include "ui/Window.h"
 #include "ui/internal/Presentation.h"
@@ -33,33 +34,53 @@ std::shared_ptr<ViewController> ViewController::presentationContext(ModalPresent
     return topAncestor(self);
 }
 
-bool ViewController::presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,
-                                           std::function<void()> completion) {
+ViewController::PresentationReadiness
+ViewController::readinessToPresent(const std::shared_ptr<ViewController>& controller, std::string& reason) {
     auto self = sharedAs<ViewController>();
-    if (!controller || controller == self) return false;
+    if (!controller || controller == self) {
+        reason = "Attempt to present a controller on itself or none";
+        return PresentationReadiness::Unable;
+    }
     if (controller->_presenting.lock() || controller->parentViewController() ||
         (controller->_view && controller->_view->window())) {
-        core::logWarning("ui", "Attempt to present %s which is already shown", controller->className());
-        return false;
+        reason = core::format("Attempt to present %s which is already shown", controller->className());
+        return PresentationReadiness::Unable;
     }
     auto host = presentationContext(controller->_presentationStyle);
     if (host->_presented) {
-        core::logWarning("ui", "Attempt to present %s on %s which is already presenting %s",
-                         controller->className(), host->className(), host->_presented->className());
-        return false;
+        reason = core::format("Attempt to present %s on %s which is already presenting %s",
+                              controller->className(), host->className(), host->_presented->className());
+        return PresentationReadiness::Busy;
     }
     if (host->_beingPresented || host->_beingDismissed) {
-        core::logWarning("ui", "Attempt to present %s on %s while a presentation is in progress",
-                         controller->className(), host->className());
+        reason = core::format("Attempt to present %s on %s while a presentation is in progress",
+                              controller->className(), host->className());
+        return PresentationReadiness::Busy;
+    }
+    if (!host->_view || !host->_view->window()) {
+        reason = core::format("Attempt to present %s on %s whose view is not in the window hierarchy",
+                              controller->className(), host->className());
+        return PresentationReadiness::Unable;
+    }
+    return PresentationReadiness::Free;
+}
+
+ViewController::PresentationReadiness
+ViewController::readinessToPresent(const std::shared_ptr<ViewController>& controller) {
+    std::string reason;
+    return readinessToPresent(controller, reason);
+}
+
+bool ViewController::presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,
+                                           std::function<void()> completion) {
+    std::string reason;
+    if (readinessToPresent(controller, reason) != PresentationReadiness::Free) {
+        if (controller && controller.get() != this) core::logWarning("ui", "%s", reason);
         return false;
     }
+    auto host = presentationContext(controller->_presentationStyle);
     auto hostView = host->_view;
-    auto window = hostView ? hostView->window() : nullptr;
-    if (!window) {
-        core::logWarning("ui", "Attempt to present %s on %s whose view is not in the window hierarchy",
-                         controller->className(), host->className());
-        return false;
-    }
+    auto window = hostView->window();
     bool context = controller->_presentationStyle == ModalPresentationStyle::CurrentContext &&
                    host->_definesContext && hostView->superview();
     std::shared_ptr<View> container =
@@ -158,15 +179,33 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
     }
     // A presentation still sliding in ends at once.
     if (host->_presented->_beingPresented) host->finishPresentation();
-    std::vector<std::shared_ptr<ViewController>> chain;
-    for (auto c = host->_presented; c; c = c->_presented)
-        chain.push_back(c);
-    auto top = chain.back();
-    for (auto& c : chain)
-        if (c->_beingDismissed) {
-            core::logWarning("ui", "Attempt to dismiss %s while a dismissal is in progress", c->className());
+    auto chainOf = [&host] {
+        std::vector<std::shared_ptr<ViewController>> out;
+        for (auto c = host->_presented; c; c = c->_presented)
+            out.push_back(c);
+        return out;
+    };
+    auto chain = chainOf();
+    for (auto& c : chain) {
+        if (!c->_beingDismissed) continue;
+        auto inFlight = c->_presenting.lock();
+        if (inFlight == host) {
+            // This very dismissal is under way: the caller hears of its end as well (a request
+            // dropped here would leave its completion, and whoever waits on it, hanging).
+            auto& pending = host->_presentation->completion;
+            pending = [first = std::move(pending), then = std::move(completion)] {
+                if (first) first();
+                if (then) then();
+            };
             return;
         }
+        // One higher up is under way (a page closing over the sheet that is now closed): it
+        // ends at once, and this one takes everything above the host.
+        if (inFlight) inFlight->finishDismissal();
+        chain = chainOf();
+        break;
+    }
+    auto top = chain.back();
     if (!View::areAnimationsEnabled()) animated = false;
     auto& pr = *host->_presentation;
     pr.completion = std::move(completion);

@@ -269,6 +269,8 @@ void WebView::fetch(uint64_t generation, const net::Request& request, int redire
     // The web view follows redirects itself, so that its delegate decides each one.
     net::Request sent = request;
     sent.redirects = net::Redirects::None;
+    // A page is held whole to be laid out: one larger than a page can be is refused.
+    sent.maximumBodyBytes = net::kMaximumDocumentBytes;
     // Over the network on a worker; the answer comes back to the main run loop.
     core::DispatchQueue::global()->async([weak, generation, sent, token, redirects] {
         auto result = net::sendSynchronousRequest(sent, token->cancel);
@@ -304,12 +306,9 @@ void WebView::followRedirect(uint64_t generation, const net::Request& from, int 
              {net::kURLErrorDomain, net::kErrorHTTPTooManyRedirects, "too many HTTP redirects", {}});
         return;
     }
-    net::Request next = from;
-    next.url = target;
-    if (status != 307 && status != 308) {
-        next.method = "GET";
-        next.body.clear();
-    }
+    // To another origin the page goes on bare (no header or body of the request), as the
+    // transport's own redirects do.
+    net::Request next = net::requestFollowingRedirect(from, target, status);
     auto keep = sharedAs<WebView>();
     // Every navigation goes past the delegate, a redirect's target too (it may be the
     // application's own scheme, which the delegate takes and the view never loads).

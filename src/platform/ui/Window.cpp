@@ -189,6 +189,42 @@ std::shared_ptr<ViewController> Window::topViewController() const {
     return c;
 }
 
+namespace {
+// The controller of the frontmost shown view under `view` that has one.
+std::shared_ptr<ViewController> frontmostController(const View& view) {
+    const auto& subviews = view.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+        if ((*it)->isHidden()) continue;
+        if (auto controller = std::dynamic_pointer_cast<ViewController>((*it)->viewController()))
+            return controller;
+        if (auto inner = frontmostController(**it)) return inner;
+    }
+    return nullptr;
+}
+} // namespace
+
+bool Window::performEscape() {
+    // The screen in front: a presented one, or one laid over the screens in a view of its own.
+    auto shown = frontmostController(*this);
+    if (!shown) shown = topViewController();
+    if (!shown) return false;
+    // Down to what it presents and to the screen it shows (a stack's top, a tab's selected
+    // one)...
+    for (;;) {
+        if (auto presented = shown->presentedViewController()) {
+            shown = presented;
+            continue;
+        }
+        auto children = shown->childrenForAppearance();
+        if (children.empty()) break;
+        shown = children.back();
+    }
+    // ...and up through its containers.
+    for (auto c = shown; c; c = c->parentViewController())
+        if (c->accessibilityPerformEscape()) return true;
+    return false;
+}
+
 std::shared_ptr<Window> Window::mainWindow() {
     auto key = keyWindow();
     if (key && !key->isHidden() && key->windowLevel() < WindowLevel::StatusBar) return key;

@@ -44,6 +44,11 @@ public:
     // The controller shown on top: the root, or the last one it presents.
     std::shared_ptr<ViewController> topViewController() const;
 
+    // The Escape key: offered to the innermost shown controller of the screen in front (the
+    // frontmost view of a controller, and what that presents) and then to its parents, until
+    // one takes it (Responder::accessibilityPerformEscape). True when one did.
+    bool performEscape();
+
     void makeKeyAndVisible();
     void makeKeyWindow();
     bool isKeyWindow() const;

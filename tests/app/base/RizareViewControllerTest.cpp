@@ -10,6 +10,7 @@
 #include "core/Locale.h"
 #include "core/NotificationCenter.h"
 #include "core/RunLoop.h"
+#include "net/Reachability.h"
 #include "sdk/NumberBadgeView.h"
 #include "sdk/RewardsService.h"
 #include "ui/BarButtonItem.h"
@@ -29,6 +30,8 @@ protected:
     void SetUp() override {
         previousClock = core::sharedClock();
         core::setClock(std::make_shared<core::ManualClock>());
+        // The internet is reachable unless a test cuts it, whatever this machine's network.
+        net::Reachability::setSimulatedStatus(net::NetworkStatus::ReachableViaWiFi);
         static bool created = false;
         if (!created) {
             created = true;

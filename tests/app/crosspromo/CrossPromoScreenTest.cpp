@@ -21,6 +21,7 @@
 #include "device/Application.h"
 #include "device/Device.h"
 #include "frameworks/widgets/Styling/UI.h"
+#include "ui/AlertView.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
@@ -66,6 +67,9 @@ protected:
         device::Application::shared().resetForTesting();
     }
     void TearDown() override {
+        // An alert lives on a window of its own: none may cover the next test's screen.
+        while (auto alert = ui::AlertView::visibleAlert())
+            alert->dismissWithClickedButtonIndex(0, false);
         driver.reset();
         window.reset();
         screen.reset();
@@ -237,16 +241,24 @@ TEST_F(CrossPromoScreenTest, aTapOnARowRecordsTheClickThenOpensTheStore) {
 }
 
 TEST_F(CrossPromoScreenTest, onlyWebAddressesAreOpened) {
-    // A portal that is no web address (a mistake or a tampered configuration) opens nothing;
-    // the click is still counted.
+    // A portal that is no web address (a mistake or a tampered configuration) opens nothing,
+    // and the row and its button say that downloads are not set up; the click is still
+    // counted.
     core::Config::shared().setValue(FitnessApps::kWebPortalBaseUrlKey, "file:///etc");
     open();
     auto flagship = cell(0, 0);
     ASSERT_TRUE(flagship);
     EXPECT_EQ(flagship->appUrl().rfind("file:///etc/apps/zelvor/pro", 0), 0u);
-    ASSERT_TRUE(driver->tap(flagship->appNameLabel()));
-    ASSERT_TRUE(driver->tap(flagship->downloadButton()));
-    core::RunLoop::main().runFor(1);
+    const std::vector<std::shared_ptr<ui::View>> controls = {flagship->appNameLabel(),
+                                                             flagship->downloadButton()};
+    for (const auto& control : controls) {
+        ASSERT_TRUE(driver->tap(control));
+        core::RunLoop::main().runFor(1);
+        auto alert = ui::AlertView::visibleAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->message(), "Downloads are not configured on this device.");
+        alert->dismissWithClickedButtonIndex(0, false);
+    }
     EXPECT_TRUE(device::Application::shared().openedURLs().empty());
     EXPECT_EQ(sdk::RewardsService::shared().loggedActions(), std::vector<std::string>{"download_crosspromo"});
 }

@@ -7,6 +7,7 @@
 
 #include "core/DispatchQueue.h"
 #include "core/NotificationCenter.h"
+#include "net/Reachability.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@ class FrameworkManagerTest : public DatabaseTest {
 protected:
     void SetUp() override {
         DatabaseTest::SetUp();
+        // The internet is reachable unless a test cuts it, whatever this machine's network.
+        net::Reachability::setSimulatedStatus(net::NetworkStatus::ReachableViaWiFi);
         static bool created = false;
         if (!created) {
             created = true;

@@ -1,12 +1,14 @@
 // The data folder from outside: a second run on a folder in use says which folder and which
 // process and stops; a run that was killed leaves no lock behind; a store that the disk cannot
-// take stops the run with the folder's status, never a demonstration into nothing.
+// take stops the run with the folder's status, never a demonstration into nothing; a link or
+// a folder in the place of one of its files is named, and never written through.
 #include "RizareProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -53,6 +55,60 @@ TEST(DataFolderProcess, AStoreTheDiskCannotTakeStopsTheRunAsAnUnusableFolderDoes
               std::string::npos)
         << o.err;
     EXPECT_FALSE(fs::exists(data + "/Documents/rizare.sqlite"));
+}
+
+// A link, a folder or a FIFO in the place of a file the application writes in its data folder
+// (its lock, its analytics records, its secrets): the run stops with status 1 and names that
+// file and why, and a file a link points at is left as it was.
+TEST(DataFolderProcess, AFileOfTheFolderThatIsNoRegularFileStopsTheRunAndIsNamed) {
+    struct Case {
+        const char* name;
+        const char* file; // below the data folder
+        enum { LinkToUsersFile, Folder, Fifo } kind;
+        const char* reason;
+    } cases[] = {
+        {"lock linked to a user's file", "rizare.lock", Case::LinkToUsersFile,
+         "it is a symbolic link, which is not followed"},
+        {"lock that is a folder", "rizare.lock", Case::Folder, "it is a directory"},
+        {"lock that is a FIFO", "rizare.lock", Case::Fifo, "it is not a regular file"},
+        {"analytics records linked to a user's file", "Library/Application Support/analytics.jsonl",
+         Case::LinkToUsersFile, "it is a symbolic link, which is not followed"},
+        {"secrets linked to a user's file", "Library/secrets.json", Case::LinkToUsersFile,
+         "it is a symbolic link, which is not followed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch scratch;
+        const std::string data = scratch / "data";
+        const std::string file = data + "/" + c.file;
+        const std::string usersFile = scratch / "letter.txt";
+        const std::string letter = "Dear Ann,\nthe only copy of this letter.\n";
+        ASSERT_TRUE(core::FileSystem::writeAtomically(usersFile, letter, 0644));
+        ASSERT_TRUE(core::FileSystem::createDirectories(fs::path(file).parent_path()));
+        switch (c.kind) {
+        case Case::LinkToUsersFile:
+            fs::create_symlink(usersFile, file);
+            break;
+        case Case::Folder:
+            ASSERT_TRUE(core::FileSystem::createDirectories(file));
+            break;
+        case Case::Fifo:
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+            break;
+        }
+
+        Outcome o = run(scratch, "refused", {"--headless", "--data-dir", data, "--output", scratch / "out"});
+        EXPECT_TRUE(o.exited && o.status == 1) << o.out << o.err;
+        EXPECT_NE(
+            o.err.find("rizare: the data folder " + data + " cannot be used: " + file + ": " + c.reason),
+            std::string::npos)
+            << o.err;
+        EXPECT_EQ(core::FileSystem::readFile(usersFile), letter);
+        EXPECT_EQ(fs::symlink_status(file).type(), c.kind == Case::LinkToUsersFile ? fs::file_type::symlink
+                                                   : c.kind == Case::Folder        ? fs::file_type::directory
+                                                                                   : fs::file_type::fifo);
+        EXPECT_FALSE(fs::exists(scratch / "out/report.txt"));
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -30,8 +31,9 @@ namespace rizaretest {
 namespace fs = std::filesystem;
 
 struct Outcome {
-    bool exited = false; // false: ended by a signal
-    int status = -1;     // the exit status, or the signal
+    bool exited = false;   // false: ended by a signal
+    int status = -1;       // the exit status, or the signal
+    bool timedOut = false; // still running at the end of the wait: killed (a failure is added)
     std::string out, err;
     bool endedBy(int signal) const { return !exited && status == signal; }
 };
@@ -188,14 +190,25 @@ public:
         return true;
     }
 
-    // Reads what output is left and waits for the end of the child.
-    Outcome wait() {
+    // Reads what output is left and waits for the end of the child, for `seconds` at most: a
+    // child still running then is killed, and the test fails saying so (a run that hangs, say
+    // in a window on a display nobody looks at, ends the test instead of CTest's time-out).
+    Outcome wait(int seconds = kWaitSeconds) {
         Outcome o;
         if (_pipe >= 0)
             while (readSome()) {
             }
         if (!_started) return o;
-        if (!_waited && ::waitpid(_pid, &_status, 0) != _pid) return o;
+        if (!_waited) {
+            if (!endsWithin(seconds)) {
+                o.timedOut = true;
+                ::kill(_pid, SIGKILL);
+                ADD_FAILURE() << "rizare (" << _err << ") was still running after " << seconds
+                              << " s and was killed; its messages:\n"
+                              << core::FileSystem::readFile(_err).value_or("");
+            }
+            if (::waitpid(_pid, &_status, 0) != _pid) return o;
+        }
         _waited = true;
         const int status = _status;
         o.exited = WIFEXITED(status);
@@ -206,6 +219,20 @@ public:
     }
 
 private:
+    // Whether the child ends within the time, without reaping it: its process descriptor
+    // becomes readable when it ends.
+    bool endsWithin(int seconds) const {
+        const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, _pid, 0));
+        if (descriptor < 0) return true; // no descriptor: the caller waits as long as it takes
+        pollfd p{descriptor, POLLIN, 0};
+        int ready;
+        do {
+            ready = ::poll(&p, 1, seconds * 1000);
+        } while (ready < 0 && errno == EINTR);
+        ::close(descriptor);
+        return ready > 0;
+    }
+
     // Reads what the pipe holds (the filler of holdAtNextLine() left out); false at its end.
     bool readSome() {
         if (_pipe < 0) return false;

@@ -9,6 +9,7 @@
 #include "platform/core/TempDataRoot.h"
 #include "support/Wait.h"
 #include "support/net/FakeHttpServer.h"
+#include "support/net/GzipBomb.h"
 
 #include "core/Clock.h"
 #include "core/Log.h"
@@ -208,6 +209,42 @@ TEST_F(NoticesTest, aFailedFetchIsLoggedAndTheNextTriggerAsksAtOnce) {
     fetchAndWait();
     EXPECT_EQ(requestsTo("/apps/me"), 2u);
     EXPECT_EQ(received.size(), 1u);
+}
+
+// Answers of a few megabytes that would unpack to gigabytes: the notices call and a notice's
+// page each fail at their limit, and the application goes on.
+TEST_F(NoticesTest, anAnswerThatUnpacksToGigabytesFailsAndShowsNothing) {
+    const std::string bomb = fakehttp::gzipBomb(3ull << 30);
+    service.addCall("GET", "/apps/me", false,
+                    [bomb](fakews::FakeWebService&, const fakews::ReceivedRequest&) {
+                        fakews::Answer answer;
+                        answer.body = bomb;
+                        answer.headers.emplace_back("Content-Encoding", "gzip");
+                        return answer;
+                    });
+    fetchAndWait();
+    EXPECT_FALSE(requester->lastFetchPullNoficationsDate());
+    EXPECT_TRUE(received.empty());
+    bool logged = false;
+    for (const auto& line : log)
+        logged |=
+            line.find("can not be fetched") != std::string::npos &&
+            line.find("The answer is larger than the 4194304 bytes this request takes.") != std::string::npos;
+    EXPECT_TRUE(logged);
+
+    fakehttp::Reply page = fakehttp::Reply::text(200, bomb, "text/html");
+    page.headers.emplace_back("Content-Encoding", "gzip");
+    pages.route("GET", "/notice", page);
+    openApplicationWindow();
+    ZVPullNotificationViewController::handleNotifications({notice(pages.url("/notice"))});
+    auto screen = ZVPullNotificationViewController::sharedController();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return pages.requestCount() == 1 && !screen->webView()->isLoading(); },
+                               "the page's load to end"));
+    EXPECT_FALSE(screen->pullNotificationIsLoaded());
+    EXPECT_FALSE(screen->pullNotificationWindow());
+    EXPECT_EQ(ui::Window::keyWindow(), window);
 }
 
 TEST_F(NoticesTest, theLastNoticesPageSlidesInAboveTheAlertsAndTheCloseButtonSlidesItOut) {

@@ -338,17 +338,17 @@ TEST_F(RizareServerTest, anUploadCancelledWithoutAnswerFreesTheQueue) {
     EXPECT_EQ(fake.requestsTo("/runsessions/v2/sync").size(), 2u);
 }
 
-TEST_F(RizareServerTest, theServiceCopiesOfAnUnansweredUploadAreNotStored) {
+TEST_F(RizareServerTest, theServiceCopyOfAnUnansweredUploadIsNotStoredAgain) {
     struct Case {
         const char* name;
         bool restart;
         size_t uploads;    // requests the upload call received in all
         int64_t sessionId; // the workout's service id afterwards
     };
-    // The three tries of the upload reach the service but no answer comes back; the service
-    // stored two of them (as the ids 600001 and 600002).
-    for (const Case& c : {Case{"in the same run the download finds them first", false, 3, 600001},
-                          Case{"after a restart the workout goes up again", true, 4, 500000}}) {
+    // The upload reaches the service but no answer comes back, and it is not sent again; the
+    // service stored it all the same (as 600001).
+    for (const Case& c : {Case{"in the same run the download finds it first", false, 1, 600001},
+                          Case{"after a restart the workout goes up again", true, 2, 500000}}) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(startAfresh());
         const size_t uploadsBefore = uploadsReceived();
@@ -359,18 +359,17 @@ TEST_F(RizareServerTest, theServiceCopiesOfAnUnansweredUploadAreNotStored) {
         server->syncWorkoutsForUser(user);
         ASSERT_TRUE(waitFor([&] { return !server->isUploading(); }));
         settleEngine();
+        fake.clearFaults();
         const fakews::Json sent = fake.requestsTo("/runsessions/uploadManual").back().json;
-        for (int64_t id : {600001, 600002}) {
-            const int64_t start = std::stoll(sent["startTime"].get<std::string>());
-            const int64_t duration = std::stoll(sent["duration"].get<std::string>());
-            fake.putSyncSession({{"id", id},
-                                 {"manual", true},
-                                 {"startTime", start},
-                                 {"endTime", start + duration},
-                                 {"duration", duration},
-                                 {"sportTypeId", 64},
-                                 {"extData", sent["extendedData"]}});
-        }
+        const int64_t start = std::stoll(sent["startTime"].get<std::string>());
+        const int64_t duration = std::stoll(sent["duration"].get<std::string>());
+        fake.putSyncSession({{"id", 600001},
+                             {"manual", true},
+                             {"startTime", start},
+                             {"endTime", start + duration},
+                             {"duration", duration},
+                             {"sportTypeId", 64},
+                             {"extData", sent["extendedData"]}});
         if (c.restart) makeServer();
 
         syncToTheEnd();

@@ -1,9 +1,8 @@
 #pragma once
 // The launched application with the web service's loopback fake configured: the login flow at
-// start, the account hand-over and the sync against the fake, driven through the window. One
-// test per process (tests/app/shell/CMakeLists.txt runs each file's test in a process of its
-// own): an application delegate of this build never goes away (its store facade holds it), and
-// its account store and sync outlive the test.
+// start, the account hand-over and the sync against the fake, driven through the window. Each
+// test has an application, a data folder and per-class stores of its own; the application ends
+// with the test (the fixture checks it).
 #include "ServiceAppFixture.h"
 
 #include "app/database/LoggableWorkout.h"
@@ -82,12 +81,17 @@ protected:
     void SetUp() override {
         ServiceAppTest::SetUp();
         if (repeatSkipped()) return;
+        startService(anna());
+    }
+
+    // The account the fake knows.
+    static fakews::Account anna() {
         fakews::Account anna;
         anna.globalId = kAnnaId;
         anna.email = kAnnaEmail;
         anna.password = kAnnaPassword;
         anna.userData = {{"firstName", "Anna"}, {"lastName", "Berg"}, {"avatarUrl", "https://img/anna.png"}};
-        startService(anna);
+        return anna;
     }
 
     void TearDown() override {

@@ -61,11 +61,6 @@ TEST_F(ActivityAppDelegateTest, anotherVoiceIsStoredAndSaved) {
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(voices->currentVoice()->voiceId(), other->voiceId());
     EXPECT_EQ(core::UserDefaults::standard().integerForKey("vfbVoiceId"), other->voiceId());
-
-    // The module outlives this test: the next one finds the voice it had.
-    settings()->setVfbVoiceId(current->voiceId());
-    core::NotificationCenter::defaultCenter().post(kNotifyVoiceSettingsChanged);
-    EXPECT_EQ(voices->currentVoice()->voiceId(), current->voiceId());
 }
 
 TEST_F(ActivityAppDelegateTest, savedSettingsStartTheRewardsServiceWhenItIsOnAndOffered) {

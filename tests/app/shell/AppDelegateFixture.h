@@ -5,6 +5,7 @@
 #include "app/rating/ZVAppirater.h"
 #include "app/settings/RizareSettings.h"
 #include "app/shell/RizareAppDelegate.h"
+#include "frameworks/me-area/libs/database/ZVDatabase.h"
 #include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
 #include "frameworks/me-area/login/TermsOfServiceViewController.h"
 #include "frameworks/me-area/login/ZVLoginModuleViewController.h"
@@ -17,6 +18,8 @@
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "device/Application.h"
+#include "net/Reachability.h"
+#include "sdk/SocialNetworkKit.h"
 #include "ui/AlertView.h"
 #include "ui/View.h"
 #include "ui/Window.h"
@@ -30,17 +33,28 @@
 class AppDelegateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A test whose application outlives it runs once per process: a repeated round
-        // (--gtest_repeat) would meet the delegate, stores and sync of the first one.
+        // A test that leaves its mark on a module of the process runs once per process: a
+        // repeated round (--gtest_repeat) would meet what the first one left.
         if (runsOncePerProcess() && ranEarlierInThisProcess()) {
             _repeatSkipped = true;
-            GTEST_SKIP() << "run by an earlier repetition: its application outlives it";
+            GTEST_SKIP() << "run by an earlier repetition: it leaves its mark on the process";
         }
         _previousClock = core::sharedClock();
         clock = std::make_shared<core::ManualClock>();
         core::setClock(clock);
         ui::View::setAnimationsEnabled(true);
         core::Config::shared().setValues({});
+        // The settings bag is the process's (the framework manager of the first test made it):
+        // it is read again from this test's fresh data folder, as a launch there would find it.
+        if (auto manager = core::SharedInstance<FrameworkManager>::current())
+            manager->settings()->setUpAgainFromUserDefaults();
+        // So is the social network's session: a login of an earlier test is not this one's.
+        sdk::SocialNetworkKit::resetForTesting();
+        // And so are the per-class stores of the account: set up in an earlier test's folder
+        // they would hold its users; the launch sets them up in this test's.
+        ZVDatabase::tearDownAllStacks();
+        // The internet is reachable unless a test cuts it, whatever this machine's network.
+        net::Reachability::setSimulatedStatus(net::NetworkStatus::ReachableViaWiFi);
         static bool engineSetUp = false;
         if (!engineSetUp) {
             engineSetUp = true;
@@ -58,19 +72,28 @@ protected:
             if (auto alert = ui::AlertView::visibleAlert()) alert->dismissWithClickedButtonIndex(0, false);
         core::RunLoop::main().runFor(30);
         device::Application::shared().resetForTesting();
-        delegate.reset();
-        // The settings outlive the test's application: a voice the launch chose for the test's
-        // language (the German one, say) would be the next test's voice.
-        if (auto manager = core::SharedInstance<FrameworkManager>::current())
-            manager->settings()->setVfbVoiceId(0);
+        endApplication();
         core::setClock(_previousClock);
     }
 
     // A new application over the same data folder, in place of the one before; not launched.
     void newApplication() {
         device::Application::shared().resetForTesting();
+        endApplication();
         delegate = RizareAppDelegate::create();
         device::Application::shared().setDelegate(delegate);
+    }
+
+    // Lets go of the application: nothing of it may stay alive after it (its Me module would
+    // go on hearing of the next application's account, its store facade would write into a
+    // folder of a test that has ended).
+    void endApplication() {
+        if (!delegate) return;
+        std::weak_ptr<RizareAppDelegate> application = delegate;
+        std::weak_ptr<ZVMeModule> meModule = delegate->meModule();
+        delegate.reset();
+        EXPECT_TRUE(application.expired()) << "the application outlives its end";
+        EXPECT_TRUE(meModule.expired()) << "the application's Me module outlives it";
     }
 
     // Launches and lets the start-up animation run to its end. Without an account the login
@@ -104,8 +127,9 @@ protected:
 
     static void runFor(double seconds) { core::RunLoop::main().runFor(seconds); }
 
-    // Fixtures whose delegate, account store or sync outlive the test (a process per test
-    // file) answer true; their SetUps and TearDowns return at once when repeatSkipped().
+    // Fixtures of the tests with a process of their own whose marks on the process's modules
+    // (the analytics records sent, the one fetch of the service's switches) a repeated round
+    // would meet answer true; their SetUps and TearDowns return at once when repeatSkipped().
     virtual bool runsOncePerProcess() const { return false; }
     bool repeatSkipped() const { return _repeatSkipped; }
 

@@ -4,7 +4,6 @@
 // pictures go to the build folder for review.
 #include "HomeFixture.h"
 
-#include "app/base/ExerciseTexts.h"
 #include "app/database/DatabaseFixture.h"
 #include "app/history/HistoryViewController.h"
 #include "common/chart/CalloutLayer.h"
@@ -30,10 +29,6 @@ struct HistoryChartLanguage {
 class HistoryChartHomeTest : public HomeTest, public ::testing::WithParamInterface<HistoryChartLanguage> {
 protected:
     void SetUp() override {
-        // The exercise's names are taken once per process: in the language the other tests
-        // of this process expect, not in this test's.
-        (void)LocalizedExerciseSingular();
-        (void)LocalizedExercisePlural();
         core::Locale::setCurrentIdentifier(std::string(GetParam().locale));
         core::Locale::setPreferredLanguages(std::vector<std::string>{GetParam().language});
         HomeTest::SetUp();

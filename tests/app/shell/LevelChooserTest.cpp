@@ -68,10 +68,6 @@ double chooserTextWidth(const ui::Label& label) {
 }
 
 TEST_F(LevelChooserTest, theLevelColumnsKeepAMarginAroundTheirCaptionsInEveryLanguage) {
-    // The exercise's names are read once for the process, in English: the other tests of this
-    // process expect them so.
-    LocalizedExerciseSingular();
-    LocalizedExercisePlural();
     for (const char* language : {"en", "it", "fr"}) {
         SCOPED_TRACE(language);
         core::Locale::setPreferredLanguages(std::vector<std::string>{language});

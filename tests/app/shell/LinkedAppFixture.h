@@ -1,7 +1,6 @@
 #pragma once
 // The launched application with an account logged in at an earlier run, against loopback
-// fakes of the web service and of the fitness-diary partner. One test per process: the
-// account's store and the sync outlive the test.
+// fakes of the web service and of the fitness-diary partner.
 #include "ServiceAppFixture.h"
 
 #include "app/database/RizareDatabase.h"

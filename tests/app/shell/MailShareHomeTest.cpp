@@ -1,11 +1,14 @@
 // The Workout home's mail share through a mail server: a server elsewhere that offers no
 // secure connection gets neither the login nor the mail, the user is told and the mail is kept;
-// a server on this machine takes it.
+// a server on this machine takes it, directly even with a proxy in the environment. Without a
+// server the mail is saved, not sent, and the user is told so and where, in his language.
 #include "HomeFixture.h"
 
 #include "fakes/mail/FakeSmtpServer.h"
+#include "support/net/RecordingProxy.h"
 
 #include "core/FileSystem.h"
+#include "core/Locale.h"
 #include "core/SecretStore.h"
 #include "sdk/MailComposeViewController.h"
 #include "sdk/MailTransport.h"
@@ -20,6 +23,7 @@ protected:
     void TearDown() override {
         sdk::MailTransport::setConnectToForTesting({});
         HomeTest::TearDown();
+        core::Locale::setPreferredLanguages(std::nullopt);
     }
 
     // Opens the composer from the share panel's mail button and sends its mail to a friend.
@@ -68,17 +72,43 @@ TEST_F(MailShareTest, aServerElsewhereWithoutTlsGetsNothingAndTheMailIsKept) {
     ASSERT_EQ(outbox().size(), 1u);
     EXPECT_EQ(outbox()[0].extension(), ".eml");
 
-    // The same server as one on this machine: sent, and marked.
+    // The same server as one on this machine: sent, and marked. A proxy in the environment is
+    // passed by: the login and the mail go in clear only because they stay on this machine.
     core::Config::shared().setValue(
         "mail",
         core::Dictionary{{"from", "coach@example.com"}, {"smtpURL", server.url()}, {"smtpUser", "coach"}});
     sdk::MailTransport::setConnectToForTesting({});
-    ASSERT_TRUE(sendTheLevelsMail());
+    fakehttp::RecordingProxy proxy;
+    {
+        fakehttp::ProxyEnvironment environment(proxy.url());
+        ASSERT_TRUE(sendTheLevelsMail());
+    }
     EXPECT_FALSE(ui::AlertView::visibleAlert());
     ASSERT_EQ(server.mails().size(), 1u);
     EXPECT_EQ(server.mails()[0].password, "s3cret");
     EXPECT_TRUE(home->emailButton()->isSelected());
     EXPECT_EQ(outbox().size(), 1u);
+    EXPECT_EQ(proxy.connectionCount(), 0u);
+}
+
+TEST_F(MailShareTest, withoutAServerTheMailIsSavedNotSentAndTheUserToldWhere) {
+    core::Locale::setPreferredLanguages(std::vector<std::string>{"de"});
+    placeUser(2, 3);
+    core::Config::shared().setValue("mail", core::Dictionary{{"from", "coach@example.com"}});
+    ASSERT_TRUE(sendTheLevelsMail());
+    ASSERT_EQ(outbox().size(), 1u);
+    auto alert = ui::AlertView::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "E-Mail nicht gesendet");
+    EXPECT_EQ(alert->message(),
+              "Es ist kein Mailserver eingerichtet, daher wurde die E-Mail nicht gesendet. Sie "
+              "wurde als " +
+                  outbox()[0].string() + " gespeichert.");
+    alert->dismissWithClickedButtonIndex(0, false);
+    runFor(1);
+    // Not counted as shared: nobody has it yet.
+    EXPECT_FALSE(home->emailButton()->isSelected());
+    EXPECT_TRUE(server.mails().empty());
 }
 
 } // namespace

@@ -78,9 +78,6 @@ protected:
         });
         settings()->setEnableCrossPromoScreen(false);
         settings()->setVfbEnabled(true);
-        // The settings object outlives each test's application; a reminder switched on by an
-        // earlier test would change the outcomes.
-        settings()->setEnableTrainingReminder(false);
         lieStill();
         device::AudioOutput::clearPlayedClips();
     }

@@ -1,10 +1,8 @@
 #pragma once
-// The application against the web service's loopback fake, which knows one account. One test
-// per process: the per-class account stores and the sync outlive the test.
+// The application against the web service's loopback fake, which knows one account.
 #include "AppDelegateFixture.h"
 
 #include "fakes/webservice/FakeWebService.h"
-#include "frameworks/me-area/libs/database/ZVDatabase.h"
 
 #include "core/Bundle.h"
 #include "core/Config.h"
@@ -14,21 +12,15 @@
 
 class ServiceAppTest : public AppDelegateTest {
 protected:
-    bool runsOncePerProcess() const override { return true; }
-
-    void SetUp() override {
-        AppDelegateTest::SetUp();
-        if (repeatSkipped()) return;
-        ZVDatabase::tearDownAllStacks();
-    }
-
     // Starts the fake knowing `account`, with no workouts to sync (`prepare` adds calls to it
-    // first), and points the web service client at it. Its answers come to the main loop: they
-    // are what these tests are about (the shell's other tests keep them off it).
+    // first), on the port given (any free one: 0), and points the web service client at it. Its
+    // answers come to the main loop: they are what these tests are about (the shell's other
+    // tests keep them off it).
     void startService(const fakews::Account& account,
-                      const std::function<void(fakews::FakeWebService&)>& prepare = {}) {
+                      const std::function<void(fakews::FakeWebService&)>& prepare = {}, int port = 0) {
         fakews::Options options;
         options.appKey = core::Bundle::main()->bundleIdentifier();
+        options.port = port;
         service = std::make_unique<fakews::FakeWebService>(options);
         service->addAccount(account);
         if (prepare) prepare(*service);

@@ -301,11 +301,16 @@ TEST_F(SettingsScreenTest, theShopAndTheInvitationsAreCounted) {
     EXPECT_EQ(sdk::RewardsService::shared().loggedActions(),
               (std::vector<std::string>{"open_shop", "invite_friend", "invite_friends_via_facebook"}));
 
-    // A shop address that is no web address is not opened.
+    // A shop address that is no web address is not opened: the row says that the shop is not
+    // set up, and counts no visit.
     device::Application::shared().clearOpenedURLs();
     core::Config::shared().setValue(FitnessApps::kWebShopBaseUrlKey, "mailto:shop@example.invalid");
     select(3, 2);
     EXPECT_TRUE(device::Application::shared().openedURLs().empty());
+    auto alert = ui::AlertView::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "The shop is not configured on this device.");
+    EXPECT_EQ(sdk::RewardsService::shared().loggedActions().size(), 3u);
 }
 
 TEST_F(SettingsScreenTest, theInvitationMailIsComposedAndSavedAsAnEmlFile) {
@@ -330,13 +335,19 @@ TEST_F(SettingsScreenTest, theInvitationMailIsComposedAndSavedAsAnEmlFile) {
         std::string::npos)
         << body;
 
-    // Without a mail server the sent mail is kept as an .eml file; the settings close the composer.
+    // Without a mail server the mail is kept as an .eml file, not sent, and the user is told
+    // where; the settings close the composer.
     composer->send();
     ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !navigation->presentedViewController(); }, 10.0));
     std::vector<std::string> saved;
     for (const auto& entry : std::filesystem::directory_iterator(sdk::MailTransport::outboxDirectory()))
         if (entry.path().extension() == ".eml") saved.push_back(entry.path().string());
     ASSERT_EQ(saved.size(), 1u);
+    auto alert = ui::AlertView::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Mail Not Sent");
+    EXPECT_NE(alert->message().find(saved[0]), std::string::npos) << alert->message();
+    alert->dismissWithClickedButtonIndex(0, false);
     const std::string eml = core::FileSystem::readFile(saved[0]).value_or("");
     EXPECT_NE(eml.find("Subject: Start doing Sit-Ups training with your smartphone!"), std::string::npos);
     EXPECT_EQ(top(), screen);

@@ -4,8 +4,6 @@
 // languages.
 #include "HomeFixture.h"
 
-#include "app/base/ExerciseTexts.h"
-
 #include "core/FileSystem.h"
 #include "core/Json.h"
 #include "core/Locale.h"
@@ -243,19 +241,23 @@ TEST_F(SharePanelTest, theLevelInformationAndItsShares) {
     runFor(1.5);
     EXPECT_EQ(contentTop(), 0);
 
-    // Sent (saved as an .eml without a mail server): the button is marked.
-    // (The closed panel lies under the content: the button's action straight away.)
+    // Saved as an .eml without a mail server, not sent: the user is told, and the button is
+    // not marked. (The closed panel lies under the content: the button's action straight away.)
     home->emailButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     runFor(1);
     composer = std::dynamic_pointer_cast<sdk::MailComposeViewController>(presented());
     ASSERT_TRUE(composer);
     composer->send();
-    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return home->emailButton()->isSelected(); }, 10.0));
+    ASSERT_TRUE(
+        core::RunLoop::main().runUntil([] { return ui::AlertView::visibleAlert() != nullptr; }, 10.0));
+    EXPECT_EQ(ui::AlertView::visibleAlert()->title(), "Mail Not Sent");
+    ui::AlertView::visibleAlert()->dismissWithClickedButtonIndex(0, false);
     runFor(1);
     EXPECT_FALSE(presented());
+    EXPECT_FALSE(home->emailButton()->isSelected());
     auto events = analyticsEvents();
     EXPECT_EQ(std::count(events.begin(), events.end(), "Share.LevelProgress.Mail.Opened"), 2);
-    EXPECT_EQ(std::count(events.begin(), events.end(), "Share.LevelProgress.Mail.Done"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Share.LevelProgress.Mail.Done"), 0);
     bool saved = false;
     for (const auto& entry : std::filesystem::directory_iterator(sdk::MailTransport::outboxDirectory()))
         saved = saved || entry.path().extension() == ".eml";
@@ -292,10 +294,6 @@ struct PanelPicture {
 class SharePanelPictureTest : public SharePanelTest, public testing::WithParamInterface<PanelPicture> {
 protected:
     void SetUp() override {
-        // The exercise's names are read once for the process, in English: the other tests of
-        // this process expect them so, whichever runs first.
-        LocalizedExerciseSingular();
-        LocalizedExercisePlural();
         core::Locale::setPreferredLanguages(std::vector<std::string>{GetParam().language});
         core::Locale::setCurrentIdentifier(std::string(GetParam().language) == "de" ? "de_DE" : "en_US");
         SharePanelTest::SetUp();

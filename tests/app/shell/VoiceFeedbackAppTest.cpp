@@ -61,9 +61,6 @@ protected:
     void TearDown() override {
         device::MotionSource::useNone();
         ZVRizareModule::sharedZVRizareModule()->suppressMotionDetection(false);
-        // The settings object outlives the test's application.
-        settings()->setEnableTrainingReminder(false);
-        settings()->setVfbVoiceId(0);
         HomeTest::TearDown();
         core::Locale::setPreferredLanguages(std::nullopt);
     }

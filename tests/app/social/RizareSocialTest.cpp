@@ -10,6 +10,7 @@
 #include "app/training/LevelProgress.h"
 #include "app/training/RizareSet.h"
 #include "app/training/RizareWorkout.h"
+#include "common/ConfiguredServices.h"
 #include "common/DateUtils.h"
 #include "common/FitnessApps.h"
 #include "fakes/webservice/FakeWebService.h"
@@ -312,7 +313,7 @@ protected:
     }
     // The social network with a session kept from an earlier login that may publish.
     void withSocialNetworkSession() {
-        core::Config::shared().setValue(RizareSocial::kFacebookAppIdConfigKey, "123456789012345");
+        core::Config::shared().setValue(ConfiguredServices::kFacebookAppIdConfigKey, "123456789012345");
         core::Config::shared().setValue(sdk::SocialNetworkKit::kGraphURLConfigKey, graph.baseUrl());
         core::Config::shared().setValue(sdk::SocialNetworkKit::kDialogURLConfigKey, graph.baseUrl());
         ZVSLogin::setDefaultOptionsForSocialCommunityWithType(

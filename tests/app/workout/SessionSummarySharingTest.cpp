@@ -27,6 +27,7 @@
 #include "sdk/MailTransport.h"
 #include "sdk/RewardsService.h"
 #include "sdk/SocialNetworkKit.h"
+#include "ui/AlertView.h"
 #include "ui/Button.h"
 
 #include <filesystem>
@@ -198,7 +199,7 @@ TEST_F(SessionSummarySharingTest, theFacebookButtonPostsTheRecordAfterTheLogins)
     EXPECT_TRUE(posts[0].files.empty()) << "the application's icon only shows in the sheet";
 }
 
-TEST_F(SessionSummarySharingTest, theMailButtonSendsTheShareMail) {
+TEST_F(SessionSummarySharingTest, theMailButtonKeepsTheShareMailWithoutAServer) {
     storeRecord(30);
     auto summary = showSummary({12});
     ASSERT_TRUE(driver->tap(summary->mailButton()));
@@ -221,9 +222,13 @@ TEST_F(SessionSummarySharingTest, theMailButtonSendsTheShareMail) {
     composer = std::dynamic_pointer_cast<sdk::MailComposeViewController>(summary->presentedViewController());
     ASSERT_TRUE(composer);
     composer->send();
-    ASSERT_TRUE(waitFor([&] { return summary->mailButton()->isSelected(); }));
-    EXPECT_TRUE(hasEvent("Share.Workout.Mail.Done"));
+    // No mail server: saved, not sent. The user is told; nothing counts as shared.
+    ASSERT_TRUE(waitFor([] { return ui::AlertView::visibleAlert() != nullptr; }));
+    EXPECT_EQ(ui::AlertView::visibleAlert()->title(), "Mail Not Sent");
+    ui::AlertView::visibleAlert()->dismissWithClickedButtonIndex(0, false);
     runFor(1);
+    EXPECT_FALSE(summary->mailButton()->isSelected());
+    EXPECT_FALSE(hasEvent("Share.Workout.Mail.Done"));
     EXPECT_EQ(summary->presentedViewController(), nullptr);
     std::vector<std::filesystem::path> saved;
     for (const auto& entry : std::filesystem::directory_iterator(sdk::MailTransport::outboxDirectory()))

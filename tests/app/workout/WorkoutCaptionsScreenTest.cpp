@@ -2,7 +2,6 @@
 // "TRAINING COMPLETED" and the personal record beside it keep apart and inside the screen on
 // a phone and a tablet. PNGs in build/ui/workout for a person to look at.
 #include "WorkoutScreenFixture.h"
-#include "app/base/ExerciseTexts.h"
 #include "app/training/RizareSet.h"
 #include "app/training/RizareWorkout.h"
 #include "app/workout/TrainingViewController.h"
@@ -42,10 +41,6 @@ class WorkoutCaptionsFitTest : public WorkoutScreenTest, public ::testing::WithP
 protected:
     void SetUp() override {
         WorkoutScreenTest::SetUp();
-        // The exercise's names are read once for the process, in the fixture's English: the
-        // other screens' tests of this process expect them so.
-        LocalizedExerciseSingular();
-        LocalizedExercisePlural();
         core::Locale::setPreferredLanguages(std::vector<std::string>{GetParam().language});
         core::Locale::setCurrentIdentifier(std::string(GetParam().language));
     }

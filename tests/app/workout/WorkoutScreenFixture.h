@@ -18,6 +18,7 @@
 #include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
 #include "frameworks/module-framework/VoiceFeedbackNotifications.h"
 #include "frameworks/widgets/Styling/UI.h"
+#include "net/Reachability.h"
 #include "ui/Appearance.h"
 #include "ui/AutomationDriver.h"
 #include "ui/BarButtonItem.h"
@@ -49,6 +50,8 @@ class WorkoutScreenTest : public DatabaseTest {
 protected:
     void SetUp() override {
         DatabaseTest::SetUp();
+        // The internet is reachable unless a test cuts it, whatever this machine's network.
+        net::Reachability::setSimulatedStatus(net::NetworkStatus::ReachableViaWiFi);
         // The store was made; from here on the package is the built one (images, sounds).
         core::Bundle::setMainBundlePath("");
         _profile = device::Device::current().profile();

@@ -114,22 +114,19 @@ std::string unescapeHref(std::string href) {
 
 } // namespace
 
-FakeSocialNetwork::FakeSocialNetwork(std::string appId, std::string suffix)
+FakeSocialNetwork::FakeSocialNetwork(std::string appId, std::string suffix, int port)
     : _appId(std::move(appId))
-    , _suffix(std::move(suffix)) {
-    _server.route("GET", "/dialog/oauth",
-                  [this](const fakehttp::RecordedRequest& r) { return authorize(r); });
-    _server.route("POST", "/oauth/access_token",
-                  [this](const fakehttp::RecordedRequest& r) { return token(r); });
+    , _suffix(std::move(suffix))
+    , _server(fakehttp::FakeHttpServer::Port{port}) {
+    serve("GET", "/dialog/oauth", [this](const fakehttp::RecordedRequest& r) { return authorize(r); });
+    serve("POST", "/oauth/access_token", [this](const fakehttp::RecordedRequest& r) { return token(r); });
     for (const char* path : {"/me", "/me/friends"})
-        _server.route("GET", path, [this](const fakehttp::RecordedRequest& r) { return graph(r); });
+        serve("GET", path, [this](const fakehttp::RecordedRequest& r) { return graph(r); });
     for (const char* path : {"/me/feed", "/me/photos"})
-        _server.route("POST", path, [this](const fakehttp::RecordedRequest& r) { return graph(r); });
-    _server.route("GET", "/dialog/oauth/consent",
-                  [this](const fakehttp::RecordedRequest& r) { return consent(r); });
-    _server.route("GET", "/dialog/apprequests",
-                  [this](const fakehttp::RecordedRequest& r) { return dialog(r); });
-    _server.route("POST", "/" + _appId + "/activities", [this](const fakehttp::RecordedRequest& r) {
+        serve("POST", path, [this](const fakehttp::RecordedRequest& r) { return graph(r); });
+    serve("GET", "/dialog/oauth/consent", [this](const fakehttp::RecordedRequest& r) { return consent(r); });
+    serve("GET", "/dialog/apprequests", [this](const fakehttp::RecordedRequest& r) { return dialog(r); });
+    serve("POST", "/" + _appId + "/activities", [this](const fakehttp::RecordedRequest& r) {
         const Pairs form = parseForm(r.body);
         const std::string* event = find(form, "event");
         if (!event || *event != "MOBILE_APP_INSTALL") return graphError(400, 100, "Unknown event");
@@ -137,6 +134,25 @@ FakeSocialNetwork::FakeSocialNetwork(std::string appId, std::string suffix)
         ++_installs;
         return json(200, {{"success", true}});
     });
+}
+
+void FakeSocialNetwork::serve(const std::string& method, const std::string& path,
+                              std::function<fakehttp::Reply(const fakehttp::RecordedRequest&)> handler) {
+    _server.route(method, path, [this, handler](const fakehttp::RecordedRequest& r) {
+        fakehttp::Reply reply = handler(r);
+        Listener listener;
+        {
+            std::lock_guard lock(_mutex);
+            listener = _listener;
+        }
+        if (listener) listener(r, reply);
+        return reply;
+    });
+}
+
+void FakeSocialNetwork::setListener(Listener listener) {
+    std::lock_guard lock(_mutex);
+    _listener = std::move(listener);
 }
 
 void FakeSocialNetwork::setConsent(Consent consent) {
@@ -202,9 +218,10 @@ fakehttp::Reply FakeSocialNetwork::authorize(const fakehttp::RecordedRequest& re
     const std::string cancel =
         linkTo(a.redirectURI + "?error=access_denied&error_reason=user_denied" + state);
     return fakehttp::Reply::text(200,
-                                 "<html><body><h1>Log in</h1><p><a href=\"" + htmlEscape(allow) +
-                                     "\">Allow</a></p><p><a href=\"" + htmlEscape(cancel) +
-                                     "\">Cancel</a></p></body></html>",
+                                 "<html><body><h1>Log in</h1><p>The application " + htmlEscape(a.clientId) +
+                                     " asks for: " + htmlEscape(a.scope) + "</p><p><a href=\"" +
+                                     htmlEscape(allow) + "\">Allow</a></p><p><a href=\"" +
+                                     htmlEscape(cancel) + "\">Cancel</a></p></body></html>",
                                  "text/html");
 }
 

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -39,7 +40,15 @@ struct Post {
 
 class FakeSocialNetwork {
 public:
-    explicit FakeSocialNetwork(std::string appId = "123456789012345", std::string suffix = "pro");
+    // `port` 0: an ephemeral one.
+    explicit FakeSocialNetwork(std::string appId = "123456789012345", std::string suffix = "pro",
+                               int port = 0);
+
+    // Hears every request the network answered, with the answer (on the server's threads):
+    // the fake started by hand prints them.
+    using Listener =
+        std::function<void(const fakehttp::RecordedRequest& request, const fakehttp::Reply& reply)>;
+    void setListener(Listener listener);
 
     // How "Allow" and "Cancel" of the login page reach the application: links straight to its
     // address, or links to the network's consent step, which answers with a 302 to it.
@@ -85,6 +94,9 @@ public:
         "fbconnect://success?error_code=4201&error_message=User+canceled+the+Dialog+flow";
 
 private:
+    // Routes the path to the handler, telling the listener of each answer.
+    void serve(const std::string& method, const std::string& path,
+               std::function<fakehttp::Reply(const fakehttp::RecordedRequest&)> handler);
     fakehttp::Reply authorize(const fakehttp::RecordedRequest& request);
     fakehttp::Reply token(const fakehttp::RecordedRequest& request);
     fakehttp::Reply graph(const fakehttp::RecordedRequest& request);
@@ -115,6 +127,7 @@ private:
     int _failCode = 0;
     int _failTimes = 0;
     int _next = 1;
+    Listener _listener;
     fakehttp::FakeHttpServer _server;
 };
 

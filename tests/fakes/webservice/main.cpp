@@ -2,14 +2,21 @@
 //
 //   fake-webservice [--port N] [--app-key KEY] [--app-secret SECRET]
 //                   [--account EMAIL:PASSWORD] ... [--rating-prompt] [--cross-promo]
-//                   [--notice] [--badge]
+//                   [--notice] [--badge] [--social [--social-port N]]
 //
 // Point the application at it with its configuration file ("webservice.baseURL" and
 // "webservice.appSecret"); it prints the lines to use. Without --app-key or --app-secret
-// those checks are skipped. The last four make the screens that the service switches on
+// those checks are skipped. The next four make the screens that the service switches on
 // reachable: the rating prompt after a passed workout, the cross-promotion after the 2nd
 // (7th, 12th...) stored workout, a notice page of its own at the next fetch of notices, a new
 // badge at the next badge sync (the Me tab of a logged-in account).
+//
+// --social also plays the social network on its own port (8087 unless --social-port; 0 takes
+// a free one): its login page (whose "Allow" logs the application in), token, "/me",
+// "/me/friends" (three friends), posts ("/me/feed", "/me/photos") and the invitation dialog.
+// The printed configuration then holds "facebook.appId", "facebook.graphURL" and
+// "facebook.dialogURL" too, and each request the network answers is printed as it comes.
+#include "fakes/social/FakeSocialNetwork.h"
 #include "fakes/webservice/FakeWebService.h"
 #include "fakes/webservice/RecordCalls.h"
 
@@ -17,13 +24,16 @@
 
 #include <csignal>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace {
 
 void usage() {
     std::cerr << "usage: fake-webservice [--port N] [--app-key KEY] [--app-secret SECRET] "
-                 "[--account EMAIL:PASSWORD]... [--rating-prompt] [--cross-promo] [--notice] [--badge]\n";
+                 "[--account EMAIL:PASSWORD]... [--rating-prompt] [--cross-promo] [--notice] [--badge] "
+                 "[--social [--social-port N]]\n";
 }
 
 constexpr char kNoticePath[] = "/notice.html";
@@ -62,6 +72,40 @@ fakews::Json newBadge(const fakews::FakeWebService& service) {
         {"state", {{"currentState", "awarded"}, {"fulfilled", true}, {"fulfilledPercentage", 1.0}}}};
 }
 
+// The friends "/me/friends" answers: an iPhone user, one without a device, an Android user.
+nlohmann::json socialFriends() {
+    auto person = [](const char* id, const char* first, const char* last) {
+        return nlohmann::json{{"id", id},
+                              {"name", std::string(first) + " " + last},
+                              {"first_name", first},
+                              {"last_name", last},
+                              {"picture", {{"data", {{"is_silhouette", true}, {"url", ""}}}}}};
+    };
+    auto cid = person("100002", "Cid", "Moe");
+    cid["devices"] = nlohmann::json::array({{{"os", "iOS"}, {"hardware", "iPhone"}}});
+    auto ann = person("100004", "Ann", "Zed");
+    ann["devices"] = nlohmann::json::array({{{"os", "Android"}}});
+    return nlohmann::json::array({cid, person("100003", "Bob", "Abe"), ann});
+}
+
+// One line for a request the social network answered; a post shows its fields.
+std::string socialLine(const fakesocial::FakeSocialNetwork& network, const fakehttp::RecordedRequest& request,
+                       const fakehttp::Reply& reply) {
+    std::string line =
+        "social network: " + request.method + " " + request.path + " -> " + std::to_string(reply.status);
+    const bool post = request.path == "/me/feed" || request.path == "/me/photos";
+    if (post && reply.status == 200) {
+        const auto posts = network.posts();
+        if (!posts.empty()) {
+            for (const auto& [name, value] : posts.back().fields)
+                line += " " + name + "=" + nlohmann::json(value.substr(0, 80)).dump();
+            for (const auto& file : posts.back().files)
+                line += " " + file.name + "=<" + std::to_string(file.data.size()) + " bytes>";
+        }
+    }
+    return line;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,7 +114,8 @@ int main(int argc, char** argv) {
     options.appSecret.clear();
     options.port = 8086;
     std::vector<fakews::Account> accounts;
-    bool ratingPrompt = false, crossPromo = false, notice = false, badge = false;
+    bool ratingPrompt = false, crossPromo = false, notice = false, badge = false, social = false;
+    int socialPort = 8087;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto next = [&]() -> std::string {
@@ -106,6 +151,10 @@ int main(int argc, char** argv) {
             notice = true;
         } else if (arg == "--badge") {
             badge = true;
+        } else if (arg == "--social") {
+            social = true;
+        } else if (arg == "--social-port") {
+            socialPort = std::stoi(next());
         } else {
             usage();
             return 2;
@@ -128,6 +177,23 @@ int main(int argc, char** argv) {
         std::cerr << e.what() << "\n";
         return 1;
     }
+    std::mutex printing;
+    std::unique_ptr<fakesocial::FakeSocialNetwork> network;
+    if (social) {
+        try {
+            network = std::make_unique<fakesocial::FakeSocialNetwork>("123456789012345", "pro", socialPort);
+        } catch (const std::exception& e) {
+            std::cerr << "the social network: " << e.what() << "\n";
+            return 1;
+        }
+        network->setFriends(socialFriends());
+        network->setListener(
+            [&printing, &network](const fakehttp::RecordedRequest& request, const fakehttp::Reply& reply) {
+                const std::string line = socialLine(*network, request, reply);
+                std::lock_guard lock(printing);
+                std::cout << line << std::endl;
+            });
+    }
     // The switches, the notices and the badges the service answers (the port is known now).
     auto records = fakews::addRecordCalls(service);
     if (notice) service.putFile(kNoticePath, kNoticePage, "text/html; charset=utf-8");
@@ -139,24 +205,38 @@ int main(int argc, char** argv) {
                                 {"notificationUrl", service.fileURL(kNoticePath)}}};
         if (badge) s.badgeAwardedAtNextSync = newBadge(service);
     });
-    std::cout << "fake web service on " << service.serverDomain() << "\n"
-              << "configuration: {\"webservice\": {\"baseURL\": \"" << service.serverDomain()
-              << "\", \"appSecret\": \"" << (options.appSecret.empty() ? "any-text" : options.appSecret)
-              << "\"}}\n";
-    if (options.appKey.empty()) std::cout << "(no --app-key: any application key is accepted)\n";
-    if (options.appSecret.empty()) std::cout << "(no --app-secret: request tokens are not checked)\n";
-    for (const auto& account : accounts)
-        std::cout << "account " << account.email << "\n";
-    if (ratingPrompt)
-        std::cout << "the rating prompt is on: it comes after the praise that closes a workout (the "
-                     "README says which)\n";
-    if (crossPromo) std::cout << "the cross-promotion is on: it comes after the 2nd, 7th, 12th... workout\n";
-    if (notice) std::cout << "a notice: " << service.fileURL(kNoticePath) << "\n";
-    if (badge) std::cout << "a new badge at the next badge sync (the Me tab of a logged-in account)\n";
-    std::cout.flush();
+    nlohmann::json configuration{
+        {"webservice",
+         {{"baseURL", service.serverDomain()},
+          {"appSecret", options.appSecret.empty() ? "any-text" : options.appSecret}}}};
+    if (network)
+        configuration["facebook"] = {
+            {"appId", network->appId()}, {"graphURL", network->baseURL()}, {"dialogURL", network->baseURL()}};
+    {
+        std::lock_guard lock(printing);
+        std::cout << "fake web service on " << service.serverDomain() << "\n";
+        if (network) std::cout << "fake social network on " << network->baseURL() << "\n";
+        std::cout << "configuration: " << configuration.dump() << "\n";
+        if (options.appKey.empty()) std::cout << "(no --app-key: any application key is accepted)\n";
+        if (options.appSecret.empty()) std::cout << "(no --app-secret: request tokens are not checked)\n";
+        for (const auto& account : accounts)
+            std::cout << "account " << account.email << "\n";
+        if (ratingPrompt)
+            std::cout << "the rating prompt is on: it comes after the praise that closes a workout (the "
+                         "README says which)\n";
+        if (crossPromo)
+            std::cout << "the cross-promotion is on: it comes after the 2nd, 7th, 12th... workout\n";
+        if (notice) std::cout << "a notice: " << service.fileURL(kNoticePath) << "\n";
+        if (badge) std::cout << "a new badge at the next badge sync (the Me tab of a logged-in account)\n";
+        if (network)
+            std::cout << "the social network's login page logs in with \"Allow\"; its friends: Cid Moe, "
+                         "Bob Abe, Ann Zed\n";
+        std::cout.flush();
+    }
 
     int received = 0;
     sigwait(&signals, &received);
+    if (network) network->setListener(nullptr);
     service.stop();
     return 0;
 }

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -93,6 +94,20 @@ std::string packArchive(const std::string& folder, const std::vector<ZipEntry>& 
         bytes[bytes.size() - 2] = static_cast<char>(pad & 0xff);
         bytes[bytes.size() - 1] = static_cast<char>(pad >> 8);
         bytes.append(pad, ' ');
+    }
+    return bytes;
+}
+
+// The archive's bytes with a wrong CRC for its entry `index` (in the local header and in the
+// central directory alike, so that only unpacking finds it out).
+std::string withWrongCrc(std::string bytes, size_t index) {
+    for (const auto& [signature, offset] : {std::pair<std::string, size_t>{"PK\x03\x04", 14},
+                                            std::pair<std::string, size_t>{"PK\x01\x02", 16}}) {
+        size_t at = bytes.find(signature);
+        for (size_t i = 0; i < index && at != std::string::npos; ++i)
+            at = bytes.find(signature, at + 4);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos) bytes[at + offset] = static_cast<char>(bytes[at + offset] ^ 0x5a);
     }
     return bytes;
 }
@@ -410,6 +425,59 @@ TEST_F(VoicePickerTest, UpdateModeAppliesEveryArchiveAndCloses) {
                     ->voiceManager()
                     ->findVoicesThatNeedUpdates()
                     .empty());
+}
+
+// An update archive that fails (an entry with a wrong CRC after a good one; a small archive
+// that would unpack to megabytes) changes nothing of the installed voice, neither its files
+// nor its version, leaves nothing behind, and the panel says why.
+TEST_F(VoicePickerTest, AFailedUpdateKeepsTheVoiceWholeAndSaysWhy) {
+    struct Case {
+        const char* name;
+        std::string archive;
+        const char* why;
+    } cases[] = {
+        {"wrong CRC",
+         withWrongCrc(packArchive(dataRoot.path(), {{"5.mp3", "five v2"}, {"6.mp3", "six v2"}}), 1),
+         "The downloaded pack is damaged."},
+        {"zip bomb", packArchive(dataRoot.path(), {{"5.mp3", std::string(10 * 1024 * 1024, '5')}}),
+         "The downloaded pack is too large."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.archive.size(), 64u * 1024);
+        server.route("GET", "/voices/ios/de2/de2_u1_2.zip",
+                     fakehttp::Reply::text(200, c.archive, "application/zip"));
+        const std::string vfb = core::Folders::documentsDirectory() + "/vfb";
+        ASSERT_TRUE(core::FileSystem::writeAtomically(vfb + "/de2/5.mp3", "five v1"));
+        ASSERT_TRUE(core::FileSystem::writeAtomically(vfb + "/de2/6.mp3", "six v1"));
+        auto installed = makeVoice(2, "de2", 1, false, true, 1);
+        const size_t before = server.requestCount();
+        show(voicesWith({installed}), 0, nullptr, VoiceList{installed});
+
+        ASSERT_TRUE(waitFor([&] { return !picker->progressFailureLabel()->isHidden(); }));
+        EXPECT_EQ(picker->progressFailureLabel()->text(), c.why);
+        EXPECT_EQ(picker->progressVoiceLabel()->text(), "de2 voice ... Fehlgeschlagen");
+        EXPECT_TRUE(panelShown());
+        EXPECT_EQ(core::FileSystem::readFile(vfb + "/de2/5.mp3"), "five v1");
+        EXPECT_EQ(core::FileSystem::readFile(vfb + "/de2/6.mp3"), "six v1");
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(vfb))
+            left.push_back(entry.path().lexically_relative(vfb).string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"de2", "de2/5.mp3", "de2/6.mp3"}));
+        EXPECT_EQ(store->allVoices()[5]->version(), 1);
+        EXPECT_TRUE(store->markedAvailable.empty());
+        EXPECT_EQ(server.requestCount() - before, 1u) << "no further archive after a failed one";
+        EXPECT_TRUE(driver->screenshot(pngPath(std::string("VoicePickerUpdateFailed-") +
+                                               (c.name[0] == 'z' ? "TooLarge" : "Damaged") + ".png")));
+
+        ASSERT_TRUE(driver->tap(picker->progressCancelButton()));
+        ASSERT_TRUE(waitFor(
+            [&] { return navigation->topViewController() != picker && !navigation->isInTransition(); }));
+        window->setHidden(true);
+        picker.reset();
+        runFor(0.5);
+    }
 }
 
 // Pictures of the screen for a person to look at: the list and the failure panel, on a

@@ -236,6 +236,24 @@ TEST_F(VoicePackTest, DamagedOrMissingArchiveFails) {
     EXPECT_TRUE(scoped.store->markedAvailable.empty());
 }
 
+// The new pack takes the voice's files over, but not a link planted among them: what it
+// points at is neither written nor copied, and the pack's own file takes its name.
+TEST_F(VoicePackTest, ALinkAmongTheVoicesFilesIsNotFollowed) {
+    const std::string usersFile = std::filesystem::path(folder).parent_path().string() + "/letter.txt";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(usersFile, "the only copy"));
+    ASSERT_TRUE(core::FileSystem::writeAtomically(folder + "/kept.mp3", "kept"));
+    std::filesystem::create_symlink(usersFile, folder + "/7.mp3");
+    std::filesystem::create_symlink(usersFile, folder + "/linked.mp3");
+    ASSERT_TRUE(writeZip(archive, {{"7.mp3", "seven"}}));
+    ASSERT_TRUE(manager->unzipVoiceFromZip(voice, "download.zip"));
+    EXPECT_EQ(core::FileSystem::readFile(usersFile), "the only copy");
+    EXPECT_FALSE(std::filesystem::is_symlink(folder + "/7.mp3"));
+    EXPECT_EQ(core::FileSystem::readFile(folder + "/7.mp3"), "seven");
+    EXPECT_EQ(core::FileSystem::readFile(folder + "/kept.mp3"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder + "/linked.mp3")));
+    core::RunLoop::main().runPending();
+}
+
 TEST_F(VoicePackTest, LastUpdateArchiveMakesThePackNewest) {
     scoped.store->setVoiceLocallyAvailable(*voice);
     core::NotificationCenter::defaultCenter().post(kNotifyVoiceSettingsChanged);

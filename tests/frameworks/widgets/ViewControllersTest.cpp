@@ -69,6 +69,23 @@ TEST_F(ViewControllersTest, AnimatedVariantWaitsForARunningPresentation) {
     runFor(1.0);
 }
 
+// A screen in a stack presents through the stack: while the stack is closing what it presents,
+// the screen waits for it, though the screen itself presents nothing.
+TEST_F(ViewControllersTest, AScreenInAStackWaitsForItsStack) {
+    auto screen = ui::ViewController::create();
+    auto stack = ui::NavigationController::create(screen);
+    window->setRootViewController(stack);
+    auto closing = ui::ViewController::create();
+    stack->presentViewController(closing, false);
+    stack->dismissViewControllerAnimated(true);
+    auto v = ui::ViewController::create();
+    Asap::presentModalViewControllerAnimatedAsSoonAsPossible(screen, v);
+    EXPECT_EQ(stack->presentedViewController(), closing);
+    runFor(1.0);
+    EXPECT_EQ(stack->presentedViewController(), v);
+    runFor(1.0);
+}
+
 TEST_F(ViewControllersTest, RetriesEndWithTheReceiver) {
     auto presenter = ui::ViewController::create();
     root->presentViewController(presenter, false);

@@ -13,11 +13,9 @@ protected:
         UiTest::SetUp();
         _profile = device::Device::current().profile();
         useDevice(device::DeviceProfile::phone());
-        net::Reachability::setSimulatedStatus(net::NetworkStatus::ReachableViaWiFi);
     }
     void TearDown() override {
         UiTest::TearDown();
-        net::Reachability::setSimulatedStatus(std::nullopt);
         core::Locale::setPreferredLanguages(std::nullopt);
         device::Device::current().setProfile(_profile);
     }

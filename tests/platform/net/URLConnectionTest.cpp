@@ -2,9 +2,13 @@
 #include "core/Clock.h"
 #include "net/Reachability.h"
 #include "support/net/FakeHttpServer.h"
+#include "support/net/GzipBomb.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <thread>
 
 using fakehttp::FakeHttpServer;
@@ -100,6 +104,57 @@ TEST_F(URLConnectionTest, BrokenCompressedBodyIsADecodeError) {
     EXPECT_EQ(result.error->code, net::kErrorCannotDecodeContentData);
 }
 
+// The most memory the process has held so far, in bytes.
+int64_t peakResidentBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<int64_t>(usage.ru_maxrss) * 1024;
+}
+
+// An answer is held whole only up to the request's limit, counted as it unpacks: a few
+// megabytes of gzip that would inflate to gigabytes fail at once, without the memory.
+TEST_F(URLConnectionTest, AnswersLargerThanTheRequestTakesFailWithoutFillingTheMemory) {
+    Reply bomb = Reply::text(200, fakehttp::gzipBomb(3ull << 30), "application/json");
+    bomb.headers.emplace_back("Content-Encoding", "gzip");
+    server.route("GET", "/bomb", bomb);
+    server.route("GET", "/page", Reply::text(200, std::string(1000, 'p')));
+    Reply moved = Reply::text(302, fakehttp::gzipBomb(1ull << 30));
+    moved.headers.emplace_back("Content-Encoding", "gzip");
+    moved.headers.emplace_back("Location", "/page");
+    server.route("GET", "/moved", moved);
+    struct Case {
+        const char* path;
+        int64_t limit;
+        bool succeeds;
+    };
+    for (const Case& c :
+         {Case{"/bomb", net::kMaximumDocumentBytes, false}, Case{"/bomb", net::kMaximumImageBytes, false},
+          Case{"/page", 1000, true}, Case{"/page", 999, false},
+          // A followed redirect's body is not read at all.
+          Case{"/moved", 1000, true}}) {
+        SCOPED_TRACE(std::string(c.path) + " at most " + std::to_string(c.limit));
+        net::Request request(server.url(c.path));
+        request.maximumBodyBytes = c.limit;
+        const int64_t peakBefore = peakResidentBytes();
+        const auto start = std::chrono::steady_clock::now();
+        net::Result result = net::sendSynchronousRequest(request);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(peakResidentBytes() - peakBefore, 256ll << 20);
+        // Far beyond any loaded machine's time for a few megabytes, far below the gigabytes'.
+        EXPECT_LT(seconds, 20.0);
+        if (c.succeeds) {
+            ASSERT_TRUE(result.hasResponse()) << result.error->description;
+            EXPECT_EQ(result.response->body, std::string(1000, 'p'));
+            continue;
+        }
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->code, net::kErrorDataLengthExceedsMaximum);
+        EXPECT_EQ(result.error->description,
+                  "The answer is larger than the " + std::to_string(c.limit) + " bytes this request takes.");
+    }
+}
+
 TEST_F(URLConnectionTest, RedirectsAreFollowed) {
     Reply moved;
     moved.status = 302;
@@ -180,15 +235,39 @@ TEST_F(URLConnectionTest, PostsRedirectedBy303Or302GoOnAsGetsWithoutTheirBody) {
         // Same origin: what authorises the request stays with it.
         EXPECT_NE(last.header("Authorization"), nullptr);
     }
-    // A credential in a header never follows the request to another origin.
+}
+
+// Only a request that allows other origins follows there, and it arrives bare: a GET with
+// none of the request's own headers and no body, whatever the status (307 and 308 too).
+TEST_F(URLConnectionTest, ARedirectToAnotherOriginGoesOnWithoutTheRequestsHeadersAndBody) {
     FakeHttpServer elsewhere;
-    elsewhere.route("GET", "/done", Reply::text(200, "done"));
+    elsewhere.route("*", "/done", Reply::text(200, "done"));
+    for (int status : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        server.route("POST", "/away", redirectTo(status, elsewhere.url("/done")));
+        net::Request request = credentialed(server.url("/away"), net::Redirects::Follow);
+        for (const char* name : {"Authorization", "Cookie", "X-Analytics-Key", "Proxy-Authorization"})
+            request.setHeader(name, "s3cret");
+        const size_t before = elsewhere.requestCount();
+        net::Result result = net::sendSynchronousRequest(request);
+        ASSERT_TRUE(result.hasResponse());
+        EXPECT_EQ(result.response->body, "done");
+        ASSERT_EQ(elsewhere.requestCount(), before + 1);
+        const auto arrived = elsewhere.requests().back();
+        EXPECT_EQ(arrived.method, "GET");
+        EXPECT_TRUE(arrived.rawBody.empty());
+        for (const auto& [name, value] : arrived.headers)
+            EXPECT_EQ(value.find("s3cret"), std::string::npos) << name;
+        for (const char* name : {"X-Auth-Token", "Content-Type", "Content-Length"})
+            EXPECT_EQ(arrived.header(name), nullptr) << name;
+    }
+    // Without asking for it, a request stays with its origin: the redirect is the answer.
     server.route("GET", "/away", redirectTo(302, elsewhere.url("/done")));
-    net::Request request(server.url("/away"));
-    request.setHeader("Authorization", "Bearer b3arer");
-    ASSERT_TRUE(net::sendSynchronousRequest(request).hasResponse());
-    ASSERT_EQ(elsewhere.requestCount(), 1u);
-    EXPECT_EQ(elsewhere.requests()[0].header("Authorization"), nullptr);
+    const size_t before = elsewhere.requestCount();
+    net::Result result = get("/away");
+    ASSERT_TRUE(result.hasResponse());
+    EXPECT_EQ(result.response->statusCode, 302);
+    EXPECT_EQ(elsewhere.requestCount(), before);
 }
 
 TEST_F(URLConnectionTest, NothingFollowsFromHttpsDownToHttp) {
@@ -207,13 +286,16 @@ TEST_F(URLConnectionTest, NothingFollowsFromHttpsDownToHttp) {
         ASSERT_TRUE(result.hasResponse()) << result.error->description;
         EXPECT_EQ(result.response->statusCode, 307);
     }
-    net::Result page = net::sendSynchronousRequest(net::Request(secure.url("/page")));
+    net::Request anywhere(secure.url("/page"));
+    anywhere.redirects = net::Redirects::Follow;
+    net::Result page = net::sendSynchronousRequest(anywhere);
     ASSERT_TRUE(page.hasResponse());
     EXPECT_EQ(page.response->statusCode, 301);
     EXPECT_EQ(server.requestCount(), 0u);
 
     // From https to https elsewhere is followed when the request allows other origins.
-    page = net::sendSynchronousRequest(net::Request(secure.url("/elsewhere")));
+    anywhere.url = secure.url("/elsewhere");
+    page = net::sendSynchronousRequest(anywhere);
     ASSERT_TRUE(page.hasResponse());
     EXPECT_EQ(page.response->body, "secure");
     net::Request credentials(secure.url("/elsewhere"));
@@ -259,6 +341,8 @@ TEST_F(URLConnectionTest, TimeOutCountsIdleTimeOnly) {
     waiting.join();
     ASSERT_TRUE(timedOut.error);
     EXPECT_EQ(timedOut.error->code, net::kErrorTimedOut);
+    // The server has the request: whether it acted on it is unknown.
+    EXPECT_TRUE(timedOut.error->afterSending);
 
     // The head and ten pieces of two bytes, 0.1 s apart: 1.1 s in all. The client may read
     // a piece one step late, so it sees at most 0.2 s without a byte: never 0.3 s.
@@ -296,6 +380,7 @@ TEST_F(URLConnectionTest, CutConnectionsAreLostConnections) {
         net::Result result = get(path);
         ASSERT_TRUE(result.error);
         EXPECT_EQ(result.error->code, net::kErrorNetworkConnectionLost);
+        EXPECT_TRUE(result.error->afterSending);
     }
 }
 
@@ -332,6 +417,8 @@ TEST_F(URLConnectionTest, TransportFailuresMapToTheirCodes) {
         FakeHttpServer gone;
         closedUrl = gone.url("/x");
     }
+    // A server whose certificate nobody vouches for: the handshake fails.
+    FakeHttpServer untrusted{FakeHttpServer::Tls{}};
     struct Case {
         std::string url;
         int code;
@@ -340,13 +427,17 @@ TEST_F(URLConnectionTest, TransportFailuresMapToTheirCodes) {
         {"file:///etc/hostname", net::kErrorUnsupportedURL},
         {"ftp://127.0.0.1/file", net::kErrorUnsupportedURL},
         {"http://[::1", net::kErrorBadURL},
+        {untrusted.url("/x"), net::kErrorServerCertificateUntrusted},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         net::Result result = net::sendSynchronousRequest(net::Request(c.url));
         ASSERT_TRUE(result.error);
         EXPECT_EQ(result.error->code, c.code);
+        // Nothing went out: the request may be tried again without being done twice.
+        EXPECT_FALSE(result.error->afterSending);
     }
+    EXPECT_EQ(untrusted.requestCount(), 0u);
 }
 
 TEST_F(URLConnectionTest, OfflineFailsAtOnceWithNotConnected) {

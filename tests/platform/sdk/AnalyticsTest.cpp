@@ -208,3 +208,93 @@ TEST_F(AnalyticsTest, theFileIsTheOwnersAloneAndDropsItsOldestRecordsPastItsLimi
     for (const auto& record : records)
         EXPECT_EQ(record.count("name"), 1u);
 }
+
+// A collector that refuses (a rejected key, a 401 asking for a login the kit never gives) is
+// asked once per record, not three times, and nothing is given up: the record waits.
+TEST_F(AnalyticsTest, aRefusingCollectorIsAskedOnceAndTheRecordWaits) {
+    fakehttp::Reply challenge = fakehttp::Reply::json(401, "{}");
+    challenge.headers.emplace_back("WWW-Authenticate", "Basic realm=\"collector\"");
+    const struct Case {
+        const char* name;
+        fakehttp::Reply answer;
+    } cases[] = {{"unknown key", fakehttp::Reply::json(403, "{}")},
+                 {"plain 401", fakehttp::Reply::json(401, "{}")},
+                 {"401 asking for a login", challenge}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDataRoot root; // each case's records alone
+        fakehttp::FakeHttpServer collector;
+        collector.route("POST", "/collect", c.answer);
+        auto& analytics = Analytics::shared();
+        analytics.resetForTesting();
+        analytics.setCollectorURL(collector.url("/collect"));
+        analytics.startSession("KEY");
+        analytics.logEvent("App.Started");
+        analytics.flush();
+        EXPECT_EQ(collector.requestCount(), 1u);
+        EXPECT_EQ(analytics.heldCount(), 1u);
+        EXPECT_EQ(analytics.deliveredCount(), 0u);
+        EXPECT_EQ(analytics.failedCount(), 0u);
+    }
+}
+
+// Trimming keeps the newest records that fit: one record larger than the file may hold is
+// left out, and the ones before it stay.
+TEST_F(AnalyticsTest, aRecordLargerThanTheFileMayHoldDoesNotEmptyIt) {
+    auto& analytics = Analytics::shared();
+    analytics.logEvent("Older", {{"padding", std::string(300 * 1024, 'o')}});
+    analytics.logEvent("Recent");
+    analytics.logEvent("Huge", {{"padding", std::string(900 * 1024, 'h')}});
+    auto records = fileRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]["name"], core::Value("Older"));
+    EXPECT_EQ(records[1]["name"], core::Value("Recent"));
+
+    analytics.logEvent("Next");
+    records = fileRecords();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[2]["name"], core::Value("Next"));
+}
+
+// Records a refusing collector holds back outlive the process: the next session with a key
+// and a collector sends them first, in order, and a session without one sends nothing old.
+TEST_F(AnalyticsTest, heldRecordsAreSentByTheNextSession) {
+    fakehttp::FakeHttpServer collector;
+    auto status = std::make_shared<std::atomic<int>>(403);
+    collector.route("POST", "/collect", [status](const fakehttp::RecordedRequest&) {
+        return fakehttp::Reply::json(status->load(), "{}");
+    });
+    auto& analytics = Analytics::shared();
+    analytics.logEvent("Before.Any.Collector"); // never for the collector
+    analytics.setCollectorURL(collector.url("/collect"));
+    analytics.startSession("KEY");
+    analytics.logEvent("First");
+    analytics.logEvent("Second");
+    analytics.flush();
+    ASSERT_EQ(analytics.heldCount(), 2u);
+    EXPECT_TRUE(core::FileSystem::exists(Analytics::filePath() + Analytics::kMarkSuffix));
+
+    // The process ends: what it held in memory is gone. The next one starts a session.
+    analytics.resetForTesting();
+    status->store(200);
+    const size_t refused = collector.requestCount();
+    analytics.setCollectorURL(collector.url("/collect"));
+    analytics.startSession("KEY");
+    analytics.logEvent("Third");
+    analytics.flush();
+    auto requests = collector.requests();
+    std::vector<std::string> names;
+    for (size_t i = refused; i < requests.size(); ++i)
+        names.push_back(bodyOf(requests[i])["name"].asString() ? *bodyOf(requests[i])["name"].asString()
+                                                               : "?");
+    EXPECT_EQ(names, (std::vector<std::string>{"First", "Second", "Third"}));
+    EXPECT_EQ(analytics.heldCount(), 0u);
+    EXPECT_FALSE(core::FileSystem::exists(Analytics::filePath() + Analytics::kMarkSuffix));
+
+    // Nothing waits any more: a further session sends only its own records.
+    analytics.resetForTesting();
+    analytics.setCollectorURL(collector.url("/collect"));
+    analytics.startSession("KEY");
+    analytics.flush();
+    EXPECT_EQ(collector.requestCount(), requests.size());
+}

@@ -63,12 +63,16 @@ TEST(AttributionTrackerTest, aReportIsTriedAgainAFewTimesAtMost) {
     };
     fakehttp::Reply cut;
     cut.cutBeforeHead = true;
+    // A 401 asking for a login the tracker never gives is a refusal as any other 4xx.
+    fakehttp::Reply challenge = fakehttp::Reply::json(401, "{}");
+    challenge.headers.emplace_back("WWW-Authenticate", "Bearer realm=\"collector\"");
     const Case cases[] = {
         {"two server errors", 2, fakehttp::Reply::json(503, "{}"), 3, 1, 0},
         {"server errors only", 99, fakehttp::Reply::json(500, "{}"), 3, 0, 1},
         {"no answer at all", 99, cut, 3, 0, 1},
         {"refused report", 99, fakehttp::Reply::json(400, "{}"), 1, 0, 1},
         {"unknown key", 99, fakehttp::Reply::json(403, "{}"), 1, 0, 1},
+        {"login asked for", 99, challenge, 1, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -129,7 +129,7 @@ TEST_F(MailTransportTest, withoutASenderThereIsNoMailAccount) {
     ConfigGuard config({});
     EXPECT_FALSE(sdk::MailTransport::canSendMail());
     auto delivery = sdk::MailTransport::deliver(sampleMessage());
-    EXPECT_TRUE(delivery.delivered) << "the message's own sender is enough to deliver";
+    EXPECT_TRUE(delivery.savedPath && !delivery.error) << "the message's own sender is enough to keep it";
     sdk::MailMessage anonymous = sampleMessage();
     anonymous.from.clear();
     delivery = sdk::MailTransport::deliver(anonymous);
@@ -138,6 +138,7 @@ TEST_F(MailTransportTest, withoutASenderThereIsNoMailAccount) {
     EXPECT_EQ(delivery.error->domain, sdk::kMailErrorDomain);
 }
 
+// Saved, not sent: nobody received it, and the caller is told so (no error, not delivered).
 TEST_F(MailTransportTest, withoutAServerTheMailIsSavedAsAnEmlFileAndTheLogSaysWhere) {
     ConfigGuard config({{"mail", core::Dictionary{{"from", "coach@example.com"}}}});
     ASSERT_TRUE(sdk::MailTransport::canSendMail());
@@ -145,7 +146,8 @@ TEST_F(MailTransportTest, withoutAServerTheMailIsSavedAsAnEmlFileAndTheLogSaysWh
     sdk::MailMessage message = sampleMessage();
     message.from.clear();
     const auto delivery = sdk::MailTransport::deliver(message);
-    ASSERT_TRUE(delivery.delivered);
+    EXPECT_FALSE(delivery.delivered);
+    EXPECT_FALSE(delivery.error);
     ASSERT_TRUE(delivery.savedPath);
     EXPECT_EQ(std::filesystem::path(*delivery.savedPath).parent_path(),
               std::filesystem::path(root.path()) / sdk::MailTransport::kOutboxFolder);

@@ -222,6 +222,77 @@ TEST_F(SocialNetworkSessionTest, theWebViewLoginCatchesTheRedirectAndCloses) {
     window->setHidden(true);
 }
 
+// A publishing login asked for when the reading one ends, while its page is still closing:
+// the second page comes once the first has gone (the screen refuses a presentation during a
+// dismissal). A login with no screen to show its page on fails at once and says why.
+TEST_F(SocialNetworkSessionTest, aPageAskedForWhileAnotherClosesComesAfterItAndOneWithoutAScreenFails) {
+    core::Config::shared().setValue("facebook.loginInBrowser", false);
+    auto rootScreen = ui::ViewController::create();
+    auto window = ui::Window::create();
+    window->setRootViewController(rootScreen);
+    window->makeKeyAndVisible();
+    auto pageOf = [&]() -> std::shared_ptr<sdk::internal::SocialNetworkLoginViewController> {
+        auto navigation =
+            std::dynamic_pointer_cast<ui::NavigationController>(rootScreen->presentedViewController());
+        return navigation ? std::dynamic_pointer_cast<sdk::internal::SocialNetworkLoginViewController>(
+                                navigation->topViewController())
+                          : nullptr;
+    };
+
+    std::shared_ptr<SocialNetworkSession> session;
+    bool published = false;
+    std::optional<core::Error> publishError;
+    SocialNetworkSession::openActiveSessionWithReadPermissions(
+        {"email"}, true,
+        [&](const std::shared_ptr<SocialNetworkSession>& opened, SocialNetworkSessionState state,
+            const std::optional<core::Error>&) {
+            changes.push_back({state, std::nullopt});
+            if (state != SocialNetworkSessionState::Open) return;
+            // Still closing: the page went out with its answer, the token came back meanwhile.
+            EXPECT_TRUE(rootScreen->presentedViewController() &&
+                        rootScreen->presentedViewController()->isBeingDismissed());
+            opened->requestNewPublishPermissions(
+                {"publish_actions"}, sdk::SocialNetworkAudienceFriends,
+                [&](const std::shared_ptr<SocialNetworkSession>&, const std::optional<core::Error>& error) {
+                    published = true;
+                    publishError = error;
+                });
+        });
+    session = SocialNetworkSession::activeSession();
+    runFor(1);
+    auto first = pageOf();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] { return !first->webView()->isLoading(); }));
+    first->webView()->linkActivated(*network.loginPageLink(session->pendingAuthorizationURL()));
+    // The token's answer comes before the clock lets the page finish closing.
+    ASSERT_TRUE(waitForChange());
+    ASSERT_TRUE(core::RunLoop::main().runUntil([&] {
+        auto page = pageOf();
+        return page && page != first && !page->webView()->isLoading() &&
+               !page->webView()->currentURL().empty();
+    }));
+    EXPECT_TRUE(device::Application::shared().openedURLs().empty()) << "nothing went to the browser";
+    EXPECT_EQ(network.authorizations().back().scope, "email,publish_actions");
+    pageOf()->webView()->linkActivated(*network.loginPageLink(session->pendingAuthorizationURL()));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return published; }, "the publishing login"));
+    EXPECT_FALSE(publishError);
+    EXPECT_EQ(session->permissions(), (std::vector<std::string>{"email", "publish_actions"}));
+    runFor(1);
+    EXPECT_FALSE(rootScreen->presentedViewController());
+
+    // No window shows anything: no page, no browser, a failed login with its message.
+    window->setHidden(true);
+    const size_t pagesLoaded = network.authorizations().size();
+    changes.clear();
+    SocialNetworkSession::openActiveSessionWithReadPermissions({"email"}, true, recorder());
+    ASSERT_TRUE(waitForChange());
+    EXPECT_EQ(changes[0].state, SocialNetworkSessionState::ClosedLoginFailed);
+    EXPECT_EQ(sdk::SocialNetworkErrors::userMessage(changes[0].error), "The login page could not be opened.");
+    EXPECT_TRUE(sdk::SocialNetworkErrors::shouldNotifyUser(changes[0].error));
+    EXPECT_TRUE(device::Application::shared().openedURLs().empty());
+    EXPECT_EQ(network.authorizations().size(), pagesLoaded);
+}
+
 // What a tap on "Allow" or "Cancel" in the login page leads to, when the page links to the
 // application's address and when the network's consent step redirects there (the usual way):
 // the web view asks its delegate about every address it would load, a redirect's too.
@@ -309,6 +380,18 @@ TEST_F(SocialNetworkSessionTest, graphRequestsAnswerJsonOrAnErrorOfItsCategory) 
     Result me = request("/me", "GET");
     EXPECT_FALSE(me.error);
     EXPECT_EQ(me.value["name"], core::Value("Ann Example"));
+
+    // A redirect to another origin is not followed, and is no answer to the request.
+    network.server().route("GET", "/me/moved", [&](const fakehttp::RecordedRequest&) {
+        fakehttp::Reply moved = fakehttp::Reply::text(302, "");
+        moved.headers.emplace_back("Location",
+                                   "http://127.0.0.2:" + std::to_string(network.server().port()) + "/me");
+        return moved;
+    });
+    Result moved = request("/me/moved", "GET");
+    ASSERT_TRUE(moved.error);
+    EXPECT_EQ(moved.error->code, 302);
+    EXPECT_EQ(moved.error->userInfo.at("statusCode"), core::Value(302));
 
     Result feed = request("me/feed", "POST");
     ASSERT_TRUE(feed.error);

@@ -56,6 +56,25 @@ TEST_F(StoreClose, TheEndOfARunClosesEveryStoreOfTheProcess) {
     }
 }
 
+// An object kept by its holder after the context, the store and their model are let go (the
+// end of an application while an observer still holds its user) reads what it had loaded and
+// refuses changes; its entity is not freed under it.
+TEST_F(StoreClose, AnObjectOutlivingItsContextAndStoreKeepsItsLoadedValues) {
+    std::shared_ptr<Object> kept;
+    {
+        auto context = openRoot();
+        auto workout = context->insert("Workout");
+        ASSERT_TRUE(workout);
+        workout->setInt("localSessionId", 42);
+        ASSERT_TRUE(context->save());
+        kept = workout;
+    }
+    EXPECT_FALSE(kept->context());
+    EXPECT_EQ(kept->intValue("localSessionId"), 42);
+    EXPECT_FALSE(kept->setInt("localSessionId", 43));
+    EXPECT_EQ(kept->entity().name(), "Workout");
+}
+
 TEST_F(StoreClose, ARefusedWriteIsRememberedUntilAWriteSucceeds) {
     auto file = newStore();
     ASSERT_TRUE(file->open());

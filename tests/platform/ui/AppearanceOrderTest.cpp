@@ -150,6 +150,34 @@ TEST_F(AppearanceOrderTest, ModalPresentationAndDismissal) {
     EXPECT_EQ(completions, 2);
 }
 
+// A dismissal asked for while one is under way: the same one asked for again hears its end too;
+// one from lower down (the sheet under a page that is closing) ends the closing page at once and
+// takes the sheet away. Neither is dropped.
+TEST_F(AppearanceOrderTest, DismissalsAskedForDuringADismissal) {
+    auto sheet = make("S");
+    auto page = make("P");
+    ASSERT_TRUE(a->presentViewController(sheet, false));
+    ASSERT_TRUE(sheet->presentViewController(page, false));
+    int ends = 0;
+    page->dismissViewControllerAnimated(true, [&] { ++ends; });
+    sheet->dismissViewControllerAnimated(true, [&] { ++ends; }); // what the sheet presents: the page
+    EXPECT_EQ(ends, 0);
+    runFor(ViewController::kPresentationDuration + 0.05);
+    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(window->topViewController(), sheet);
+
+    ASSERT_TRUE(sheet->presentViewController(page, false));
+    page->dismissViewControllerAnimated(true, [&] { ++ends; });
+    tabs->dismissViewControllerAnimated(true, [&] { ++ends; });
+    EXPECT_EQ(ends, 3) << "the page's dismissal ended at once";
+    EXPECT_FALSE(sheet->presentedViewController());
+    EXPECT_TRUE(sheet->isBeingDismissed());
+    runFor(ViewController::kPresentationDuration + 0.05);
+    EXPECT_EQ(ends, 4);
+    EXPECT_FALSE(tabs->presentedViewController());
+    EXPECT_EQ(window->topViewController(), tabs);
+}
+
 TEST_F(AppearanceOrderTest, CurrentContextCoversOnlyTheContext) {
     nav->setDefinesPresentationContext(true);
     taken();

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Clock.h"
 #include "core/RunLoop.h"
+#include "net/Reachability.h"
 #include "ui/Image.h"
 #include "ui/View.h"
 
@@ -21,6 +22,8 @@ protected:
         clock = std::make_shared<core::ManualClock>();
         core::setClock(clock);
         ui::View::setAnimationsEnabled(true);
+        // The internet is reachable unless a test cuts it, whatever this machine's network.
+        net::Reachability::setSimulatedStatus(net::NetworkStatus::ReachableViaWiFi);
     }
     void TearDown() override {
         // Let animations and deferred work of the test finish on its own clock.

@@ -100,3 +100,40 @@ TEST_F(WebViewRedirectTest, noRedirectLeavesHttpsForPlainHttpOrALocalFile) {
     EXPECT_EQ(navigations->log.back(), "fail " + std::to_string(net::kErrorUnsupportedURL));
     EXPECT_EQ(plain.requestCount(), 0u);
 }
+
+TEST_F(WebViewRedirectTest, aRedirectToAnotherOriginLoadsThereWithoutTheRequestsHeadersAndBody) {
+    other.route("*", "/page",
+                Reply::text(200, "<html><head><title>There</title></head></html>", "text/html"));
+    plain.route("*", "/form/v2",
+                Reply::text(200, "<html><head><title>Here</title></head></html>", "text/html"));
+    plain.route("POST", "/form", redirectTo(307, "/form/v2"));
+    plain.route("POST", "/away", redirectTo(307, other.url("/page")));
+    auto send = [&](const std::string& path) {
+        net::Request request(plain.url(path));
+        request.method = "POST";
+        request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+        request.setHeader("Authorization", "Bearer s3cret");
+        request.body = "password=s3cret";
+        navigations->ended = false;
+        web->loadRequest(request);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return navigations->ended; }, "the load's end"));
+    };
+
+    // Within the origin a 307 repeats the request as it was.
+    send("/form");
+    EXPECT_EQ(web->title(), "Here");
+    const auto repeated = plain.requests().back();
+    EXPECT_EQ(repeated.method, "POST");
+    EXPECT_EQ(repeated.body, "password=s3cret");
+    EXPECT_NE(repeated.header("Authorization"), nullptr);
+
+    // Elsewhere it arrives bare.
+    send("/away");
+    EXPECT_EQ(web->title(), "There");
+    ASSERT_EQ(other.requestCount(), 1u);
+    const auto arrived = other.requests().back();
+    EXPECT_EQ(arrived.method, "GET");
+    EXPECT_TRUE(arrived.rawBody.empty());
+    EXPECT_EQ(arrived.header("Authorization"), nullptr);
+    EXPECT_EQ(arrived.header("Content-Type"), nullptr);
+}

@@ -140,12 +140,16 @@ FakeHttpServer::FakeHttpServer() {
     listen();
 }
 
+FakeHttpServer::FakeHttpServer(Port port) {
+    listen(port.number);
+}
+
 FakeHttpServer::FakeHttpServer(Tls)
     : _tls(std::make_shared<TlsContext>()) {
     listen();
 }
 
-void FakeHttpServer::listen() {
+void FakeHttpServer::listen(int port) {
     _listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (_listenFd < 0) throw std::runtime_error("fake http: socket failed");
     int one = 1;
@@ -153,11 +157,12 @@ void FakeHttpServer::listen() {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons(static_cast<uint16_t>(port));
     if (::bind(_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(_listenFd, 64) != 0) {
         ::close(_listenFd);
-        throw std::runtime_error("fake http: bind/listen on 127.0.0.1 failed");
+        throw std::runtime_error("fake http: bind/listen on 127.0.0.1" +
+                                 (port ? ":" + std::to_string(port) : std::string()) + " failed");
     }
     socklen_t length = sizeof address;
     getsockname(_listenFd, reinterpret_cast<sockaddr*>(&address), &length);

@@ -89,6 +89,12 @@ public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
 
     FakeHttpServer(); // listening when constructed
+    // Plain HTTP on this port of 127.0.0.1 (0: an ephemeral one), for a fake started by hand
+    // whose address should stay the same from one start to the next.
+    struct Port {
+        int number = 0;
+    };
+    explicit FakeHttpServer(Port port);
     // HTTPS with a fresh self-signed certificate for 127.0.0.1 (clients must trust
     // certificatePem()); baseUrl() is then "https://127.0.0.1:<port>".
     struct Tls {};
@@ -123,7 +129,7 @@ private:
     // Sleeps up to `seconds`; false when the server is stopping.
     bool pause(double seconds);
 
-    void listen();
+    void listen(int port = 0);
 
     std::shared_ptr<TlsContext> _tls;
     int _listenFd = -1;

@@ -50,12 +50,16 @@ std::shared_ptr<ZVMGamificationModule> ZVMGamificationModule::create() {
 ZVMGamificationModule::ZVMGamificationModule() = default;
 ZVMGamificationModule::~ZVMGamificationModule() = default;
 
-void ZVMGamificationModule::init() {
+void ZVMGamificationModule::setupDatabaseStack() {
     // The order fixes the name of the gamification store for older installations.
     ZVDatabase::setupDatabaseStackWithDatabaseClasses({&ZVDatabaseUser::databaseClass(),
                                                        &ZVDatabaseGamificationDataValue::databaseClass(),
                                                        &ZVDatabaseUserGamificationAwareInfo::databaseClass(),
                                                        &ZVDatabaseGamificationData::databaseClass()});
+}
+
+void ZVMGamificationModule::init() {
+    setupDatabaseStack();
     _internalDispatchQueue = core::DispatchQueue::main();
     _imageLoader = ZVURLImageLoader::createWithRelativeCachePath("gamification");
     clearCurrentData();
@@ -66,6 +70,11 @@ void ZVMGamificationModule::init() {
                 if (auto self = weak.lock()) self->applicationWillEnterForeground();
             });
     }
+}
+
+void ZVMGamificationModule::setCurrentUser(const std::shared_ptr<ZVDatabaseUser>& user) {
+    if (user != _currentUser.lock()) clearCurrentData();
+    _currentUser = user;
 }
 
 bool ZVMGamificationModule::isCurrentUserLocal() const {

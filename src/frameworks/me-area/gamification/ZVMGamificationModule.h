@@ -65,7 +65,13 @@ public:
     static std::shared_ptr<ZVMGamificationModule> create();
     ~ZVMGamificationModule() override;
 
-    void setCurrentUser(const std::shared_ptr<ZVDatabaseUser>& user) { _currentUser = user; }
+    // Opens the stores of the module's records (and the user's) unless they are open: the
+    // module's creation does it, and so does each application that hands the module its user,
+    // since stores set up for an earlier data folder may have been let go since.
+    static void setupDatabaseStack();
+
+    // Data held for another user (or for a user record that is gone) is dropped.
+    void setCurrentUser(const std::shared_ptr<ZVDatabaseUser>& user);
     std::shared_ptr<ZVDatabaseUser> currentUser() const { return _currentUser.lock(); }
     void setDelegate(const std::shared_ptr<ZVMGamificationModuleDelegate>& delegate) { _delegate = delegate; }
     void setNetworkEngine(const std::shared_ptr<ZVNetworkEngine>& engine) { _networkEngine = engine; }

@@ -154,7 +154,11 @@ void TermsOfServiceViewController::loadPortalPage(const std::string& url) {
     _pageLoad = token;
     std::weak_ptr<TermsOfServiceViewController> weakSelf = sharedAs<TermsOfServiceViewController>();
     core::DispatchQueue::global()->async([weakSelf, url, token] {
-        net::Result result = net::sendSynchronousRequest(net::Request(url), token);
+        // A public page: it may move elsewhere (followed as a bare GET), and is held whole.
+        net::Request request(url);
+        request.redirects = net::Redirects::Follow;
+        request.maximumBodyBytes = net::kMaximumDocumentBytes;
+        net::Result result = net::sendSynchronousRequest(request, token);
         core::DispatchQueue::main()->async([weakSelf, url, token, result] {
             auto self = weakSelf.lock();
             if (!self || self->_pageLoad != token || token->isCancelled()) return;

@@ -418,6 +418,8 @@ void ZVLoginModuleViewController::popViewController(bool animated) {
 // Start actions
 
 void ZVLoginModuleViewController::startEmailRegisterProcess() {
+    // Told before the steps rather than after them: the registration cannot go out.
+    if (!servicesConfigured(false)) return;
     ZVEventLog::sharedLog()->logEvent("Register.Email");
     setNextEnabled(true);
     _loginModuleStage = EmailRegistrationStage;
@@ -472,6 +474,7 @@ void ZVLoginModuleViewController::forgotPasswordButtonPressed(const std::shared_
 }
 
 void ZVLoginModuleViewController::loginWithFacebookButtonClicked() {
+    if (!servicesConfigured(true)) return;
     loginWithFacebook();
 }
 

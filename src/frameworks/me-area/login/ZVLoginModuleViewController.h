@@ -217,13 +217,23 @@ private:
 
     // Requests (ZVLoginModuleViewControllerRequests.cpp).
     using AccountBlock = std::function<void(std::shared_ptr<ZVLoginSocialNetwork::Account>)>;
+    using ProfileBlock = std::function<void(const core::Dictionary& profile)>;
+    // Whether the services a way in needs are set up on this device (the web service of the
+    // accounts, and the social network for its ways); otherwise the user is told so.
+    static bool servicesConfigured(bool socialNetwork);
     void requestRegister();
     void loginWithEmail();
     // A social-network login the user started (at most one renewal of a rejected token).
     void loginWithFacebook();
     void attemptFacebookLogin();
-    void renewFacebookCredentials();
-    void requestFacebookProfile(const std::string& token);
+    // A login the web service rejected: a token the network no longer accepts is renewed and
+    // tried again; an account the service does not know is told to the user.
+    void checkRejectedFacebookLogin();
+    // Renews the credentials and goes on with the new token.
+    void renewFacebookCredentials(std::function<void()> then);
+    // The profile for the token; a token the network no longer accepts is renewed once and
+    // asked for again.
+    void requestFacebookProfile(const std::string& token, ProfileBlock then);
     void checkFacebookUser(const core::Dictionary& profile);
     // The account on the main queue: the logged-in account (its token stored in the scratch
     // user), or none.
@@ -248,7 +258,9 @@ private:
     std::shared_ptr<ZVStepProgressView> _stepProgressView;
     ui::Rect _headerShownFrame, _headerHiddenFrame, _barShownFrame, _barHiddenFrame;
     bool _nextEnabled = true;
-    // Whether the one renewal of a rejected social-network token was tried in this login.
+    // Whether the one renewal of a rejected social-network token was tried in this attempt.
     bool _facebookTokenRenewed = false;
+    // Whether the web service's rejection of this login was looked into.
+    bool _facebookLoginChecked = false;
     core::Observation _foregroundObservation;
 };

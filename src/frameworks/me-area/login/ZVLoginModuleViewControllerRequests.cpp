@@ -2,6 +2,7 @@
 // login.
 #include "frameworks/me-area/login/ZVLoginModuleViewController.h"
 
+#include "common/ConfiguredServices.h"
 #include "common/ZVEventLog.h"
 #include "common/ZVLocalization.h"
 #include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
@@ -29,11 +30,17 @@ sdk::ProgressHUD& hud() {
     return sdk::ProgressHUD::shared();
 }
 
+// The request was refused before anything was sent: the web service is not set up here.
+bool serviceNotConfigured(const std::shared_ptr<ZVNErrorResponse>& error) {
+    return error && error->httpStatusCode() == 0 && error->error() &&
+           error->error()->domain == ZVNetworkErrorDomain;
+}
+
 // No answer came from the service (it is down, it did not answer within the request's time,
 // or this machine is offline), or the gateway in front of it answered that it is away. A
-// request the application cancelled itself is none of these.
+// request the application cancelled itself, or never sent, is none of these.
 bool serviceUnreachable(const std::shared_ptr<ZVNErrorResponse>& error) {
-    if (!error || error->isCancellation()) return false;
+    if (!error || error->isCancellation() || serviceNotConfigured(error)) return false;
     const int status = error->httpStatusCode();
     return status == 0 || status == 502 || status == 503 || status == 504;
 }
@@ -41,6 +48,15 @@ bool serviceUnreachable(const std::shared_ptr<ZVNErrorResponse>& error) {
 std::string unreachableMessage() {
     return localized("The service could not be reached. Check your internet connection or try again later.",
                      "login failed: no answer from the web service");
+}
+
+// What a failed request of the flow tells beyond its title, when it is not the service's own
+// answer: that the service is not set up here, or cannot be reached.
+std::string failureMessage(const std::shared_ptr<ZVNErrorResponse>& error) {
+    if (serviceNotConfigured(error))
+        return ConfiguredServices::notConfiguredMessage(ConfiguredServices::Service::AccountService);
+    if (serviceUnreachable(error)) return unreachableMessage();
+    return {};
 }
 
 void showAlert(const std::string& title, const std::string& message) {
@@ -60,7 +76,14 @@ std::string text(const core::Dictionary& profile, const char* key) {
 // ---------------------------------------------------------------------------------------------
 // Registration
 
+bool ZVLoginModuleViewController::servicesConfigured(bool socialNetwork) {
+    using Service = ConfiguredServices::Service;
+    if (!ConfiguredServices::alertUnlessConfigured(Service::AccountService)) return false;
+    return !socialNetwork || ConfiguredServices::alertUnlessConfigured(Service::Facebook);
+}
+
 void ZVLoginModuleViewController::requestRegister() {
+    if (!servicesConfigured(false)) return;
     setNextEnabled(false);
     ZVEventLog::sharedLog()->logEventWithParameters(
         "Register.Step.Done",
@@ -90,7 +113,7 @@ void ZVLoginModuleViewController::requestRegister() {
             hud().hide();
             auto self = weakSelf.lock();
             if (!self) return;
-            std::string message;
+            std::string message = failureMessage(error);
             if (error && error->httpStatusCode() == kStatusUserAlreadyExists) {
                 message = localized("A user with this email address already exists.",
                                     "A user with this email address already exists.");
@@ -105,6 +128,7 @@ void ZVLoginModuleViewController::requestRegister() {
 // E-mail login
 
 void ZVLoginModuleViewController::loginWithEmail() {
+    if (!servicesConfigured(false)) return;
     setNextEnabled(false);
     hud().show(localized("Logging in...", "Logging in..."));
     if (_loginViewController) {
@@ -133,11 +157,9 @@ void ZVLoginModuleViewController::loginWithEmail() {
             auto self = weakSelf.lock();
             if (!self) return;
             self->setNextEnabled(true);
-            std::string message;
+            std::string message = failureMessage(error);
             if (error && error->httpStatusCode() == kStatusUserAuthenticationFailed)
                 message = localized("Incorrect email or password.", "Incorrect email or password.");
-            else if (serviceUnreachable(error))
-                message = unreachableMessage();
             showAlert(localized("Login failed", "Login failed"), message);
         });
 }
@@ -170,7 +192,9 @@ void ZVLoginModuleViewController::failFacebookAuthentication() {
 }
 
 void ZVLoginModuleViewController::startFacebookRegisterProcess() {
+    if (!servicesConfigured(true)) return;
     setNextEnabled(true);
+    _facebookTokenRenewed = false;
     hud().show(localized("Connecting to Facebook", "Connecting to Facebook"));
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
     requestFacebookAccountAndCallBlock([weakSelf](std::shared_ptr<ZVLoginSocialNetwork::Account> account) {
@@ -184,22 +208,35 @@ void ZVLoginModuleViewController::startFacebookRegisterProcess() {
             self->failFacebookAuthentication();
             return;
         }
-        self->requestFacebookProfile(*account->oauthToken);
+        self->requestFacebookProfile(*account->oauthToken, [weakSelf](const core::Dictionary& profile) {
+            if (auto strong = weakSelf.lock()) strong->checkFacebookUser(profile);
+        });
     });
 }
 
-void ZVLoginModuleViewController::requestFacebookProfile(const std::string& token) {
+void ZVLoginModuleViewController::requestFacebookProfile(const std::string& token, ProfileBlock then) {
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
     socialNetwork()->requestMe(
-        token, [weakSelf](std::optional<core::Dictionary> profile, std::optional<core::Error> error) {
-            core::DispatchQueue::main()->async([weakSelf, profile, error] {
+        token, [weakSelf, then](std::optional<core::Dictionary> profile, std::optional<core::Error> error) {
+            core::DispatchQueue::main()->async([weakSelf, then, profile, error] {
                 auto self = weakSelf.lock();
                 if (!self) return;
+                // A login kept from earlier whose token the network no longer takes would answer
+                // every attempt the same way: a renewal logs in anew.
+                if (ZVLoginSocialNetwork::isTokenRejected(error) && !self->_facebookTokenRenewed) {
+                    self->_user->setFacebookAccessToken(std::nullopt);
+                    self->renewFacebookCredentials([weakSelf, then] {
+                        auto strong = weakSelf.lock();
+                        if (strong && strong->_user->facebookAccessToken())
+                            strong->requestFacebookProfile(*strong->_user->facebookAccessToken(), then);
+                    });
+                    return;
+                }
                 if (error || !profile) {
                     hud().showError(error ? error->localizedDescription() : std::string());
                     return;
                 }
-                self->checkFacebookUser(*profile);
+                then(*profile);
             });
         });
 }
@@ -241,6 +278,7 @@ void ZVLoginModuleViewController::checkFacebookUser(const core::Dictionary& prof
 
 void ZVLoginModuleViewController::loginWithFacebook() {
     _facebookTokenRenewed = false;
+    _facebookLoginChecked = false;
     attemptFacebookLogin();
 }
 
@@ -281,12 +319,14 @@ void ZVLoginModuleViewController::attemptFacebookLogin() {
                 hud().hide();
                 return;
             }
-            // The web service rejects the token: renew it once and try again; a second
-            // rejection ends the attempt.
             if (error && error->httpStatusCode() == kStatusUserAuthenticationFailed &&
-                !self->_facebookTokenRenewed) {
-                self->_user->setFacebookAccessToken(std::nullopt);
-                self->renewFacebookCredentials();
+                !self->_facebookLoginChecked) {
+                self->checkRejectedFacebookLogin();
+                return;
+            }
+            if (serviceNotConfigured(error)) {
+                hud().hide();
+                showAlert(localized("Login failed", "Login failed"), failureMessage(error));
                 return;
             }
             hud().showError(serviceUnreachable(error) ? unreachableMessage()
@@ -294,9 +334,52 @@ void ZVLoginModuleViewController::attemptFacebookLogin() {
         });
 }
 
-void ZVLoginModuleViewController::renewFacebookCredentials() {
+void ZVLoginModuleViewController::checkRejectedFacebookLogin() {
+    _facebookLoginChecked = true;
+    const std::string token = _user->facebookAccessToken().value_or(std::string());
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
-    requestFacebookAccountAndCallBlock([weakSelf](std::shared_ptr<ZVLoginSocialNetwork::Account> account) {
+    // The network's profile (asked for with a renewed token when it no longer takes this one)
+    // says whose login it is; the service says whether it knows that account.
+    requestFacebookProfile(token, [weakSelf, token](const core::Dictionary& profile) {
+        auto self = weakSelf.lock();
+        if (!self || !self->_networkEngine) return;
+        const bool renewed = self->_user->facebookAccessToken() != token;
+        self->_networkEngine->checkIfFacebookUserIdExistsSuccessError(
+            text(profile, "id"),
+            [weakSelf, renewed](std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse> response) {
+                auto self = weakSelf.lock();
+                if (!self) return;
+                if (response && response->credentialExists()) {
+                    if (renewed) {
+                        self->attemptFacebookLogin();
+                        return;
+                    }
+                    // A known account whose token the service refused: a new one may be taken.
+                    self->_user->setFacebookAccessToken(std::nullopt);
+                    self->renewFacebookCredentials([weakSelf] {
+                        if (auto strong = weakSelf.lock()) strong->attemptFacebookLogin();
+                    });
+                    return;
+                }
+                hud().hide();
+                // Signing up with the network starts over with a token of its own.
+                self->_user->setFacebookAccessToken(std::nullopt);
+                showAlert(localized("Login failed", "Login failed"),
+                          localized("No account uses this Facebook login yet. Sign up with Facebook to "
+                                    "create one.",
+                                    "login failed: the web service knows no account of this Facebook user"));
+            },
+            [](std::shared_ptr<ZVNErrorResponse>) {
+                hud().showError(localized("No Connection", "No Connection"));
+            });
+    });
+}
+
+void ZVLoginModuleViewController::renewFacebookCredentials(std::function<void()> then) {
+    _facebookTokenRenewed = true;
+    std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
+    requestFacebookAccountAndCallBlock([weakSelf,
+                                        then](std::shared_ptr<ZVLoginSocialNetwork::Account> account) {
         auto self = weakSelf.lock();
         if (!self) return;
         // Without an account there is nothing to renew: the attempt ends now rather than
@@ -307,18 +390,20 @@ void ZVLoginModuleViewController::renewFacebookCredentials() {
             return;
         }
         self->socialNetwork()->renewCredentialsOfAccount(
-            account, [weakSelf](int status, std::shared_ptr<ZVLoginSocialNetwork::Account> renewed) {
-                core::DispatchQueue::main()->async([weakSelf, status, renewed] {
+            account, [weakSelf, then](int status, std::shared_ptr<ZVLoginSocialNetwork::Account> renewed) {
+                core::DispatchQueue::main()->async([weakSelf, then, status, renewed] {
                     auto self = weakSelf.lock();
                     if (!self) return;
                     if (status != ZVLoginSocialNetwork::LoggedIn || !renewed || !renewed->oauthToken) {
                         hud().hide();
-                        self->socialNetwork()->showAuthenticationFailedAlert();
+                        // A renewal that logged in without a token failed to authenticate; a
+                        // login that failed or was cancelled has told what there was to tell.
+                        if (status == ZVLoginSocialNetwork::LoggedIn)
+                            self->socialNetwork()->showAuthenticationFailedAlert();
                         return;
                     }
                     self->_user->setFacebookAccessToken(renewed->oauthToken);
-                    self->_facebookTokenRenewed = true;
-                    self->attemptFacebookLogin();
+                    then();
                 });
             });
     });

@@ -21,3 +21,7 @@ void ZVLoginSocialNetwork::setShared(std::shared_ptr<ZVLoginSocialNetwork> socia
     ui::checkMainThread("the login flow's social network");
     gShared = std::move(socialNetwork);
 }
+
+bool ZVLoginSocialNetwork::isTokenRejected(const std::optional<core::Error>& error) {
+    return error && error->domain == kErrorDomain && error->code == kErrorTokenRejected;
+}

@@ -29,13 +29,19 @@ public:
     using ProfileHandler =
         std::function<void(std::optional<core::Dictionary> profile, std::optional<core::Error> error)>;
 
+    // The profile request's error when the network no longer accepts the token (it expired,
+    // or the user took the application's access back): only a renewal gives a usable one.
+    static constexpr char kErrorDomain[] = "com.zelvor.login.socialnetwork";
+    static constexpr int kErrorTokenRejected = 1;
+    static bool isTokenRejected(const std::optional<core::Error>& error);
+
     virtual ~ZVLoginSocialNetwork() = default;
 
     // Logs in to the social network (community type 0) and reports the status and, when
     // logged in, the account.
     virtual void requestAccount(AccountHandler handler) = 0;
-    // Renews the stored credentials of the account; reports the renewed account (status 0),
-    // or a failure.
+    // Renews the stored credentials of the account, so that the token is a new one: reports
+    // the renewed account (status 0), or a failure.
     virtual void renewCredentialsOfAccount(const std::shared_ptr<Account>& account,
                                            AccountHandler handler) = 0;
     // The signed-in user's profile ("me") for the token.

@@ -42,7 +42,17 @@ void ZVLoginSocialNetworkLibrary::renewCredentialsOfAccount(const std::shared_pt
         if (handler) handler(Failed, nullptr);
         return;
     }
-    ZVSLogin::renewCredentialsOfAccountCompletionHandler(libraryAccount, passOn(std::move(handler)));
+    if (libraryAccount->account()) {
+        ZVSLogin::renewCredentialsOfAccountCompletionHandler(libraryAccount, passOn(std::move(handler)));
+        return;
+    }
+    // A login through the network's kit has no system account whose credentials could be
+    // renewed: a new login renews it, which must not take up again the session that holds the
+    // rejected token (nor keep that token for the next start). Its outcome is passed on as it
+    // is, so that a user's cancel stays one.
+    if (auto session = sdk::SocialNetworkSession::activeSession()) session->closeAndClearTokenInformation();
+    ZVSLogin::reloginSocialCommunityTypeCompletionHandler(ZVSSocialCommunityTypeFacebook,
+                                                          passOn(std::move(handler)));
 }
 
 void ZVLoginSocialNetworkLibrary::requestMe(const std::string&, ProfileHandler handler) {
@@ -51,6 +61,11 @@ void ZVLoginSocialNetworkLibrary::requestMe(const std::string&, ProfileHandler h
         sdk::SocialNetworkSession::activeSession(), "me", {}, "GET",
         [handler](const core::Value& result, const std::optional<core::Error>& error) {
             if (!handler) return;
+            if (sdk::SocialNetworkErrors::category(error) ==
+                sdk::SocialNetworkErrorCategory::AuthenticationReopenSession) {
+                handler(std::nullopt, core::Error{kErrorDomain, kErrorTokenRejected, error->message, {}});
+                return;
+            }
             if (error || !result.asDictionary()) {
                 handler(std::nullopt, error ? error
                                             : std::optional<core::Error>(

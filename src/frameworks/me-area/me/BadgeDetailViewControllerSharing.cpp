@@ -9,6 +9,7 @@
 #include "frameworks/me-area/me/BadgeImageView.h"
 #include "frameworks/me-area/me/BadgeSocialSharing.h"
 
+#include "common/ConfiguredServices.h"
 #include "common/FitnessApps.h"
 #include "common/ZVLocalization.h"
 #include "core/Config.h"
@@ -94,6 +95,9 @@ std::string BadgeDetailViewController::mailBodyForBadgeTitle(const std::string& 
 
 void BadgeDetailViewController::badgeShareViewDidFacebookButtonClicked(BadgeShareView&) {
     if (!_currentData) return;
+    // Without the social network and the web service that writes the post, the compose sheet
+    // could only be sent into nothing.
+    if (!ConfiguredServices::alertUnlessConfigured(ConfiguredServices::Service::FacebookPost)) return;
     auto event = badgeAward(*_currentData);
     auto post =
         BadgeSocialSharing::shared()->postForSocialCommunityWithType(BadgeSocialSharing::kCommunityFacebook);
@@ -103,10 +107,11 @@ void BadgeDetailViewController::badgeShareViewDidFacebookButtonClicked(BadgeShar
         post->addImage(badge->viewAsImageWithOffset(kFacebookPictureMargin));
     std::weak_ptr<BadgeDetailViewController> weak = sharedAs<BadgeDetailViewController>();
     std::weak_ptr<BadgeSocialPost> weakPost = post;
-    post->setPostHandler([weak, weakPost, event](BadgeSocialPost& sent) {
-        // The post keeps itself alive while it publishes; the request holds it until it answers.
-        auto target = weakPost.lock();
-        if (!target) return;
+    // Nothing else holds this side of the post: its handler does until the compose sheet has
+    // ended (which lets go of the handler, whatever the end), and the request for the post's
+    // content holds it until the web service has answered.
+    post->setPostHandler([weak, post, event](BadgeSocialPost& sent) {
+        auto target = post;
         ZVNetworkEngine::defaultEngine()->facebookPostContentForFitnessEventUserMessageSuccessError(
             event, sent.message(),
             [weak, target](std::shared_ptr<ZVNFacebookPostContentSuccessResponse> response) {
@@ -130,13 +135,15 @@ void BadgeDetailViewController::badgeShareViewDidFacebookButtonClicked(BadgeShar
             });
     });
     post->publishWithViewControllerAndCompletionHandler(
-        sharedAs<BadgeDetailViewController>(), [](int, const std::optional<core::Error>& error) {
+        sharedAs<BadgeDetailViewController>(), [weakPost](int, const std::optional<core::Error>& error) {
+            if (auto ended = weakPost.lock()) ended->setPostHandler(nullptr);
             if (error) core::logError(kSharingLog, "Cant post on Facebook because of:%@", error->message);
         });
 }
 
 void BadgeDetailViewController::badgeShareViewDidTwitterButtonClicked(BadgeShareView&) {
     if (!_currentData) return;
+    if (!ConfiguredServices::alertUnlessConfigured(ConfiguredServices::Service::TwitterPost)) return;
     std::weak_ptr<BadgeDetailViewController> weak = sharedAs<BadgeDetailViewController>();
     ZVNetworkEngine::defaultEngine()->twitterPostContentForFitnessEventSuccessError(
         badgeAward(*_currentData),
@@ -164,6 +171,7 @@ void BadgeDetailViewController::badgeShareViewDidTwitterButtonClicked(BadgeShare
 
 void BadgeDetailViewController::badgeShareViewDidMailButtonClicked(BadgeShareView&) {
     if (!_currentData) return;
+    if (!ConfiguredServices::alertUnlessConfigured(ConfiguredServices::Service::Mail)) return;
     std::string body = mailBodyForBadgeTitle(_currentData->title().value_or(""), FitnessApps::displayName());
     std::weak_ptr<BadgeDetailViewController> weak = sharedAs<BadgeDetailViewController>();
     BadgeSocialSharing::shared()->showSendMailDialogWithRecipientSubjectBody(

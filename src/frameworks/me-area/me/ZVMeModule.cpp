@@ -90,6 +90,8 @@ void ZVMeModule::init() {
             if (it == notification.userInfo.end()) return;
             auto networkUser = it->second.object<ZVNetworkUser>();
             if (!networkUser) return;
+            // A user record whose stores were let go is read no more.
+            if (self->_currentUser->hasLostItsStore()) return;
             // Only the current user's own data: an answer for an account that is no longer
             // current must not overwrite this user's record.
             if (networkUser->globalId() != self->_currentUser->globalId()) return;
@@ -129,6 +131,7 @@ void ZVMeModule::removeUserDelegate(const std::shared_ptr<ZVMeModuleUserDelegate
 }
 
 void ZVMeModule::enableGamificationModule() {
+    ZVMGamificationModule::setupDatabaseStack();
     _gamificationModule->setCurrentUser(_currentUser);
     _gamificationModule->setDelegate(shared_from_this());
     _gamificationModule->setNetworkEngine(_networkEngine);
@@ -346,6 +349,7 @@ void ZVMeModule::loadUserData() {
 }
 
 void ZVMeModule::applyNetworkUser(ZVNetworkUser& networkUser) {
+    if (_currentUser->hasLostItsStore()) return;
     // The service does not send the credentials back: keep the ones the device holds.
     networkUser.setEmail(_currentUser->email().value_or(""));
     networkUser.setPassword(_currentUser->password().value_or(""));

@@ -5,9 +5,10 @@ namespace ui {
 class ViewController;
 }
 
-// Presenting a controller as soon as the screen allows it: while the receiver shows another
-// controller or a presentation is under way, the attempt is made again every 0.5 s, without
-// limit.
+// Presenting a controller as soon as the screen allows it: while the receiver (or the container
+// it presents through) shows another controller or a presentation or dismissal is under way,
+// the attempt is made again every 0.5 s, without limit; the tries end with the receiver
+// (ui/PresentWhenFree.h).
 struct ViewControllerPresentModalVCAsSoonAsPossible {
     static constexpr double kRetryInterval = 0.5;
     // Presents without animation.

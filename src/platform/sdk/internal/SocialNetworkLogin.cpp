@@ -58,6 +58,11 @@ void SocialNetworkLoginViewController::cancel() {
     close();
 }
 
+bool SocialNetworkLoginViewController::accessibilityPerformEscape() {
+    cancel();
+    return true;
+}
+
 bool SocialNetworkLoginViewController::webViewShouldStartLoadWithRequest(ui::WebView&,
                                                                          const net::Request& request,
                                                                          ui::WebViewNavigationType) {

@@ -23,7 +23,9 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    // Cancel in the bar, or Escape.
     void cancel();
+    bool accessibilityPerformEscape() override;
     const std::shared_ptr<ui::WebView>& webView() const { return _webView; }
 
     bool webViewShouldStartLoadWithRequest(ui::WebView&, const net::Request& request,

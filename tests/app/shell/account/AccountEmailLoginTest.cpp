@@ -1,5 +1,4 @@
 // Logging in with e-mail: a wrong password told, then the account's tabs.
-// A process of its own (see AccountFixture.h and the CMakeLists).
 #include "app/shell/AccountFixture.h"
 
 #include "core/Log.h"

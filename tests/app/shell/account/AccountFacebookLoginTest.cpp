@@ -1,14 +1,23 @@
 // Signing up with the social network from the login flow, in the network's login page of the
-// application: an answer that is not the one the login asked for ends the login at once
-// (the flow's indicator gone, the failure told), whether the page links to the application or
-// redirects there; the right answer, by redirect, goes on to the registration steps.
-// A process of its own (see AccountFixture.h and the CMakeLists).
+// application: a login kept from an earlier run whose token the network no longer takes does
+// not stand in the way (the page comes all the same); an answer that is not the one the login
+// asked for ends the login at once (the flow's indicator gone, the failure told), whether the
+// page links to the application or redirects there; the right answer, by redirect, goes on to
+// the registration steps, and the registration with the network's token logs the new account
+// in.
 #include "app/shell/AccountFixture.h"
 
+#include "core/Json.h"
+#include "core/SecretStore.h"
 #include "fakes/social/FakeSocialNetwork.h"
 #include "frameworks/me-area/login/register/ZVRegisterEmailViewController.h"
+#include "frameworks/me-area/login/register/ZVRegisterHeightViewController.h"
+#include "frameworks/me-area/login/register/ZVRegisterNameViewController.h"
+#include "frameworks/me-area/login/register/ZVRegisterUserInfoViewController.h"
+#include "sdk/SocialNetworkKit.h"
 #include "sdk/SocialNetworkSession.h"
 #include "sdk/internal/SocialNetworkLogin.h"
+#include "ui/DatePicker.h"
 #include "ui/WebView.h"
 
 namespace account_test {
@@ -58,6 +67,13 @@ protected:
 };
 
 TEST_F(AccountFacebookLoginTest, anAnswerNotAskedForEndsTheLoginAndTheRightOneGoesOnToTheSteps) {
+    // A login of an earlier run, kept on the device, whose token the network has forgotten.
+    ASSERT_TRUE(core::SecretStore::shared().set(
+        sdk::SocialNetworkKit::kSessionSecretKey,
+        core::Json::serialize(core::Dictionary{{"appId", network.appId()},
+                                               {"token", "kept-from-an-earlier-run"},
+                                               {"expires", 0},
+                                               {"permissions", core::Array{"email", "user_birthday"}}})));
     launchApp();
     ASSERT_TRUE(loginFlow());
     using Consent = fakesocial::FakeSocialNetwork::Consent;
@@ -96,7 +112,39 @@ TEST_F(AccountFacebookLoginTest, anAnswerNotAskedForEndsTheLoginAndTheRightOneGo
     ASSERT_EQ(service->requestsTo("/auth/checkUserExist").size(), 1u);
     // Unknown to the service: the registration steps, starting with the e-mail.
     EXPECT_EQ(loginFlow()->loginModuleStage(), ZVLoginModuleViewController::FacebookRegistrationStage);
-    EXPECT_TRUE(stepAs<ZVRegisterEmailViewController>());
+    auto email = stepAs<ZVRegisterEmailViewController>();
+    ASSERT_TRUE(email);
+
+    // The registration carries the network's token: the new account is the network's user's.
+    email->emailTextField->setText("ann@example.com");
+    email->passwordTextField->setText("s3cret!");
+    email->repeatPasswordTextField->setText("s3cret!");
+    next();
+    runFor(1);
+    auto names = stepAs<ZVRegisterNameViewController>();
+    ASSERT_TRUE(names);
+    names->firstNameTextField->setText("Ann");
+    names->lastNameTextField->setText("Example");
+    next();
+    auto info = stepAs<ZVRegisterUserInfoViewController>();
+    ASSERT_TRUE(info);
+    core::DateComponents birthday;
+    birthday.year = 1990;
+    birthday.month = 5;
+    birthday.day = 17;
+    info->birthdayPicker->setDate(*core::Calendar::current().dateFromComponents(birthday));
+    next();
+    next();
+    ASSERT_TRUE(stepAs<ZVRegisterHeightViewController>());
+    next();
+    runFor(10);
+    auto registered = service->accountWithEmail("ann@example.com");
+    ASSERT_TRUE(registered);
+    EXPECT_EQ(registered->facebookAccessToken, network.issuedTokens().back());
+    ASSERT_EQ(service->requestsTo("/auth/register").size(), 1u);
+    EXPECT_EQ(delegate->window()->rootViewController(), delegate->tabBarController());
+    EXPECT_EQ(currentUser().globalId(), static_cast<int64_t>(registered->globalId));
+    EXPECT_TRUE(currentUser().isFacebookUser());
 }
 
 } // namespace

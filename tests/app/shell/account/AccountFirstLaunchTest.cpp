@@ -1,5 +1,4 @@
 // A first launch: the login flow instead of the tabs, postponed through the terms.
-// A process of its own (see AccountFixture.h and the CMakeLists).
 #include "app/shell/AccountFixture.h"
 
 namespace account_test {

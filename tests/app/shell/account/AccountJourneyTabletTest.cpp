@@ -1,5 +1,4 @@
 // The whole road with an account on a tablet (see AccountJourney.h).
-// A process of its own (see AccountFixture.h and the CMakeLists).
 #include "AccountJourney.h"
 
 namespace account_test {

@@ -1,6 +1,5 @@
 // The e-mail login in the window: clicks focus the field under the pointer, the physical
 // keyboard hides nothing so the form stays where it is, and what is typed stays typed.
-// A process of its own (see AccountFixture.h and the CMakeLists).
 #include "app/shell/AccountFixture.h"
 
 #include "host/WindowInput.h"

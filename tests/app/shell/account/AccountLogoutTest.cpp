@@ -1,7 +1,6 @@
 // Logging out: the credentials forgotten, the web service asked as nobody from then on,
 // rejections no longer bring the login, and the settings screen's request brings the start
 // screen.
-// A process of its own (see AccountFixture.h and the CMakeLists).
 #include "app/shell/AccountFixture.h"
 
 #include "app/shell/SettingsViewController.h"

@@ -1,6 +1,5 @@
 // The Me tab of a user who put the login off: the not-logged-in screen, whose button brings the
 // login flow; after the login the tab is the account's Me screen.
-// A process of its own (see AccountFixture.h and the CMakeLists).
 #include "app/shell/AccountFixture.h"
 
 #include "frameworks/me-area/login/TermsOfServiceViewController.h"

@@ -1,6 +1,5 @@
 // A login that the service's address redirects elsewhere: the password is not sent again,
 // the user is told the login failed, and the login works once the service answers itself.
-// A process of its own (see AccountFixture.h and the CMakeLists).
 #include "app/shell/AccountFixture.h"
 
 #include "support/net/FakeHttpServer.h"

@@ -1,6 +1,5 @@
 // The registration's pickers turned with the mouse wheel in the window: the birthday, the
 // weight and the height move a row a notch, and what they show is what is stored.
-// A process of its own (see AccountFixture.h and the CMakeLists).
 #include "app/shell/AccountFixture.h"
 #include "frameworks/me-area/login/register/ZVRegisterEmailViewController.h"
 #include "frameworks/me-area/login/register/ZVRegisterHeightViewController.h"

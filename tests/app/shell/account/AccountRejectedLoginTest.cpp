@@ -1,6 +1,5 @@
 // A stored login the web service rejects: the login flow and its alert, once; postponing then
 // leaves the account behind.
-// A process of its own (see AccountFixture.h and the CMakeLists).
 #include "app/shell/AccountFixture.h"
 
 namespace account_test {

@@ -1,6 +1,5 @@
 // Signing up after training without an account: the account takes over what was trained and
 // uploads it.
-// A process of its own (see AccountFixture.h and the CMakeLists).
 #include "app/database/RizareWorkoutEntity.h"
 #include "app/shell/AccountFixture.h"
 #include "frameworks/me-area/login/register/ZVRegisterEmailViewController.h"

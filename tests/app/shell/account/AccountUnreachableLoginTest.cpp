@@ -1,7 +1,6 @@
 // Logging in while the web service cannot be reached, then once it can: the reason is told,
 // a wrong password keeps its own message, and the level chooser that the login and the end of
 // its sync both ask for comes once.
-// A process of its own (see AccountFixture.h and the CMakeLists).
 #include "app/shell/AccountFixture.h"
 #include "app/shell/LevelViewController.h"
 

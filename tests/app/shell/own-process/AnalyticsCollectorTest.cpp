@@ -1,15 +1,19 @@
 // The application's analytics records against a collector that refuses the key: nothing is
 // counted as delivered, the records wait (the log says why, once), and they all arrive, in
-// order, once the collector takes them. The records' file is the owner's alone.
+// order, once the collector takes them, in this run or the next. The records' file is the
+// owner's alone. A collector that asks for a login is such a refusal, for the install reports
+// too.
 #include "app/shell/AppDelegateFixture.h"
 
 #include "support/net/FakeHttpServer.h"
 
 #include "app/shell/MainViewController.h"
+#include "common/ZVAdXHandler.h"
 #include "core/FileSystem.h"
 #include "core/Json.h"
 #include "core/Log.h"
 #include "sdk/Analytics.h"
+#include "sdk/AttributionTracker.h"
 #include "ui/TabBarController.h"
 
 #include <atomic>
@@ -19,6 +23,11 @@ namespace {
 class AnalyticsCollectorTest : public AppDelegateTest {
 protected:
     bool runsOncePerProcess() const override { return true; }
+    void SetUp() override {
+        AppDelegateTest::SetUp();
+        // The kit is one per process: no count or held record of another test.
+        sdk::Analytics::shared().resetForTesting();
+    }
 
     // Opens the settings from the Workout home and closes them again: a page view each time.
     void visitSettings() {
@@ -78,6 +87,89 @@ TEST_F(AnalyticsCollectorTest, aRefusedKeyKeepsTheRecordsUntilTheCollectorTakesT
         lines += body + "\n";
     EXPECT_NE(file.find(lines), std::string::npos) << "the collector got the file's records in their order";
     EXPECT_EQ(core::FileSystem::permissions(sdk::Analytics::filePath()), 0600u);
+}
+
+// A collector answering 401 with a login challenge (which the transfer reports as a cancelled
+// authentication, not as an answer): the records are held and logged with that status, not
+// posted three times and dropped; the application ends with them waiting, and the next launch
+// sends them first, before its own. The install report to such a collector is refused once.
+TEST_F(AnalyticsCollectorTest, aCollectorAskingForALoginKeepsTheRecordsUntilALaterLaunch) {
+    fakehttp::FakeHttpServer collector;
+    auto status = std::make_shared<std::atomic<int>>(401);
+    collector.route("POST", "/collect", [status](const fakehttp::RecordedRequest&) {
+        fakehttp::Reply reply = fakehttp::Reply::json(status->load(), "{}");
+        if (reply.status == 401) reply.headers.emplace_back("WWW-Authenticate", "Basic realm=\"collector\"");
+        return reply;
+    });
+    fakehttp::Reply challenge = fakehttp::Reply::json(401, "{}");
+    challenge.headers.emplace_back("WWW-Authenticate", "Bearer realm=\"attribution\"");
+    collector.route("POST", "/attribution", challenge);
+    core::Config::shared().setValues(
+        {{"analytics",
+          core::Dictionary{{"key", "AN-KEY-0123456789"}, {"collectorURL", collector.url("/collect")}}},
+         {"attribution", core::Dictionary{{"collectorURL", collector.url("/attribution")}}}});
+    auto& analytics = sdk::Analytics::shared();
+    core::LogCapture log;
+    launch();
+    visitSettings();
+    visitSettings();
+    auto tracker = ZVAdXHandler::defaultHandler() ? ZVAdXHandler::defaultHandler()->tracker() : nullptr;
+    ASSERT_TRUE(tracker);
+    tracker->flush();
+    analytics.flush();
+
+    EXPECT_EQ(analytics.deliveredCount(), 0u);
+    EXPECT_EQ(analytics.failedCount(), 0u);
+    const size_t held = analytics.heldCount();
+    EXPECT_GE(held, 3u);
+    size_t posts = 0, reports = 0;
+    for (const auto& request : collector.requests()) {
+        posts += request.path == "/collect" ? 1 : 0;
+        reports += request.path == "/attribution" ? 1 : 0;
+    }
+    EXPECT_EQ(posts, held) << "each record brings one more try of the first, never three at once";
+    EXPECT_TRUE(log.contains("the collector answered 401"));
+    EXPECT_FALSE(log.contains("given up"));
+    // Each install report is refused at its first try.
+    EXPECT_GE(reports, 1u);
+    EXPECT_EQ(tracker->failedCount(), reports);
+    EXPECT_TRUE(log.contains("report refused by the collector (HTTP 401)"));
+
+    // The application ends; with it what the analytics kit held in memory.
+    device::Application::shared().terminate();
+    analytics.flush();
+    analytics.resetForTesting();
+    const auto file = core::FileSystem::readFile(sdk::Analytics::filePath()).value_or("");
+    ASSERT_TRUE(core::FileSystem::exists(sdk::Analytics::filePath() + sdk::Analytics::kMarkSuffix));
+
+    // The next launch, with the collector taking records again.
+    status->store(200);
+    const size_t before = collector.requestCount();
+    newApplication();
+    launch();
+    analytics.flush();
+    EXPECT_EQ(analytics.heldCount(), 0u);
+    EXPECT_EQ(analytics.failedCount(), 0u);
+    EXPECT_GE(analytics.deliveredCount(), held + 1);
+    // The first launch's records, oldest first, then this one's.
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < file.size();) {
+        const size_t end = file.find('\n', at);
+        lines.push_back(file.substr(at, end - at));
+        at = end == std::string::npos ? file.size() : end + 1;
+    }
+    ASSERT_GE(lines.size(), held);
+    const std::vector<std::string> waited(lines.end() - static_cast<std::ptrdiff_t>(held), lines.end());
+    std::vector<std::string> delivered;
+    const auto requests = collector.requests();
+    for (size_t i = before; i < requests.size(); ++i)
+        if (requests[i].path == "/collect" && (delivered.empty() || delivered.back() != requests[i].body))
+            delivered.push_back(requests[i].body);
+    ASSERT_GT(delivered.size(), held);
+    EXPECT_EQ(
+        std::vector<std::string>(delivered.begin(), delivered.begin() + static_cast<std::ptrdiff_t>(held)),
+        waited);
+    EXPECT_FALSE(core::FileSystem::exists(sdk::Analytics::filePath() + sdk::Analytics::kMarkSuffix));
 }
 
 } // namespace

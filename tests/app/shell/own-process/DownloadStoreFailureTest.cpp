@@ -1,7 +1,6 @@
 // A download whose sessions the store cannot take is a failed sync: the sync point stays where
 // it was, the sync counts as failed, and it runs again by itself after the failure's wait of
-// five minutes (not the half hour after a success), bringing the session then. A process of its
-// own: the account's store and the sync outlive the test.
+// five minutes (not the half hour after a success), bringing the session then.
 #include "app/shell/LinkedAppFixture.h"
 
 #include "app/database/RizareDatabase.h"

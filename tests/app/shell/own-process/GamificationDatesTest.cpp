@@ -1,7 +1,6 @@
 // The time of the account's gamification data travels with every request that can bring news:
 // the gamification news of an upload's answer is stored with its time, so the Me tab's sync
-// asks only for what changed since, and the time of that sync goes with the next upload. A
-// process of its own: the account's stores and the sync outlive the test.
+// asks only for what changed since, and the time of that sync goes with the next upload.
 #include "app/shell/AccountFixture.h"
 #include "app/shell/LinkedAppFixture.h"
 

@@ -1,6 +1,5 @@
 // Upgrading from the legacy single store: the first launch carries its account and badge
 // records over into the per-class stores, keeps the old file, and later launches leave it.
-// A process of its own: the per-class stores outlive the test.
 #include "app/shell/ServiceAppFixture.h"
 
 #include "app/framework/FrameworkManager.h"

@@ -19,8 +19,6 @@ protected:
 
 // An account logged in at an earlier run: its local user becomes current and the workout sync
 // starts as soon as the start-up screen has finished.
-// A process of its own: the account's per-class store and the sync it starts outlive the test
-// and would change what later launches in a shared process find.
 TEST_F(LoggedInLaunchTest, aLoggedInAccountGetsItsLocalUserAndTheSyncAtOnce) {
     // The account's store, as the Me module opens it at start-up.
     ZVDatabase::setupDatabaseStackWithDatabaseClasses({&ZVDatabaseUser::databaseClass()});

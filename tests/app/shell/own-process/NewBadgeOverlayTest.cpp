@@ -1,7 +1,6 @@
 // New badges over the whole window: a workout uploaded by a logged-in user comes back with a
 // newly awarded badge, which the application shows with its award animation, and the overlay
-// goes when the user closes it. A process of its own: the account's per-class stores and the
-// sync outlive the test.
+// goes when the user closes it.
 #include "app/shell/AppDelegateFixture.h"
 #include "frameworks/me-area/me/BadgeCatalogue.h"
 

@@ -1,7 +1,6 @@
 // Which new badges the application shows over the window and how: only this application's
 // badges of the last ten minutes, none during a workout, more badges joining the shown
-// overlay; on tablets a child of the root screen, gone at once when closed. A process of its
-// own: the badges live in the per-class stores, which outlive a test.
+// overlay; on tablets a child of the root screen, gone at once when closed.
 #include "app/shell/AppDelegateFixture.h"
 
 #include "app/shell/MainViewController.h"

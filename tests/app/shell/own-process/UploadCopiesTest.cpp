@@ -1,8 +1,7 @@
-// A slow or hung web service never puts a workout twice into the store: the upload on its way is
-// not sent again, its three tries time out, the service stores each of them once it recovers,
-// and the sync that runs again by itself five minutes later finds those copies and keeps the
-// workout once, under the first copy's id. A process of its own: the account's store and the
-// sync outlive the test.
+// A slow or hung web service never gets a workout twice, nor puts one twice into the store: the
+// upload on its way is not sent again, neither by a new sync nor by a second try after its one
+// try timed out, the service stores it once it recovers, and the sync that runs again by itself
+// five minutes later finds that copy and keeps the workout once, under the copy's id.
 #include "app/shell/AccountFixture.h"
 #include "app/shell/LinkedAppFixture.h"
 
@@ -77,6 +76,7 @@ TEST_F(UploadCopiesTest, aHungServiceLeavesEachWorkoutOnceAndTheHistoryAsTrained
 
     // The service hangs: it keeps every upload without answering. Two more sit-ups.
     service->addFault(fakews::Fault::hold("/runsessions/uploadManual"), 3);
+    const size_t syncCallsBefore = service->requestsTo("/runsessions/v2/sync").size();
     ASSERT_TRUE(delegate->logWorkoutForTrainingsDay(FreeWorkout::of({2}), TrainingsDayEntity()));
     EXPECT_EQ(historyRepetitions(), "5");
     advance(5);
@@ -90,24 +90,26 @@ TEST_F(UploadCopiesTest, aHungServiceLeavesEachWorkoutOnceAndTheHistoryAsTrained
     EXPECT_TRUE(server().isUploading());
     EXPECT_EQ(server().queuedWorkoutCount(), 0u);
 
-    // Each try times out after 20 s without an answer; the next try follows the one that ended.
-    ASSERT_TRUE(timeOutUntil([&] { return service->heldAnswerCount() == 2; }, "the second try"));
-    ASSERT_TRUE(timeOutUntil([&] { return service->heldAnswerCount() == 3; }, "the third try"));
-    EXPECT_EQ(uploads(), 4u);
+    // The try times out after 20 s without an answer. The service may have stored the workout:
+    // the upload is not tried again (a second try would be held as well, and the upload would
+    // go on), it ends without an answer and the sync fails.
     ASSERT_TRUE(timeOutUntil([&] { return !server().isUploading(); }, "the upload to give up"));
     EXPECT_TRUE(server().isRetryScheduled());
+    EXPECT_EQ(uploads(), 2u) << received();
+    EXPECT_EQ(service->heldAnswerCount(), 1u);
+    EXPECT_EQ(service->requestsTo("/runsessions/v2/sync").size(), syncCallsBefore);
     std::vector<RizareWorkoutEntity> stored = workouts();
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[1].globalSessionId(), 0);
 
-    // The service recovers and stores each of the three tries it kept.
+    // The service recovers and stores the upload it kept.
     service->releaseHeldAnswers();
-    waitFor([&] { return service->syncSessions().size() == 4; }, "the service to store the copies");
+    waitFor([&] { return service->syncSessions().size() == 2; }, "the service to store it");
 
     // Nothing is sent again before the sync runs again by itself, five minutes after it failed.
     advance(RizareServer::kRetryAfterFailureSeconds - 1);
     EXPECT_TRUE(server().isRetryScheduled());
-    EXPECT_EQ(uploads(), 4u);
+    EXPECT_EQ(uploads(), 2u);
     const size_t downloadsBefore = service->requestsTo("/runsessions/v2/sync").size();
     advance(1);
     waitFor(
@@ -117,20 +119,18 @@ TEST_F(UploadCopiesTest, aHungServiceLeavesEachWorkoutOnceAndTheHistoryAsTrained
         },
         "the sync to run again");
 
-    // It found the copies: the workout is on the service under the id of the first one that
-    // came down, the others are not stored, and nothing was uploaded again. The copies stay on
-    // the service.
+    // It found the copy: the workout is on the service under the copy's id, and nothing was
+    // uploaded again. The service holds each workout once.
     stored = workouts();
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0].globalSessionId(), firstId);
-    EXPECT_GT(stored[1].globalSessionId(), firstId);
-    EXPECT_LE(stored[1].globalSessionId(), firstId + 3);
+    EXPECT_EQ(stored[1].globalSessionId(), firstId + 1);
     EXPECT_EQ(stored[1].totalRepetitions(), 2);
     EXPECT_TRUE(delegate->database()
                     ->localWorkoutsForUser(FrameworkManager::sharedFrameworkManager()->currentUserEntity())
                     .empty());
-    EXPECT_EQ(uploads(), 4u);
-    EXPECT_EQ(service->syncSessions().size(), 4u);
+    EXPECT_EQ(uploads(), 2u);
+    EXPECT_EQ(service->syncSessions().size(), 2u);
     EXPECT_FALSE(server().isRetryScheduled());
     EXPECT_GT(server().lastSuccessfulSync(), 0);
     EXPECT_EQ(historyRepetitions(), "5");

@@ -74,7 +74,6 @@ protected:
         module->cancelAllRequests();
         module->queue()->sync([] {});
         module->setNetworkEngine(nullptr);
-        net::Reachability::setSimulatedStatus(std::nullopt);
         EngineFixture::TearDown();
         core::Calendar::setDefaultTimeZoneId(std::nullopt);
         core::setClock(_previousClock);

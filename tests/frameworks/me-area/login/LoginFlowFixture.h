@@ -29,6 +29,7 @@
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "device/Device.h"
+#include "net/Reachability.h"
 #include "sdk/ProgressHUD.h"
 #include "ui/AlertView.h"
 #include "ui/AutomationDriver.h"
@@ -101,6 +102,8 @@ struct ScriptedSocialNetwork : ZVLoginSocialNetwork {
         core::Dictionary{{"id", kAnnaFacebookId}, {"email", kAnnaEmail}, {"first_name", "Anna"},
                          {"last_name", "Berg"},   {"gender", "female"},  {"birthday", "05/17/1990"}};
     std::optional<core::Error> profileError;
+    // How many profile requests still answer that the network no longer takes the token.
+    std::atomic<int> profileRejections{0};
 
     std::atomic<int> accountRequests{0};
     std::atomic<int> renewals{0};
@@ -129,6 +132,11 @@ struct ScriptedSocialNetwork : ZVLoginSocialNetwork {
         }
         auto answer = profileError ? std::nullopt : profile;
         auto error = profileError;
+        if (profileRejections > 0) {
+            --profileRejections;
+            answer = std::nullopt;
+            error = core::Error{kErrorDomain, kErrorTokenRejected, "Error validating access token", {}};
+        }
         core::DispatchQueue::global()->async([handler, answer, error] { handler(answer, error); });
     }
     void showAuthenticationFailedAlert() override { ++alerts; }
@@ -146,7 +154,12 @@ protected:
         ui::Image::clearCache();
         core::Locale::setCurrentIdentifier(std::string(localeId()));
         core::Locale::setPreferredLanguages(std::vector<std::string>{language()});
-        core::Config::shared().setValues({});
+        // The social network is set up (the scripted one answers for it).
+        core::Config::shared().setValues({{"facebook.appId", "123456789012345"},
+                                          {"facebook.graphURL", "http://127.0.0.1:9"},
+                                          {"facebook.dialogURL", "http://127.0.0.1:9"}});
+        // The internet is reachable unless a test cuts it, whatever this machine's network.
+        net::Reachability::setSimulatedStatus(net::NetworkStatus::ReachableViaWiFi);
         InternetReachabilityModule::sharedInternetReachabilityModule()->setIsInternetReachable(true);
         ZVDatabase::tearDownAllStacks();
         ZVDatabase::setupDatabaseStackWithDatabaseClasses({&ZVDatabaseUser::databaseClass()});

@@ -223,6 +223,43 @@ TEST_F(FacebookTest, aRejectedTokenIsRenewedOnceAndTheLoginTriedAgain) {
     EXPECT_FALSE(hud().isVisible());
 }
 
+// A login kept from earlier whose token the network no longer takes is renewed, and the
+// profile asked for again, instead of failing every attempt the same way.
+TEST_F(FacebookTest, aTokenTheNetworkNoLongerTakesIsRenewedForTheProfile) {
+    social->token = "kept";
+    social->renewedToken = std::string(kAnnaToken);
+    social->profileRejections = 1;
+    show();
+    tap(start()->fbButton);
+    runFor(2);
+    EXPECT_EQ(social->renewals.load(), 1);
+    EXPECT_EQ(owner->events, (std::vector<std::string>{"changed 4242"}));
+    EXPECT_FALSE(hud().isVisible());
+    std::lock_guard lock(social->mutex);
+    EXPECT_EQ(social->profileTokens, (std::vector<std::string>{"kept", kAnnaToken}));
+}
+
+// "Login with Facebook" for a user of the network whom the service knows no account of: the
+// rejection is looked into and told, the token is not renewed in vain.
+TEST_F(FacebookTest, aLoginWithoutAnAccountAtTheServiceIsToldSo) {
+    social->token = "fb-token-nina";
+    social->profile = core::Dictionary{{"id", "fb-nina"}, {"first_name", "Nina"}};
+    show();
+    tap(start()->lgButton);
+    tap(flow->loginViewController()->facebookButton);
+    runFor(2);
+    EXPECT_EQ(alert(), "Login failed | No account uses this Facebook login yet. Sign up with Facebook to "
+                       "create one.");
+    EXPECT_FALSE(hud().isVisible());
+    EXPECT_TRUE(owner->events.empty());
+    EXPECT_EQ(social->renewals.load(), 0);
+    EXPECT_EQ(fake.requestsTo("/auth/loginFb").size(), 1u);
+    ASSERT_EQ(fake.requestsTo("/auth/checkUserExist").size(), 1u);
+    EXPECT_EQ(fake.requestsTo("/auth/checkUserExist")[0].json.value("fbUserId", ""), "fb-nina");
+    EXPECT_FALSE(flow->user()->facebookAccessToken());
+    EXPECT_EQ(flow->navController()->topViewController(), flow->loginViewController());
+}
+
 TEST_F(FacebookTest, whatEndsASocialNetworkAttempt) {
     struct Case {
         const char* what;

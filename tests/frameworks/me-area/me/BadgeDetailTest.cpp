@@ -14,6 +14,7 @@
 #include "device/AudioOutput.h"
 #include "sdk/MailComposeViewController.h"
 #include "sdk/MailTransport.h"
+#include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Label.h"
@@ -93,7 +94,21 @@ protected:
         shared->setAppKey(fake.options().appKey);
         shared->setAppSecret(fake.options().appSecret);
         shared->setAppVersion("1.0");
+        // The services behind the share buttons are set up; the fake side answers for them.
+        for (const auto& [key, value] : servicesSetUp())
+            core::Config::shared().setValue(key, value);
         device::AudioOutput::clearPlayedClips();
+    }
+
+    static core::Dictionary servicesSetUp() {
+        return {
+            {"mail.from", "Anna Berg <anna@example.com>"},
+            {"facebook.appId", "123456789012345"},
+            {"facebook.graphURL", "http://127.0.0.1:9"},
+            {"facebook.dialogURL", "http://127.0.0.1:9"},
+            {"twitter.apiURL", "http://127.0.0.1:9"},
+            {"accounts", core::Dictionary{{"twitter", core::Array{core::Dictionary{{"identifier", "tw-1"},
+                                                                                   {"username", "anna"}}}}}}};
     }
     void TearDown() override {
         BadgeSocialSharing::setShared(nullptr);
@@ -252,9 +267,15 @@ TEST_F(BadgeDetailTest, theMailGoesThroughTheMailComposer) {
               std::string::npos);
     EXPECT_EQ(composer->subject(), "");
     composer->send();
-    ASSERT_TRUE(loop().runUntil([&] { return detail->badgeShareView()->mailButton()->isSelected(); }, 10));
+    // Without a server the mail is saved, not sent: the user is told, and the button is not
+    // marked as shared.
+    ASSERT_TRUE(loop().runUntil([&] { return ui::AlertView::visibleAlert() != nullptr; }, 10));
+    auto alert = ui::AlertView::visibleAlert();
+    EXPECT_EQ(alert->title(), "Mail Not Sent");
+    alert->dismissWithClickedButtonIndex(0, false);
     loop().runFor(1);
     EXPECT_FALSE(detail->presentedViewController()) << "the composer went";
+    EXPECT_FALSE(detail->badgeShareView()->mailButton()->isSelected());
     EXPECT_TRUE(core::FileSystem::isDirectory(sdk::MailTransport::outboxDirectory()));
 }
 

@@ -528,6 +528,14 @@ TEST_F(MeModuleTest, serviceChangesApplyOnlyToTheCurrentUser) {
     module->setCurrentUser(module->currentUser());
     loop().runPending();
     EXPECT_EQ(*log, (std::vector<std::string>{"shell update 4242", "screen update 4242"}));
+
+    // Once the stores are let go (the next data folder's are set up in their place), the user
+    // record the module holds is read no more.
+    log->clear();
+    ZVDatabase::tearDownAllStacks();
+    post(kUserId);
+    loop().runPending();
+    EXPECT_TRUE(log->empty());
 }
 
 TEST_F(MeModuleTest, delegateListChangesTakeEffectInCallOrder) {

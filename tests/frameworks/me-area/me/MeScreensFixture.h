@@ -24,6 +24,7 @@
 #include "core/Locale.h"
 #include "core/UserDefaults.h"
 #include "device/Device.h"
+#include "net/Reachability.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Image.h"
 #include "ui/View.h"
@@ -64,6 +65,8 @@ protected:
 
     void SetUp() override {
         DatabaseTest::SetUp();
+        // The internet is reachable unless a test cuts it, whatever this machine's network.
+        net::Reachability::setSimulatedStatus(net::NetworkStatus::ReachableViaWiFi);
         setUpAllStacks();
         _profile = device::Device::current().profile();
         core::Locale::setCurrentIdentifier(std::string("en_US"));

@@ -40,6 +40,10 @@ std::shared_ptr<store::Context> ZVDatabaseObject::managedObjectContext() const {
     return _coreDataObject ? _coreDataObject->context() : nullptr;
 }
 
+bool ZVDatabaseObject::hasLostItsStore() const {
+    return _coreDataObject && !_coreDataObject->context();
+}
+
 std::string ZVDatabaseObject::objectId() const {
     return _coreDataObject ? _coreDataObject->objectIdText() : std::string();
 }

@@ -52,6 +52,9 @@ public:
     std::shared_ptr<store::Object> persistentObject() const override { return _coreDataObject; }
     // Null for transient and plain records.
     std::shared_ptr<store::Context> managedObjectContext() const;
+    // A stored record whose context has been let go (its stores were torn down): it reads only
+    // what it had loaded and takes no changes, so it must not be taken for the current data.
+    bool hasLostItsStore() const;
 
     // The stored object's id text, fixed from the object's creation on (also before its first
     // save); findByObjectId turns it back into a record of the same object.
@@ -122,7 +125,7 @@ public:
     // that failed is rolled back, and the children that had handed it their changes drop them
     // too: nothing of the refused write waits in memory for a later save to carry in.
     [[nodiscard]] static bool saveContextChain(const std::shared_ptr<store::Context>& context,
-                                 core::Error* error = nullptr);
+                                               core::Error* error = nullptr);
 
 protected:
     // Values by entity attribute name, from the stored object or the proxy; none otherwise.

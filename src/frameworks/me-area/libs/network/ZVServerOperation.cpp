@@ -133,6 +133,8 @@ net::Request ZVServerOperation::getURLRequestWithString(const std::string& urlSt
     net::Request request(urlString);
     // Nothing is cached on the way, so every try reaches the service.
     request.timeoutInterval = kRequestTimeout;
+    // The service answers JSON: an answer larger than any it sends fails the call.
+    request.maximumBodyBytes = net::kMaximumDocumentBytes;
     return request;
 }
 
@@ -384,6 +386,9 @@ void ZVServerOperation::main() {
         } else {
             transportError = result.error;
             if (!shouldRetryConnectionAttempt()) break;
+            // A call the service acts on each time it arrives (a workout upload) is not sent
+            // again once it may have arrived: the owner learns it ended without an answer.
+            if (!loginTry && !isSafeToRepeat() && result.error && result.error->afterSending) break;
             continue;
         }
 

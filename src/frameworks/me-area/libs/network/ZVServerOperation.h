@@ -39,9 +39,9 @@ template <class R> ZVNSuccessBlock ZVNTypedSuccessBlock(std::function<void(std::
 
 // One call of the web service, run by the engine's queue. The base class carries the whole
 // road: URL, JSON body (deflated above 512 bytes), authentication and device headers, three
-// tries, re-login when the service challenges the call, and exactly one result delivered on
-// the callback queue. A request class supplies its path, method and body, its typed answer
-// and a few switches.
+// tries (a call that is not safe to repeat is not tried again once it went out), re-login when
+// the service challenges the call, and exactly one result delivered on the callback queue. A
+// request class supplies its path, method and body, its typed answer and a few switches.
 class ZVServerOperation : public core::Operation {
 public:
     // The API version sent with every call ("?version=1").
@@ -93,6 +93,11 @@ public:
     // Adds "X-Device-Token" (the per-install identifier).
     virtual bool shouldSendDeviceToken() const { return false; }
     virtual bool shouldRetryConnectionAttempt() const { return true; }
+    // False for a call that the service carries out each time it receives it (a workout
+    // upload stores one session more): after a transport failure that came once the request
+    // was on its way (a time-out, a connection closed before the answer) it is not tried
+    // again. A failure before anything was sent (no connection) is tried again all the same.
+    virtual bool isSafeToRepeat() const { return true; }
     // Called with the final status before the outcome is delivered.
     virtual void logStatusCodeToConsole(int /*statusCode*/) {}
     // Hooks the road itself does not call.

@@ -112,6 +112,7 @@ void ZVSFacebookPost::publishWithUI() {
         auto self = weakSelf.lock();
         if (!self) return;
         auto shown = weakSheet.lock();
+        if (result == sdk::ComposeViewControllerResult::Cancelled) self->_cancelledInSheet = true;
         const ZVSPostStatus status =
             result == sdk::ComposeViewControllerResult::Cancelled ? ZVSPostStatus::Cancelled
             : *lastStatus == ZVSPostBackgroundStatus::Published   ? ZVSPostStatus::Sent
@@ -120,7 +121,12 @@ void ZVSFacebookPost::publishWithUI() {
             self->finishPosting(status);
             return;
         }
-        shown->dismissViewControllerAnimated(true, [self, status] { self->finishPosting(status); });
+        // From its presenter: a login page that is still closing over the sheet would otherwise
+        // be what the sheet's own dismissal dismisses, and the sheet would stay.
+        auto presenter = shown->presentingViewController();
+        (presenter ? presenter : shown)->dismissViewControllerAnimated(true, [self, status] {
+            self->finishPosting(status);
+        });
     });
     core::RunLoop::main().async([self, sheet] {
         auto presenter = self->presenter();
@@ -158,6 +164,7 @@ void ZVSFacebookPost::publishInBackground() {
                 self->finishBackground(ZVSPostBackgroundStatus::Failed, error);
                 return;
             }
+            if (self->endIfCancelledInSheet()) return;
             core::Dictionary publishing{
                 {ZVSLoginOptionFacebookAppIdKey, appId},
                 {ZVSLoginOptionFacebookPermissionsKey, permissionsOption(self->optionsDictionary())},
@@ -179,7 +186,15 @@ void ZVSFacebookPost::publishInBackground() {
         });
 }
 
+bool ZVSFacebookPost::endIfCancelledInSheet() {
+    if (!_cancelledInSheet) return false;
+    finishBackground(ZVSPostBackgroundStatus::Failed,
+                     ZVSMakeError(ZVSErrorCodeRequestFailed, "The user cancelled the post."));
+    return true;
+}
+
 void ZVSFacebookPost::publishAfterLogins() {
+    if (endIfCancelledInSheet()) return;
     const bool noParameters = !requestParameters() || requestParameters()->empty();
     if (message().value_or(std::string()).empty() && noParameters && urlStrings().empty() &&
         images().empty()) {

@@ -29,6 +29,8 @@ private:
     // The post options hold what publishing needs (programmer errors otherwise).
     bool optionsAreValid() const;
     void publishAfterLogins();
+    // Ends the background run as failed when the sheet was cancelled meanwhile.
+    bool endIfCancelledInSheet();
     void sendGraphRequest();
 
     std::shared_ptr<ZVSFacebookLogin> _facebookLogin;
@@ -36,4 +38,7 @@ private:
     bool _renewedCredentials = false;
     // Publishes started again after the kit asked for a new session (at most once).
     int _restarts = 0;
+    // The user left the compose sheet while its send was on its way: the logins may still end,
+    // but nothing is handed on or sent after that.
+    bool _cancelledInSheet = false;
 };

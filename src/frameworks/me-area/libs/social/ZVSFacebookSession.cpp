@@ -35,7 +35,8 @@ void ZVSFacebookSession::reopenSession(const std::shared_ptr<sdk::SocialNetworkS
 }
 
 void ZVSFacebookSession::presentError(const core::Error& error) {
-    const std::string message = sdk::SocialNetworkErrors::userMessage(error);
+    // The kit's own messages are English texts, keys of the library's table.
+    const std::string message = ZVSStrings::localized(sdk::SocialNetworkErrors::userMessage(error));
     core::RunLoop::main().async([message] {
         ui::AlertView::create(std::string(), message, {}, ZVSStrings::localizedInMainTable("OK"))->show();
     });

@@ -230,15 +230,22 @@ void ZVSInviteFriendsPickerViewController::requestFacebookFriends(FriendsHandler
     });
 }
 
-void ZVSInviteFriendsPickerViewController::friendsAnswered(const std::string& body, int,
+void ZVSInviteFriendsPickerViewController::friendsAnswered(const std::string& body, int status,
                                                            FriendsHandler handler) {
     const auto json = core::Json::parse(body);
-    if (!json) {
-        ZVSLog("Error while parsing JSON response: %@, %@", "the answer is no JSON", "{}");
+    if (json && (*json)["error"]["code"].intOr(0) == 190) {
+        renewTokenAndRetry(std::move(handler));
         return;
     }
-    if ((*json)["error"]["code"].intOr(0) == 190) {
-        renewTokenAndRetry(std::move(handler));
+    // Only a 2xx answer is the list: a refusal, or a redirect to another origin (not followed),
+    // is a list that did not load.
+    if (status < 200 || status >= 300) {
+        ZVSActivity::showError(ZVSStrings::localized("Loading Friends Failed"));
+        ZVSLog("Error while requesting facebook friends: HTTP %d", status);
+        return;
+    }
+    if (!json) {
+        ZVSLog("Error while parsing JSON response: %@, %@", "the answer is no JSON", "{}");
         return;
     }
     std::vector<std::shared_ptr<ZVSFacebookFriend>> friends;
@@ -323,7 +330,11 @@ std::shared_ptr<ui::Image> ZVSInviteFriendsPickerViewController::pictureOf(const
     _pictures[url] = nullptr; // loading
     auto weak = weakAs<ZVSInviteFriendsPickerViewController>();
     core::DispatchQueue::global(core::DispatchQueue::Priority::Low)->async([weak, url, indexPath] {
-        const net::Result result = net::sendSynchronousRequest(net::Request(url));
+        // A picture, often moved to a content server: followed anywhere as a bare GET.
+        net::Request request(url);
+        request.redirects = net::Redirects::Follow;
+        request.maximumBodyBytes = net::kMaximumImageBytes;
+        const net::Result result = net::sendSynchronousRequest(request);
         std::shared_ptr<ui::Image> image;
         if (result.response && result.response->statusCode == 200)
             image = ui::Image::fromData(

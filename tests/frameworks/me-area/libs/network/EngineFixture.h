@@ -17,6 +17,7 @@
 #include "core/Locale.h"
 #include "core/RunLoop.h"
 #include "device/Device.h"
+#include "net/Reachability.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,8 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         _dataRoot = pattern;
         core::Folders::setDataRoot(_dataRoot);
+        // The internet is reachable unless a test cuts it, whatever this machine's network.
+        net::Reachability::setSimulatedStatus(net::NetworkStatus::ReachableViaWiFi);
         core::Locale::setCurrentIdentifier(std::string("en_US"));
         core::Locale::setPreferredLanguages(std::vector<std::string>{"en"});
         device::DeviceProfile profile = device::DeviceProfile::phone(2.0);

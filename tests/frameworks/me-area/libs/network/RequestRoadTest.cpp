@@ -6,6 +6,7 @@
 #include "frameworks/me-area/libs/network/requests/ZVServerRequestCheckUserExist.h"
 #include "frameworks/me-area/libs/network/requests/ZVServerRequestGetUserInfo.h"
 #include "frameworks/me-area/libs/network/requests/ZVServerRequestLogout.h"
+#include "frameworks/me-area/libs/network/requests/ZVServerRequestRegisterUser.h"
 #include "frameworks/me-area/libs/network/responses/ZVNLoadUserSuccessResponse.h"
 
 #include "core/DispatchQueue.h"
@@ -89,6 +90,19 @@ TEST_F(RequestRoadTest, threeTransportFailuresDeliverTheTransportErrorAndEndEver
     queue<ZVServerRequestResetPassword>(later, kEmail);
     ASSERT_TRUE(waitFor([&] { return later->count() == 1; }));
     EXPECT_EQ(later->successes.size(), 1u);
+}
+
+TEST_F(RequestRoadTest, aRegistrationCutAfterItWasSentIsNotSentAgain) {
+    // The service may have made the account: a second try would be told the address is taken.
+    fake.addFault(fakews::Fault::cut("/auth/register"), 3);
+    auto outcome = Outcome::make();
+    queue<ZVServerRequestRegisterUser>(outcome, kEmail, "secret", "Ann", "Zed", 1.7f, 60.0f, true, false,
+                                       std::nullopt, "");
+    ASSERT_TRUE(waitFor([&] { return outcome->count() == 1; }));
+    ASSERT_EQ(outcome->errors.size(), 1u);
+    ASSERT_TRUE(outcome->errors[0]->error());
+    EXPECT_EQ(outcome->errors[0]->error()->code, net::kErrorNetworkConnectionLost);
+    EXPECT_EQ(fake.requestCount(), 1u);
 }
 
 TEST_F(RequestRoadTest, theTransportErrorIsDeliveredOnceAlthoughEverythingIsCancelledRightAfter) {

@@ -9,6 +9,7 @@
 #include "frameworks/me-area/libs/network/trace/ZVFTraceConverter.h"
 
 #include "core/Json.h"
+#include "net/Error.h"
 
 using namespace network_test;
 using fakews::Json;
@@ -275,4 +276,46 @@ TEST_F(SessionSyncRequestsTest, aPageIsFullByWhatTheServiceSentNotByWhatReadAsSe
     ASSERT_TRUE(waitFor([&] { return finished + errors->count() > 0; }));
     EXPECT_EQ(pages, (std::vector<size_t>{19, 5}));
     EXPECT_EQ(finished, 1);
+}
+
+// The service stores each upload it receives: once the request may have reached it (the
+// connection broke after it went out) it is not sent again, and the owner hears of a failure
+// without an answer. A login before it, or a call safe to repeat, keeps its tries.
+TEST_F(SessionSyncRequestsTest, anUploadThatMayHaveArrivedIsNotSentAgain) {
+    loggedIn();
+    fake.addCall("POST", "/runsessions/v2/upload", true,
+                 [](fakews::FakeWebService&, const fakews::ReceivedRequest&) {
+                     return fakews::Answer::json(200, Json{{"runSessionId", 78}});
+                 });
+    auto recorded = manualSession();
+    recorded->setManuallyEntered(false);
+    recorded->setEndUnixTimestamp(1767225691000);
+    struct Case {
+        const char* name;
+        std::shared_ptr<ZVNetworkSession> session;
+        const char* call;
+        std::vector<std::string> calls; // what reached the service, in order
+    };
+    for (const Case& c :
+         {Case{
+              "entered by hand", manualSession(), "/runsessions/uploadManual", {"/runsessions/uploadManual"}},
+          Case{"recorded, after a login whose first try broke",
+               recorded,
+               "/runsessions/v2/upload",
+               {"/auth/login", "/auth/login", "/runsessions/v2/upload"}}}) {
+        SCOPED_TRACE(c.name);
+        fake.clearFaults();
+        fake.addFault(fakews::Fault::cut("/auth/login"));
+        fake.addFault(fakews::Fault::cut(c.call), 3);
+        const size_t before = fake.requestCount();
+        auto outcome = upload(c.session, std::nullopt);
+        ASSERT_EQ(outcome->errors.size(), 1u);
+        EXPECT_EQ(outcome->errors[0]->httpStatusCode(), 0);
+        ASSERT_TRUE(outcome->errors[0]->error());
+        EXPECT_EQ(outcome->errors[0]->error()->code, net::kErrorNetworkConnectionLost);
+        std::vector<std::string> calls;
+        for (size_t i = before; i < fake.requestCount(); ++i)
+            calls.push_back(fake.requests()[i].call);
+        EXPECT_EQ(calls, c.calls);
+    }
 }

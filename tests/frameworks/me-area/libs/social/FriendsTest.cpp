@@ -340,17 +340,32 @@ TEST_F(FriendsTest, anExpiredTokenIsRenewedOnceAndTheListLoadedAgain) {
 }
 
 TEST_F(FriendsTest, aFailedListShowsTheErrorAndSkippingAsksFirst) {
-    auto picker = ZVSInviteFriendsPickerViewController::
-        initWithTitleMessageHintSkipDialogTitleSkipDialogMessageAndSocialAccount(
-            "t", "m", "hint", "Are you sure?", "Your friends might not know.", nullptr);
-    network.server().stop();
-    root->presentViewController(picker, true);
-    runFor(1);
-    ASSERT_TRUE(waitFor([] { return ZVSActivity::isShowingError(); }));
-    EXPECT_EQ(ZVSActivity::text(), "Loading Friends Failed");
-    EXPECT_TRUE(picker->friends().empty());
-    runFor(10);
-    EXPECT_FALSE(ZVSActivity::isVisible()) << "the error goes away by itself";
+    // A list answered by a redirect elsewhere (not followed), whatever its body holds, and one
+    // that cannot be reached: the error, no friends.
+    network.server().route("GET", "/me/friends", [](const fakehttp::RecordedRequest&) {
+        fakehttp::Reply moved = fakehttp::Reply::json(302, R"({"data": [{"id": "1", "name": "Mallory"}]})");
+        moved.headers.emplace_back("Location", "http://127.0.0.2:1/me/friends");
+        return moved;
+    });
+    std::shared_ptr<ZVSInviteFriendsPickerViewController> picker;
+    for (const bool reachable : {true, false}) {
+        SCOPED_TRACE(reachable ? "redirected" : "unreachable");
+        if (!reachable) network.server().stop();
+        picker = ZVSInviteFriendsPickerViewController::
+            initWithTitleMessageHintSkipDialogTitleSkipDialogMessageAndSocialAccount(
+                "t", "m", "hint", "Are you sure?", "Your friends might not know.", nullptr);
+        root->presentViewController(picker, true);
+        runFor(1);
+        ASSERT_TRUE(waitFor([] { return ZVSActivity::isShowingError(); }));
+        EXPECT_EQ(ZVSActivity::text(), "Loading Friends Failed");
+        EXPECT_TRUE(picker->friends().empty());
+        runFor(10);
+        EXPECT_FALSE(ZVSActivity::isVisible()) << "the error goes away by itself";
+        if (reachable) {
+            root->dismissViewControllerAnimated(false);
+            runFor(1);
+        }
+    }
 
     ASSERT_TRUE(driver->tap(picker->skipButton()));
     runFor(1);

@@ -10,6 +10,7 @@
 #include "core/FileSystem.h"
 #include "sdk/MailComposeViewController.h"
 #include "sdk/MailTransport.h"
+#include "ui/AlertView.h"
 #include "ui/NavigationBar.h"
 #include "ui/NavigationItem.h"
 
@@ -79,7 +80,7 @@ TEST_F(MailHelpersTest, withoutAMailAccountNothingIsShownOrReported) {
     }
 }
 
-TEST_F(MailHelpersTest, theComposerIsFilledPresentedAndItsMailSent) {
+TEST_F(MailHelpersTest, theComposerIsFilledPresentedAndItsMailSaved) {
     configure("mail.from", "coach@example.com");
     for (const auto& [name, show] : kHelpers) {
         SCOPED_TRACE(name);
@@ -103,12 +104,19 @@ TEST_F(MailHelpersTest, theComposerIsFilledPresentedAndItsMailSent) {
 
         composer->sendButton()->sendAction();
         ASSERT_TRUE(waitFor([&] { return delegate->outcome.calls > 0; }));
-        EXPECT_EQ(delegate->outcome.result, sdk::MailComposeResultSent);
+        // Without a server the mail is saved, not sent, and the user is told where.
+        EXPECT_EQ(delegate->outcome.result, sdk::MailComposeResultSaved);
         EXPECT_FALSE(delegate->outcome.hadError);
+        auto alert = ui::AlertView::visibleAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), "Mail Not Sent");
+        EXPECT_NE(alert->message().find(sdk::MailTransport::outboxDirectory() + "/mail-"), std::string::npos)
+            << alert->message();
+        alert->dismissWithClickedButtonIndex(0, false);
         runFor(1);
         EXPECT_EQ(root->presentedViewController(), nullptr) << "the delegate dismisses it";
     }
-    // Without a server both mails went to the outbox folder, readable as MIME.
+    // Both mails went to the outbox folder, readable as MIME.
     std::vector<std::filesystem::path> saved;
     for (const auto& entry : std::filesystem::directory_iterator(sdk::MailTransport::outboxDirectory()))
         saved.push_back(entry.path());

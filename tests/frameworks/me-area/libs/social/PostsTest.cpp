@@ -318,6 +318,67 @@ TEST_F(PostsTest, theSocialNetworksSheetPublishesTheUsersTextOrHandsItOn) {
     EXPECT_EQ(failingOutcome.status, static_cast<int>(ZVSPostStatus::Cancelled));
 }
 
+// The sheet's Cancel and Escape end it even while its post waits on a login: the login may
+// still end, but nothing is handed on or sent after that. A post that the network answers
+// with a redirect elsewhere (not followed) was not published.
+TEST_F(PostsTest, theSheetEndsWhileItsPostWaitsAndARedirectIsNoPublication) {
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        if (auto session = sdk::SocialNetworkSession::activeSession())
+            session->closeAndClearTokenInformation();
+        runFor(1);
+        auto post = ZVSPost::postForSocialCommunityWithType(ZVSSocialCommunityTypeFacebook);
+        post->setMessage("x");
+        int handed = 0;
+        post->setPostHandler([&handed](std::shared_ptr<ZVSPost>) { ++handed; });
+        PostOutcome outcome;
+        post->publishWithViewControllerAndCompletionHandler(root, recordPost<ZVSPostStatus>(outcome));
+        runFor(1);
+        auto sheet = std::dynamic_pointer_cast<sdk::ComposeViewController>(root->presentedViewController());
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(driver->tap(sheet->postButton()));
+        // The first login waits on its page.
+        ASSERT_TRUE(waitFor([] { return !device::Application::shared().openedURLs().empty(); }));
+        EXPECT_TRUE(sheet->isPosting());
+        if (escape)
+            EXPECT_TRUE(driver->pressEscape());
+        else
+            ASSERT_TRUE(driver->tap(sheet->cancelButton()));
+        ASSERT_TRUE(waitFor([&] { return outcome.calls > 0; }));
+        EXPECT_EQ(outcome.status, static_cast<int>(ZVSPostStatus::Cancelled));
+        // The login ends; the publishing one is not asked for.
+        ASSERT_TRUE(answerLoginPage());
+        runFor(1);
+        EXPECT_TRUE(device::Application::shared().openedURLs().empty());
+        EXPECT_EQ(handed, 0);
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+    }
+    EXPECT_TRUE(network.posts().empty());
+
+    // Logged in for publishing, then a redirect instead of an answer.
+    auto ready = ZVSPost::postForSocialCommunityWithType(ZVSSocialCommunityTypeFacebook);
+    ready->setMessage("ready");
+    PostOutcome readyOutcome;
+    ready->publishInBackgroundWithCompletionHandler(recordPost<ZVSPostBackgroundStatus>(readyOutcome));
+    ASSERT_TRUE(answerLoginPage());
+    ASSERT_TRUE(waitFor([&] { return readyOutcome.calls > 0; }));
+    ASSERT_EQ(readyOutcome.status, static_cast<int>(ZVSPostBackgroundStatus::Published));
+    network.server().route("POST", "/me/feed", [&](const fakehttp::RecordedRequest&) {
+        fakehttp::Reply moved = fakehttp::Reply::text(302, "");
+        moved.headers.emplace_back("Location", "http://127.0.0.2:" + std::to_string(network.server().port()) +
+                                                   "/me/feed");
+        return moved;
+    });
+    auto redirected = ZVSPost::postForSocialCommunityWithType(ZVSSocialCommunityTypeFacebook);
+    redirected->setMessage("y");
+    const PostOutcome outcome = publish(redirected);
+    EXPECT_EQ(outcome.status, static_cast<int>(ZVSPostBackgroundStatus::Failed));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->code, 302);
+    EXPECT_EQ(network.posts().size(), 1u);
+}
+
 // A caller's handler may hold the post it was given to; once the publish has ended the post,
 // its logins and its sheet are freed all the same.
 TEST_F(PostsTest, anEndedPublishLetsGoOfThePostItsLoginsAndItsSheet) {

@@ -17,4 +17,7 @@ public:
     std::shared_ptr<ZVNSuccessResponse> successResponseForHTTPStatusCodeResponseDictionary(
         int httpStatusCode, const std::optional<core::Dictionary>& dictionary) override;
     bool runsUserAuthenticationFailedBlock() const override { return false; }
+    // A second try of a registration that reached the service would be told that the address
+    // is taken, by the account the first one made.
+    bool isSafeToRepeat() const override { return false; }
 };

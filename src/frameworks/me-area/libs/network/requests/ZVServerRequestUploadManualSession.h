@@ -21,6 +21,9 @@ public:
     // each only when recorded; empty when none is.
     static core::Dictionary additionalInfoDataForSession(const ZVNetworkSession& session);
 
+    // Each upload that arrives is stored as a session of its own.
+    bool isSafeToRepeat() const override { return false; }
+
     // A ZVNUploadSessionSuccessResponse.
     std::shared_ptr<ZVNSuccessResponse> successResponseForHTTPStatusCodeResponseDictionary(
         int httpStatusCode, const std::optional<core::Dictionary>& dictionary) override;

@@ -13,6 +13,9 @@ public:
 
     static core::Dictionary bodyForSession(const std::shared_ptr<ZVNetworkSession>& session);
 
+    // Each upload that arrives is stored as a session of its own.
+    bool isSafeToRepeat() const override { return false; }
+
     // A ZVNUploadSessionSuccessResponse.
     std::shared_ptr<ZVNSuccessResponse> successResponseForHTTPStatusCodeResponseDictionary(
         int httpStatusCode, const std::optional<core::Dictionary>& dictionary) override;

@@ -1,4 +1,4 @@
-#include "app/crosspromo/WebLinks.h"
+#include "common/WebLinks.h"
 
 #include "core/Log.h"
 #include "device/Application.h"

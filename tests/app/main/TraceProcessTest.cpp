@@ -1,0 +1,92 @@
+// A trace given with --trace that is no trace: a folder, a FIFO, a device, a file too large or
+// full of garbage is refused with a short message and status 2, never by running out of memory,
+// waiting for a writer or echoing megabytes.
+#include "RizareProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace rizaretest;
+
+// Status 2 with `said` on standard error, and a short standard error.
+void expectRefused(const Outcome& o, const std::string& said) {
+    EXPECT_TRUE(o.exited && o.status == 2) << (o.exited ? "status " : "signal ") << o.status << "\n" << o.err;
+    EXPECT_NE(o.err.find(said), std::string::npos) << o.err;
+    EXPECT_LT(o.err.size(), 4096u) << "a bad trace is told in a few lines";
+}
+
+TEST(TraceProcess, WhatIsNoTraceFileIsToldWithoutReadingItWhole) {
+    Scratch scratch;
+    const std::string folder = scratch / "a-folder.trace";
+    ASSERT_TRUE(core::FileSystem::createDirectories(folder));
+    const std::string fifo = scratch / "a-fifo.trace";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Sparse: larger than the limit without taking the disk.
+    const std::string large = scratch / "large.trace";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(large, "version 1\n"));
+    fs::resize_file(large, 17 * 1024 * 1024);
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string said;
+    } cases[] = {
+        {"folder", folder, "rizare: --trace: " + folder + " is a directory"},
+        {"FIFO without a writer", fifo,
+         "rizare: --trace: " + fifo + " cannot be read: it is not a regular file"},
+        {"endless device", "/dev/zero",
+         "rizare: --trace: /dev/zero cannot be read: it is not a regular file"},
+        {"too large", large,
+         "rizare: --trace: the trace file is too large (17825792 bytes, at most 16777216)"},
+        {"missing", scratch / "missing.trace",
+         "rizare: --trace: " + scratch / "missing.trace" + " cannot be read: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome o = run(scratch, "refused", {"--headless", "--trace=" + c.path, "--output", scratch / "out"});
+        expectRefused(o, c.said);
+        EXPECT_EQ(o.err.find("missing \"version\" line"), std::string::npos) << o.err;
+    }
+}
+
+TEST(TraceProcess, BadLinesAreToldShortAndFew) {
+    Scratch scratch;
+    // One field of 10 MB: shown as its first bytes and its length.
+    const std::string garbage = scratch / "garbage.trace";
+    ASSERT_TRUE(
+        core::FileSystem::writeAtomically(garbage, "version 1\n" + std::string(10'000'000, 'z') + "\n"));
+    Outcome o = run(scratch, "garbage", {"--headless", "--trace", garbage});
+    expectRefused(o, garbage + ":2: unknown line \"" + std::string(32, 'z') + "\"... (10000000 bytes)");
+
+    // Sixty bad lines of 200 kB each: the first ten, then how many more.
+    const std::string many = scratch / "many.trace";
+    std::string text = "version 1\n";
+    for (int i = 0; i < 60; ++i)
+        text += "A " + std::to_string(i) + " 0 0 " + std::string(200'000, '9') + "x\n";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(many, text));
+    o = run(scratch, "many", {"--headless", "--trace", many});
+    expectRefused(o, many + ":11: not a number: \"" + std::string(32, '9') + "\"... (200001 bytes)");
+    EXPECT_EQ(o.err.find(many + ":12:"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("rizare: " + many + ": ... and 50 more bad lines"), std::string::npos) << o.err;
+
+    // C1 controls and bidirectional overrides and isolates come out escaped, as other control
+    // bytes do; other characters as they are.
+    const std::string hidden = scratch / "hidden.trace";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(
+        hidden, "version 1\n\xc2\x9b"
+                "31m\n\xe2\x80\xaemood\xe2\x81\xa6\n\xc3\xa9t\xc3\xa9\xc2\xa0\n"));
+    o = run(scratch, "hidden", {"--headless", "--trace", hidden});
+    expectRefused(o, hidden + ":2: unknown line \"\\xc2\\x9b31m\"");
+    EXPECT_NE(o.err.find(hidden + ":3: unknown line \"\\xe2\\x80\\xaemood\\xe2\\x81\\xa6\""),
+              std::string::npos)
+        << o.err;
+    EXPECT_NE(o.err.find(hidden + ":4: unknown line \"\xc3\xa9t\xc3\xa9\xc2\xa0\""), std::string::npos)
+        << o.err;
+    for (const char* raw : {"\xc2\x9b", "\xe2\x80\xae", "\xe2\x81\xa6"})
+        EXPECT_EQ(o.err.find(raw), std::string::npos) << "a hidden control reached the output";
+}
+
+} // namespace

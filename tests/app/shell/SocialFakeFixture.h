@@ -1,0 +1,173 @@
+#pragma once
+// The application against the fake web service's executable started with --social, as a
+// person starts it to try the social network's paths by hand: its printed configuration is the
+// application's, its account is logged in to the web service, and each request the fake social
+// network answers shows in its output. One test per process: the fake, the account and the
+// social network's session outlive the test.
+#include "AppDelegateFixture.h"
+
+#include "frameworks/me-area/libs/network/ZVNErrorResponse.h"
+#include "frameworks/me-area/libs/network/ZVNetworkUser.h"
+#include "frameworks/me-area/libs/network/responses/ZVNLoginSuccessResponse.h"
+#include "support/Wait.h"
+
+#include "core/FileSystem.h"
+#include "core/Json.h"
+#include "net/URLConnection.h"
+#include "sdk/internal/SocialNetworkLogin.h"
+#include "ui/AutomationDriver.h"
+#include "ui/NavigationController.h"
+#include "ui/WebView.h"
+#include "ui/Window.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+class SocialFakeTest : public AppDelegateTest {
+protected:
+    static constexpr char kEmail[] = "anna@example.com";
+    static constexpr char kPassword[] = "correct horse";
+
+    bool runsOncePerProcess() const override { return true; }
+
+    void SetUp() override {
+        AppDelegateTest::SetUp();
+        if (repeatSkipped()) return;
+        _out = dataRoot.file("fake.out");
+        std::vector<std::string> args = {FAKE_WEBSERVICE_EXECUTABLE,
+                                         "--port",
+                                         "0",
+                                         "--social",
+                                         "--social-port",
+                                         "0",
+                                         "--account",
+                                         std::string(kEmail) + ":" + kPassword};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, _out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_EQ(posix_spawn(&_fake, FAKE_WEBSERVICE_EXECUTABLE, &actions, nullptr, argv.data(), environ),
+                  0);
+        posix_spawn_file_actions_destroy(&actions);
+        // The configuration it prints, once it has said all it says at start.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return said("its friends:"); }, "the fake to start"));
+        const std::string text = output();
+        const std::string prefix = "configuration: ";
+        const size_t at = text.find(prefix);
+        ASSERT_NE(at, std::string::npos) << text;
+        const auto configuration =
+            core::Json::parse(text.substr(at + prefix.size(), text.find('\n', at) - at - prefix.size()));
+        ASSERT_TRUE(configuration && configuration->asDictionary()) << text;
+        core::Config::shared().setValues(*configuration->asDictionary());
+        // Real answers arrive on the main loop, as in the application.
+        ZVNetworkEngine::defaultEngine()->setCallback_queue(core::DispatchQueue::main());
+    }
+
+    void TearDown() override {
+        if (repeatSkipped()) return;
+        driver.reset();
+        ZVNetworkEngine::defaultEngine()->cancelAllRequests();
+        AppDelegateTest::TearDown();
+        if (_fake > 0) {
+            ::kill(_fake, SIGTERM);
+            int status = 0;
+            ::waitpid(_fake, &status, 0);
+        }
+    }
+
+    // Launches past the login flow to the tabs, and logs the fake's account in to the web
+    // service (which writes the posts' texts).
+    void launchLoggedIn() {
+        launch();
+        driver = std::make_unique<ui::AutomationDriver>(delegate->window());
+        auto anna = std::make_shared<ZVNetworkUser>();
+        anna->setEmail(std::string(kEmail));
+        anna->setPassword(std::string(kPassword));
+        bool loggedIn = false;
+        ZVNetworkEngine::defaultEngine()->loginUserSuccessError(
+            anna, [&](std::shared_ptr<ZVNLoginSuccessResponse>) { loggedIn = true; },
+            [](std::shared_ptr<ZVNErrorResponse> e) {
+                ADD_FAILURE() << (e ? e->description() : "no answer");
+            });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return loggedIn; }, "the login to the web service"));
+    }
+
+    // Turns the main loop on the application's clock (animations run, the fake answers from
+    // its own process) until the condition holds; false after a minute of that clock.
+    static bool until(const std::function<bool()>& condition) {
+        return core::RunLoop::main().runUntil(condition, 60.0);
+    }
+
+    std::string output() const { return core::FileSystem::readFile(_out).value_or(""); }
+    bool said(const std::string& text) const { return output().find(text) != std::string::npos; }
+    // How often the fake said it.
+    size_t countSaid(const std::string& text) const {
+        const std::string all = output();
+        size_t count = 0;
+        for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1))
+            ++count;
+        return count;
+    }
+
+    // The social network's login page on top of the window, once it has come in and loaded (not
+    // one that is closing).
+    std::shared_ptr<sdk::internal::SocialNetworkLoginViewController> loginPage() {
+        std::shared_ptr<sdk::internal::SocialNetworkLoginViewController> page;
+        const bool shown = until([&] {
+            auto navigation =
+                std::dynamic_pointer_cast<ui::NavigationController>(delegate->window()->topViewController());
+            page = navigation ? std::dynamic_pointer_cast<sdk::internal::SocialNetworkLoginViewController>(
+                                    navigation->topViewController())
+                              : nullptr;
+            return page && !navigation->isBeingPresented() && !navigation->isBeingDismissed() &&
+                   !page->webView()->isLoading() && !page->webView()->currentURL().empty();
+        });
+        return shown ? page : nullptr;
+    }
+
+    // "Allow" (or "Cancel") on the login page: the link the page shows, activated as a tap on it
+    // activates it. The page's text is fetched again for its links (the fake makes a new code
+    // for the same login, as a reload of the page would).
+    ::testing::AssertionResult
+    tapOnPage(const std::shared_ptr<sdk::internal::SocialNetworkLoginViewController>& page,
+              const std::string& label) {
+        const net::Result fetched = net::sendSynchronousRequest(net::Request(page->webView()->currentURL()));
+        if (!fetched.response) return ::testing::AssertionFailure() << "the page did not load again";
+        const std::string& html = fetched.response->body;
+        const size_t at = html.find(">" + label + "</a>");
+        if (at == std::string::npos)
+            return ::testing::AssertionFailure() << "no link " << label << " in " << html;
+        const size_t start = html.rfind("href=\"", at) + 6;
+        std::string href = html.substr(start, html.find('"', start) - start);
+        for (size_t amp = href.find("&amp;"); amp != std::string::npos; amp = href.find("&amp;", amp + 1))
+            href.replace(amp, 5, "&");
+        page->webView()->linkActivated(href);
+        return ::testing::AssertionSuccess();
+    }
+
+    static std::filesystem::path picturesDir() {
+        const char* bin = std::getenv("RIZARE_BINARY_DIR");
+        std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "ui" / "social";
+        std::filesystem::create_directories(dir);
+        return dir;
+    }
+    void picture(const std::string& name) {
+        EXPECT_TRUE(driver->screenshot((picturesDir() / (name + ".png")).string(), 2.0));
+    }
+
+    std::unique_ptr<ui::AutomationDriver> driver;
+
+private:
+    std::string _out;
+    pid_t _fake = -1;
+};
