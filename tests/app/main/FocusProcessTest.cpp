@@ -26,6 +26,8 @@ using namespace rizaretest;
 
 // The partner screen's button, a plain colour of its own.
 constexpr uint32_t kPartnerGreen = 0x80c200;
+// The login flow's buttons.
+constexpr uint32_t kLoginYellow = 0xffd400;
 
 TEST(FocusProcess, TheWindowsFocusAndMinimisingAreTheActivityAndAURLBringsItForward) {
     if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
@@ -70,8 +72,10 @@ TEST(FocusProcess, TheWindowsFocusAndMinimisingAreTheActivityAndAURLBringsItForw
     XDisplayClient::WindowId rizare = 0;
     ASSERT_TRUE(
         testsupport::waitUntil([&] { return (rizare = x.windowTitled("Rizare")) != 0; }, "the window"));
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] { return x.pixelsOfColour(rizare, 0x000000) < x.pixelCount(rizare); }, "the first screen"));
+    // The first launch fades the login flow in; a screen presented before it is in place would
+    // go with the root it was presented on.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return x.pixelsOfColour(rizare, kLoginYellow) > 20000; },
+                                       "the login flow, in place"));
     EXPECT_EQ(x.pixelsOfColour(rizare, kPartnerGreen), 0u);
 
     // Another program comes in front with the focus; the window is minimised (the background)
@@ -99,7 +103,8 @@ TEST(FocusProcess, TheWindowsFocusAndMinimisingAreTheActivityAndAURLBringsItForw
     EXPECT_TRUE(testsupport::waitUntil([&] { return x.shownFromBottomToTop().back() == rizare; },
                                        "the window in front"));
     EXPECT_TRUE(testsupport::waitUntil([&] { return x.pixelsOfColour(rizare, kPartnerGreen) > 2000; },
-                                       "the partner's screen"));
+                                       "the partner's screen"))
+        << core::FileSystem::readFile(scratch / "window.err").value_or("");
 
     // Minimised, a deep link brings it back: the foreground, the link, active; shown again.
     x.minimise(rizare);
