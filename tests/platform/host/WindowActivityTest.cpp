@@ -38,7 +38,9 @@ void report(host::WindowHost& host, const std::vector<SDL_WindowEventID>& change
 
 TEST(WindowActivity, TheFocusAndMinimisingReachTheApplicationOnceEachAndInOrder) {
     // A window nobody sees: only its events count here.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    // Drawn in memory: no GL library is loaded for it.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     host::WindowHost host(host::HostOptions{});
     ASSERT_TRUE(host.open()) << host.error();
     // What SDL reported of the window's opening.
