@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -96,36 +97,37 @@ bool Application::finishLaunching(const LaunchOptions& options) {
     return answer;
 }
 
+bool Application::moveState(ApplicationState from, ApplicationState to) {
+    std::lock_guard lock(_mutex);
+    if (_state != from) return false;
+    _state = to;
+    return true;
+}
+
 void Application::resignActive() {
+    if (!moveState(ApplicationState::Active, ApplicationState::Inactive)) return;
     if (auto d = delegate()) d->applicationWillResignActive(*this);
     post(kApplicationWillResignActiveNotification);
-    std::lock_guard lock(_mutex);
-    _state = ApplicationState::Inactive;
 }
 
 void Application::becomeActive() {
-    {
-        std::lock_guard lock(_mutex);
-        _state = ApplicationState::Active;
-    }
+    enterForeground();
+    if (!moveState(ApplicationState::Inactive, ApplicationState::Active)) return;
     if (auto d = delegate()) d->applicationDidBecomeActive(*this);
     post(kApplicationDidBecomeActiveNotification);
 }
 
 void Application::enterBackground() {
-    {
-        std::lock_guard lock(_mutex);
-        _state = ApplicationState::Background;
-    }
+    resignActive();
+    if (!moveState(ApplicationState::Inactive, ApplicationState::Background)) return;
     if (auto d = delegate()) d->applicationDidEnterBackground(*this);
     post(kApplicationDidEnterBackgroundNotification);
 }
 
 void Application::enterForeground() {
+    if (!moveState(ApplicationState::Background, ApplicationState::Inactive)) return;
     if (auto d = delegate()) d->applicationWillEnterForeground(*this);
     post(kApplicationWillEnterForegroundNotification);
-    std::lock_guard lock(_mutex);
-    _state = ApplicationState::Inactive;
 }
 
 void Application::terminate() {
@@ -141,6 +143,25 @@ void Application::receiveMemoryWarning() {
 bool Application::receiveURL(const std::string& url, const std::string& sourceApplication) {
     auto d = delegate();
     return d && d->applicationOpenURLSourceApplication(*this, url, sourceApplication);
+}
+
+void Application::setBringForwardHandler(std::function<void()> handler) {
+    std::lock_guard lock(_mutex);
+    std::swap(_bringForward, handler); // the old one is released outside the lock
+}
+
+bool Application::bringForwardWithURL(const std::string& url, const std::string& sourceApplication) {
+    std::function<void()> bringForward;
+    {
+        std::lock_guard lock(_mutex);
+        bringForward = _bringForward;
+    }
+    if (bringForward) bringForward();
+    enterForeground();
+    resignActive();
+    const bool answer = receiveURL(url, sourceApplication);
+    becomeActive();
+    return answer;
 }
 
 bool Application::canOpenURL(const std::string& url) const {
@@ -245,10 +266,12 @@ void Application::cancelAllLocalNotifications() {
 void Application::resetForTesting() {
     std::shared_ptr<LocalNotificationCenter> notifications;
     std::map<BackgroundTaskIdentifier, std::function<void()>> tasks;
+    std::function<void()> bringForward;
     {
         std::lock_guard lock(_mutex);
         _delegate.reset();
         _state = ApplicationState::Inactive;
+        bringForward.swap(_bringForward);
         _openedURLs.clear();
         _desktopOpener = false;
         _idleTimerDisabled = false;

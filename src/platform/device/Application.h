@@ -59,6 +59,13 @@ inline constexpr BackgroundTaskIdentifier kInvalidBackgroundTask = 0;
 // raises the life-cycle events; tests call them directly. Life-cycle, URLs, idle timer and
 // local notifications belong to the main thread; the activity indicator and background tasks
 // may be used from any thread.
+//
+// The life-cycle goes Inactive -> Active -> Inactive -> Background -> Inactive -> Active, as
+// on the phone: an event that does not fit the state is not passed on (the window reports a
+// focus it already had, both "minimised" and "hidden" for one minimise), and one that skips a
+// step takes that step first (entering the background while active resigns first, becoming
+// active from the background enters the foreground first). The state has changed by the time
+// the delegate and the observers hear of it.
 class Application {
 public:
     static Application& shared();
@@ -77,6 +84,15 @@ public:
     void receiveMemoryWarning();
     // Another program opens the application with a URL; the delegate's answer.
     bool receiveURL(const std::string& url, const std::string& sourceApplication = {});
+    // Another program opens the running application with a URL, as the desktop hands one
+    // over: the application comes to the front as the phone brings it forward. The host shows
+    // its window in front (setBringForwardHandler), the application returns to the
+    // foreground when it was in the background, resigns when it still counted as active (the
+    // other program had the user), is handed the URL, and becomes active. The delegate's
+    // answer.
+    bool bringForwardWithURL(const std::string& url, const std::string& sourceApplication = {});
+    // How the host shows its window in front of the others; none: nothing to show.
+    void setBringForwardHandler(std::function<void()> handler);
 
     // The application asks the system to open a URL. It is recorded; with the desktop opener
     // switched on, web and mail links go to the desktop's opener. True for http, https and
@@ -112,10 +128,13 @@ public:
 private:
     Application() = default;
     void post(const char* name);
+    // Moves from `from` to `to`; false (nothing changes) in any other state.
+    bool moveState(ApplicationState from, ApplicationState to);
 
     mutable std::mutex _mutex;
     std::weak_ptr<ApplicationDelegate> _delegate;
     ApplicationState _state = ApplicationState::Inactive;
+    std::function<void()> _bringForward;
     std::vector<std::string> _openedURLs;
     bool _desktopOpener = false;
     bool _idleTimerDisabled = false;

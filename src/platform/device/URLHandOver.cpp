@@ -228,8 +228,9 @@ void URLHandOver::Listener::handOver(Sender& sender) {
     std::weak_ptr<Listener> weakSelf = weak_from_this();
     core::RunLoop::main().async([weakSelf, connection, url = sender.request.substr(kOpenLength)] {
         if (!weakSelf.lock()) return;
-        // The application checks the URL as every URL from outside; its answer is always yes.
-        Application::shared().receiveURL(url);
+        // The application comes forward with it and checks the URL as every URL from outside;
+        // its answer is always yes.
+        Application::shared().bringForwardWithURL(url);
         answer(connection->get(), "ok\n");
     });
 }

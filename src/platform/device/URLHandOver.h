@@ -27,7 +27,7 @@ public:
 
     // Listens on the data folder `root`, whose lock the caller holds: a socket of this user
     // found there was left by a run that ended, and is replaced. Each URL is handed to
-    // Application::shared().receiveURL() on the main run loop. None, with the reason in
+    // Application::shared().bringForwardWithURL() on the main run loop. None, with the reason in
     // *refusal, when the socket cannot be made; a file of another kind (or another user's) in
     // its place is left as it is.
     static std::unique_ptr<URLHandOver> listen(const std::string& root, std::string* refusal = nullptr);

@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/RunLoop.h"
+#include "device/Application.h"
 #include "device/Device.h"
 #include "ui/Keyboard.h"
 #include "ui/Layer.h"
@@ -45,11 +46,16 @@ struct WindowHost::Sdl {
     SDL_Texture* texture = nullptr;
     int textureWidth = 0, textureHeight = 0;
     bool videoStarted = false;
+    // The window has the keyboard focus, as its events last said.
+    bool focused = false;
+    // This window is the one the application brings forward for a URL of another program.
+    bool bringsForward = false;
     // The frames' pixels, kept from one frame to the next.
     ui::ScreenCanvas canvas;
     Pointer pointer;
 
     ~Sdl() {
+        if (bringsForward) device::Application::shared().setBringForwardHandler({});
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
@@ -245,6 +251,11 @@ bool WindowHost::open() {
     SDL_StartTextInput();
     // Typed on the machine's keyboard: no on-screen keyboard covers the fields.
     ui::Keyboard::setPhysical(true);
+    // A program that opens the application with a URL (the browser coming back from a login)
+    // has the user's attention: the window comes in front of it, as the phone brings the
+    // application forward.
+    device::Application::shared().setBringForwardHandler([this] { bringForward(); });
+    sdl->bringsForward = true;
     _sdl = std::move(sdl);
     return true;
 }
@@ -354,11 +365,59 @@ void WindowHost::handleEvents(double maxWait) {
         }
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) _renderedGeneration = UINT64_MAX;
+            windowChanged(e.window.event);
             break;
         default:
             break;
         }
     } while (SDL_PollEvent(&e));
+}
+
+void WindowHost::windowChanged(uint8_t event) {
+    // The desktop's form of the phone's activity: the window with the keyboard focus is the
+    // active application, a minimised or hidden one is in the background. The application
+    // passes on only what fits its state: one minimise reports both "minimised" and "hidden",
+    // restoring a maximised window reports "restored", and the focus may come back before
+    // or after the window is shown again.
+    device::Application& application = device::Application::shared();
+    switch (event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        _sdl->focused = false;
+        application.resignActive();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        _sdl->focused = true;
+        application.becomeActive();
+        break;
+    case SDL_WINDOWEVENT_HIDDEN:
+        // X reports "hidden" and "shown" again while the window opens: hidden counts only
+        // while the window is (minimising reports "minimised" too).
+        if (!(SDL_GetWindowFlags(_sdl->window) & SDL_WINDOW_HIDDEN)) break;
+        [[fallthrough]];
+    case SDL_WINDOWEVENT_MINIMIZED:
+        application.enterBackground();
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+        application.enterForeground();
+        if (_sdl->focused) application.becomeActive();
+        break;
+    default:
+        break;
+    }
+}
+
+void WindowHost::bringForward() {
+    if (!_sdl) return;
+    // What the window reported before the URL came counts before it: a minimise, for one.
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1) {
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) _renderedGeneration = UINT64_MAX;
+        windowChanged(e.window.event);
+    }
+    if (SDL_GetWindowFlags(_sdl->window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(_sdl->window);
+    SDL_RaiseWindow(_sdl->window);
 }
 
 void WindowHost::run() {

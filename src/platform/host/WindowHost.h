@@ -31,7 +31,9 @@ struct HostOptions {
 // view or turns the picker under the pointer; F5 plays one synthetic sit-up during a workout
 // (WindowInput.h). The window fits the display's usable area (WindowPlacement.h); a physical
 // keyboard types, so no on-screen keyboard covers the fields. Frames are drawn into pixels kept
-// from one frame to the next.
+// from one frame to the next. The window's focus is the application's active state and its
+// being minimised or hidden the background (device::Application's life-cycle); a URL that
+// another program opens the application with brings the window in front.
 class WindowHost {
 public:
     // A display is named (DISPLAY or WAYLAND_DISPLAY).
@@ -60,6 +62,10 @@ public:
 private:
     struct Sdl;
     void handleEvents(double maxWait);
+    // An SDL_WINDOWEVENT_... of the window, told to the application as its activity.
+    void windowChanged(uint8_t event);
+    // Shows the window in front of the others, restored if it was minimised.
+    void bringForward();
     HostOptions _options;
     double _scale = 1;
     std::unique_ptr<Sdl> _sdl;

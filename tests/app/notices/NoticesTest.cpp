@@ -160,6 +160,7 @@ TEST_F(NoticesTest, atMostOneFetchInTwelveWholeHoursAndTheCallFitsTheUser) {
     // Within 12 whole hours, a trigger (also the return to the foreground) asks nothing.
     clock->advance(11 * 3600 + 3599);
     fetchAndWait();
+    device::Application::shared().enterBackground();
     device::Application::shared().enterForeground();
     core::RunLoop::main().runPending();
     EXPECT_EQ(service.requestCount(), 1u);
@@ -169,6 +170,7 @@ TEST_F(NoticesTest, atMostOneFetchInTwelveWholeHoursAndTheCallFitsTheUser) {
     logIn();
     clock->advance(1);
     const size_t before = service.requestCount();
+    device::Application::shared().enterBackground();
     device::Application::shared().enterForeground();
     waitForAnswer(before);
     core::RunLoop::main().runPending();
@@ -186,6 +188,7 @@ TEST_F(NoticesTest, atMostOneFetchInTwelveWholeHoursAndTheCallFitsTheUser) {
     EXPECT_EQ(received.size(), 2u);
     requester->stopRequester();
     clock->advance(12 * 3600);
+    device::Application::shared().enterBackground();
     device::Application::shared().enterForeground();
     core::RunLoop::main().runPending();
     EXPECT_EQ(requestsTo("/users/me"), 2u);

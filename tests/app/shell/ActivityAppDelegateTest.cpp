@@ -101,6 +101,8 @@ TEST_F(ActivityAppDelegateTest, aMissingClipIsAnAnalyticsEventNamingTheWord) {
 
 TEST_F(ActivityAppDelegateTest, theResignIsRememberedUntilTheNextActivation) {
     auto& application = device::Application::shared();
+    // Active once launched, as the window makes it.
+    application.becomeActive();
     EXPECT_EQ(delegate->enteredBackgroundAt(), 0);
     application.resignActive();
     EXPECT_DOUBLE_EQ(delegate->enteredBackgroundAt(), core::absoluteTime());

@@ -1,7 +1,8 @@
 // Recorded sit-up sessions trained as a free training from the home screen, the way
 // `rizare --trace` feeds them: the session plays from the end of the count-down, in either
 // landscape orientation, with device motion or with the accelerometer alone, and the workout
-// stored holds what the repetition counter counts on the same session.
+// stored holds what the repetition counter counts on the same session, also when the window
+// loses the focus or is minimised in the middle of it.
 #include "HomeFixture.h"
 
 #include "app/database/RizareWorkoutEntity.h"
@@ -14,9 +15,12 @@
 #include "core/Format.h"
 #include "core/NotificationCenter.h"
 #include "core/UserDefaults.h"
+#include "device/Application.h"
 #include "device/MotionSource.h"
 #include "device/SitUpGenerator.h"
 #include "device/Trace.h"
+
+#include <functional>
 
 namespace {
 
@@ -60,9 +64,10 @@ protected:
         return count;
     }
 
-    // SESSION / RECORD on the trace, which starts on its cue; then Stop & Save and the summary
-    // closed. The repetitions stored.
-    int trainFreely(const std::shared_ptr<const device::Trace>& trace) {
+    // SESSION / RECORD on the trace, which starts on its cue; `midway` halfway through the
+    // session; then Stop & Save and the summary closed. The repetitions stored.
+    int trainFreely(const std::shared_ptr<const device::Trace>& trace,
+                    const std::function<void()>& midway = {}) {
         device::MotionSource::useTrace(trace, device::MotionSource::Start::OnCue);
         if (!driver->tap(home->startWorkoutButton())) return -1;
         runFor(1);
@@ -79,7 +84,10 @@ protected:
             EXPECT_EQ(detector ? detector->interfaceOrientation() : 0, screen->interfaceOrientation());
         }
         EXPECT_EQ(screen->interfaceOrientation(), trace->header.orientation);
-        runFor(trace->duration() + 1);
+        runFor(trace->duration() / 2);
+        if (midway) midway();
+        EXPECT_EQ(home->workoutController(), screen);
+        runFor(trace->duration() / 2 + 1);
         core::NotificationCenter::defaultCenter().post(UnlockSliderDidUnlockNotification,
                                                        screen->unlockSliderView().get());
         runFor(2);
@@ -132,6 +140,31 @@ TEST_F(TraceTrainingHomeTest, bothLandscapeOrientationsWithAndWithoutDeviceMotio
         // Each case stores its own workout.
         EXPECT_EQ(database().workoutsForUser(user()).size(), static_cast<size_t>(++stored));
     }
+}
+
+TEST_F(TraceTrainingHomeTest, aSessionGoesOnWhileTheWindowLosesTheFocusOrIsMinimised) {
+    device::SitUpParameters p;
+    p.count = 12;
+    p.leadIn = 2.0;
+    p.orientation = device::kOrientationLandscapeLeft;
+    p.seed = 21;
+    auto trace = std::make_shared<const device::Trace>(device::makeSitUpTrace(p));
+    const int counted = detectorCount(trace);
+    EXPECT_EQ(counted, p.count);
+    auto& application = device::Application::shared();
+    application.becomeActive();
+    // Another program takes the focus for a while, then the window is minimised and restored.
+    EXPECT_EQ(trainFreely(trace,
+                          [&] {
+                              application.resignActive();
+                              runFor(1);
+                              application.becomeActive();
+                              application.enterBackground();
+                              runFor(1);
+                              application.enterForeground();
+                              application.becomeActive();
+                          }),
+              counted);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -167,6 +169,102 @@ TEST_F(ApplicationTest, LifeCycleReachesTheDelegateBeforeTheNotification) {
                        device::kApplicationWillEnterForegroundNotification, "memory",
                        device::kApplicationDidReceiveMemoryWarningNotification, "url rizare://callback?x=1",
                        "terminate", device::kApplicationWillTerminateNotification}));
+}
+
+TEST_F(ApplicationTest, EachStepOfTheLifeCycleIsTakenOnceAndInOrder) {
+    using State = device::ApplicationState;
+    using Steps = std::function<void(device::Application&)>;
+    const std::string url = "mfpzelvorrizare://open";
+    struct Case {
+        const char* name;
+        Steps steps;
+        std::vector<std::string> heard;
+        State state;
+    };
+    const std::vector<Case> cases = {
+        {"a focus reported twice, a resign while inactive",
+         [](auto& app) {
+             app.resignActive();
+             app.becomeActive();
+             app.becomeActive();
+             app.resignActive();
+             app.resignActive();
+         },
+         {"active", "resign"},
+         State::Inactive},
+        {"minimised while active: resigns first; minimised and hidden are one background",
+         [](auto& app) {
+             app.becomeActive();
+             app.enterBackground();
+             app.enterBackground();
+             app.resignActive();
+         },
+         {"active", "resign", "background"},
+         State::Background},
+        {"the foreground only after the background, once",
+         [](auto& app) {
+             app.enterForeground();
+             app.becomeActive();
+             app.enterForeground();
+             app.enterBackground();
+             app.enterForeground();
+             app.enterForeground();
+         },
+         {"active", "resign", "background", "foreground"},
+         State::Inactive},
+        {"active again from the background: the foreground first",
+         [](auto& app) {
+             app.enterBackground();
+             app.becomeActive();
+         },
+         {"background", "foreground", "active"},
+         State::Active},
+        {"a URL of another program while active: it had the user, so a resign first",
+         [&](auto& app) {
+             app.becomeActive();
+             app.bringForwardWithURL(url);
+         },
+         {"active", "front", "resign", "url " + url, "active"},
+         State::Active},
+        {"a URL of another program while inactive",
+         [&](auto& app) { app.bringForwardWithURL(url); },
+         {"front", "url " + url, "active"},
+         State::Active},
+        {"a URL of another program in the background",
+         [&](auto& app) {
+             app.enterBackground();
+             app.bringForwardWithURL(url);
+         },
+         {"background", "front", "foreground", "url " + url, "active"},
+         State::Active},
+    };
+    const std::map<std::string, std::string> stepOf = {
+        {device::kApplicationWillResignActiveNotification, "resign"},
+        {device::kApplicationDidBecomeActiveNotification, "active"},
+        {device::kApplicationDidEnterBackgroundNotification, "background"},
+        {device::kApplicationWillEnterForegroundNotification, "foreground"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& app = device::Application::shared();
+        app.resetForTesting();
+        std::vector<std::string> heard, posted;
+        auto delegate = std::make_shared<Events>(&heard);
+        app.setDelegate(delegate);
+        app.setBringForwardHandler([&] { heard.push_back("front"); });
+        core::Observation any =
+            core::NotificationCenter::defaultCenter().addObserver("", &app, [&](const core::Notification& n) {
+                auto step = stepOf.find(n.name);
+                posted.push_back(step == stepOf.end() ? n.name : step->second);
+            });
+        c.steps(app);
+        EXPECT_EQ(heard, c.heard);
+        // The observers hear the same steps as the delegate.
+        std::vector<std::string> steps;
+        for (const std::string& h : c.heard)
+            if (h != "front" && h.rfind("url ", 0) != 0) steps.push_back(h);
+        EXPECT_EQ(posted, steps);
+        EXPECT_EQ(app.applicationState(), c.state);
+    }
 }
 
 TEST_F(ApplicationTest, SystemServicesAreRecorded) {

@@ -2,7 +2,8 @@
 // brings them (`rizare URL`, here the executable in a child process, against this process's
 // application listening on its data folder): the partner link waiting for its callback
 // completes with the approved one; a forged state or an unknown scheme changes nothing. The
-// desktop entry declares the schemes that the application answers to.
+// partner's application opening this one brings the partner screen first. The desktop entry
+// declares the schemes that the application answers to.
 #include "app/main/RizareProcess.h"
 #include "app/shell/LinkedAppFixture.h"
 
@@ -71,11 +72,21 @@ TEST_F(URLFromAnotherProcessTest, ThePartnerLinkCompletesWithTheApprovedCallback
               (std::set<std::string>{delegate->myFitnessPalHandler()->client()->urlScheme(),
                                      ZVAdXHandler::defaultHandler()->tracker()->urlScheme()}));
 
-    // "Connect to MyFitnessPal": the partner's page is open and the screen waits.
-    delegate->showMyFitnessPalConnectScreen();
+    // Launched and active, until the partner's application takes the focus and opens this one:
+    // the application comes forward, active again, with the partner screen.
+    auto& application = device::Application::shared();
+    application.becomeActive();
+    application.resignActive();
+    rizaretest::Outcome partnerOpened = openFromAnotherProcess("mfpzelvorrizare://open");
+    EXPECT_TRUE(partnerOpened.exited && partnerOpened.status == 0) << partnerOpened.status << "\n"
+                                                                   << partnerOpened.out << partnerOpened.err;
     runFor(1);
     auto screen = partnerScreen();
     ASSERT_TRUE(screen);
+    EXPECT_EQ(application.applicationState(), device::ApplicationState::Active);
+    EXPECT_FALSE(delegate->myFitnessPalHandler()->applicationActivatedFromMyFitnessPal());
+
+    // "Connect to MyFitnessPal": the partner's page is open and the screen waits.
     EXPECT_EQ(screen->titleLabel()->text(), "Connect to MyFitnessPal");
     records->update([](fakews::RecordCallsState& s) { s.partnerAuthorizationCode = "diary-code-1"; });
     partner->setCode("diary-code-1");
@@ -109,6 +120,8 @@ TEST_F(URLFromAnotherProcessTest, ThePartnerLinkCompletesWithTheApprovedCallback
     EXPECT_TRUE(FrameworkManager::sharedFrameworkManager()->currentUserEntity().isConnectedToMyFitnessPal());
     ASSERT_EQ(service->requestsTo("/ext/mfp/connect").size(), 1u);
     EXPECT_EQ(service->requestsTo("/ext/mfp/connect")[0].json["authorizationCode"], "diary-code-1");
+    // Each URL made the application active again; the partner screen came once.
+    EXPECT_EQ(partnerScreen(), screen);
 }
 
 } // namespace

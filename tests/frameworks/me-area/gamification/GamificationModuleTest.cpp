@@ -364,6 +364,7 @@ TEST_F(GamificationModuleTest, requestsWithinOneTurnOfTheLoopMakeOneSync) {
              Case{"a request and the return to the foreground",
                   [&] {
                       module->syncGamificationDataForCurrentUser();
+                      device::Application::shared().enterBackground();
                       device::Application::shared().enterForeground();
                   },
                   1},
@@ -392,12 +393,14 @@ TEST_F(GamificationModuleTest, requestsWithinOneTurnOfTheLoopMakeOneSync) {
 }
 
 TEST_F(GamificationModuleTest, theForegroundSyncsAfterTwelveHours) {
+    device::Application::shared().enterBackground();
     device::Application::shared().enterForeground();
     loop().runPending();
     waitFor([&] { return syncRequests() == 1 && !module->isSyncing(); });
     loop().runPending();
 
     clock->advance(43200);
+    device::Application::shared().enterBackground();
     device::Application::shared().enterForeground();
     loop().runPending();
     EXPECT_EQ(syncRequests(), 1u);

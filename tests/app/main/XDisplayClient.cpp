@@ -1,0 +1,123 @@
+#include "XDisplayClient.h"
+
+#include <algorithm>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace rizaretest {
+
+namespace {
+
+// A window that went away meanwhile is no failure of the test's: the call finds nothing.
+int ignoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+} // namespace
+
+struct XDisplayClient::Connection {
+    Display* display = nullptr;
+    ~Connection() {
+        if (display) XCloseDisplay(display);
+    }
+};
+
+XDisplayClient::XDisplayClient(const std::string& display)
+    : _x(std::make_unique<Connection>()) {
+    XSetErrorHandler(ignoreErrors);
+    _x->display = XOpenDisplay(display.c_str());
+}
+
+XDisplayClient::~XDisplayClient() = default;
+
+bool XDisplayClient::connected() const {
+    return _x->display != nullptr;
+}
+
+XDisplayClient::WindowId XDisplayClient::windowTitled(const std::string& title) {
+    Display* d = _x->display;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
+    WindowId found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(d, children[i], &name) && name) {
+            if (title == name) found = children[i];
+            XFree(name);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+XDisplayClient::WindowId XDisplayClient::showWindow(int x, int y, int width, int height) {
+    Display* d = _x->display;
+    const Window window =
+        XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), 0, BlackPixel(d, 0), WhitePixel(d, 0));
+    XStoreName(d, window, "another program");
+    XMapRaised(d, window);
+    XSync(d, False);
+    return window;
+}
+
+void XDisplayClient::focus(WindowId window) {
+    XSetInputFocus(_x->display, window, RevertToParent, CurrentTime);
+    XSync(_x->display, False);
+}
+
+void XDisplayClient::minimise(WindowId window) {
+    XUnmapWindow(_x->display, window);
+    XSync(_x->display, False);
+}
+
+void XDisplayClient::restore(WindowId window) {
+    XMapWindow(_x->display, window);
+    XSync(_x->display, False);
+}
+
+std::vector<XDisplayClient::WindowId> XDisplayClient::shownFromBottomToTop() {
+    Display* d = _x->display;
+    std::vector<WindowId> shown;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return shown;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable)
+            shown.push_back(children[i]);
+    }
+    if (children) XFree(children);
+    return shown;
+}
+
+std::vector<uint32_t> XDisplayClient::pixels(WindowId window) {
+    Display* d = _x->display;
+    std::vector<uint32_t> found;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(d, window, &attributes) || attributes.map_state != IsViewable) return found;
+    XImage* image = XGetImage(d, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return found;
+    found.reserve(static_cast<size_t>(image->width) * static_cast<size_t>(image->height));
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x)
+            found.push_back(static_cast<uint32_t>(XGetPixel(image, x, y) & 0xffffff));
+    XDestroyImage(image);
+    return found;
+}
+
+size_t XDisplayClient::pixelsOfColour(WindowId window, uint32_t rgb) {
+    const std::vector<uint32_t> all = pixels(window);
+    return static_cast<size_t>(std::count(all.begin(), all.end(), rgb));
+}
+
+size_t XDisplayClient::pixelCount(WindowId window) {
+    return pixels(window).size();
+}
+
+} // namespace rizaretest

@@ -1,0 +1,46 @@
+#pragma once
+// An X client of the test's own on the test's virtual display. With no window manager there,
+// it plays the desktop: it finds the application's window, shows a window of another program,
+// gives the keyboard focus, minimises and restores a window as a window manager does (unmapping
+// and mapping it where it is in the stacking order), and reads what a window shows.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rizaretest {
+
+class XDisplayClient {
+public:
+    using WindowId = unsigned long;
+
+    explicit XDisplayClient(const std::string& display);
+    ~XDisplayClient();
+    XDisplayClient(const XDisplayClient&) = delete;
+    XDisplayClient& operator=(const XDisplayClient&) = delete;
+
+    bool connected() const;
+    // The top-level window with that title; 0 while there is none.
+    WindowId windowTitled(const std::string& title);
+    // A window of another program, shown at that place on top of the others.
+    WindowId showWindow(int x, int y, int width, int height);
+    // Gives the window the keyboard focus.
+    void focus(WindowId window);
+    void minimise(WindowId window);
+    void restore(WindowId window);
+    // The top-level windows that are shown, from the bottom to the top.
+    std::vector<WindowId> shownFromBottomToTop();
+    // How many pixels of the window have the colour 0xRRGGBB; 0 while it is not shown.
+    size_t pixelsOfColour(WindowId window, uint32_t rgb);
+    // How many pixels the window has; 0 while it is not shown.
+    size_t pixelCount(WindowId window);
+
+private:
+    struct Connection;
+    // The window's pixels as 0xRRGGBB; none while it is not shown.
+    std::vector<uint32_t> pixels(WindowId window);
+    std::unique_ptr<Connection> _x;
+};
+
+} // namespace rizaretest
