@@ -12,27 +12,29 @@ void showWithQuit(const std::string& title, const std::string& message, std::fun
     alert->show();
 }
 
+// The data folder, or a file in it, cannot be used: nothing the run does would be kept. The
+// message's format names the place, then the reason.
+void showCannotBeKept(const std::string& format, const std::string& place, const std::string& reason,
+                      std::function<void()> quit) {
+    showWithQuit(localized("Your data cannot be kept", "the data folder cannot be used (title)"),
+                 core::format(format, place, reason), std::move(quit));
+}
+
 } // namespace
 
 void DataFolderAlert::show(const std::string& folder, const std::string& reason, std::function<void()> quit) {
-    showWithQuit(
-        localized("Your data cannot be kept", "the data folder cannot be used (title)"),
-        core::format(localized("The folder %@ cannot be used (%@). Start the application with a folder "
+    showCannotBeKept(localized("The folder %@ cannot be used (%@). Start the application with a folder "
                                "it can write to.",
                                "the data folder cannot be used: folder, the system's reason"),
-                     folder, reason),
-        std::move(quit));
+                     folder, reason, std::move(quit));
 }
 
 void DataFolderAlert::showFile(const std::string& file, const std::string& reason,
                                std::function<void()> quit) {
-    showWithQuit(
-        localized("Your data cannot be kept", "the data folder cannot be used (title)"),
-        core::format(localized("The file %@ in the data folder cannot be used (%@). Remove it, or start the "
+    showCannotBeKept(localized("The file %@ in the data folder cannot be used (%@). Remove it, or start the "
                                "application with another data folder.",
                                "a file of the data folder cannot be used: file, the reason"),
-                     file, reason),
-        std::move(quit));
+                     file, reason, std::move(quit));
 }
 
 void DataFolderAlert::showInUse(const std::string& folder, pid_t holder, std::function<void()> quit) {

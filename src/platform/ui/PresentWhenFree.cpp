@@ -39,29 +39,26 @@ void attempt(const std::shared_ptr<Attempt>& a) {
     if (a->done) a->done(shown);
 }
 
+// The first try of a presentation, over the window's top screen or over the receiver; the tries
+// after it come from the run loop.
+void begin(bool onTop, const std::shared_ptr<ViewController>& receiver,
+           const std::shared_ptr<ViewController>& controller, bool animated, PresentWhenFree::Done done,
+           PresentWhenFree::Wanted wanted) {
+    attempt(std::make_shared<Attempt>(
+        Attempt{onTop, receiver, controller, animated, std::move(done), std::move(wanted)}));
+}
+
 } // namespace
 
 void PresentWhenFree::present(const std::shared_ptr<ViewController>& receiver,
                               const std::shared_ptr<ViewController>& controller, bool animated, Done done,
                               Wanted wanted) {
-    auto a = std::make_shared<Attempt>();
-    a->receiver = receiver;
-    a->controller = controller;
-    a->animated = animated;
-    a->done = std::move(done);
-    a->wanted = std::move(wanted);
-    attempt(a);
+    begin(false, receiver, controller, animated, std::move(done), std::move(wanted));
 }
 
 void PresentWhenFree::presentOnTop(const std::shared_ptr<ViewController>& controller, bool animated,
                                    Done done, Wanted wanted) {
-    auto a = std::make_shared<Attempt>();
-    a->onTop = true;
-    a->controller = controller;
-    a->animated = animated;
-    a->done = std::move(done);
-    a->wanted = std::move(wanted);
-    attempt(a);
+    begin(true, nullptr, controller, animated, std::move(done), std::move(wanted));
 }
 
 } // namespace ui

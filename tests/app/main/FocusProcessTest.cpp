@@ -44,16 +44,9 @@ TEST(FocusProcess, TheWindowsFocusAndMinimisingAreTheActivityAndAURLBringsItForw
         return events;
     };
     const std::string config = scratch / "config.json";
-    ASSERT_TRUE(core::FileSystem::writeAtomically(
-        config, "{\"attribution\": {\"clientKey\": \"ABCDEFGHIJKLMNOP\", \"storeIdentifier\": 123456789, "
-                "\"collectorURL\": \"" +
-                    collector.url("/collect") + "\"}}"));
-    const std::vector<std::pair<std::string, std::optional<std::string>>> dataFolder = {
-        {"RIZARE_DATA_DIR", scratch / "data"}, {"RIZARE_CONFIG", config}};
-    Start start{.environment = dataFolder};
-    start.environment.push_back({"DISPLAY", display.name()});
-    start.environment.push_back({"RIZARE_AUDIO", "recording"});
-    Rizare window(scratch, "window", {}, start);
+    ASSERT_TRUE(writeAttributionConfig(config, collector.url("/collect")));
+    const EnvironmentChanges dataFolder = {{"RIZARE_DATA_DIR", scratch / "data"}, {"RIZARE_CONFIG", config}};
+    Rizare window(scratch, "window", {}, windowOn(display.name(), dataFolder));
     // Waits until install attribution was told `expected` in all (or the window ended), and
     // says whether that is what it was told.
     auto reached = [&](const std::vector<std::string>& expected,

@@ -58,10 +58,42 @@ private:
     std::string _path;
 };
 
+// Environment changes: a value sets the variable, none removes it.
+using EnvironmentChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+// The test's environment with the changes made, in their order, as "NAME=value" entries.
+inline std::vector<std::string> environmentWith(const EnvironmentChanges& changes) {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        const size_t eq = entry.find('=');
+        if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    for (const auto& [key, value] : changes) {
+        if (value)
+            env[key] = *value;
+        else
+            env.erase(key);
+    }
+    std::vector<std::string> entries;
+    for (const auto& [k, v] : env)
+        entries.push_back(k + "=" + v);
+    return entries;
+}
+
+// The texts as the null-ended array that execve and posix_spawn take; it points into them.
+inline std::vector<char*> nullEnded(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (auto& t : texts)
+        pointers.push_back(t.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 // How the child is started beyond its arguments.
 struct Start {
     // Environment changes: a value sets the variable, none removes it.
-    std::vector<std::pair<std::string, std::optional<std::string>>> environment = {};
+    EnvironmentChanges environment = {};
     // Standard output to a pipe the test reads (readLine(), holdAtNextLine()).
     bool outputToPipe = false;
     // The largest file the child may write (bytes); a larger write fails with "File too large".
@@ -77,36 +109,17 @@ public:
     Rizare(const Scratch& scratch, const std::string& name, std::vector<std::string> args, Start start = {})
         : _out(scratch / (name + ".out"))
         , _err(scratch / (name + ".err")) {
-        std::map<std::string, std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string entry = *e;
-            auto eq = entry.find('=');
-            if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
-        }
-        env.erase("DISPLAY");
-        env.erase("WAYLAND_DISPLAY");
-        env.erase("SDL_VIDEODRIVER");
-        env.erase("RIZARE_AUDIO");
-        env["RIZARE_DATA_DIR"] = scratch / "user-data";
-        env["RIZARE_CONFIG"] = scratch / "no-config.json";
-        for (const auto& [key, value] : start.environment) {
-            if (value)
-                env[key] = *value;
-            else
-                env.erase(key);
-        }
-        std::vector<std::string> envText;
-        for (const auto& [k, v] : env)
-            envText.push_back(k + "=" + v);
+        EnvironmentChanges changes = {{"DISPLAY", std::nullopt},
+                                      {"WAYLAND_DISPLAY", std::nullopt},
+                                      {"SDL_VIDEODRIVER", std::nullopt},
+                                      {"RIZARE_AUDIO", std::nullopt},
+                                      {"RIZARE_DATA_DIR", scratch / "user-data"},
+                                      {"RIZARE_CONFIG", scratch / "no-config.json"}};
+        changes.insert(changes.end(), start.environment.begin(), start.environment.end());
+        std::vector<std::string> envText = environmentWith(changes);
 
         args.insert(args.begin(), RIZARE_EXECUTABLE);
-        std::vector<char*> argv, envp;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : envText)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
+        std::vector<char*> argv = nullEnded(args), envp = nullEnded(envText);
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -258,6 +271,22 @@ private:
     int _pipe = -1;
     std::string _read, _pending;
 };
+
+// A run that opens its window on the display named, its sounds recorded instead of played.
+inline Start windowOn(const std::string& display, EnvironmentChanges environment = {}) {
+    environment.push_back({"DISPLAY", display});
+    environment.push_back({"RIZARE_AUDIO", "recording"});
+    return Start{.environment = std::move(environment)};
+}
+
+// Writes a configuration file whose install attribution reports to the collector at the URL
+// (each report tells what the application did: launched, became active, was handed a link).
+inline bool writeAttributionConfig(const std::string& path, const std::string& collectorURL) {
+    return core::FileSystem::writeAtomically(
+        path, "{\"attribution\": {\"clientKey\": \"ABCDEFGHIJKLMNOP\", \"storeIdentifier\": 123456789, "
+              "\"collectorURL\": \"" +
+                  collectorURL + "\"}}");
+}
 
 inline Outcome run(const Scratch& scratch, const std::string& name, std::vector<std::string> args,
                    Start start = {}) {

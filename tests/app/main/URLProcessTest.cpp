@@ -25,31 +25,10 @@ constexpr char kDeepLink[] = "ad.com.zelvor.rizare://launch?ADXID=";
 
 // Runs a program of the desktop (found on PATH) with the test's environment changed by
 // `environment` (a value sets, none removes); its exit status, and its output in `*output`.
-int runTool(const Scratch& scratch, std::vector<std::string> args,
-            const std::vector<std::pair<std::string, std::optional<std::string>>>& environment,
+int runTool(const Scratch& scratch, std::vector<std::string> args, const EnvironmentChanges& environment,
             std::string* output) {
-    std::map<std::string, std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        const size_t eq = entry.find('=');
-        if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
-    }
-    for (const auto& [key, value] : environment) {
-        if (value)
-            env[key] = *value;
-        else
-            env.erase(key);
-    }
-    std::vector<std::string> envText;
-    for (const auto& [k, v] : env)
-        envText.push_back(k + "=" + v);
-    std::vector<char*> argv, envp;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : envText)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<std::string> envText = environmentWith(environment);
+    std::vector<char*> argv = nullEnded(args), envp = nullEnded(envText);
     const std::string log = scratch / "tool.log";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -81,19 +60,13 @@ TEST(URLProcess, AURLOpensTheWindowWhenNoneRunsAndGoesToTheRunningWindowOtherwis
         return data;
     };
     const std::string config = scratch / "config.json";
-    ASSERT_TRUE(core::FileSystem::writeAtomically(
-        config, "{\"attribution\": {\"clientKey\": \"ABCDEFGHIJKLMNOP\", \"storeIdentifier\": 123456789, "
-                "\"collectorURL\": \"" +
-                    collector.url("/collect") + "\"}}"));
+    ASSERT_TRUE(writeAttributionConfig(config, collector.url("/collect")));
     const std::string data = scratch / "data";
-    const std::vector<std::pair<std::string, std::optional<std::string>>> dataFolder = {
-        {"RIZARE_DATA_DIR", data}, {"RIZARE_CONFIG", config}};
+    const EnvironmentChanges dataFolder = {{"RIZARE_DATA_DIR", data}, {"RIZARE_CONFIG", config}};
 
     // No window runs on the folder: this run opens one, which handles the URL once launched.
-    Start windowStart{.environment = dataFolder};
-    windowStart.environment.push_back({"DISPLAY", display.name()});
-    windowStart.environment.push_back({"RIZARE_AUDIO", "recording"});
-    Rizare window(scratch, "window", {std::string(kDeepLink) + "first"}, windowStart);
+    Rizare window(scratch, "window", {std::string(kDeepLink) + "first"},
+                  windowOn(display.name(), dataFolder));
     ASSERT_TRUE(testsupport::waitUntil([&] { return deepLinks().size() == 1 || window.ended(); },
                                        "the deep link the window was opened with"));
     ASSERT_EQ(deepLinks(), std::vector<std::string>{"first"}) << window.wait().err;
@@ -110,15 +83,14 @@ TEST(URLProcess, AURLOpensTheWindowWhenNoneRunsAndGoesToTheRunningWindowOtherwis
     fs::create_directories(home + "/.local/share/applications");
     auto entry = core::Bundle::main()->pathForResource("rizare", "desktop");
     ASSERT_TRUE(entry);
-    const std::vector<std::pair<std::string, std::optional<std::string>>> desktop = {
-        {"HOME", home},
-        {"XDG_DATA_HOME", std::nullopt},
-        {"XDG_CONFIG_HOME", std::nullopt},
-        {"XDG_CURRENT_DESKTOP", std::nullopt},
-        {"DESKTOP_SESSION", std::nullopt},
-        {"BROWSER", std::nullopt},
-        {"DISPLAY", display.name()},
-        {"RIZARE_DATA_DIR", data}};
+    const EnvironmentChanges desktop = {{"HOME", home},
+                                        {"XDG_DATA_HOME", std::nullopt},
+                                        {"XDG_CONFIG_HOME", std::nullopt},
+                                        {"XDG_CURRENT_DESKTOP", std::nullopt},
+                                        {"DESKTOP_SESSION", std::nullopt},
+                                        {"BROWSER", std::nullopt},
+                                        {"DISPLAY", display.name()},
+                                        {"RIZARE_DATA_DIR", data}};
     std::string said;
     ASSERT_EQ(runTool(scratch,
                       {"sh", "-c",

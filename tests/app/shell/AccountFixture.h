@@ -7,14 +7,18 @@
 
 #include "app/database/LoggableWorkout.h"
 #include "app/database/RizareDatabase.h"
+#include "fakes/social/FakeSocialNetwork.h"
 #include "fakes/webservice/FakeWebService.h"
 #include "frameworks/me-area/libs/database/ZVDatabase.h"
 #include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
+#include "frameworks/me-area/login/TermsOfServiceViewController.h"
 #include "frameworks/me-area/login/ZVLoginStartViewController.h"
 #include "frameworks/me-area/login/ZVLoginViewController.h"
 #include "frameworks/me-area/login/ZVUINavigationController.h"
 #include "frameworks/me-area/login/register/ZVRegisterEmailViewController.h"
+#include "frameworks/me-area/login/register/ZVRegisterHeightViewController.h"
 #include "frameworks/me-area/login/register/ZVRegisterNameViewController.h"
+#include "frameworks/me-area/login/register/ZVRegisterUserInfoViewController.h"
 #include "frameworks/me-area/login/register/ZVRegisterViewController.h"
 #include "frameworks/me-area/login/widgets/ZVLargeButton.h"
 
@@ -22,12 +26,15 @@
 #include "core/Calendar.h"
 #include "core/FileSystem.h"
 #include "sdk/ProgressHUD.h"
+#include "sdk/internal/SocialNetworkLogin.h"
 #include "ui/AlertView.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Button.h"
+#include "ui/DatePicker.h"
 #include "ui/NavigationController.h"
 #include "ui/TabBarController.h"
 #include "ui/TextField.h"
+#include "ui/WebView.h"
 
 #include <memory>
 #include <string>
@@ -147,23 +154,67 @@ protected:
         runFor(1);
     }
     void next() { tap(loginFlow()->nextButton); }
-    // Registration by e-mail from the start screen as Nina Neu, up to the step of her body data.
-    void registerEmailAndNames() {
-        auto flow = loginFlow();
-        ASSERT_TRUE(flow);
-        tap(flow->startViewController()->emailButton);
+    // The registration's e-mail and name steps, filled in for the person given, up to the step
+    // of the body data.
+    void fillEmailAndNames(const std::string& address, const std::string& firstName,
+                           const std::string& lastName) {
         auto email = stepAs<ZVRegisterEmailViewController>();
         ASSERT_TRUE(email);
-        email->emailTextField->setText("nina@example.com");
+        email->emailTextField->setText(address);
         email->passwordTextField->setText("s3cret!");
         email->repeatPasswordTextField->setText("s3cret!");
         next();
         runFor(1);
         auto names = stepAs<ZVRegisterNameViewController>();
         ASSERT_TRUE(names);
-        names->firstNameTextField->setText("Nina");
-        names->lastNameTextField->setText("Neu");
+        names->firstNameTextField->setText(firstName);
+        names->lastNameTextField->setText(lastName);
         next();
+    }
+    // Registration by e-mail from the start screen as Nina Neu, up to the step of her body data.
+    void registerEmailAndNames() {
+        auto flow = loginFlow();
+        ASSERT_TRUE(flow);
+        tap(flow->startViewController()->emailButton);
+        fillEmailAndNames("nina@example.com", "Nina", "Neu");
+    }
+    // The registration's last steps from the body data on: born on 17 May 1990, the next step
+    // as it comes, the height step; then the time the service takes to create the account.
+    void finishRegistration() {
+        auto info = stepAs<ZVRegisterUserInfoViewController>();
+        ASSERT_TRUE(info);
+        core::DateComponents birthday;
+        birthday.year = 1990;
+        birthday.month = 5;
+        birthday.day = 17;
+        info->birthdayPicker->setDate(*core::Calendar::current().dateFromComponents(birthday));
+        next();
+        next();
+        ASSERT_TRUE(stepAs<ZVRegisterHeightViewController>());
+        next();
+        runFor(10);
+    }
+    // "Remind Me Later" on the start screen: the terms page it brings (none: null).
+    std::shared_ptr<TermsOfServiceViewController> termsOfLater() {
+        tap(loginFlow()->startViewController()->ltButton);
+        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(
+            loginFlow()->navController()->presentedViewController());
+        return stack ? std::dynamic_pointer_cast<TermsOfServiceViewController>(stack->topViewController())
+                     : nullptr;
+    }
+    // The terms accepted: the tabs without an account, the level chooser closed, and the Me tab
+    // chosen (its stack in `meTab`).
+    void acceptTermsAndOpenMeTab(const std::shared_ptr<TermsOfServiceViewController>& terms,
+                                 std::shared_ptr<ui::NavigationController>& meTab) {
+        tap(terms->acceptButton);
+        auto tabs = delegate->tabBarController();
+        ASSERT_EQ(delegate->window()->rootViewController(), tabs);
+        tabs->dismissViewControllerAnimated(false); // the level chooser
+        runFor(1);
+        tabs->setSelectedIndex(3);
+        runFor(1);
+        meTab = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[3]);
+        ASSERT_TRUE(meTab);
     }
     // The e-mail login from the start screen (or the login screen), with the password given.
     void logInWith(const std::string& password) {
@@ -197,6 +248,49 @@ protected:
     }
 
     std::unique_ptr<ui::AutomationDriver> driver;
+};
+
+// The account tests with the social network's loopback fake configured, its login page shown in
+// the application.
+class AccountFacebookTest : public AccountTest {
+protected:
+    void SetUp() override {
+        AccountTest::SetUp();
+        if (repeatSkipped()) return;
+        core::Config::shared().setValue("facebook", core::Dictionary{{"appId", network.appId()},
+                                                                     {"graphURL", network.baseURL()},
+                                                                     {"dialogURL", network.baseURL()},
+                                                                     {"loginInBrowser", false}});
+    }
+
+    // The network's login page over the login flow, once it has loaded.
+    std::shared_ptr<sdk::internal::SocialNetworkLoginViewController> loginPage() {
+        std::shared_ptr<sdk::internal::SocialNetworkLoginViewController> page;
+        const bool shown = core::RunLoop::main().runUntil(
+            [&] {
+                auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(
+                    delegate->window()->topViewController());
+                page = navigation
+                           ? std::dynamic_pointer_cast<sdk::internal::SocialNetworkLoginViewController>(
+                                 navigation->topViewController())
+                           : nullptr;
+                return page && !page->webView()->isLoading() && !page->webView()->currentURL().empty();
+            },
+            10.0);
+        return shown ? page : nullptr;
+    }
+
+    // "Allow" on the network's login page, once it has come, and the time the answer takes.
+    void allowOnLoginPage() {
+        auto page = loginPage();
+        ASSERT_TRUE(page);
+        const auto allow = network.loginPageLink(page->webView()->currentURL());
+        ASSERT_TRUE(allow);
+        page->webView()->linkActivated(*allow);
+        runFor(3);
+    }
+
+    fakesocial::FakeSocialNetwork network;
 };
 
 } // namespace account_test

@@ -7,6 +7,7 @@
 #include "app/database/UserEntity.h"
 #include "app/framework/FrameworkManager.h"
 #include "app/partner/MyFitnessPalHandler.h"
+#include "app/partner/MyFitnessPalViewController.h"
 #include "app/server/RizareServer.h"
 #include "fakes/partner/FakePartner.h"
 #include "fakes/webservice/FakeWebService.h"
@@ -22,6 +23,7 @@
 #include "sdk/PartnerAuthClient.h"
 #include "ui/AlertView.h"
 #include "ui/AutomationDriver.h"
+#include "ui/NavigationController.h"
 #include "ui/TabBarController.h"
 #include "ui/Window.h"
 
@@ -88,6 +90,19 @@ protected:
         ASSERT_TRUE(delegate->database()->save());
         delegate->tabBarController()->dismissViewControllerAnimated(false);
         runFor(1);
+    }
+    // The partner screen, in the stack presented over the window's root (none: null).
+    std::shared_ptr<MyFitnessPalViewController> partnerScreen() const {
+        auto root = delegate->window()->rootViewController();
+        auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(
+            root ? root->presentedViewController() : nullptr);
+        return navigation
+                   ? std::dynamic_pointer_cast<MyFitnessPalViewController>(navigation->topViewController())
+                   : nullptr;
+    }
+    // The partner's callback URL with its state replaced (the state is its last parameter).
+    static std::string withState(std::string url, const std::string& state) {
+        return url.replace(url.find("state=") + 6, std::string::npos, state);
     }
     // Waits for the answers of worker threads without moving the clock; a failure naming `what`
     // when they do not come.

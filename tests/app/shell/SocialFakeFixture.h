@@ -30,6 +30,43 @@
 
 extern char** environ;
 
+// The fake web service's executable in a child process, as a person starts it, its standard
+// output into a file; ended with SIGTERM and waited for by stop() or when this goes.
+class FakeWebServiceProcess {
+public:
+    FakeWebServiceProcess() = default;
+    FakeWebServiceProcess(const FakeWebServiceProcess&) = delete;
+    FakeWebServiceProcess& operator=(const FakeWebServiceProcess&) = delete;
+    ~FakeWebServiceProcess() { stop(); }
+
+    // Starts it with the options given; false when it did not start.
+    bool start(std::vector<std::string> options, const std::string& output) {
+        options.insert(options.begin(), FAKE_WEBSERVICE_EXECUTABLE);
+        std::vector<char*> argv;
+        for (auto& o : options)
+            argv.push_back(o.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const bool started =
+            posix_spawn(&_pid, FAKE_WEBSERVICE_EXECUTABLE, &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        return started;
+    }
+
+    void stop() {
+        if (_pid <= 0) return;
+        ::kill(_pid, SIGTERM);
+        int status = 0;
+        ::waitpid(_pid, &status, 0);
+        _pid = -1;
+    }
+
+private:
+    pid_t _pid = -1;
+};
+
 class SocialFakeTest : public AppDelegateTest {
 protected:
     static constexpr char kEmail[] = "anna@example.com";
@@ -41,24 +78,9 @@ protected:
         AppDelegateTest::SetUp();
         if (repeatSkipped()) return;
         _out = dataRoot.file("fake.out");
-        std::vector<std::string> args = {FAKE_WEBSERVICE_EXECUTABLE,
-                                         "--port",
-                                         "0",
-                                         "--social",
-                                         "--social-port",
-                                         "0",
-                                         "--account",
-                                         std::string(kEmail) + ":" + kPassword};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, _out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ASSERT_EQ(posix_spawn(&_fake, FAKE_WEBSERVICE_EXECUTABLE, &actions, nullptr, argv.data(), environ),
-                  0);
-        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_TRUE(_fake.start({"--port", "0", "--social", "--social-port", "0", "--account",
+                                 std::string(kEmail) + ":" + kPassword},
+                                _out));
         // The configuration it prints, once it has said all it says at start.
         ASSERT_TRUE(testsupport::waitUntil([&] { return said("its friends:"); }, "the fake to start"));
         const std::string text = output();
@@ -78,11 +100,7 @@ protected:
         driver.reset();
         ZVNetworkEngine::defaultEngine()->cancelAllRequests();
         AppDelegateTest::TearDown();
-        if (_fake > 0) {
-            ::kill(_fake, SIGTERM);
-            int status = 0;
-            ::waitpid(_fake, &status, 0);
-        }
+        _fake.stop();
     }
 
     // Launches past the login flow to the tabs, and logs the fake's account in to the web
@@ -169,5 +187,5 @@ protected:
 
 private:
     std::string _out;
-    pid_t _fake = -1;
+    FakeWebServiceProcess _fake;
 };

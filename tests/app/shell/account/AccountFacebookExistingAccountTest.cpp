@@ -5,10 +5,6 @@
 // A process of its own (see AccountFixture.h and the CMakeLists).
 #include "app/shell/AccountFixture.h"
 
-#include "fakes/social/FakeSocialNetwork.h"
-#include "sdk/internal/SocialNetworkLogin.h"
-#include "ui/WebView.h"
-
 #include <algorithm>
 #include <atomic>
 
@@ -18,15 +14,11 @@ namespace {
 // The network's user that the fake network's "/me" answers for.
 constexpr char kNetworkUserId[] = "100001";
 
-class AccountFacebookExistingAccountTest : public AccountTest {
+class AccountFacebookExistingAccountTest : public AccountFacebookTest {
 protected:
     void SetUp() override {
-        AccountTest::SetUp();
+        AccountFacebookTest::SetUp();
         if (repeatSkipped()) return;
-        core::Config::shared().setValue("facebook", core::Dictionary{{"appId", network.appId()},
-                                                                     {"graphURL", network.baseURL()},
-                                                                     {"dialogURL", network.baseURL()},
-                                                                     {"loginInBrowser", false}});
         network.setConsent(fakesocial::FakeSocialNetwork::Consent::Redirect);
         // As the service does, it asks the network whose token it is: here, whether the network
         // gave it out and still takes it.
@@ -44,35 +36,12 @@ protected:
                          });
     }
 
-    // The network's login page over the login flow, once it has loaded.
-    std::shared_ptr<sdk::internal::SocialNetworkLoginViewController> loginPage() {
-        std::shared_ptr<sdk::internal::SocialNetworkLoginViewController> page;
-        const bool shown = core::RunLoop::main().runUntil(
-            [&] {
-                auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(
-                    delegate->window()->topViewController());
-                page = navigation
-                           ? std::dynamic_pointer_cast<sdk::internal::SocialNetworkLoginViewController>(
-                                 navigation->topViewController())
-                           : nullptr;
-                return page && !page->webView()->isLoading() && !page->webView()->currentURL().empty();
-            },
-            10.0);
-        return shown ? page : nullptr;
-    }
-
     // "Login with Facebook", then "Allow" on the network's page.
     void logInWithFacebookAndAllow() {
         tap(loginFlow()->loginViewController()->facebookButton);
-        auto page = loginPage();
-        ASSERT_TRUE(page);
-        const auto allow = network.loginPageLink(page->webView()->currentURL());
-        ASSERT_TRUE(allow);
-        page->webView()->linkActivated(*allow);
-        runFor(3);
+        allowOnLoginPage();
     }
 
-    fakesocial::FakeSocialNetwork network;
     // The first of the issued tokens that the network still takes.
     std::atomic<long> validFrom{0};
 };

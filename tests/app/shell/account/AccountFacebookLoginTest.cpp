@@ -9,61 +9,20 @@
 
 #include "core/Json.h"
 #include "core/SecretStore.h"
-#include "fakes/social/FakeSocialNetwork.h"
-#include "frameworks/me-area/login/register/ZVRegisterEmailViewController.h"
-#include "frameworks/me-area/login/register/ZVRegisterHeightViewController.h"
-#include "frameworks/me-area/login/register/ZVRegisterNameViewController.h"
-#include "frameworks/me-area/login/register/ZVRegisterUserInfoViewController.h"
 #include "sdk/SocialNetworkKit.h"
 #include "sdk/SocialNetworkSession.h"
-#include "sdk/internal/SocialNetworkLogin.h"
-#include "ui/DatePicker.h"
-#include "ui/WebView.h"
 
 namespace account_test {
 namespace {
 
-class AccountFacebookLoginTest : public AccountTest {
+class AccountFacebookLoginTest : public AccountFacebookTest {
 protected:
-    void SetUp() override {
-        AccountTest::SetUp();
-        if (repeatSkipped()) return;
-        core::Config::shared().setValue("facebook", core::Dictionary{{"appId", network.appId()},
-                                                                     {"graphURL", network.baseURL()},
-                                                                     {"dialogURL", network.baseURL()},
-                                                                     {"loginInBrowser", false}});
-    }
-
-    // The network's login page over the login flow, once it has loaded.
-    std::shared_ptr<sdk::internal::SocialNetworkLoginViewController> loginPage() {
-        std::shared_ptr<sdk::internal::SocialNetworkLoginViewController> page;
-        const bool shown = core::RunLoop::main().runUntil(
-            [&] {
-                auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(
-                    delegate->window()->topViewController());
-                page = navigation
-                           ? std::dynamic_pointer_cast<sdk::internal::SocialNetworkLoginViewController>(
-                                 navigation->topViewController())
-                           : nullptr;
-                return page && !page->webView()->isLoading() && !page->webView()->currentURL().empty();
-            },
-            10.0);
-        return shown ? page : nullptr;
-    }
-
     // Taps "Sign up with Facebook" and then "Allow" on the network's page.
     void signUpAndAllow() {
         tap(loginFlow()->startViewController()->fbButton);
         EXPECT_EQ(sdk::ProgressHUD::shared().text(), "Connecting to Facebook");
-        auto page = loginPage();
-        ASSERT_TRUE(page);
-        const auto allow = network.loginPageLink(page->webView()->currentURL());
-        ASSERT_TRUE(allow);
-        page->webView()->linkActivated(*allow);
-        runFor(3);
+        allowOnLoginPage();
     }
-
-    fakesocial::FakeSocialNetwork network;
 };
 
 TEST_F(AccountFacebookLoginTest, anAnswerNotAskedForEndsTheLoginAndTheRightOneGoesOnToTheSteps) {
@@ -112,32 +71,11 @@ TEST_F(AccountFacebookLoginTest, anAnswerNotAskedForEndsTheLoginAndTheRightOneGo
     ASSERT_EQ(service->requestsTo("/auth/checkUserExist").size(), 1u);
     // Unknown to the service: the registration steps, starting with the e-mail.
     EXPECT_EQ(loginFlow()->loginModuleStage(), ZVLoginModuleViewController::FacebookRegistrationStage);
-    auto email = stepAs<ZVRegisterEmailViewController>();
-    ASSERT_TRUE(email);
+    ASSERT_TRUE(stepAs<ZVRegisterEmailViewController>());
 
     // The registration carries the network's token: the new account is the network's user's.
-    email->emailTextField->setText("ann@example.com");
-    email->passwordTextField->setText("s3cret!");
-    email->repeatPasswordTextField->setText("s3cret!");
-    next();
-    runFor(1);
-    auto names = stepAs<ZVRegisterNameViewController>();
-    ASSERT_TRUE(names);
-    names->firstNameTextField->setText("Ann");
-    names->lastNameTextField->setText("Example");
-    next();
-    auto info = stepAs<ZVRegisterUserInfoViewController>();
-    ASSERT_TRUE(info);
-    core::DateComponents birthday;
-    birthday.year = 1990;
-    birthday.month = 5;
-    birthday.day = 17;
-    info->birthdayPicker->setDate(*core::Calendar::current().dateFromComponents(birthday));
-    next();
-    next();
-    ASSERT_TRUE(stepAs<ZVRegisterHeightViewController>());
-    next();
-    runFor(10);
+    ASSERT_NO_FATAL_FAILURE(fillEmailAndNames("ann@example.com", "Ann", "Example"));
+    ASSERT_NO_FATAL_FAILURE(finishRegistration());
     auto registered = service->accountWithEmail("ann@example.com");
     ASSERT_TRUE(registered);
     EXPECT_EQ(registered->facebookAccessToken, network.issuedTokens().back());

@@ -17,22 +17,10 @@ TEST_F(AccountMeTabTest, theMeTabOfAnAnonymousUserLeadsToTheLoginAndThenShowsThe
     launchApp();
     // Later: through the terms to the tabs, without an account.
     ASSERT_TRUE(loginFlow());
-    tap(loginFlow()->startViewController()->ltButton);
-    auto stack = std::dynamic_pointer_cast<ui::NavigationController>(
-        loginFlow()->navController()->presentedViewController());
-    ASSERT_TRUE(stack);
-    auto terms = std::dynamic_pointer_cast<TermsOfServiceViewController>(stack->topViewController());
+    auto terms = termsOfLater();
     ASSERT_TRUE(terms);
-    tap(terms->acceptButton);
-    auto tabs = delegate->tabBarController();
-    ASSERT_EQ(delegate->window()->rootViewController(), tabs);
-    tabs->dismissViewControllerAnimated(false); // the level chooser
-    runFor(1);
-
-    tabs->setSelectedIndex(3);
-    runFor(1);
-    auto meTab = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[3]);
-    ASSERT_TRUE(meTab);
+    std::shared_ptr<ui::NavigationController> meTab;
+    ASSERT_NO_FATAL_FAILURE(acceptTermsAndOpenMeTab(terms, meTab));
     auto notLoggedIn = std::dynamic_pointer_cast<ZVMNotLoggedInViewController>(meTab->topViewController());
     ASSERT_TRUE(notLoggedIn);
     EXPECT_EQ(notLoggedIn->titleLabel()->text(), "You are not logged in");

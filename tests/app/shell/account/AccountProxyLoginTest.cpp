@@ -38,11 +38,7 @@ TEST_F(AccountProxyLoginTest, aLoginOnThisMachinePassesNoProxyWhileHttpsGoesThro
 
     launchApp();
     ASSERT_TRUE(loginFlow());
-    tap(loginFlow()->startViewController()->ltButton);
-    auto stack = std::dynamic_pointer_cast<ui::NavigationController>(
-        loginFlow()->navController()->presentedViewController());
-    ASSERT_TRUE(stack);
-    auto terms = std::dynamic_pointer_cast<TermsOfServiceViewController>(stack->topViewController());
+    auto terms = termsOfLater();
     ASSERT_TRUE(terms);
     ASSERT_TRUE(testsupport::waitUntil([&] { return terms->webview->title() == "Portal terms"; },
                                        "the portal's terms page"));
@@ -55,15 +51,9 @@ TEST_F(AccountProxyLoginTest, aLoginOnThisMachinePassesNoProxyWhileHttpsGoesThro
     EXPECT_FALSE(proxy.received("Portal terms"));
 
     // The account's login from the Me tab.
-    tap(terms->acceptButton);
+    std::shared_ptr<ui::NavigationController> meTab;
+    ASSERT_NO_FATAL_FAILURE(acceptTermsAndOpenMeTab(terms, meTab));
     auto tabs = delegate->tabBarController();
-    ASSERT_EQ(delegate->window()->rootViewController(), tabs);
-    tabs->dismissViewControllerAnimated(false); // the level chooser
-    runFor(1);
-    tabs->setSelectedIndex(3);
-    runFor(1);
-    auto meTab = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[3]);
-    ASSERT_TRUE(meTab);
     auto notLoggedIn = std::dynamic_pointer_cast<ZVMNotLoggedInViewController>(meTab->topViewController());
     ASSERT_TRUE(notLoggedIn);
     tap(notLoggedIn->loginOrSingupButton());

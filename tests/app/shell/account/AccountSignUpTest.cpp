@@ -2,11 +2,6 @@
 // uploads it.
 #include "app/database/RizareWorkoutEntity.h"
 #include "app/shell/AccountFixture.h"
-#include "frameworks/me-area/login/register/ZVRegisterEmailViewController.h"
-#include "frameworks/me-area/login/register/ZVRegisterHeightViewController.h"
-#include "frameworks/me-area/login/register/ZVRegisterNameViewController.h"
-#include "frameworks/me-area/login/register/ZVRegisterUserInfoViewController.h"
-#include "ui/DatePicker.h"
 
 namespace account_test {
 namespace {
@@ -29,18 +24,7 @@ TEST_F(AccountSignUpTest, signingUpHandsTheAnonymousWorkoutsToTheAccountAndUploa
     EXPECT_TRUE(service->requestsTo("/runsessions/uploadManual").empty());
 
     ASSERT_NO_FATAL_FAILURE(registerEmailAndNames());
-    auto info = stepAs<ZVRegisterUserInfoViewController>();
-    ASSERT_TRUE(info);
-    core::DateComponents birthday;
-    birthday.year = 1990;
-    birthday.month = 5;
-    birthday.day = 17;
-    info->birthdayPicker->setDate(*core::Calendar::current().dateFromComponents(birthday));
-    next();
-    next();
-    ASSERT_TRUE(stepAs<ZVRegisterHeightViewController>());
-    next();
-    runFor(10);
+    ASSERT_NO_FATAL_FAILURE(finishRegistration());
 
     // Logged in: the account's user is current and owns what was trained before.
     EXPECT_EQ(delegate->window()->rootViewController(), delegate->tabBarController());

@@ -2,7 +2,7 @@
 // the service's screens on), and the application pointed at it: the switches for the rating
 // prompt and the cross-promotion arrive, the notice page comes up over the tab screen, and a
 // badge sync awards a badge of this moment. A process of its own: the fake runs beside it.
-#include "app/shell/AppDelegateFixture.h"
+#include "app/shell/SocialFakeFixture.h"
 
 #include "app/notices/ZVPullNotificationViewController.h"
 #include "app/settings/RizareSettings.h"
@@ -16,15 +16,8 @@
 #include "ui/AutomationDriver.h"
 #include "ui/Window.h"
 
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -36,25 +29,9 @@ protected:
         AppDelegateTest::SetUp();
         if (repeatSkipped()) return;
         _out = (std::filesystem::path(dataRoot.file("fake.out"))).string();
-        std::vector<std::string> args = {FAKE_WEBSERVICE_EXECUTABLE,
-                                         "--port",
-                                         "0",
-                                         "--account",
-                                         "anna@example.com:correct horse",
-                                         "--rating-prompt",
-                                         "--cross-promo",
-                                         "--notice",
-                                         "--badge"};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, _out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ASSERT_EQ(posix_spawn(&_fake, FAKE_WEBSERVICE_EXECUTABLE, &actions, nullptr, argv.data(), environ),
-                  0);
-        posix_spawn_file_actions_destroy(&actions);
+        ASSERT_TRUE(_fake.start({"--port", "0", "--account", "anna@example.com:correct horse",
+                                 "--rating-prompt", "--cross-promo", "--notice", "--badge"},
+                                _out));
         // Its first line names where it listens.
         const std::string prefix = "fake web service on ";
         ASSERT_TRUE(testsupport::waitUntil(
@@ -83,15 +60,11 @@ protected:
         ZVNetworkEngine::defaultEngine()->cancelAllRequests();
         ZVPullNotificationViewController::resetForTesting();
         AppDelegateTest::TearDown();
-        if (_fake > 0) {
-            ::kill(_fake, SIGTERM);
-            int status = 0;
-            ::waitpid(_fake, &status, 0);
-        }
+        _fake.stop();
     }
 
     std::string _out, _domain;
-    pid_t _fake = -1;
+    FakeWebServiceProcess _fake;
 };
 
 TEST_F(FakeServiceScreensTest, itsOptionsSwitchOnTheRatingTheCrossPromotionANoticeAndANewBadge) {

@@ -36,14 +36,6 @@ std::vector<std::string> analyticsEventNames() {
 
 class PartnerLinkTest : public LinkedAppTest {
 protected:
-    std::shared_ptr<MyFitnessPalViewController> partnerScreen() const {
-        auto root = delegate->window()->rootViewController();
-        auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(
-            root ? root->presentedViewController() : nullptr);
-        return navigation
-                   ? std::dynamic_pointer_cast<MyFitnessPalViewController>(navigation->topViewController())
-                   : nullptr;
-    }
     static bool linked() {
         return FrameworkManager::sharedFrameworkManager()->currentUserEntity().isConnectedToMyFitnessPal();
     }
@@ -53,9 +45,6 @@ protected:
         EXPECT_TRUE(driver->tap(screen->connectButton()));
         auto urls = device::Application::shared().openedURLs();
         return urls.empty() ? std::string() : urls.back();
-    }
-    static std::string withState(std::string url, const std::string& state) {
-        return url.replace(url.find("state=") + 6, std::string::npos, state);
     }
 };
 

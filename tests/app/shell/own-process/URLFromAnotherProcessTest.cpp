@@ -25,14 +25,6 @@ namespace {
 
 class URLFromAnotherProcessTest : public LinkedAppTest {
 protected:
-    std::shared_ptr<MyFitnessPalViewController> partnerScreen() const {
-        auto root = delegate->window()->rootViewController();
-        auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(
-            root ? root->presentedViewController() : nullptr);
-        return navigation
-                   ? std::dynamic_pointer_cast<MyFitnessPalViewController>(navigation->topViewController())
-                   : nullptr;
-    }
     // `rizare URL` on this application's data folder; the main loop turns until it has ended,
     // since the application answers it from there.
     rizaretest::Outcome openFromAnotherProcess(const std::string& url) {
@@ -40,9 +32,6 @@ protected:
                                   {.environment = {{"RIZARE_DATA_DIR", core::Folders::dataRoot()}}});
         waitFor([&] { return sender.ended(); }, "rizare " + url);
         return sender.wait();
-    }
-    static std::string withState(std::string url, const std::string& state) {
-        return url.replace(url.find("state=") + 6, std::string::npos, state);
     }
     // The schemes of the desktop entry's "MimeType=x-scheme-handler/...;" line.
     static std::set<std::string> desktopEntrySchemes() {
