@@ -51,11 +51,14 @@ std::string unreachableMessage() {
 }
 
 // What a failed request of the flow tells beyond its title, when it is not the service's own
-// answer: that the service is not set up here, or cannot be reached.
+// answer: that the service is not set up here, or cannot be reached. The flow never cancels
+// its own requests: one that ends cancelled was dropped unsent by the engine, which lets go of
+// every waiting request when one before it found no service (a login sent while the notices
+// were still timing out), and that is what the user is told.
 std::string failureMessage(const std::shared_ptr<ZVNErrorResponse>& error) {
     if (serviceNotConfigured(error))
         return ConfiguredServices::notConfiguredMessage(ConfiguredServices::Service::AccountService);
-    if (serviceUnreachable(error)) return unreachableMessage();
+    if (serviceUnreachable(error) || (error && error->isCancellation())) return unreachableMessage();
     return {};
 }
 

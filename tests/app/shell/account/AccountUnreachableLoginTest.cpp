@@ -5,6 +5,7 @@
 #include "app/shell/LevelViewController.h"
 
 #include "core/Log.h"
+#include "support/Wait.h"
 
 namespace account_test {
 namespace {
@@ -52,6 +53,44 @@ TEST_F(AccountUnreachableLoginTest, aServiceOutOfReachIsToldAndTheLoginThenBring
     EXPECT_FALSE(shown->presentedViewController());
     EXPECT_FALSE(log.contains("already presenting")) << "the chooser was asked for over itself";
     EXPECT_EQ(alert(), "");
+}
+
+// A login sent while another request is still waiting for the service goes out after it; when
+// that request finds no service in the end, the engine drops the login unsent, and the user is
+// told why instead of a bare "Login failed".
+TEST_F(AccountUnreachableLoginTest, aLoginDroppedBehindARequestThatFoundNoServiceSaysWhy) {
+    launchApp();
+    auto flow = loginFlow();
+    ASSERT_TRUE(flow);
+    tap(flow->startViewController()->lgButton);
+    auto login = flow->loginViewController();
+    ASSERT_TRUE(login);
+    login->emailTextField->setText(kAnnaEmail);
+    login->passwordTextField->setText(kAnnaPassword);
+
+    // A request of the application waits for the service's answer; the login is sent behind it
+    // (from here on the manual clock stays: a worker waits on the service).
+    service->addFault(fakews::Fault::hold("/settings/apps"));
+    ZVNetworkEngine::defaultEngine()->requestServerSettingsError([](auto) {}, [](auto) {});
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return service->heldAnswerCount() == 1; }, "the request in the way"));
+    ASSERT_TRUE(driver->tap(flow->nextButton));
+    core::RunLoop::main().runPending();
+    EXPECT_EQ(alert(), "") << "the login waits behind the held request";
+
+    // The service goes away: the held request is cut and finds nobody on its next tries.
+    service->stop();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            runFor(0.5);
+            return !alert().empty();
+        },
+        "the login's end"));
+    EXPECT_EQ(alert(), kUnreachable);
+    EXPECT_TRUE(service->requestsTo("/auth/login").empty());
+    closeAlert();
+    EXPECT_TRUE(loginFlow());
+    EXPECT_TRUE(currentUser().isAnonymousUser());
 }
 
 } // namespace
