@@ -1,11 +1,13 @@
-// Inviting friends on the social network from Settings, against the fake web service started
-// with --social: "Invite friends via Facebook" logs in on the network's page, and after
-// "Allow" the friend picker comes once that page has gone, with the network's friends (its
-// application's users first), ready to tick. A process of its own (SocialFakeFixture.h).
+// Inviting friends on the social network from Settings and from the Leaderboard tab, against the
+// fake web service started with --social: "Invite friends via Facebook" logs in on the
+// network's page, and after "Allow" the friend picker comes once that page has gone, with the
+// network's friends (its application's users first), ready to tick. A process of its own
+// (SocialFakeFixture.h).
 #include "app/shell/SocialFakeFixture.h"
 
 #include "app/shell/MainViewController.h"
 #include "app/shell/SettingsViewController.h"
+#include "frameworks/me-area/leaderboard/LeaderboardOverviewViewController.h"
 #include "frameworks/me-area/libs/social/ZVSFacebookFriend.h"
 #include "frameworks/me-area/libs/social/ZVSInviteFriendsPickerViewController.h"
 #include "ui/Button.h"
@@ -16,7 +18,28 @@
 
 namespace {
 
-class SocialInviteLoginTest : public SocialFakeTest {};
+class SocialInviteLoginTest : public SocialFakeTest {
+protected:
+    // "Allow" on the network's login page, then the picker once that page has gone, with the
+    // network's three friends.
+    std::shared_ptr<ZVSInviteFriendsPickerViewController> allowAndWaitForThePicker() {
+        auto page = loginPage();
+        if (!page || !tapOnPage(page, "Allow")) {
+            ADD_FAILURE() << "no login page to allow";
+            return nullptr;
+        }
+        std::shared_ptr<ZVSInviteFriendsPickerViewController> picker;
+        if (!until([&] {
+                picker = std::dynamic_pointer_cast<ZVSInviteFriendsPickerViewController>(
+                    delegate->window()->topViewController());
+                return picker && !picker->isBeingPresented() && picker->friends().size() == 3;
+            })) {
+            ADD_FAILURE() << "no friend picker\n" << output();
+            return nullptr;
+        }
+        return picker;
+    }
+};
 
 TEST_F(SocialInviteLoginTest, afterTheLoginPageTheFriendPickerShowsTheFriends) {
     launchLoggedIn();
@@ -36,17 +59,10 @@ TEST_F(SocialInviteLoginTest, afterTheLoginPageTheFriendPickerShowsTheFriends) {
     ASSERT_TRUE(row);
     ASSERT_TRUE(driver->tap(row));
 
-    auto page = loginPage();
-    ASSERT_TRUE(page);
+    ASSERT_TRUE(loginPage());
     picture("invite-login-page");
-    ASSERT_TRUE(tapOnPage(page, "Allow"));
-
-    std::shared_ptr<ZVSInviteFriendsPickerViewController> picker;
-    ASSERT_TRUE(until([&] {
-        picker = std::dynamic_pointer_cast<ZVSInviteFriendsPickerViewController>(
-            delegate->window()->topViewController());
-        return picker && !picker->isBeingPresented() && picker->friends().size() == 3;
-    })) << output();
+    auto picker = allowAndWaitForThePicker();
+    ASSERT_TRUE(picker);
     EXPECT_TRUE(said("GET /me/friends -> 200"));
     std::vector<std::string> names;
     for (const auto& person : picker->friends())
@@ -64,6 +80,30 @@ TEST_F(SocialInviteLoginTest, afterTheLoginPageTheFriendPickerShowsTheFriends) {
     EXPECT_EQ(picker->recipients()[0]->name(), "Bob Abe");
     EXPECT_EQ(picker->inviteButton()->titleForState(ui::ControlState::Normal), "Invite (1)");
     picture("invite-friend-picker-ticked");
+}
+
+// The Leaderboard tab's invite button presents from a screen inside the tab's stack: the
+// picker comes over the tabs all the same.
+TEST_F(SocialInviteLoginTest, theLeaderboardsInviteButtonLeadsToTheSamePicker) {
+    launchLoggedIn();
+    auto tabs = delegate->tabBarController();
+    ASSERT_TRUE(tabs);
+    tabs->setSelectedIndex(2);
+    runFor(1);
+    auto tab = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().at(2));
+    ASSERT_TRUE(tab);
+    auto leaderboard =
+        std::dynamic_pointer_cast<LeaderboardOverviewViewController>(tab->viewControllers().front());
+    ASSERT_TRUE(leaderboard);
+    // What the invite button in the tab's bar calls.
+    leaderboard->inviteFriendsClicked(nullptr);
+
+    auto picker = allowAndWaitForThePicker();
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(said("GET /me/friends -> 200"));
+    EXPECT_EQ(picker->friends().front()->name(), "Cid Moe");
+    runFor(1);
+    picture("invite-friend-picker-from-leaderboard");
 }
 
 } // namespace
