@@ -3,6 +3,8 @@
 #include "frameworks/me-area/libs/social/ZVSAccount.h"
 #include "frameworks/me-area/libs/social/ZVSLogin.h"
 
+#include "core/DispatchQueue.h"
+#include "core/RunLoop.h"
 #include "sdk/SocialNetworkKit.h"
 #include "sdk/SocialNetworkSession.h"
 #include "ui/AlertView.h"
@@ -18,9 +20,14 @@ std::shared_ptr<ZVLoginSocialNetwork::Account> accountOf(const std::shared_ptr<Z
     return converted;
 }
 
+// The flow's screens hear the library's end on the main thread: the library ends a login whose
+// options are incomplete on a background queue.
 ZVSLoginCompletionHandler passOn(ZVLoginSocialNetwork::AccountHandler handler) {
     return [handler](ZVSLoginStatus status, std::shared_ptr<ZVSAccount> account, std::optional<core::Error>) {
-        if (handler) handler(static_cast<int>(status), accountOf(account));
+        if (!handler) return;
+        if (core::RunLoop::isMainThread()) return handler(static_cast<int>(status), accountOf(account));
+        core::DispatchQueue::main()->async(
+            [handler, status, account] { handler(static_cast<int>(status), accountOf(account)); });
     };
 }
 
