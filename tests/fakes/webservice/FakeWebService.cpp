@@ -449,9 +449,9 @@ bool FakeWebService::holdUntilReleased() {
     const uint64_t ticket = ++_heldSerial;
     ++_held;
     _changed.notify_all();
-    _changed.wait(lock, [&] { return _stopping || _releasedUpTo >= ticket; });
+    _changed.wait(lock, [&] { return _stopping || _releasedUpTo >= ticket || _cutUpTo >= ticket; });
     --_held;
-    return !_stopping;
+    return !_stopping && _cutUpTo < ticket;
 }
 
 size_t FakeWebService::heldAnswerCount() const {
@@ -468,6 +468,14 @@ void FakeWebService::releaseHeldAnswers() {
     {
         std::lock_guard lock(_mutex);
         _releasedUpTo = _heldSerial;
+    }
+    _changed.notify_all();
+}
+
+void FakeWebService::cutHeldAnswers() {
+    {
+        std::lock_guard lock(_mutex);
+        _cutUpTo = _heldSerial;
     }
     _changed.notify_all();
 }

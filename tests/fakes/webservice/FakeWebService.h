@@ -152,6 +152,9 @@ public:
     bool waitForHeldAnswers(size_t count, double seconds = 30.0) const;
     // Lets every request held now go on to its answer.
     void releaseHeldAnswers();
+    // Closes the connection of every request held now without an answer, as a service that
+    // goes away does, while the fake keeps its port.
+    void cutHeldAnswers();
 
     // ---- What was received ----
     std::vector<ReceivedRequest> requests() const;
@@ -196,6 +199,8 @@ private:
     // Held requests are numbered; those up to _releasedUpTo may go on.
     uint64_t _heldSerial = 0;
     uint64_t _releasedUpTo = 0;
+    // Those up to _cutUpTo end without an answer.
+    uint64_t _cutUpTo = 0;
     size_t _held = 0;
     std::vector<ReceivedRequest> _requests;
     std::vector<Json> _syncSessions;

@@ -78,8 +78,10 @@ TEST_F(AccountUnreachableLoginTest, aLoginDroppedBehindARequestThatFoundNoServic
     core::RunLoop::main().runPending();
     EXPECT_EQ(alert(), "") << "the login waits behind the held request";
 
-    // The service goes away: the held request is cut and finds nobody on its next tries.
-    service->stop();
+    // The held request's connection is cut, and so is each of its next tries (the fake keeps
+    // its port, which no other program can take meanwhile).
+    service->addFault(fakews::Fault::cut("/settings/apps"), 10);
+    service->cutHeldAnswers();
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
             runFor(0.5);
