@@ -38,6 +38,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace account_test {
@@ -216,13 +217,23 @@ protected:
         meTab = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers()[3]);
         ASSERT_TRUE(meTab);
     }
-    // The e-mail login from the start screen (or the login screen), with the password given.
-    void logInWith(const std::string& password) {
+    // The flow's e-mail login screen, reached from the start screen when that shows; none
+    // (and a failure) without the flow.
+    auto loginScreen() -> std::decay_t<decltype(loginFlow()->loginViewController())> {
         auto flow = loginFlow();
-        ASSERT_TRUE(flow);
+        if (!flow) {
+            ADD_FAILURE() << "no login flow";
+            return nullptr;
+        }
         if (flow->navController()->topViewController() != flow->loginViewController())
             tap(flow->startViewController()->lgButton);
         auto login = flow->loginViewController();
+        if (!login) ADD_FAILURE() << "no login screen";
+        return login;
+    }
+    // The e-mail login from the start screen (or the login screen), with the password given.
+    void logInWith(const std::string& password) {
+        auto login = loginScreen();
         ASSERT_TRUE(login);
         login->emailTextField->setText(kAnnaEmail);
         login->passwordTextField->setText(password);

@@ -15,10 +15,7 @@ TEST_F(AccountLoginWithMouseTest, clicksFocusTheFieldUnderThePointerAndTheTypedT
     // As in the window.
     ui::Keyboard::setPhysical(true);
     launchApp();
-    auto flow = loginFlow();
-    ASSERT_TRUE(flow);
-    tap(flow->startViewController()->lgButton);
-    auto login = flow->loginViewController();
+    auto login = loginScreen();
     ASSERT_TRUE(login);
     const ui::Rect emailFrame = login->emailTextField->frame();
     const ui::Rect passwordFrame = login->passwordTextField->frame();

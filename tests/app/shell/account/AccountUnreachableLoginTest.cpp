@@ -60,10 +60,7 @@ TEST_F(AccountUnreachableLoginTest, aServiceOutOfReachIsToldAndTheLoginThenBring
 // told why instead of a bare "Login failed".
 TEST_F(AccountUnreachableLoginTest, aLoginDroppedBehindARequestThatFoundNoServiceSaysWhy) {
     launchApp();
-    auto flow = loginFlow();
-    ASSERT_TRUE(flow);
-    tap(flow->startViewController()->lgButton);
-    auto login = flow->loginViewController();
+    auto login = loginScreen();
     ASSERT_TRUE(login);
     login->emailTextField->setText(kAnnaEmail);
     login->passwordTextField->setText(kAnnaPassword);
@@ -74,7 +71,7 @@ TEST_F(AccountUnreachableLoginTest, aLoginDroppedBehindARequestThatFoundNoServic
     ZVNetworkEngine::defaultEngine()->requestServerSettingsError([](auto) {}, [](auto) {});
     ASSERT_TRUE(
         testsupport::waitUntil([&] { return service->heldAnswerCount() == 1; }, "the request in the way"));
-    ASSERT_TRUE(driver->tap(flow->nextButton));
+    ASSERT_TRUE(driver->tap(loginFlow()->nextButton));
     core::RunLoop::main().runPending();
     EXPECT_EQ(alert(), "") << "the login waits behind the held request";
 
