@@ -4,6 +4,7 @@
 #include "core/DispatchQueue.h"
 #include "core/Json.h"
 #include "core/Log.h"
+#include "core/NotificationCenter.h"
 #include "core/RunLoop.h"
 #include "core/SecretStore.h"
 #include "device/Application.h"
@@ -76,6 +77,11 @@ struct SocialNetworkSession::Impl {
     std::vector<std::string> requested;
     int requestedAudience = SocialNetworkAudienceNone;
     PermissionsHandler permissionsHandler;
+    // A login handed to the system browser: whether the application has left for it since, and
+    // the observations of the application's activity that tell.
+    bool leftForBrowser = false;
+    core::Observation browserLeft;
+    core::Observation browserReturned;
 };
 
 namespace {
@@ -266,6 +272,7 @@ void finish(const std::shared_ptr<SocialNetworkSession>& session,
     SocialNetworkSession::StateHandler handler;
     SocialNetworkSession::PermissionsHandler permissionsHandler;
     SocialNetworkSessionState state;
+    core::Observation browserLeft, browserReturned; // let go of outside the lock
     {
         std::lock_guard lock(impl->mutex);
         const bool wasOpen = isOpenState(impl->state);
@@ -274,6 +281,8 @@ void finish(const std::shared_ptr<SocialNetworkSession>& session,
         impl->pending = false;
         impl->pendingState.clear();
         impl->verifier.clear();
+        browserLeft = std::move(impl->browserLeft);
+        browserReturned = std::move(impl->browserReturned);
         if (!error) {
             impl->token = std::move(token);
             impl->expires = expires;
@@ -333,6 +342,54 @@ void finishNotConfigured(const std::shared_ptr<SocialNetworkSession>& session,
                SocialNetworkErrors::make(SocialNetworkErrorNotConfigured, SocialNetworkErrorCategory::Other,
                                          "The social network is not configured."));
     });
+}
+
+// The login page has gone to the system browser. Coming back to the application without the
+// login's answer (it becomes active again after it had left for the browser) ends the login as
+// cancelled, as leaving the browser without finishing does on the phone, so that nothing waits
+// for an answer that will not come; an answer that arrives after that is refused. Only a
+// return after the application has left counts: the window may still get the focus of the
+// click that started the login after the page went out. An answer that comes before the
+// return (handed over while the browser is in front) ends the login first.
+void watchReturnFromBrowser(const std::weak_ptr<SocialNetworkSession>& weak,
+                            const std::shared_ptr<SocialNetworkSession::Impl>& impl,
+                            const std::string& state) {
+    auto& center = core::NotificationCenter::defaultCenter();
+    std::weak_ptr<SocialNetworkSession::Impl> weakImpl = impl;
+    auto left = center.addObserver(device::kApplicationWillResignActiveNotification, nullptr,
+                                   [weakImpl, state](const core::Notification&) {
+                                       auto impl = weakImpl.lock();
+                                       if (!impl) return;
+                                       std::lock_guard lock(impl->mutex);
+                                       if (impl->pending && impl->pendingState == state)
+                                           impl->leftForBrowser = true;
+                                   });
+    auto returned = center.addObserver(
+        device::kApplicationDidBecomeActiveNotification, nullptr,
+        [weak, weakImpl, state](const core::Notification&) {
+            auto impl = weakImpl.lock();
+            auto session = weak.lock();
+            if (!impl || !session) return;
+            {
+                std::lock_guard lock(impl->mutex);
+                if (!impl->pending || impl->pendingState != state || !impl->leftForBrowser) return;
+                // From now on this login's answer is refused.
+                impl->pendingState.clear();
+            }
+            core::logInfo("Social", "the login in the browser ended as cancelled: the application is "
+                                    "active again without its answer");
+            // Ended in a later turn: this observation goes with the login's end.
+            core::RunLoop::main().async([session, impl] {
+                finish(session, impl,
+                       SocialNetworkErrors::make(SocialNetworkErrorLoginCancelled,
+                                                 SocialNetworkErrorCategory::UserCancelled,
+                                                 "The user came back without finishing the login."));
+            });
+        });
+    std::lock_guard lock(impl->mutex);
+    impl->leftForBrowser = false;
+    impl->browserLeft = std::move(left);
+    impl->browserReturned = std::move(returned);
 }
 
 void exchange(const std::shared_ptr<SocialNetworkSession>& session,
@@ -429,7 +486,9 @@ void start(const std::shared_ptr<SocialNetworkSession>& session,
         if (!device::Application::shared().openURL(url)) {
             core::logWarning("Social", "the login page could not be opened: %@", redactedURL(url));
             notShown();
+            return;
         }
+        watchReturnFromBrowser(weak, impl, state);
         return;
     }
     auto screen = internal::SocialNetworkLoginViewController::create(

@@ -70,7 +70,9 @@ enum SocialNetworkAudience : int {
 
 // A login session of the social network: OAuth 2 (authorization code with PKCE and a random,
 // checked state) in the kit's web-view login screen or in the system browser, the access
-// token kept in the secret store (owner-only) between runs, and the permissions granted.
+// token kept in the secret store (owner-only) between runs, and the permissions granted. A
+// login in the browser ends as cancelled when the application becomes active again, after it
+// left for the browser, without the login's callback; a callback after that is refused.
 //
 // State changes go to the handler given when opening, on the main queue, for the life of
 // the session. Main thread.

@@ -292,6 +292,13 @@ void WebView::fetch(uint64_t generation, const net::Request& request, int redire
                 self->followRedirect(generation, sent, status, resolveURL(sent.url, *location), redirects);
                 return;
             }
+            if (status >= 400 && self->_failsOnErrorStatus) {
+                self->fail(generation, {net::kURLErrorDomain,
+                                        net::kErrorBadServerResponse,
+                                        "The server answered with status " + std::to_string(status) + ".",
+                                        {{"statusCode", status}}});
+                return;
+            }
             std::string url = result.response->url.empty() ? sent.url : result.response->url;
             self->finish(generation, url, result.response->body);
         });

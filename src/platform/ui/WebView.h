@@ -76,6 +76,13 @@ public:
     const std::shared_ptr<ScrollView>& scrollView() const { return _scrollView; }
     bool scalesPageToFit() const { return _scalesPageToFit; }
     void setScalesPageToFit(bool s) { _scalesPageToFit = s; }
+    // Whether an HTTP answer with an error status (400 and above) ends the load as failed
+    // (webViewDidFailLoadWithError with net::kErrorBadServerResponse and the status under
+    // "statusCode" in the error's user info) instead of showing the page sent with it. Off, as
+    // a browser shows a server's error page; a page that is a step of a flow turns it on, since
+    // the server's error page is no step of it and offers no way on.
+    bool failsOnErrorStatus() const { return _failsOnErrorStatus; }
+    void setFailsOnErrorStatus(bool fails) { _failsOnErrorStatus = fails; }
 
     // What a tap on a link does: the delegate decides, then the link loads.
     void linkActivated(const std::string& href);
@@ -103,6 +110,7 @@ private:
     bool _lastWasHTML = false;
     bool _loading = false;
     bool _scalesPageToFit = false;
+    bool _failsOnErrorStatus = false;
     uint64_t _generation = 0;
     std::shared_ptr<void> _cancel;
     double _laidOutWidth = -1;

@@ -2,8 +2,11 @@
 
 #include "core/Clock.h"
 #include "core/NotificationCenter.h"
+#include "ui/BarButtonItem.h"
 #include "ui/Control.h"
 #include "ui/GestureRecognizer.h"
+#include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
 #include "ui/Reflection.h"
 #include "ui/ScrollView.h"
 #include "ui/ViewController.h"
@@ -222,6 +225,21 @@ bool Window::performEscape() {
     // ...and up through its containers.
     for (auto c = shown; c; c = c->parentViewController())
         if (c->accessibilityPerformEscape()) return true;
+    // A screen that does not take it itself but shows Cancel in its bar (a page presented as a
+    // dialog: a form, a picker, terms to accept): Escape is that Cancel, as on a desktop's
+    // dialogs.
+    for (auto c = shown; c; c = c->parentViewController()) {
+        auto stack = c->navigationController();
+        if (!stack || stack->isNavigationBarHidden()) continue;
+        auto item = c->navigationItem();
+        for (const auto& button : {item->leftBarButtonItem(), item->rightBarButtonItem()}) {
+            if (button && button->systemItem() == BarButtonSystemItem::Cancel && button->isEnabled() &&
+                button->hasAction()) {
+                button->sendAction();
+                return true;
+            }
+        }
+    }
     return false;
 }
 

@@ -46,7 +46,8 @@ public:
 
     // The Escape key: offered to the innermost shown controller of the screen in front (the
     // frontmost view of a controller, and what that presents) and then to its parents, until
-    // one takes it (Responder::accessibilityPerformEscape). True when one did.
+    // one takes it (Responder::accessibilityPerformEscape); when none does, the Cancel in the
+    // bar of one of them is sent. True when one did.
     bool performEscape();
 
     void makeKeyAndVisible();

@@ -73,14 +73,17 @@ protected:
     static constexpr char kPassword[] = "correct horse";
 
     bool runsOncePerProcess() const override { return true; }
+    // More options for the fake, as a person adds them to its command.
+    virtual std::vector<std::string> fakeOptions() const { return {}; }
 
     void SetUp() override {
         AppDelegateTest::SetUp();
         if (repeatSkipped()) return;
         _out = dataRoot.file("fake.out");
-        ASSERT_TRUE(_fake.start({"--port", "0", "--social", "--social-port", "0", "--account",
-                                 std::string(kEmail) + ":" + kPassword},
-                                _out));
+        std::vector<std::string> options = fakeOptions();
+        options.insert(options.begin(), {"--port", "0", "--social", "--social-port", "0", "--account",
+                                         std::string(kEmail) + ":" + kPassword});
+        ASSERT_TRUE(_fake.start(std::move(options), _out));
         // The configuration it prints, once it has said all it says at start.
         ASSERT_TRUE(testsupport::waitUntil([&] { return said("its friends:"); }, "the fake to start"));
         const std::string text = output();

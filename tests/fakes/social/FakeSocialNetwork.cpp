@@ -138,8 +138,18 @@ FakeSocialNetwork::FakeSocialNetwork(std::string appId, std::string suffix, int 
 
 void FakeSocialNetwork::serve(const std::string& method, const std::string& path,
                               std::function<fakehttp::Reply(const fakehttp::RecordedRequest&)> handler) {
-    _server.route(method, path, [this, handler](const fakehttp::RecordedRequest& r) {
-        fakehttp::Reply reply = handler(r);
+    _server.route(method, path, [this, path, handler](const fakehttp::RecordedRequest& r) {
+        std::optional<int> failure;
+        {
+            std::lock_guard lock(_mutex);
+            auto it = _failingPaths.find(path);
+            if (it != _failingPaths.end() && !it->second.empty()) {
+                failure = it->second.front();
+                it->second.erase(it->second.begin());
+            }
+        }
+        fakehttp::Reply reply =
+            failure ? json(*failure, {{"error", *failure == 404 ? "not found" : "internal"}}) : handler(r);
         Listener listener;
         {
             std::lock_guard lock(_mutex);
@@ -184,6 +194,12 @@ void FakeSocialNetwork::failNextPosts(int code, int times) {
     std::lock_guard lock(_mutex);
     _failCode = code;
     _failTimes = times;
+}
+
+void FakeSocialNetwork::failNext(const std::string& path, std::vector<int> statuses) {
+    std::lock_guard lock(_mutex);
+    auto& queue = _failingPaths[path];
+    queue.insert(queue.end(), statuses.begin(), statuses.end());
 }
 
 fakehttp::Reply FakeSocialNetwork::graphError(int status, int code, const std::string& message) {

@@ -6,7 +6,8 @@
 // request dialog page and the install report. Tokens can be expired to make the graph answer
 // with the network's error 190. The login page's answer can come as a link to the
 // application's address or, as networks usually send it, as a 302 to that address; and it can
-// carry another state than the one sent, or none.
+// carry another state than the one sent, or none. Any page can answer with error statuses for
+// a while, as a network that fails.
 #include "fakes/social/FormData.h"
 #include "support/net/FakeHttpServer.h"
 
@@ -70,6 +71,11 @@ public:
     void expireTokens();
     // The next graph POSTs answer with this error object (code, message; once each).
     void failNextPosts(int code, int times = 1);
+    // The next requests for the path (any method) answer with these statuses in turn, as a
+    // network that fails ({"error":"not found"} for 404, {"error":"internal"} for any other),
+    // before the path answers as usual again: "/dialog/apprequests" for the request dialog,
+    // "/dialog/oauth" for the login page.
+    void failNext(const std::string& path, std::vector<int> statuses);
 
     // The browser's part: fetches the login page of an authorization URL and answers with the
     // application's address that its "Allow" (or "Cancel") link leads to, through the consent
@@ -126,6 +132,7 @@ private:
     std::map<std::string, std::string> _consents; // consent id -> callback
     int _failCode = 0;
     int _failTimes = 0;
+    std::map<std::string, std::vector<int>> _failingPaths; // path -> statuses still to answer
     int _next = 1;
     Listener _listener;
     fakehttp::FakeHttpServer _server;

@@ -2,7 +2,7 @@
 //
 //   fake-webservice [--port N] [--app-key KEY] [--app-secret SECRET]
 //                   [--account EMAIL:PASSWORD] ... [--rating-prompt] [--cross-promo]
-//                   [--notice] [--badge] [--social [--social-port N]]
+//                   [--notice] [--badge] [--social [--social-port N] [--social-fail PATH:STATUS,...]]
 //
 // Point the application at it with its configuration file ("webservice.baseURL" and
 // "webservice.appSecret"); it prints the lines to use. Without --app-key or --app-secret
@@ -16,6 +16,9 @@
 // "/me/friends" (three friends), posts ("/me/feed", "/me/photos") and the invitation dialog.
 // The printed configuration then holds "facebook.appId", "facebook.graphURL" and
 // "facebook.dialogURL" too, and each request the network answers is printed as it comes.
+// --social-fail makes a page of the network fail for a while: its next requests answer with
+// the statuses given, in turn ("--social-fail /dialog/apprequests:500,404": the invitation
+// dialog answers 500, then 404, then as usual); it may be given for several paths.
 #include "fakes/social/FakeSocialNetwork.h"
 #include "fakes/webservice/FakeWebService.h"
 #include "fakes/webservice/RecordCalls.h"
@@ -27,13 +30,15 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 void usage() {
     std::cerr << "usage: fake-webservice [--port N] [--app-key KEY] [--app-secret SECRET] "
                  "[--account EMAIL:PASSWORD]... [--rating-prompt] [--cross-promo] [--notice] [--badge] "
-                 "[--social [--social-port N]]\n";
+                 "[--social [--social-port N] [--social-fail PATH:STATUS,...]]\n";
 }
 
 constexpr char kNoticePath[] = "/notice.html";
@@ -116,6 +121,7 @@ int main(int argc, char** argv) {
     std::vector<fakews::Account> accounts;
     bool ratingPrompt = false, crossPromo = false, notice = false, badge = false, social = false;
     int socialPort = 8087;
+    std::vector<std::pair<std::string, std::vector<int>>> socialFailures;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto next = [&]() -> std::string {
@@ -155,6 +161,28 @@ int main(int argc, char** argv) {
             social = true;
         } else if (arg == "--social-port") {
             socialPort = std::stoi(next());
+        } else if (arg == "--social-fail") {
+            const std::string value = next();
+            const size_t colon = value.rfind(':');
+            std::vector<int> statuses;
+            for (size_t start = colon == std::string::npos ? value.size() : colon + 1;
+                 start < value.size();) {
+                size_t end = value.find(',', start);
+                if (end == std::string::npos) end = value.size();
+                const std::string status = value.substr(start, end - start);
+                if (status.empty() || status.find_first_not_of("0123456789") != std::string::npos ||
+                    status.size() != 3) {
+                    usage();
+                    return 2;
+                }
+                statuses.push_back(std::stoi(status));
+                start = end + 1;
+            }
+            if (colon == std::string::npos || colon == 0 || value[0] != '/' || statuses.empty()) {
+                usage();
+                return 2;
+            }
+            socialFailures.emplace_back(value.substr(0, colon), statuses);
         } else {
             usage();
             return 2;
@@ -187,6 +215,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         network->setFriends(socialFriends());
+        for (const auto& [path, statuses] : socialFailures)
+            network->failNext(path, statuses);
         network->setListener(
             [&printing, &network](const fakehttp::RecordedRequest& request, const fakehttp::Reply& reply) {
                 const std::string line = socialLine(*network, request, reply);
@@ -231,6 +261,14 @@ int main(int argc, char** argv) {
         if (network)
             std::cout << "the social network's login page logs in with \"Allow\"; its friends: Cid Moe, "
                          "Bob Abe, Ann Zed\n";
+        for (const auto& [path, statuses] : socialFailures) {
+            if (!network) break;
+            std::string list;
+            for (int status : statuses)
+                list += (list.empty() ? "" : ", ") + std::to_string(status);
+            std::cout << "the social network's " << path << " answers " << list
+                      << " before it answers as usual\n";
+        }
         std::cout.flush();
     }
 

@@ -1,5 +1,6 @@
 // The web view over HTTP(S) against loopback servers: it follows redirects itself, asking its
-// delegate about each target, and never from https down to plain http or to a local file.
+// delegate about each target, and never from https down to plain http or to a local file; an
+// error answer ends the load when the view is told so.
 #include "UiTestSupport.h"
 #include "ui/WebView.h"
 
@@ -17,6 +18,7 @@ public:
     std::vector<std::string> log;
     std::string refusedScheme;
     bool ended = false;
+    std::optional<core::Error> error;
     bool webViewShouldStartLoadWithRequest(ui::WebView&, const net::Request& r,
                                            ui::WebViewNavigationType t) override {
         log.push_back("should " + std::to_string(static_cast<int>(t)) + " " + r.url);
@@ -32,6 +34,7 @@ public:
     }
     void webViewDidFailLoadWithError(ui::WebView&, const core::Error& e) override {
         log.push_back("fail " + std::to_string(e.code));
+        error = e;
         ended = true;
     }
 };
@@ -136,4 +139,34 @@ TEST_F(WebViewRedirectTest, aRedirectToAnotherOriginLoadsThereWithoutTheRequests
     EXPECT_TRUE(arrived.rawBody.empty());
     EXPECT_EQ(arrived.header("Authorization"), nullptr);
     EXPECT_EQ(arrived.header("Content-Type"), nullptr);
+}
+
+// A server's error page is shown as any page, unless the view is told that an error answer ends
+// its load: then it fails with the status, also at the end of a redirect.
+TEST_F(WebViewRedirectTest, anErrorAnswerFailsTheLoadOnlyWhenTheViewIsToldSo) {
+    plain.route("GET", "/broken", Reply::text(500, "<html><title>Oops</title></html>", "text/html"));
+    plain.route("GET", "/gone", Reply::text(404, "<html><title>Gone</title></html>", "text/html"));
+    plain.route("GET", "/moved", redirectTo(302, "/gone"));
+    const struct {
+        const char* path;
+        bool fails;
+        const char* ends;
+        int status;
+    } cases[] = {
+        {"/broken", false, "finish Oops", 0},
+        {"/broken", true, "fail -1011", 500},
+        {"/moved", false, "finish Gone", 0},
+        {"/moved", true, "fail -1011", 404},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.fails ? " failing" : ""));
+        web->setFailsOnErrorStatus(c.fails);
+        navigations->error.reset();
+        load(plain.url(c.path));
+        EXPECT_EQ(navigations->log.back(), c.ends);
+        if (c.status) {
+            ASSERT_TRUE(navigations->error);
+            EXPECT_EQ(navigations->error->userInfo.at("statusCode"), core::Value(c.status));
+        }
+    }
 }

@@ -47,6 +47,9 @@ void SocialNetworkLoginViewController::viewDidLoad() {
     });
     navigationItem()->setLeftBarButtonItem(cancelItem);
     _webView->setDelegate(weakAs<ui::WebViewDelegate>());
+    // The network's error page is no step of the login: it ends the login as a page that did
+    // not load does.
+    _webView->setFailsOnErrorStatus(true);
     _webView->loadURL(_authorizationURL);
 }
 

@@ -10,7 +10,8 @@ namespace sdk::internal {
 
 // The kit's login screen: the network's login page in a web view with Cancel in the bar. The
 // redirect to the application's scheme is caught before it loads and handed to `callback`;
-// Cancel and a page that does not load end the login through `ended` (true: cancelled).
+// Cancel and a page that does not load (or that the network answers with an error status) end
+// the login through `ended` (true: cancelled).
 class SocialNetworkLoginViewController : public ui::ViewController, public ui::WebViewDelegate {
     UI_OBJECT(SocialNetworkLoginViewController, ui::ViewController)
 

@@ -4,7 +4,7 @@
 // asked for ends the login at once (the flow's indicator gone, the failure told), whether the
 // page links to the application or redirects there; the right answer, by redirect, goes on to
 // the registration steps, and the registration with the network's token logs the new account
-// in.
+// in. A login page answered with an error status ends the login as a page that did not load.
 #include "app/shell/AccountFixture.h"
 
 #include "core/Json.h"
@@ -83,6 +83,31 @@ TEST_F(AccountFacebookLoginTest, anAnswerNotAskedForEndsTheLoginAndTheRightOneGo
     EXPECT_EQ(delegate->window()->rootViewController(), delegate->tabBarController());
     EXPECT_EQ(currentUser().globalId(), static_cast<int64_t>(registered->globalId));
     EXPECT_TRUE(currentUser().isFacebookUser());
+}
+
+// The network's login page answered with an error status: the page is no step of the login,
+// which ends as one whose page did not load (and not on a white page with only Cancel).
+TEST_F(AccountFacebookLoginTest, aLoginPageAnsweredWithAnErrorEndsTheLoginAsAPageThatDidNotLoad) {
+    launchApp();
+    ASSERT_TRUE(loginFlow());
+    network.failNext("/dialog/oauth", {500, 404});
+    for (int status : {500, 404}) {
+        SCOPED_TRACE(status);
+        tap(loginFlow()->startViewController()->fbButton);
+        runFor(3);
+        EXPECT_FALSE(sdk::ProgressHUD::shared().isVisible());
+        EXPECT_EQ(alert(), " | The login page could not be loaded. Check your internet connection.");
+        closeAlert();
+        EXPECT_EQ(delegate->window()->topViewController(), loginFlow()->navController())
+            << "the login page has closed";
+        EXPECT_EQ(sdk::SocialNetworkSession::activeSession()->state(),
+                  sdk::SocialNetworkSessionState::ClosedLoginFailed);
+        EXPECT_EQ(loginFlow()->loginModuleStage(), ZVLoginModuleViewController::StartStage);
+    }
+    // The network answers again: the page comes.
+    signUpAndAllow();
+    EXPECT_EQ(network.tokenRequests(), 1u);
+    EXPECT_EQ(sdk::SocialNetworkSession::activeSession()->state(), sdk::SocialNetworkSessionState::Open);
 }
 
 } // namespace

@@ -57,6 +57,9 @@ void ZVSInviteDialogViewController::loadView() {
 
 void ZVSInviteDialogViewController::viewDidLoad() {
     _webView->setDelegate(weakAs<ui::WebViewDelegate>());
+    // The network's error page (an answer of 500 or 404) has no link that ends the dialog: it
+    // would hold the user on a white page.
+    _webView->setFailsOnErrorStatus(true);
     _webView->loadRequest(inviteUrlWithParams(_parameters));
 }
 
@@ -91,4 +94,12 @@ void ZVSInviteDialogViewController::webViewDidFailLoadWithError(ui::WebView&, co
     _ended = true;
     ZVSLog("the invitation page did not load: %@", error.description());
     if (auto delegate = _delegate.lock()) delegate->inviteDialogDidFail(*this);
+}
+
+bool ZVSInviteDialogViewController::accessibilityPerformEscape() {
+    if (_ended) return true;
+    _ended = true;
+    if (_webView) _webView->stopLoading();
+    if (auto delegate = _delegate.lock()) delegate->inviteDialogDidCancel(*this);
+    return true;
 }

@@ -17,7 +17,8 @@ public:
 };
 
 // The social network's request dialog in a web view: the page sends the application request
-// to the chosen friends and redirects to "fbconnect://success", which ends the dialog.
+// to the chosen friends and redirects to "fbconnect://success", which ends the dialog. A page
+// that does not load, or that the network answers with an error status, ends it as failed.
 class ZVSInviteDialogViewController : public ui::ViewController, public ui::WebViewDelegate {
     UI_OBJECT(ZVSInviteDialogViewController, ui::ViewController)
 
@@ -44,6 +45,8 @@ public:
     bool webViewShouldStartLoadWithRequest(ui::WebView&, const net::Request& request,
                                            ui::WebViewNavigationType type) override;
     void webViewDidFailLoadWithError(ui::WebView&, const core::Error& error) override;
+    // Escape: the page's Cancel (the page fills the screen, with no bar of the application's).
+    bool accessibilityPerformEscape() override;
 
 private:
     std::weak_ptr<ZVSInviteDialogViewControllerDelegate> _delegate;
