@@ -194,7 +194,7 @@ int runWindow(const host::LaunchOptions& options) {
         return kCannotRun;
     }
     // Right after the lock, so that a URL handed over meanwhile finds the socket; URLs wait in
-    // the run loop until the launch is done.
+    // the run loop, and then in the application until its launch has put up its first screen.
     std::string notTaken;
     incomingURLs = device::URLHandOver::listen(core::Folders::dataRoot(), &notTaken);
     if (!incomingURLs)
@@ -226,7 +226,9 @@ int runWindow(const host::LaunchOptions& options) {
     device::LaunchOptions launch;
     if (!options.url.empty()) launch.url = options.url;
     application.finishLaunching(launch);
-    // The URL this run was started with is opened once the launch is done.
+    // The URL this run was started with, as the phone hands it over right after the launch; the
+    // application keeps it until the launch has restored the account and put up its first
+    // screen after the start-up screen, and handles it then.
     if (launch.url) application.receiveURL(*launch.url);
     application.becomeActive();
     windowHost.run();
