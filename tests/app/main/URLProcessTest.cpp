@@ -1,11 +1,12 @@
 // URLs given to the rizare executable as a desktop gives them, under a virtual display: with no
 // window on the data folder, `rizare URL` opens one, which handles the URL once the launch has
 // put up its first screen, with the account it restored; with one running, `rizare URL`, and
-// xdg-open through the desktop entry registered as the README says, hand the URL to it and end.
-// An install-attribution deep link shows what the window handled: it reaches a loopback
-// collector of the test. The fitness diary's partner screen is found by its button's colour and
-// pressed as a person presses it (xdotool); the loopback fake of the web service hears what the
-// press asked for.
+// xdg-open through the desktop entry registered as the README says, hand the URL to it and end;
+// with one running that takes no URLs, `rizare URL` says why and ends, and no second window
+// stays behind. An install-attribution deep link shows what the window handled: it reaches a
+// loopback collector of the test. The fitness diary's partner screen is found by its button's
+// colour and pressed as a person presses it (xdotool); the loopback fake of the web service hears
+// what the press asked for.
 #include "RizareProcess.h"
 #include "VirtualDisplay.h"
 #include "XDisplayClient.h"
@@ -263,6 +264,65 @@ TEST(URLProcess, AURLThatOpensTheWindowIsHandledOverItsFirstScreenWithTheRestore
     }
     EXPECT_EQ(unlinks(), 1u);
     EXPECT_GT(x.pixelsOfColour(rizare, kPartnerGreen), 2000u);
+
+    window.signal(SIGTERM);
+    Outcome o = window.wait();
+    EXPECT_TRUE(o.endedBy(SIGTERM)) << "exited " << o.exited << " status " << o.status << "\n" << o.err;
+}
+
+// A window runs on the folder but takes no URLs: a file of another kind lies in its socket's
+// place, or nothing does. `rizare URL` says why, naming the socket's place, and ends with
+// status 1; it never opens a second window, which would wait on its "in use" alert.
+TEST(URLProcess, ARunWithAURLForAFolderWhoseWindowTakesNoURLsSaysWhyAndEnds) {
+    if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty());
+    Scratch scratch;
+    const std::string data = scratch / "data";
+    const std::string socket = data + "/rizare.socket";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(socket, "not a socket"));
+    const EnvironmentChanges dataFolder = {{"RIZARE_DATA_DIR", data}};
+    Rizare window(scratch, "window", {}, windowOn(display.name(), dataFolder));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return core::FileSystem::readFile(scratch / "window.err").value_or("").find("are not taken") !=
+                       std::string::npos ||
+                   window.ended();
+        },
+        "the window's word on its socket"));
+    ASSERT_FALSE(window.ended()) << core::FileSystem::readFile(scratch / "window.err").value_or("");
+
+    const std::string inUse =
+        "rizare: the data folder " + data + " is in use by rizare in process " + std::to_string(window.pid());
+    struct Case {
+        const char* what;
+        std::function<void()> place;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a regular file", [] {}, ", and the URL cannot reach it: " + socket + " is a regular file"},
+        {"a link",
+         [&] {
+             fs::remove(socket);
+             fs::create_symlink(scratch / "elsewhere", socket);
+         },
+         ", and the URL cannot reach it: " + socket + " is a symbolic link"},
+        {"a folder",
+         [&] {
+             fs::remove(socket);
+             fs::create_directory(socket);
+         },
+         ", and the URL cannot reach it: " + socket + " is a folder"},
+        {"nothing", [&] { fs::remove(socket); }, ", which takes no URLs: nothing listens on " + socket},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.place();
+        Outcome o = Rizare(scratch, "url", {"mfpzelvorrizare://open"}, windowOn(display.name(), dataFolder))
+                        .wait(static_cast<int>(testsupport::kWaitBound));
+        EXPECT_TRUE(o.exited && o.status == 1) << o.status << "\n" << o.err;
+        EXPECT_NE(o.err.find(inUse + c.said), std::string::npos) << o.err;
+    }
 
     window.signal(SIGTERM);
     Outcome o = window.wait();
