@@ -2,7 +2,8 @@
 // (or with --headless) it plays the demonstration script on the manual clock and writes its
 // pictures and report into a folder it prints. Given a URL (as the desktop's URL handler
 // starts it), it hands the URL to the window that runs on the data folder, or opens the
-// window with it when none runs.
+// window with it when none runs, or says why the URL cannot reach the rizare that keeps the
+// folder.
 #include "app/shell/DataFolderAlert.h"
 #include "app/shell/DataFolderFiles.h"
 #include "app/shell/RizareAppDelegate.h"
@@ -11,6 +12,7 @@
 #include "core/Bundle.h"
 #include "core/Clock.h"
 #include "core/DataFolderLock.h"
+#include "core/FileSystem.h"
 #include "core/Folders.h"
 #include "core/Format.h"
 #include "core/Locale.h"
@@ -31,6 +33,7 @@
 #include "ui/Window.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +42,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -118,22 +122,57 @@ std::unique_ptr<core::DataFolderLock> lockDataFolder(core::DataFolderLock::Refus
 // signal ends the run.
 std::unique_ptr<device::URLHandOver> incomingURLs;
 
-// A URL that another program opens the application with goes to the window that runs on the
-// data folder. None when no window takes it there, and this run is to start with it.
-std::optional<int> handToRunningWindow(const std::string& url) {
-    const device::URLHandOver::Sent sent = device::URLHandOver::send(core::Folders::dataRoot(), url);
-    switch (sent.delivery) {
-    case device::URLHandOver::Delivery::Delivered:
-        return 0;
-    case device::URLHandOver::Delivery::Refused:
-        std::fprintf(stderr, "rizare: the URL did not reach the rizare that runs on the data folder %s: %s\n",
-                     core::Folders::dataRoot().c_str(), sent.reason.c_str());
-        return kCannotRun;
-    case device::URLHandOver::Delivery::NoInstance:
-        if (!sent.reason.empty()) std::fprintf(stderr, "rizare: %s\n", sent.reason.c_str());
-        break;
+// A run that came to hand a URL over: either the URL reaches the rizare that runs on the data
+// folder, or this run takes the folder's lock to open the window with it. Never a second window
+// on a folder in use, which could only wait on its "in use" alert while the URL is lost.
+struct URLRun {
+    std::optional<int> status; // set: this run ends with it
+    // The folder's lock, taken for the window that is to start with the URL; none when the
+    // lock could not even be tried (the window then tells why).
+    std::unique_ptr<core::DataFolderLock> lock;
+};
+
+// A window makes its socket right after taking the lock: one that is starting has it soon.
+constexpr auto kSocketWait = std::chrono::seconds(5);
+constexpr auto kSocketLookAgain = std::chrono::milliseconds(50);
+
+URLRun handOverOrTakeFolder(const std::string& url) {
+    const std::string& root = core::Folders::dataRoot();
+    const auto giveUp = std::chrono::steady_clock::now() + kSocketWait;
+    for (;;) {
+        const device::URLHandOver::Sent sent = device::URLHandOver::send(root, url);
+        if (sent.delivery == device::URLHandOver::Delivery::Delivered) return {0, nullptr};
+        if (sent.delivery == device::URLHandOver::Delivery::Refused) {
+            std::fprintf(stderr,
+                         "rizare: the URL did not reach the rizare that runs on the data folder %s: %s\n",
+                         root.c_str(), sent.reason.c_str());
+            return {kCannotRun, nullptr};
+        }
+        // Nothing takes URLs there: whether a rizare runs there all the same.
+        core::DataFolderLock::Refusal refusal;
+        if (auto lock = core::DataFolderLock::acquire(root, &refusal)) return {std::nullopt, std::move(lock)};
+        if (!refusal.inUse) return {};
+        const std::string holder =
+            refusal.holder > 0 ? "rizare in process " + std::to_string(static_cast<int>(refusal.holder))
+                               : std::string("another rizare");
+        if (!sent.reason.empty()) {
+            // A file of another kind in the socket's place stays there: that rizare takes no URL.
+            std::fprintf(stderr,
+                         "rizare: the data folder %s is in use by %s, and the URL cannot reach it: %s\n",
+                         root.c_str(), holder.c_str(), sent.reason.c_str());
+            return {kCannotRun, nullptr};
+        }
+        if (std::chrono::steady_clock::now() >= giveUp) {
+            std::fprintf(
+                stderr,
+                "rizare: the data folder %s is in use by %s, which takes no URLs: nothing listens on "
+                "%s; the URL was not handed over\n",
+                root.c_str(), holder.c_str(),
+                core::FileSystem::join(root, device::URLHandOver::kFileName).c_str());
+            return {kCannotRun, nullptr};
+        }
+        std::this_thread::sleep_for(kSocketLookAgain);
     }
-    return std::nullopt;
 }
 
 int noWindowForURL(const std::string& why) {
@@ -157,7 +196,8 @@ void tellInWindow(host::WindowHost& windowHost, const std::function<void(std::fu
     windowHost.run();
 }
 
-int runWindow(const host::LaunchOptions& options) {
+// `lock`: the data folder's, when a run with a URL has taken it already.
+int runWindow(const host::LaunchOptions& options, std::unique_ptr<core::DataFolderLock> lock) {
     host::WindowHost windowHost(options.host);
     if (!windowHost.open()) {
         std::fprintf(stderr, "rizare: %s\n", windowHost.error().c_str());
@@ -170,14 +210,15 @@ int runWindow(const host::LaunchOptions& options) {
         });
         return kCannotRun;
     }
+    if (!lock && !options.url.empty()) {
+        // The folder exists now; a rizare that started on it meanwhile takes the URL.
+        URLRun again = handOverOrTakeFolder(options.url);
+        if (again.status) return *again.status;
+        lock = std::move(again.lock);
+    }
     core::DataFolderLock::Refusal refusal;
-    std::unique_ptr<core::DataFolderLock> lock = lockDataFolder(&refusal);
+    if (!lock) lock = lockDataFolder(&refusal);
     if (!lock) {
-        // A window that started on the folder just before this one may take the URL by now.
-        if (refusal.inUse && !options.url.empty() &&
-            device::URLHandOver::send(core::Folders::dataRoot(), options.url).delivery ==
-                device::URLHandOver::Delivery::Delivered)
-            return 0;
         tellInWindow(windowHost, [&](std::function<void()> quit) {
             if (refusal.inUse)
                 DataFolderAlert::showInUse(core::Folders::dataRoot(), refusal.holder, std::move(quit));
@@ -194,7 +235,7 @@ int runWindow(const host::LaunchOptions& options) {
         return kCannotRun;
     }
     // Right after the lock, so that a URL handed over meanwhile finds the socket; URLs wait in
-    // the run loop until the launch is done.
+    // the run loop, and then in the application until its launch has put up its first screen.
     std::string notTaken;
     incomingURLs = device::URLHandOver::listen(core::Folders::dataRoot(), &notTaken);
     if (!incomingURLs)
@@ -226,7 +267,9 @@ int runWindow(const host::LaunchOptions& options) {
     device::LaunchOptions launch;
     if (!options.url.empty()) launch.url = options.url;
     application.finishLaunching(launch);
-    // The URL this run was started with is opened once the launch is done.
+    // The URL this run was started with, as the phone hands it over right after the launch; the
+    // application keeps it until the launch has restored the account and put up its first
+    // screen after the start-up screen, and handles it then.
     if (launch.url) application.receiveURL(*launch.url);
     application.becomeActive();
     windowHost.run();
@@ -334,13 +377,16 @@ int main(int argc, char** argv) {
         device::MotionSource::useTrace(trace, device::MotionSource::Start::OnCue);
     }
 
+    std::unique_ptr<core::DataFolderLock> urlLock;
     if (!options.url.empty()) {
-        if (std::optional<int> status = handToRunningWindow(options.url)) return *status;
+        URLRun urlRun = handOverOrTakeFolder(options.url);
+        if (urlRun.status) return *urlRun.status;
+        urlLock = std::move(urlRun.lock);
     }
 
     if (!options.host.headless) {
         std::string why;
-        if (host::WindowHost::displayAvailable(&why)) return runWindow(options);
+        if (host::WindowHost::displayAvailable(&why)) return runWindow(options, std::move(urlLock));
         if (!options.url.empty()) return noWindowForURL(why);
         // A display that is named but cannot be opened is a mistake worth hearing of; no
         // display at all is the ordinary headless machine.

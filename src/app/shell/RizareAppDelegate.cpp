@@ -162,6 +162,7 @@ bool RizareAppDelegate::applicationDidFinishLaunchingWithOptions(device::Applica
     window()->makeKeyAndVisible();
     if (_storeProblem) {
         showStoreProblem();
+        launchScreenShown();
         return true;
     }
     showStartUpView();
@@ -387,6 +388,7 @@ void RizareAppDelegate::notifiedStartUpViewDidFinish(const core::Notification& n
     if (_meModule && _meModule->shouldPresentLoginViewController()) {
         // Nobody has logged in yet: the login flow comes; the account hand-over goes on from it.
         switchToViewController(_meModule->loginViewController());
+        launchScreenShown();
         return;
     }
     if (_meModule && _meModule->currentUser() && _database) {
@@ -398,6 +400,7 @@ void RizareAppDelegate::notifiedStartUpViewDidFinish(const core::Notification& n
     }
     showMainView();
     if (_pullNotificationRequester) _pullNotificationRequester->fetchPullNotifications();
+    launchScreenShown();
 }
 
 void RizareAppDelegate::meModuleDisplayLoginModuleViewController(

@@ -185,7 +185,8 @@ public:
     void applicationDidBecomeActive(device::Application& application) override;
     void applicationWillEnterForeground(device::Application& application) override;
     // Offered to install attribution, then the partner link, then the social network's login;
-    // always answered true.
+    // always answered true. A URL that comes before the launch has put up its first screen
+    // waits for it (launchScreenShown()).
     bool applicationOpenURLSourceApplication(device::Application& application, const std::string& url,
                                              const std::string& sourceApplication) override;
     // Both landscape orientations while the Workout home shows a workout screen that wants
@@ -235,6 +236,14 @@ private:
     void setupTabBarIconsAndLabels();
     // The observers of the activity handling and the orientation answer (RizareAppDelegateActivity.cpp).
     void registerActivityNotifications();
+    // The launch has restored the account and put up its first screen after the start-up
+    // screen (the login flow, or the tabs and the notices' fetch), or the store's problem: the
+    // URLs that came meanwhile are handled now, and the partner screen one of them asks for
+    // comes over that screen (RizareAppDelegateActivity.cpp).
+    void launchScreenShown();
+    void handleIncomingURL(const std::string& acceptedURL);
+    // The partner screen when the partner's application opened this one.
+    void showPartnerScreenIfOpenedByThePartner();
     // The launch steps of the crash reporter, notices and partner link (RizareAppDelegatePrompts.cpp).
     void setupCrashReporter();
     void setupPullNotifications();
@@ -262,6 +271,8 @@ private:
     std::shared_ptr<ZVPullNotificationsRequester> _pullNotificationRequester;
     std::shared_ptr<MyFitnessPalHandler> _myFitnessPalHandler;
     double _enteredBackgroundAt = 0;
+    bool _launchScreenShown = false;
+    std::vector<std::string> _urlsAwaitingLaunch;
     std::optional<core::Folders::Problem> _storeProblem;
 };
 

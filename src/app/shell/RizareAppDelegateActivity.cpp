@@ -32,6 +32,7 @@
 #include "ui/Window.h"
 
 #include <cctype>
+#include <utility>
 
 namespace {
 
@@ -138,6 +139,10 @@ void RizareAppDelegate::applicationDidBecomeActive(device::Application&) {
             if (sync) syncSessions();
         }
     }
+    showPartnerScreenIfOpenedByThePartner();
+}
+
+void RizareAppDelegate::showPartnerScreenIfOpenedByThePartner() {
     // The partner's application opened this one: its screen comes, once for that opening.
     if (_myFitnessPalHandler && _myFitnessPalHandler->applicationActivatedFromMyFitnessPal()) {
         _myFitnessPalHandler->setApplicationActivatedFromMyFitnessPal(false);
@@ -184,11 +189,33 @@ bool RizareAppDelegate::applicationOpenURLSourceApplication(device::Application&
         core::logWarning(kActivityLog, "a URL of another program was not taken (%zu characters)", url.size());
         return true;
     }
-    bool handled = false;
-    if (auto attribution = ZVAdXHandler::defaultHandler()) handled = attribution->handleOpenUrl(*accepted);
-    if (!handled && _myFitnessPalHandler) handled = _myFitnessPalHandler->handleOpenURL(*accepted);
-    if (!handled) (void)ZVSFacebookLogin::handleOpenURL(*accepted);
+    // Before the launch has restored the account and shown its first screen, a screen that the
+    // URL brings would tell the state of no account, over the start-up screen that the launch
+    // then replaces, taking that screen with it.
+    if (!_launchScreenShown) {
+        _urlsAwaitingLaunch.push_back(std::move(*accepted));
+        return true;
+    }
+    handleIncomingURL(*accepted);
     return true;
+}
+
+void RizareAppDelegate::handleIncomingURL(const std::string& acceptedURL) {
+    bool handled = false;
+    if (auto attribution = ZVAdXHandler::defaultHandler()) handled = attribution->handleOpenUrl(acceptedURL);
+    if (!handled && _myFitnessPalHandler) handled = _myFitnessPalHandler->handleOpenURL(acceptedURL);
+    if (!handled) (void)ZVSFacebookLogin::handleOpenURL(acceptedURL);
+}
+
+void RizareAppDelegate::launchScreenShown() {
+    if (_launchScreenShown) return;
+    _launchScreenShown = true;
+    for (const std::string& url : std::exchange(_urlsAwaitingLaunch, {}))
+        handleIncomingURL(url);
+    // The activation that came with the URLs has passed; while the application is still active
+    // their screen comes now, else at the next activation.
+    if (device::Application::shared().applicationState() == device::ApplicationState::Active)
+        showPartnerScreenIfOpenedByThePartner();
 }
 
 // ---------------------------------------------------------------------------------------------

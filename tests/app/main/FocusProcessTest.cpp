@@ -65,8 +65,7 @@ TEST(FocusProcess, TheWindowsFocusAndMinimisingAreTheActivityAndAURLBringsItForw
     XDisplayClient::WindowId rizare = 0;
     ASSERT_TRUE(
         testsupport::waitUntil([&] { return (rizare = x.windowTitled("Rizare")) != 0; }, "the window"));
-    // The first launch fades the login flow in; a screen presented before it is in place would
-    // go with the root it was presented on.
+    // The first launch fades the login flow in.
     ASSERT_TRUE(testsupport::waitUntil([&] { return x.pixelsOfColour(rizare, kLoginYellow) > 20000; },
                                        "the login flow, in place"));
     EXPECT_EQ(x.pixelsOfColour(rizare, kPartnerGreen), 0u);

@@ -1,20 +1,38 @@
 // URLs given to the rizare executable as a desktop gives them, under a virtual display: with no
-// window on the data folder, `rizare URL` opens one, which handles the URL once launched; with
-// one running, `rizare URL`, and xdg-open through the desktop entry registered as the README
-// says, hand the URL to it and end. An install-attribution deep link shows what the window
-// handled: it reaches a loopback collector of the test.
+// window on the data folder, `rizare URL` opens one, which handles the URL once the launch has
+// put up its first screen, with the account it restored; with one running, `rizare URL`, and
+// xdg-open through the desktop entry registered as the README says, hand the URL to it and end;
+// with one running that takes no URLs, `rizare URL` says why and ends, and no second window
+// stays behind. An install-attribution deep link shows what the window handled: it reaches a
+// loopback collector of the test. The fitness diary's partner screen is found by its button's
+// colour and pressed as a person presses it (xdotool); the loopback fake of the web service hears
+// what the press asked for.
 #include "RizareProcess.h"
 #include "VirtualDisplay.h"
+#include "XDisplayClient.h"
+
+#include "fakes/webservice/FakeWebService.h"
+#include "fakes/webservice/RecordCalls.h"
+#include "frameworks/me-area/libs/database/ZVDatabase.h"
+#include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
+#include "frameworks/me-area/me/ZVMeModule.h"
 
 #include "core/Bundle.h"
+#include "core/Folders.h"
 #include "core/Json.h"
+#include "core/UserDefaults.h"
 #include "support/Wait.h"
 #include "support/net/FakeHttpServer.h"
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,6 +40,8 @@ namespace {
 using namespace rizaretest;
 
 constexpr char kDeepLink[] = "ad.com.zelvor.rizare://launch?ADXID=";
+// The partner screen's button, a plain colour of its own.
+constexpr uint32_t kPartnerGreen = 0x80c200;
 
 // Runs a program of the desktop (found on PATH) with the test's environment changed by
 // `environment` (a value sets, none removes); its exit status, and its output in `*output`.
@@ -41,6 +61,39 @@ int runTool(const Scratch& scratch, std::vector<std::string> args, const Environ
     if (started) ::waitpid(pid, &status, 0);
     if (output) *output = core::FileSystem::readFile(log).value_or("");
     return started && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs one statement on a store file of the application, as an earlier run would have left it;
+// the rows it changed.
+int execute(const std::string& storeFile, const std::string& sql) {
+    sqlite3* db = nullptr;
+    int changed = -1;
+    if (sqlite3_open(storeFile.c_str(), &db) == SQLITE_OK &&
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+        changed = sqlite3_changes(db);
+    sqlite3_close(db);
+    return changed;
+}
+
+// The account logged in at an earlier run on the data folder: kept in its account store, its
+// password in its secret store, the current user of the Me module.
+void logInEarlier(const std::string& data, const fakews::Account& account) {
+    const std::string previous = core::Folders::dataRoot();
+    core::Folders::setDataRoot(data);
+    ASSERT_FALSE(core::Folders::checkDataRoot());
+    ZVDatabase::setupDatabaseStackWithDatabaseClasses({&ZVDatabaseUser::databaseClass()});
+    auto user = ZVDatabaseUser::createEntity();
+    user->setGlobalId(account.globalId);
+    user->setEmail(account.email);
+    user->setPassword(account.password);
+    user->setFirstname(std::string("Anna"));
+    EXPECT_TRUE(user->save());
+    core::UserDefaults::standard().setObjectForKey(core::Value(user->objectId()),
+                                                   ZVMeModule::kCurrentUserDefaultsKey);
+    EXPECT_TRUE(core::UserDefaults::standard().synchronize());
+    user.reset();
+    ZVDatabase::tearDownAllStacks();
+    core::Folders::setDataRoot(previous);
 }
 
 TEST(URLProcess, AURLOpensTheWindowWhenNoneRunsAndGoesToTheRunningWindowOtherwise) {
@@ -117,6 +170,163 @@ TEST(URLProcess, AURLOpensTheWindowWhenNoneRunsAndGoesToTheRunningWindowOtherwis
     EXPECT_NE(alone.err.find("no rizare window runs on the data folder " + data), std::string::npos)
         << alone.err;
     EXPECT_EQ(deepLinks().size(), 3u);
+}
+
+// The fitness diary's application opens this one with no window running: the window's launch
+// restores the logged-in account and puts up the tabs, and the partner screen then comes over
+// them, telling the link to the diary, and stays.
+TEST(URLProcess, AURLThatOpensTheWindowIsHandledOverItsFirstScreenWithTheRestoredAccount) {
+    if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
+    if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed (deps/host.txt)";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty());
+    Scratch scratch;
+    const std::string data = scratch / "data";
+
+    // The web service knows Anna, who logged in on this folder at an earlier run.
+    fakews::Account anna;
+    anna.globalId = 4242;
+    anna.email = "anna@example.com";
+    anna.password = "correct horse";
+    fakews::Options options;
+    options.appKey = core::Bundle::main()->bundleIdentifier();
+    fakews::FakeWebService service(options);
+    service.addAccount(anna);
+    fakews::addBuiltInCalls(service);
+    service.setSyncSessions({}, 1767225600000);
+    service.start();
+    const std::string config = scratch / "config.json";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(
+        config, "{\"webservice\": {\"baseURL\": \"" + service.serverDomain() + "\", \"appSecret\": \"" +
+                    options.appSecret + "\"}}"));
+    logInEarlier(data, anna);
+    // A press that opened the partner's page would find no browser to start.
+    const EnvironmentChanges dataFolder = {
+        {"RIZARE_DATA_DIR", data}, {"RIZARE_CONFIG", config}, {"BROWSER", "true"}};
+    auto syncs = [&] { return service.requestsTo("/runsessions/v2/sync").size(); };
+
+    // Her window restored her into the application's store and synced; she linked her diary
+    // there (and trains on level 1).
+    {
+        Rizare first(scratch, "first", {}, windowOn(display.name(), dataFolder));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return syncs() > 0 || first.ended(); }, "her first sync"));
+        first.signal(SIGTERM);
+        Outcome o = first.wait();
+        ASSERT_TRUE(o.endedBy(SIGTERM)) << o.status << "\n" << o.err;
+    }
+    ASSERT_EQ(execute(data + "/Documents/rizare.sqlite",
+                      "UPDATE UserEntity SET isConnectedToMyFitnessPal = 1, trainingsPlanLevel = 1 WHERE "
+                      "globalId = 4242"),
+              1);
+
+    // The diary's application opens this one; the launch syncs her account once its start-up
+    // screen has given way to the tabs.
+    const size_t syncsBefore = syncs();
+    Rizare window(scratch, "window", {"mfpzelvorrizare://open"}, windowOn(display.name(), dataFolder));
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return syncs() > syncsBefore || window.ended(); }, "the launch's sync"));
+    XDisplayClient x(display.name());
+    ASSERT_TRUE(x.connected());
+    XDisplayClient::WindowId rizare = 0;
+    ASSERT_TRUE(
+        testsupport::waitUntil([&] { return (rizare = x.windowTitled("Rizare")) != 0; }, "the window"));
+    // The partner screen comes over the tabs; it slides in, and takes no press until it is in
+    // place.
+    std::optional<XDisplayClient::Point> button;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            button = x.centreOfColour(rizare, kPartnerGreen);
+            return button && x.pixelsOfColour(rizare, kPartnerGreen) > 2000;
+        },
+        "the partner screen"))
+        << core::FileSystem::readFile(scratch / "window.err").value_or("");
+
+    // It tells her link: its button unlinks the diary at the web service. A press that came
+    // while the screen still moved is made again where the button is then.
+    auto unlinks = [&] { return service.requestsTo("/ext/mfp/disconnect").size(); };
+    for (;;) {
+        const XDisplayClient::Point pressed = *button;
+        std::string said;
+        ASSERT_EQ(runTool(scratch,
+                          {"xdotool", "mousemove", "--window", std::to_string(rizare),
+                           std::to_string(pressed.x), std::to_string(pressed.y), "click", "1"},
+                          {{"DISPLAY", display.name()}}, &said),
+                  0)
+            << said;
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                button = x.centreOfColour(rizare, kPartnerGreen);
+                return unlinks() > 0 || !button || button->x != pressed.x || button->y != pressed.y;
+            },
+            "the unlink of her diary"))
+            << core::FileSystem::readFile(scratch / "window.err").value_or("");
+        if (unlinks() > 0 || !button) break;
+    }
+    EXPECT_EQ(unlinks(), 1u);
+    EXPECT_GT(x.pixelsOfColour(rizare, kPartnerGreen), 2000u);
+
+    window.signal(SIGTERM);
+    Outcome o = window.wait();
+    EXPECT_TRUE(o.endedBy(SIGTERM)) << "exited " << o.exited << " status " << o.status << "\n" << o.err;
+}
+
+// A window runs on the folder but takes no URLs: a file of another kind lies in its socket's
+// place, or nothing does. `rizare URL` says why, naming the socket's place, and ends with
+// status 1; it never opens a second window, which would wait on its "in use" alert.
+TEST(URLProcess, ARunWithAURLForAFolderWhoseWindowTakesNoURLsSaysWhyAndEnds) {
+    if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty());
+    Scratch scratch;
+    const std::string data = scratch / "data";
+    const std::string socket = data + "/rizare.socket";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(socket, "not a socket"));
+    const EnvironmentChanges dataFolder = {{"RIZARE_DATA_DIR", data}};
+    Rizare window(scratch, "window", {}, windowOn(display.name(), dataFolder));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return core::FileSystem::readFile(scratch / "window.err").value_or("").find("are not taken") !=
+                       std::string::npos ||
+                   window.ended();
+        },
+        "the window's word on its socket"));
+    ASSERT_FALSE(window.ended()) << core::FileSystem::readFile(scratch / "window.err").value_or("");
+
+    const std::string inUse =
+        "rizare: the data folder " + data + " is in use by rizare in process " + std::to_string(window.pid());
+    struct Case {
+        const char* what;
+        std::function<void()> place;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a regular file", [] {}, ", and the URL cannot reach it: " + socket + " is a regular file"},
+        {"a link",
+         [&] {
+             fs::remove(socket);
+             fs::create_symlink(scratch / "elsewhere", socket);
+         },
+         ", and the URL cannot reach it: " + socket + " is a symbolic link"},
+        {"a folder",
+         [&] {
+             fs::remove(socket);
+             fs::create_directory(socket);
+         },
+         ", and the URL cannot reach it: " + socket + " is a folder"},
+        {"nothing", [&] { fs::remove(socket); }, ", which takes no URLs: nothing listens on " + socket},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.place();
+        Outcome o = Rizare(scratch, "url", {"mfpzelvorrizare://open"}, windowOn(display.name(), dataFolder))
+                        .wait(static_cast<int>(testsupport::kWaitBound));
+        EXPECT_TRUE(o.exited && o.status == 1) << o.status << "\n" << o.err;
+        EXPECT_NE(o.err.find(inUse + c.said), std::string::npos) << o.err;
+    }
+
+    window.signal(SIGTERM);
+    Outcome o = window.wait();
+    EXPECT_TRUE(o.endedBy(SIGTERM)) << "exited " << o.exited << " status " << o.status << "\n" << o.err;
 }
 
 } // namespace

@@ -120,4 +120,22 @@ size_t XDisplayClient::pixelCount(WindowId window) {
     return pixels(window).size();
 }
 
+std::optional<XDisplayClient::Point> XDisplayClient::centreOfColour(WindowId window, uint32_t rgb) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(_x->display, window, &attributes) || attributes.width <= 0) return std::nullopt;
+    const std::vector<uint32_t> all = pixels(window);
+    const size_t width = static_cast<size_t>(attributes.width);
+    size_t found = 0, left = width, right = 0, top = all.size(), bottom = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i] != rgb) continue;
+        ++found;
+        left = std::min(left, i % width);
+        right = std::max(right, i % width);
+        top = std::min(top, i / width);
+        bottom = std::max(bottom, i / width);
+    }
+    if (found == 0) return std::nullopt;
+    return Point{static_cast<int>((left + right) / 2), static_cast<int>((top + bottom) / 2)};
+}
+
 } // namespace rizaretest

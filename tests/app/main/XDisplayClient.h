@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ public:
     size_t pixelsOfColour(WindowId window, uint32_t rgb);
     // How many pixels the window has; 0 while it is not shown.
     size_t pixelCount(WindowId window);
+    // The centre of the pixels of the colour 0xRRGGBB in the window (a button of a colour of
+    // its own), in the window's coordinates; none while there are none.
+    struct Point {
+        int x = 0, y = 0;
+    };
+    std::optional<Point> centreOfColour(WindowId window, uint32_t rgb);
 
 private:
     struct Connection;
