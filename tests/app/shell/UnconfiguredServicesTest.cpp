@@ -1,8 +1,8 @@
 // Buttons whose outside service is not set up on this device, in the launched application, in
-// English and German: the login flow's ways in (no web service of the accounts, then no social
-// network), the new-badge screen's share buttons, the settings' shop row and the
-// cross-promotion's rows and "Download" buttons each tell so in one alert, in the user's
-// language, and send, show and open nothing; pictures of them.
+// English and German: the login flow's ways in and its password reset (no web service of the
+// accounts, then no social network), the new-badge screen's share buttons, the settings' shop
+// row and the cross-promotion's rows and "Download" buttons each tell so in one alert, in the
+// user's language, and send, show and open nothing; pictures of them.
 #include "PlanScreensFixture.h"
 
 #include "app/crosspromo/CrossPromoCell.h"
@@ -133,6 +133,9 @@ TEST_P(UnconfiguredServicesTest, everyButtonWithoutItsServiceSaysSo) {
     expectTold(told.account, "unconfigured-login-email");
     tap(login->facebookButton);
     expectTold(told.account);
+    tap(login->forgotPasswordButton);
+    expectTold(told.account);
+    EXPECT_FALSE(flow->navController()->presentedViewController()) << "no reset that cannot go out";
 
     // A web service, but no social network: both of its buttons say so, and no login page
     // comes.

@@ -468,6 +468,9 @@ void ZVLoginModuleViewController::termsOfServiceViewControllerDidFinishWithAccep
 }
 
 void ZVLoginModuleViewController::forgotPasswordButtonPressed(const std::shared_ptr<ui::Object>&) {
+    // Told before the reset screen rather than after the address is typed: the reset cannot
+    // go out.
+    if (!servicesConfigured(false)) return;
     auto stack = ZVUINavigationController::create(ZVForgotPasswordViewController::create());
     stack->view()->setBackgroundColor(ui::Color::whiteColor());
     _navController->presentViewController(stack, true);

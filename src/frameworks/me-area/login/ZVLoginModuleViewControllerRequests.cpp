@@ -50,16 +50,24 @@ std::string unreachableMessage() {
                      "login failed: no answer from the web service");
 }
 
-// What a failed request of the flow tells beyond its title, when it is not the service's own
-// answer: that the service is not set up here, or cannot be reached. The flow never cancels
-// its own requests: one that ends cancelled was dropped unsent by the engine, which lets go of
-// every waiting request when one before it found no service (a login sent while the notices
-// were still timing out), and that is what the user is told.
+// The service answered, but with a fault of its own (or with nothing the flow can use):
+// nothing the person typed is wrong, and trying again later may well succeed.
+std::string serviceProblemMessage() {
+    return localized("The service had a problem. Please try again later.",
+                     "login or registration failed: the web service answered with an error of its own");
+}
+
+// What a failed request of the flow tells beyond its title: that the service is not set up
+// here, cannot be reached, or had a problem. The answers that are the person's own doing
+// (a wrong password, an address that has an account) the callers tell themselves. The flow
+// never cancels its own requests: one that ends cancelled was dropped unsent by the engine,
+// which lets go of every waiting request when one before it found no service (a login sent
+// while the notices were still timing out), and that is what the user is told.
 std::string failureMessage(const std::shared_ptr<ZVNErrorResponse>& error) {
     if (serviceNotConfigured(error))
         return ConfiguredServices::notConfiguredMessage(ConfiguredServices::Service::AccountService);
     if (serviceUnreachable(error) || (error && error->isCancellation())) return unreachableMessage();
-    return {};
+    return serviceProblemMessage();
 }
 
 void showAlert(const std::string& title, const std::string& message) {
@@ -103,7 +111,14 @@ void ZVLoginModuleViewController::requestRegister() {
             hud().hide();
             auto self = weakSelf.lock();
             if (!self) return;
-            self->_user->setGlobalId(response ? response->globalUserId() : 0);
+            // Without the new account's id there is no account to go on with.
+            if (!response || response->globalUserId() == 0) {
+                core::logWarning(kRequestsLog, "the registration's answer names no account");
+                showAlert(localized("Register User failed", "Register User failed"), serviceProblemMessage());
+                self->setNextEnabled(true);
+                return;
+            }
+            self->_user->setGlobalId(response->globalUserId());
             TermsOfServiceViewController::saveUserAcceptedTermsOfSerivce(true);
             // Each looked up afresh: the owner may stop listening after any of them.
             auto user = self->_user;
@@ -151,8 +166,15 @@ void ZVLoginModuleViewController::loginWithEmail() {
             hud().hide();
             auto self = weakSelf.lock();
             if (!self) return;
+            // An answer that names no account logged nobody in.
+            if (!response || response->globalUserId() == 0) {
+                core::logWarning(kRequestsLog, "the login's answer names no account");
+                self->setNextEnabled(true);
+                showAlert(localized("Login failed", "Login failed"), serviceProblemMessage());
+                return;
+            }
             // The next control stays disabled: the owner ends the flow.
-            self->_user->setGlobalId(response ? response->globalUserId() : 0);
+            self->_user->setGlobalId(response->globalUserId());
             if (auto d = self->loginDelegate()) d->userChangedTo(self->_user);
         },
         [weakSelf](std::shared_ptr<ZVNErrorResponse> error) {

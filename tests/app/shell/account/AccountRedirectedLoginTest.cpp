@@ -20,7 +20,7 @@ TEST_F(AccountRedirectedLoginTest, aRedirectToAnotherPortOrPlainHttpHostNeverGet
         SCOPED_TRACE(location);
         service->addFault(fakews::Fault::redirect(status, location, "/auth/login"));
         logInWith(kAnnaPassword);
-        EXPECT_EQ(alert(), "Login failed | ");
+        EXPECT_EQ(alert(), "Login failed | The service had a problem. Please try again later.");
         closeAlert();
         EXPECT_TRUE(loginFlow());
         EXPECT_TRUE(currentUser().isAnonymousUser());

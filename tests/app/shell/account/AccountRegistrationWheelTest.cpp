@@ -38,6 +38,15 @@ TEST_F(AccountRegistrationWheelTest, theWheelTurnsTheBirthdayWeightAndHeightPick
     ASSERT_TRUE(birthday);
     auto& wheels = *birthday->pickerView();
     const core::Calendar& calendar = core::Calendar::current();
+    // It starts a day short of 13 years ago, which the step refuses until an earlier date is
+    // picked.
+    const core::Date thirteenYearsAgo =
+        calendar.dateByAdding(core::CalendarUnit::Year, -13, core::Date::now());
+    EXPECT_GT(birthday->date(), thirteenYearsAgo);
+    EXPECT_LT(birthday->date().timeIntervalSinceDate(thirteenYearsAgo), 2 * 86400.0);
+    next();
+    EXPECT_EQ(step(), info);
+    EXPECT_EQ(info->errorMsgLabel->text(), "You must be older than 13.");
     const int shownYear = *calendar.components(birthday->date()).year;
     const int shownMonth = *calendar.components(birthday->date()).month;
     EXPECT_TRUE(turn(wheels, 2, -2));

@@ -76,14 +76,15 @@ TEST_F(EmailLoginTest, inputIsCheckedBeforeAnythingIsSentAndTheServiceDecides) {
     EXPECT_TRUE(flow->isNextEnabled());
     EXPECT_FALSE(hud().isVisible());
     closeAlert();
-    // While the answer is on its way, the flow waits; another failure says nothing more.
+    // While the answer is on its way, the flow waits; an error of the service's own is told as
+    // such.
     fake.addFault(fakews::Fault::withStatus(500, "/auth/login"));
     flow->nextStep(flow->nextButton);
     EXPECT_FALSE(flow->isNextEnabled());
     EXPECT_EQ(hud().text(), "Logging in...");
     flow->nextStep(flow->nextButton); // a second confirmation sends nothing
     runFor(1);
-    EXPECT_EQ(alert(), "Login failed | ");
+    EXPECT_EQ(alert(), "Login failed | The service had a problem. Please try again later.");
     closeAlert();
     EXPECT_EQ(fake.requestsTo("/auth/login").size(), 2u);
 

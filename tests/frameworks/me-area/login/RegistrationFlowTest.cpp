@@ -224,7 +224,7 @@ TEST_F(RegistrationFlowTest, anExistingAddressAtRegistrationLeadsBackToTheEmailS
     EXPECT_TRUE(owner->events.empty());
     closeAlert();
 
-    // Any other failure: no message, the user stays on the last step.
+    // An error of the service's own: told as such, the user stays on the last step.
     auto email = stepAs<ZVRegisterEmailViewController>();
     email->emailTextField->setText(kNewEmail);
     email->passwordTextField->setText(kNewPassword);
@@ -237,7 +237,7 @@ TEST_F(RegistrationFlowTest, anExistingAddressAtRegistrationLeadsBackToTheEmailS
     fake.addFault(fakews::Fault::withStatus(500, "/auth/register"));
     next();
     runFor(1);
-    EXPECT_EQ(alert(), "Register User failed | ");
+    EXPECT_EQ(alert(), "Register User failed | The service had a problem. Please try again later.");
     EXPECT_TRUE(stepAs<ZVRegisterHeightViewController>());
     EXPECT_TRUE(flow->isNextEnabled());
 }

@@ -43,7 +43,7 @@ std::string textOf(const std::shared_ptr<ui::TextField>& field) {
 void ZVRegisterEmailViewController::viewDidLoad() {
     ZVRegisterViewController::viewDidLoad();
     logStepEvent("Register.Step.EmailPassword");
-    setErrorMessage("");
+    showHint(Hint::None);
     if (emailTextField && user()->email()) emailTextField->setText(*user()->email());
     const std::pair<std::shared_ptr<ui::Label>, const char*> labels[] = {
         {emailLabel, "Email"}, {passwordLabel, "Password"}, {repeatPasswordLabel, "Repeat Password"}};
@@ -57,15 +57,73 @@ void ZVRegisterEmailViewController::viewDidLoad() {
     if (repeatPasswordTextField)
         repeatPasswordTextField->setAccessibilityLabel(localized("Repeat Password", "Repeat Password"));
     auto self = std::static_pointer_cast<ui::TextFieldDelegate>(sharedAs<ZVRegisterEmailViewController>());
-    for (const auto& field : {emailTextField, passwordTextField, repeatPasswordTextField})
-        if (field) field->setDelegate(self);
+    for (const auto& field : {emailTextField, passwordTextField, repeatPasswordTextField}) {
+        if (!field) continue;
+        field->setDelegate(self);
+        field->addTarget(sharedAs<ZVRegisterEmailViewController>(),
+                         &ZVRegisterEmailViewController::fieldChanged, ui::ControlEvent::EditingChanged);
+    }
     if (showTermsOfServiceInfoView()) addTermsOfServiceLine(0);
     // Last, so that the style sheet has the final word on the step's look.
     ZVStyleSheet::globalStyleSheet()->styleElementWithStyles(*this, "ZVRegisterEmailViewController");
 }
 
-void ZVRegisterEmailViewController::setErrorMessage(const std::string& message) {
-    if (errorLabel) errorLabel->setText(message);
+void ZVRegisterEmailViewController::showHint(Hint hint) {
+    _hint = hint;
+    if (!errorLabel) return;
+    switch (hint) {
+    case Hint::None:
+        errorLabel->setText("");
+        break;
+    case Hint::InvalidAddress:
+        errorLabel->setText(
+            localized("Please enter a valid email address!", "Please enter a valid email address!"));
+        break;
+    case Hint::AddressTaken:
+        errorLabel->setText(localized("A user with this email address already exists.",
+                                      "A user with this email address already exists."));
+        break;
+    case Hint::NoPassword:
+        errorLabel->setText(localized("Please enter a password!", "Please enter a password!"));
+        break;
+    case Hint::PasswordsDiffer:
+        errorLabel->setText(localized("Passwords don't match!", "Passwords don't match!"));
+        break;
+    case Hint::PasswordTooShort:
+        errorLabel->setText(localized("Please enter a password with at least 6 characters!",
+                                      "Please enter a password with at least 6 characters!"));
+        break;
+    }
+}
+
+bool ZVRegisterEmailViewController::hintHolds(Hint hint) const {
+    const std::string address = textOf(emailTextField);
+    const std::string password = textOf(passwordTextField);
+    const std::string repeated = textOf(repeatPasswordTextField);
+    const auto shortPassword = [](const std::string& text) {
+        return LoginTexts::characterCount(text) < static_cast<size_t>(kMinimumPasswordLength);
+    };
+    switch (hint) {
+    case Hint::None:
+        return true;
+    case Hint::InvalidAddress:
+        return !ZVHelper::isEmailValid(address);
+    case Hint::AddressTaken:
+        return _checkedEmailAddress && _emailExists && _checkedAddress == address;
+    case Hint::NoPassword:
+        return password.empty();
+    case Hint::PasswordsDiffer:
+        return password != repeated;
+    case Hint::PasswordTooShort:
+        return shortPassword(password) || shortPassword(repeated);
+    }
+    return false;
+}
+
+void ZVRegisterEmailViewController::fieldChanged() {
+    // A message that the fields no longer bear out goes; none takes its place while the person
+    // types: the next return or "Next" says what is still wrong.
+    if (!hintHolds(_hint)) showHint(Hint::None);
 }
 
 void ZVRegisterEmailViewController::moveContent(bool up) {
@@ -98,27 +156,22 @@ bool ZVRegisterEmailViewController::textFieldShouldReturn(ui::TextField& field) 
     const std::string password = textOf(passwordTextField);
     const std::string repeated = textOf(repeatPasswordTextField);
     if (&field == emailTextField.get()) {
-        setErrorMessage(
-            ZVHelper::isEmailValid(field.text())
-                ? std::string()
-                : localized("Please enter a valid email address!", "Please enter a valid email address!"));
+        showHint(ZVHelper::isEmailValid(field.text()) ? Hint::None : Hint::InvalidAddress);
         if (passwordTextField) passwordTextField->becomeFirstResponder();
     } else if (&field == passwordTextField.get()) {
         if (password.empty() && !repeated.empty()) {
-            setErrorMessage(localized("Please enter a password!", "Please enter a password!"));
+            showHint(Hint::NoPassword);
         } else if (!password.empty() && !repeated.empty() && password != repeated) {
-            setErrorMessage(localized("Passwords don't match!", "Passwords don't match!"));
+            showHint(Hint::PasswordsDiffer);
         } else if (password == repeated) {
-            setErrorMessage("");
+            showHint(Hint::None);
         }
         if (repeatPasswordTextField) repeatPasswordTextField->becomeFirstResponder();
     } else if (&field == repeatPasswordTextField.get()) {
         if (password == repeated) {
-            setErrorMessage(password.empty()
-                                ? localized("Please enter a password!", "Please enter a password!")
-                                : std::string());
+            showHint(password.empty() ? Hint::NoPassword : Hint::None);
         } else {
-            setErrorMessage(localized("Passwords don't match!", "Passwords don't match!"));
+            showHint(Hint::PasswordsDiffer);
         }
         if (olderThanVersion7()) moveContent(false);
         tellNextStep();
@@ -179,33 +232,32 @@ bool ZVRegisterEmailViewController::canGoNext() {
     const std::string password = textOf(passwordTextField);
     const std::string repeated = textOf(repeatPasswordTextField);
     if (password != repeated) {
-        setErrorMessage(localized("Passwords don't match!", "Passwords don't match!"));
+        showHint(Hint::PasswordsDiffer);
         return false;
     }
     if (LoginTexts::characterCount(password) < static_cast<size_t>(kMinimumPasswordLength)) {
-        setErrorMessage(localized("Please enter a password with at least 6 characters!",
-                                  "Please enter a password with at least 6 characters!"));
+        showHint(Hint::PasswordTooShort);
         return false;
     }
     user()->setPassword(password);
     const std::string address = textOf(emailTextField);
     if (!ZVHelper::isEmailValid(address)) {
-        setErrorMessage(
-            localized("Please enter a valid email address!", "Please enter a valid email address!"));
+        showHint(Hint::InvalidAddress);
         return false;
     }
     // A check counts for the address it was made for.
     if (!_checkedEmailAddress || _checkedAddress != address) {
-        // One check per address at a time: its answer asks the flow to go on.
+        // Everything looked at so far is right: no earlier message stays while the service is
+        // asked. One check per address at a time: its answer asks the flow to go on.
+        showHint(Hint::None);
         if (!_checkIndicator || _checkingAddress != address) checkIfEmailExists();
         return false;
     }
     if (_emailExists) {
-        setErrorMessage(localized("A user with this email address already exists.",
-                                  "A user with this email address already exists."));
+        showHint(Hint::AddressTaken);
         return false;
     }
     user()->setEmail(address);
-    setErrorMessage("");
+    showHint(Hint::None);
     return true;
 }

@@ -50,7 +50,13 @@ public:
     std::shared_ptr<ui::View> contentView;
 
 private:
-    void setErrorMessage(const std::string& message);
+    // What the error label says, so that an edit can take back a message that no longer holds.
+    enum class Hint { None, InvalidAddress, AddressTaken, NoPassword, PasswordsDiffer, PasswordTooShort };
+
+    void showHint(Hint hint);
+    // After every edit of a field: the message shown goes once the fields no longer bear it out.
+    void fieldChanged();
+    bool hintHolds(Hint hint) const;
     void moveContent(bool up);
     void finishCheck(uint64_t check, const std::string& address, bool answered, bool exists);
 
@@ -61,4 +67,5 @@ private:
     std::string _checkingAddress;
     std::shared_ptr<ui::ActivityIndicatorView> _checkIndicator;
     uint64_t _checkGeneration = 0;
+    Hint _hint = Hint::None;
 };
