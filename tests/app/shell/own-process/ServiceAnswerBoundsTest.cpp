@@ -94,7 +94,7 @@ private:
 TEST_F(ServiceAnswerBoundsTest, aServiceThatDripsItsAnswersFailsEachRequestAfterAMinute) {
     dripEveryAnswer();
     ASSERT_TRUE(device::Application::shared().finishLaunching());
-    // The start-up screen ends and the sync begins.
+    // The start-up screen ends and the launch's calls begin.
     for (int i = 0; i < 4; ++i)
         advance(0.5);
 
