@@ -103,7 +103,8 @@ void DownloadTask::start() {
             });
             return true;
         };
-        TransferOutcome outcome = runTransfer(request, *state->cancel, handlers);
+        TransferOutcome outcome =
+            runTransfer(request, *state->cancel, handlers, TransferBounds::stream(request));
         if (outcome.error) {
             if (outcome.error->code == kErrorCancelled && state->cancel->isCancelled()) return;
             deliver(

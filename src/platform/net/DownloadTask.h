@@ -32,7 +32,9 @@ public:
 
 // A download streamed piece by piece (the body is never held whole), on a worker of the shared
 // pool, reporting to a delegate on a callback queue (the main queue by default, so a
-// main-thread caller can turn the run loop until the task is done).
+// main-thread caller can turn the run loop until the task is done). It may take as long as it
+// needs while it keeps a lowest speed (kMinimumDownloadBytesPerSecond, see net/Request.h); a
+// slower one fails with kErrorTimedOut.
 class DownloadTask : public std::enable_shared_from_this<DownloadTask> {
 public:
     static std::shared_ptr<DownloadTask> create(Request request, std::weak_ptr<DownloadTaskDelegate> delegate,

@@ -27,6 +27,18 @@ enum class Redirects : int {
 inline constexpr int64_t kMaximumDocumentBytes = 4 * 1024 * 1024;
 inline constexpr int64_t kMaximumImageBytes = 10 * 1024 * 1024;
 
+// Besides its idle time-out, every request is bounded in length, so that a server sending a
+// byte now and then holds no request (nor the queue behind it) for ever. An answer held whole
+// in memory (sendSynchronousRequest) must be complete within this many time-out intervals of
+// the request's start (60 s for a request that may stay idle for 20 s), redirects included. A
+// download streamed piece by piece (DownloadTask) is long by nature and has no such deadline:
+// it must instead bring at least kMinimumDownloadBytesPerSecond on average over each stretch
+// of this many time-out intervals (180 KiB in 3 minutes for the default 60 s), so a slow link
+// still finishes and a dripping server fails. Either fails with kErrorTimedOut, its
+// description naming the bound.
+inline constexpr double kRequestLengthInTimeoutIntervals = 3;
+inline constexpr int64_t kMinimumDownloadBytesPerSecond = 1024;
+
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 // Case-insensitive header lookup; the first match wins.
@@ -41,8 +53,8 @@ struct Request {
     std::string url;
     HeaderList headers;
     std::string body;
-    // Idle time-out in seconds: the request fails when nothing moves for this long (not a
-    // limit on the whole transfer).
+    // Idle time-out in seconds: the request fails when nothing moves for this long. The whole
+    // transfer is bounded by a multiple of it (kRequestLengthInTimeoutIntervals).
     double timeoutInterval = 60.0;
     // A redirect that is not followed comes back as the answer (its status and Location).
     // 303, and 301/302 after a POST, go on as a GET without the body; 307 and 308 repeat the

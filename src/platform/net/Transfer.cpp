@@ -4,6 +4,8 @@
 #include "net/SecureURL.h"
 
 #include "core/Clock.h"
+#include "core/Format.h"
+#include "core/Log.h"
 
 #include <curl/curl.h>
 
@@ -27,6 +29,54 @@ struct IdleClock {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
     static bool isManual() { return core::clock().isManual(); }
+};
+
+// A transfer's bounds as it goes on, across its redirects.
+struct Pace {
+    explicit Pace(const TransferBounds& b)
+        : bounds(b) {}
+
+    TransferBounds bounds;
+    IdleClock::time_point start = IdleClock::now();
+    IdleClock::time_point windowStart = start;
+    // Bytes moved by the exchanges before this one, and by all of them when the window began.
+    int64_t bytesBefore = 0;
+    int64_t bytesAtWindowStart = 0;
+
+    // The error of a bound overrun by now, when `moved` bytes went both ways in the exchange
+    // under way; otherwise none, and `nextCheck` is lowered to the seconds until a bound may
+    // be overrun.
+    std::optional<Error> overrun(IdleClock::time_point now, int64_t moved, double& nextCheck) {
+        if (bounds.deadline > 0) {
+            const double left = start + bounds.deadline - now;
+            if (left <= 0) {
+                Error error = makeError(kErrorTimedOut);
+                error.description = core::format(
+                    "The answer did not come within the %g seconds this request may take.", bounds.deadline);
+                return error;
+            }
+            nextCheck = std::min(nextCheck, left);
+        }
+        if (bounds.minimumBytesPerSecond > 0 && bounds.window > 0) {
+            double elapsed = now - windowStart;
+            if (elapsed >= bounds.window) {
+                const int64_t total = bytesBefore + moved;
+                if (static_cast<double>(total - bytesAtWindowStart) <
+                    static_cast<double>(bounds.minimumBytesPerSecond) * bounds.window) {
+                    Error error = makeError(kErrorTimedOut);
+                    error.description =
+                        core::format("The answer came at less than %lld bytes a second over %g seconds.",
+                                     static_cast<long long>(bounds.minimumBytesPerSecond), bounds.window);
+                    return error;
+                }
+                windowStart = now;
+                bytesAtWindowStart = total;
+                elapsed = 0;
+            }
+            nextCheck = std::min(nextCheck, bounds.window - elapsed);
+        }
+        return std::nullopt;
+    }
 };
 
 struct TrustedAuthority {
@@ -213,6 +263,40 @@ struct SlistDeleter {
 
 } // namespace
 
+double idleTimeout(const Request& request) {
+    return request.timeoutInterval > 0 && std::isfinite(request.timeoutInterval) ? request.timeoutInterval
+                                                                                 : 60.0;
+}
+
+TransferBounds TransferBounds::wholeAnswer(const Request& request) {
+    TransferBounds bounds;
+    bounds.deadline = kRequestLengthInTimeoutIntervals * idleTimeout(request);
+    return bounds;
+}
+
+TransferBounds TransferBounds::stream(const Request& request) {
+    TransferBounds bounds;
+    bounds.minimumBytesPerSecond = kMinimumDownloadBytesPerSecond;
+    bounds.window = kRequestLengthInTimeoutIntervals * idleTimeout(request);
+    return bounds;
+}
+
+std::string addressForLog(std::string_view url) {
+    const std::optional<ParsedURL> parsed = parseURL(url);
+    if (!parsed) return "an unreadable address";
+    std::string address = parsed->scheme + "://" + parsed->host;
+    const bool defaultPort = (parsed->scheme == "http" && parsed->port == 80) ||
+                             (parsed->scheme == "https" && parsed->port == 443);
+    if (!defaultPort && parsed->port > 0) address += ":" + std::to_string(parsed->port);
+    // The path: from the first "/" after the authority up to a query or fragment.
+    const size_t schemeEnd = url.find("://");
+    const size_t authorityEnd = schemeEnd == std::string_view::npos ? std::string_view::npos
+                                                                    : url.find_first_of("/?#", schemeEnd + 3);
+    if (authorityEnd != std::string_view::npos && url[authorityEnd] == '/')
+        address += url.substr(authorityEnd, url.find_first_of("?#", authorityEnd) - authorityEnd);
+    return address;
+}
+
 Error makeError(int code) {
     Error e;
     e.code = code;
@@ -310,7 +394,7 @@ struct RedirectStep {
 
 // One exchange: the request to its answer, without following redirects itself.
 TransferOutcome runExchange(const Request& request, CancelToken& cancel, TransferHandlers& handlers,
-                            RedirectStep& redirect) {
+                            Pace& pace, RedirectStep& redirect) {
     TransferOutcome outcome;
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
     std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), &curl_multi_cleanup);
@@ -321,10 +405,7 @@ TransferOutcome runExchange(const Request& request, CancelToken& cancel, Transfe
 
     Transfer t(request, cancel, handlers);
     t.easy = easy.get();
-    double timeout = request.timeoutInterval > 0 && std::isfinite(request.timeoutInterval)
-                         ? request.timeoutInterval
-                         : 60.0;
-    const double timeoutDuration = timeout;
+    const double timeout = idleTimeout(request);
 
     CURL* e = easy.get();
     curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
@@ -410,13 +491,22 @@ TransferOutcome runExchange(const Request& request, CancelToken& cancel, Transfe
             t.abortError = makeError(kErrorCancelled);
             break;
         }
-        double idle = IdleClock::now() - t.lastActivity;
-        if (idle >= timeoutDuration) {
+        const IdleClock::time_point now = IdleClock::now();
+        const double idle = now - t.lastActivity;
+        double nextCheck = timeout - idle;
+        // The bound on the whole comes first: past it, the request is over however it idles.
+        if (auto overrun =
+                pace.overrun(now, static_cast<int64_t>(t.lastDownloaded + t.lastUploaded), nextCheck)) {
+            core::logWarning("net", "%@: %@", addressForLog(request.url), overrun->description);
+            t.abortError = std::move(overrun);
+            break;
+        }
+        if (idle >= timeout) {
             t.abortError = makeError(kErrorTimedOut);
             break;
         }
         // On the manual clock time moves in steps made elsewhere: look again soon.
-        auto left = static_cast<long long>(std::ceil((timeoutDuration - idle) * 1000));
+        auto left = static_cast<long long>(std::ceil(nextCheck * 1000));
         int waitMs = static_cast<int>(std::clamp<long long>(left + 1, 1, IdleClock::isManual() ? 10 : 1000));
         curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr);
     }
@@ -430,6 +520,7 @@ TransferOutcome runExchange(const Request& request, CancelToken& cancel, Transfe
     }
     TransferAccess::detach(cancel);
     curl_multi_remove_handle(multi.get(), e);
+    pace.bytesBefore += static_cast<int64_t>(t.lastDownloaded + t.lastUploaded);
 
     if (t.abortError) {
         outcome.error = t.abortError;
@@ -460,7 +551,8 @@ TransferOutcome runExchange(const Request& request, CancelToken& cancel, Transfe
 
 } // namespace
 
-TransferOutcome runTransfer(const Request& request, CancelToken& cancel, TransferHandlers& handlers) {
+TransferOutcome runTransfer(const Request& request, CancelToken& cancel, TransferHandlers& handlers,
+                            const TransferBounds& bounds) {
     if (Reachability::simulatedStatus() == NetworkStatus::NotReachable) {
         TransferOutcome outcome;
         outcome.error = makeError(kErrorNotConnectedToInternet);
@@ -468,9 +560,10 @@ TransferOutcome runTransfer(const Request& request, CancelToken& cancel, Transfe
     }
     ensureCurlInitialized();
     Request current = request;
+    Pace pace(bounds);
     for (int redirects = 0;; ++redirects) {
         RedirectStep step;
-        TransferOutcome outcome = runExchange(current, cancel, handlers, step);
+        TransferOutcome outcome = runExchange(current, cancel, handlers, pace, step);
         if (!step.target) return outcome;
         if (redirects >= kMaxRedirects) {
             outcome.error = makeError(kErrorHTTPTooManyRedirects);

@@ -2,6 +2,8 @@
 
 #include "net/Transfer.h"
 
+#include "core/Log.h"
+
 #include <string>
 
 namespace net {
@@ -21,13 +23,15 @@ Result sendSynchronousRequest(const Request& request, const std::shared_ptr<Canc
         body.append(piece);
         return true;
     };
-    TransferOutcome outcome = runTransfer(request, *token, handlers);
+    TransferOutcome outcome = runTransfer(request, *token, handlers, TransferBounds::wholeAnswer(request));
     Result result;
     if (tooLarge) {
         Error error = makeError(kErrorDataLengthExceedsMaximum);
         error.description = "The answer is larger than the " + std::to_string(request.maximumBodyBytes) +
                             " bytes this request takes.";
         error.afterSending = true;
+        // Said here, where it happens: the callers report a failed request without its reason.
+        core::logWarning("net", "%@: %@", addressForLog(request.url), error.description);
         result.error = std::move(error);
     } else if (outcome.error) {
         result.error = std::move(outcome.error);

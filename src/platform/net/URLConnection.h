@@ -33,7 +33,9 @@ struct Result {
 // Redirects are followed as the request's policy allows (never from https to http), TLS peers
 // verified, gzip/deflate bodies decoded. A 401 answer that carries an authentication challenge
 // fails with kErrorUserCancelledAuthentication, as no credentials are ever offered. A body that
-// unpacks to more than the request's maximumBodyBytes fails with kErrorDataLengthExceedsMaximum.
+// unpacks to more than the request's maximumBodyBytes fails with kErrorDataLengthExceedsMaximum,
+// an answer still incomplete kRequestLengthInTimeoutIntervals time-out intervals after the start
+// with kErrorTimedOut; either is logged once with the request's address.
 Result sendSynchronousRequest(const Request& request, const std::shared_ptr<CancelToken>& cancel = nullptr);
 
 // Tests: TLS peers are verified against this certificate authority (PEM) alone from now on,

@@ -396,6 +396,37 @@ TEST_F(VoicePickerTest, CancelStopsTheDownloadWithoutAReport) {
     EXPECT_TRUE(posted.empty());
 }
 
+// A pack may take as long as it needs, but not at a drip: 100 bytes every 20 s keeps the
+// download from idling for its minute, yet once three minutes brought less than 1 KiB a second
+// it fails and the panel says so, instead of downloading for weeks. Each piece goes out when the
+// one before has reached the picker and the clock has moved on.
+TEST_F(VoicePickerTest, APackThatDripsFailsAfterThreeSlowMinutes) {
+    fakehttp::Reply drip = fakehttp::Reply::text(200, std::string(100000, 'z'), "application/zip");
+    drip.chunkSize = 100;
+    drip.gate = std::make_shared<fakehttp::Gate>();
+    drip.gate->open(2); // the head and the first piece
+    server.route("GET", "/voices/ios/de2/de2_v3.zip", drip);
+    show(voicesWith({germanPack()}));
+    const double start = clock->timeIntervalSince1970();
+    picker->onProgress = [&](float) {
+        clock->advance(20);
+        drip.gate->open();
+    };
+
+    ASSERT_TRUE(tapRow(1, 0)); // returns when the download is over
+    runFor(0.5);
+
+    // The speed is judged when the three minutes are over (a piece may arrive meanwhile).
+    EXPECT_GE(clock->timeIntervalSince1970() - start, 180.0);
+    EXPECT_LE(clock->timeIntervalSince1970() - start, 201.0);
+    EXPECT_LE(picker->progressSeen.size(), 10u);
+    EXPECT_TRUE(panelShown());
+    EXPECT_EQ(picker->progressVoiceLabel()->text(), "de2 voice ... Fehlgeschlagen");
+    EXPECT_FALSE(picker->currentFileDownloader());
+    EXPECT_EQ(downloadable().size(), 1u);
+    EXPECT_TRUE(store->markedAvailable.empty());
+}
+
 // Update mode: each voice's update archives in order, then the screen closes itself.
 TEST_F(VoicePickerTest, UpdateModeAppliesEveryArchiveAndCloses) {
     server.route(

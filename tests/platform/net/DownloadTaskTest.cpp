@@ -1,7 +1,10 @@
 #include "net/DownloadTask.h"
 #include "support/net/FakeHttpServer.h"
 
+#include "core/Clock.h"
+#include "core/Log.h"
 #include "core/RunLoop.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@ struct Recorder : net::DownloadTaskDelegate {
     std::vector<double> progress;
     int status = 0;
     int64_t expected = -2;
+    std::string failure;
     bool cancelOnFirstData = false;
     bool done = false;
 
@@ -44,6 +48,7 @@ struct Recorder : net::DownloadTaskDelegate {
     }
     void downloadTaskDidFail(net::DownloadTask&, const net::Error& error) override {
         events.push_back("fail " + std::to_string(error.code));
+        failure = error.description;
         done = true;
     }
 };
@@ -116,6 +121,67 @@ TEST_F(DownloadTaskTest, NothingFollowsCancel) {
     // Let whatever the worker still had in flight arrive: none of it reaches the delegate.
     core::RunLoop::main().runFor(0.3);
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"response", "data"}));
+}
+
+// A streamed download (a voice pack) has no deadline: it may take as long as it needs while it
+// keeps a lowest speed, 1 KiB a second on average over each stretch of three time-outs. On the
+// manual clock the server sends a piece every 0.5 s, each one reaching the delegate before the
+// clock moves on, so the task never idles for its time-out of 1 s: at 2 KiB a second it
+// finishes after 10 s, at 200 bytes a second it fails once the first 3 s are over.
+TEST_F(DownloadTaskTest, AStreamHasNoDeadlineButALowestSpeed) {
+    struct ScopedManualClock {
+        std::shared_ptr<core::Clock> previous = core::sharedClock();
+        std::shared_ptr<core::ManualClock> clock = std::make_shared<core::ManualClock>();
+        ScopedManualClock() { core::setClock(clock); }
+        ~ScopedManualClock() { core::setClock(previous); }
+    } manual;
+    struct Case {
+        size_t pieceBytes;
+        size_t pieces;
+        bool finishes;
+    };
+    for (const Case& c : {Case{1024, 20, true}, Case{100, 40, false}}) {
+        SCOPED_TRACE(c.pieceBytes);
+        recorder = std::make_shared<Recorder>();
+        Reply reply = Reply::text(200, std::string(c.pieceBytes * c.pieces, 'v'));
+        reply.chunkSize = c.pieceBytes;
+        reply.gate = std::make_shared<fakehttp::Gate>();
+        server.route("GET", "/voice.zip", reply);
+        core::LogCapture log;
+        net::Request request(server.url("/voice.zip"));
+        request.timeoutInterval = 1;
+        auto task = net::DownloadTask::create(request, recorder);
+        task->start();
+        const double start = manual.clock->timeIntervalSince1970();
+        for (size_t step = 0; step <= c.pieces && !recorder->done; ++step) {
+            reply.gate->open(); // the head first (handed on with the first piece), then a piece a step
+            const auto arrived = [&] {
+                return recorder->done ||
+                       (step == 0 ? reply.gate->sent() == 1 : recorder->body.size() >= step * c.pieceBytes);
+            };
+            const bool stepped =
+                testsupport::waitUntil(arrived, "step " + std::to_string(step) + " to arrive");
+            EXPECT_TRUE(stepped);
+            if (!stepped) break;
+            manual.clock->advance(0.5);
+        }
+        const bool ended = testsupport::waitUntil([&] { return recorder->done; }, "the download to end");
+        EXPECT_TRUE(ended);
+        if (!ended) server.stop();
+        if (c.finishes) {
+            EXPECT_EQ(recorder->events, (std::vector<std::string>{"response", "data", "finish"}));
+            EXPECT_EQ(recorder->body.size(), c.pieceBytes * c.pieces);
+            EXPECT_DOUBLE_EQ(manual.clock->timeIntervalSince1970() - start, 10.5);
+            EXPECT_TRUE(log.lines().empty());
+            continue;
+        }
+        EXPECT_EQ(recorder->events.back(), "fail " + std::to_string(net::kErrorTimedOut));
+        const std::string said = "The answer came at less than 1024 bytes a second over 3 seconds.";
+        EXPECT_EQ(recorder->failure, said);
+        // No piece sent after the first 3 s (the sixth goes out at 3 s) reached it.
+        EXPECT_LE(recorder->body.size(), 6 * c.pieceBytes);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"net: " + server.url("/voice.zip") + ": " + said});
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "net/URLConnection.h"
 #include "core/Clock.h"
+#include "core/Log.h"
 #include "net/Reachability.h"
+#include "support/Wait.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/net/GzipBomb.h"
 
@@ -8,6 +10,7 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -112,7 +115,8 @@ int64_t peakResidentBytes() {
 }
 
 // An answer is held whole only up to the request's limit, counted as it unpacks: a few
-// megabytes of gzip that would inflate to gigabytes fail at once, without the memory.
+// megabytes of gzip that would inflate to gigabytes fail at once, without the memory. The log
+// says so once, naming the address without its query (which may carry a token).
 TEST_F(URLConnectionTest, AnswersLargerThanTheRequestTakesFailWithoutFillingTheMemory) {
     Reply bomb = Reply::text(200, fakehttp::gzipBomb(3ull << 30), "application/json");
     bomb.headers.emplace_back("Content-Encoding", "gzip");
@@ -133,8 +137,9 @@ TEST_F(URLConnectionTest, AnswersLargerThanTheRequestTakesFailWithoutFillingTheM
           // A followed redirect's body is not read at all.
           Case{"/moved", 1000, true}}) {
         SCOPED_TRACE(std::string(c.path) + " at most " + std::to_string(c.limit));
-        net::Request request(server.url(c.path));
+        net::Request request(server.url(std::string(c.path) + "?access_token=s3cret"));
         request.maximumBodyBytes = c.limit;
+        core::LogCapture log;
         const int64_t peakBefore = peakResidentBytes();
         const auto start = std::chrono::steady_clock::now();
         net::Result result = net::sendSynchronousRequest(request);
@@ -146,12 +151,15 @@ TEST_F(URLConnectionTest, AnswersLargerThanTheRequestTakesFailWithoutFillingTheM
         if (c.succeeds) {
             ASSERT_TRUE(result.hasResponse()) << result.error->description;
             EXPECT_EQ(result.response->body, std::string(1000, 'p'));
+            EXPECT_TRUE(log.lines().empty());
             continue;
         }
         ASSERT_TRUE(result.error);
         EXPECT_EQ(result.error->code, net::kErrorDataLengthExceedsMaximum);
-        EXPECT_EQ(result.error->description,
-                  "The answer is larger than the " + std::to_string(c.limit) + " bytes this request takes.");
+        const std::string said =
+            "The answer is larger than the " + std::to_string(c.limit) + " bytes this request takes.";
+        EXPECT_EQ(result.error->description, said);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"net: " + server.url(c.path) + ": " + said});
     }
 }
 
@@ -322,11 +330,12 @@ TEST_F(URLConnectionTest, ChallengeIsAnAuthenticationErrorButABare401IsAnAnswer)
     EXPECT_EQ(bare.response->statusCode, 401);
 }
 
-// Idle, not total: a body that keeps trickling in finishes even though the whole transfer
-// takes longer than the time-out; a server that says nothing for longer fails. Idle time is
-// measured on the manual clock and the server sends each piece only when the test lets it,
-// so the test alone decides how long the client waits between bytes.
-TEST_F(URLConnectionTest, TimeOutCountsIdleTimeOnly) {
+// The time-out counts idle time: a server that says nothing for longer fails, a body that keeps
+// trickling in goes on although the whole transfer takes longer than the time-out. But only up
+// to three time-outs: an answer that drips for longer fails then, however steadily it comes.
+// Time is measured on the manual clock and the server sends each piece only when the test
+// lets it, so the test alone decides how long the client waits between bytes.
+TEST_F(URLConnectionTest, TimeOutCountsIdleTimeAndTheWholeAnswerHasADeadline) {
     auto previous = core::sharedClock();
     auto clock = std::make_shared<core::ManualClock>();
     core::setClock(clock);
@@ -344,26 +353,53 @@ TEST_F(URLConnectionTest, TimeOutCountsIdleTimeOnly) {
     // The server has the request: whether it acted on it is unknown.
     EXPECT_TRUE(timedOut.error->afterSending);
 
-    // The head and ten pieces of two bytes, 0.1 s apart: 1.1 s in all. The client may read
-    // a piece one step late, so it sees at most 0.2 s without a byte: never 0.3 s.
-    Reply trickle = Reply::text(200, std::string(20, 't'));
-    trickle.chunkSize = 2;
-    trickle.gate = std::make_shared<fakehttp::Gate>();
-    server.route("GET", "/trickle", trickle);
-    net::Result slow;
-    std::thread reading([&] { slow = get("/trickle", 0.3); });
-    for (size_t step = 1; step <= 11; ++step) {
-        trickle.gate->open();
-        if (!trickle.gate->waitSent(step)) {
-            ADD_FAILURE() << "piece " << step << " was not sent";
-            server.stop(); // ends the request
-            break;
+    // The head, then pieces of two bytes, 0.1 s apart. The client may read a piece one step
+    // late, so it sees at most 0.2 s without a byte: never 0.3 s. Five pieces take 0.6 s, longer
+    // than the time-out, and arrive whole. Forty would take 4.1 s: the clock stops at 1 s, past
+    // the 0.9 s the request may take, and the request fails.
+    struct Trickle {
+        size_t pieces;
+        bool arrives;
+    };
+    for (const Trickle& c : {Trickle{5, true}, Trickle{40, false}}) {
+        SCOPED_TRACE(c.pieces);
+        Reply trickle = Reply::text(200, std::string(2 * c.pieces, 't'));
+        trickle.chunkSize = 2;
+        trickle.gate = std::make_shared<fakehttp::Gate>();
+        server.route("GET", "/trickle", trickle);
+        core::LogCapture log;
+        net::Result slow;
+        std::atomic<bool> done{false};
+        std::thread reading([&] {
+            slow = get("/trickle?token=s3cret", 0.3);
+            done = true;
+        });
+        for (size_t step = 1; step <= c.pieces + 1 && step <= 10; ++step) {
+            trickle.gate->open();
+            // A client that gave up may leave the piece unwritten.
+            if (!testsupport::waitUntil([&] { return trickle.gate->sent() >= step || done; },
+                                        "piece " + std::to_string(step) + " to be sent")) {
+                server.stop(); // ends the request
+                break;
+            }
+            clock->advance(0.1);
         }
-        clock->advance(0.1);
+        if (!testsupport::waitUntil([&] { return done.load(); }, "the request to end")) server.stop();
+        reading.join();
+        if (c.arrives) {
+            ASSERT_TRUE(slow.hasResponse()) << slow.error->description;
+            EXPECT_EQ(slow.response->body, std::string(2 * c.pieces, 't'));
+            EXPECT_TRUE(log.lines().empty());
+            continue;
+        }
+        ASSERT_TRUE(slow.error);
+        EXPECT_EQ(slow.error->code, net::kErrorTimedOut);
+        const std::string said = "The answer did not come within the 0.9 seconds this request may take.";
+        EXPECT_EQ(slow.error->description, said);
+        EXPECT_TRUE(slow.error->afterSending);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"net: " + server.url("/trickle") + ": " + said});
+        EXPECT_LT(trickle.gate->sent(), c.pieces + 1);
     }
-    reading.join();
-    ASSERT_TRUE(slow.hasResponse()) << slow.error->description;
-    EXPECT_EQ(slow.response->body, std::string(20, 't'));
     core::setClock(previous);
 }
 

@@ -250,6 +250,19 @@ void Gate::markSent() {
     _changed.notify_all();
 }
 
+bool Gate::ended() const {
+    std::lock_guard lock(_mutex);
+    return _ended;
+}
+
+void Gate::markEnded() {
+    {
+        std::lock_guard lock(_mutex);
+        _ended = true;
+    }
+    _changed.notify_all();
+}
+
 void Gate::abandon() {
     {
         std::lock_guard lock(_mutex);
@@ -391,16 +404,25 @@ void FakeHttpServer::serve(int fd) {
     Handler handler;
     {
         std::lock_guard lock(_mutex);
+        Handler anyPath;
         for (size_t i = 0; i < _routeKeys.size(); ++i) {
             const auto& [method, path] = _routeKeys[i];
-            if ((method == "*" || method == request.method) && path == request.path)
-                handler = _routeHandlers[i];
+            if (method != "*" && method != request.method) continue;
+            if (path == request.path) handler = _routeHandlers[i];
+            if (path == "*") anyPath = _routeHandlers[i];
         }
+        if (!handler) handler = anyPath;
         _requests.push_back(request);
     }
     _changed.notify_all();
 
     Reply reply = handler ? handler(request) : Reply::text(404, "not found");
+    struct EndsGate {
+        std::shared_ptr<Gate> gate;
+        ~EndsGate() {
+            if (gate) gate->markEnded();
+        }
+    } endsGate{reply.gate};
     if (!pause(reply.delayBeforeHead) || reply.cutBeforeHead) return finish();
     if (reply.gate) {
         {

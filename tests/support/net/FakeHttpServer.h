@@ -44,10 +44,14 @@ public:
     size_t sent() const;
     // Waits (real time, at most `seconds`) until `count` steps have been written.
     bool waitSent(size_t count, double seconds = 60.0) const;
+    // The answer is over: all of it written, or its connection closed (a client that gave up
+    // leaves the steps after its end unwritten).
+    bool ended() const;
 
     // Server side: waits for a step (false once abandoned); then sent() after writing.
     bool take();
     void markSent();
+    void markEnded();
     void abandon();
 
 private:
@@ -56,6 +60,7 @@ private:
     size_t _opened = 0;
     size_t _taken = 0;
     size_t _sent = 0;
+    bool _ended = false;
     bool _abandoned = false;
 };
 
@@ -109,8 +114,8 @@ public:
     std::string certificatePem() const;
     std::string url(const std::string& pathAndQuery) const { return baseUrl() + pathAndQuery; }
 
-    // Routes match method and path (the query is ignored); method "*" matches any. Unrouted
-    // requests get 404.
+    // Routes match method and path (the query is ignored); method "*" matches any method, path
+    // "*" any path that no route names. Unrouted requests get 404.
     void route(const std::string& method, const std::string& path, Reply reply);
     void route(const std::string& method, const std::string& path, Handler handler);
 
