@@ -57,19 +57,21 @@ std::string versionText() {
 }
 
 // Prints the first bad lines with their numbers and how many more there are, as play_trace
-// does.
+// does. The file's name is shown escaped as the fields of its lines are: a name may hold
+// anything, a terminal's controls too.
 std::shared_ptr<const device::Trace> readTrace(const std::string& path) {
     device::TraceReadResult read = device::Trace::readFile(path);
+    const std::string shownPath = device::Trace::shown(path);
     for (const device::TraceIssue& issue : read.errors) {
         if (issue.line > 0)
-            std::fprintf(stderr, "rizare: %s:%d: %s\n", path.c_str(), issue.line, issue.message.c_str());
+            std::fprintf(stderr, "rizare: %s:%d: %s\n", shownPath.c_str(), issue.line, issue.message.c_str());
         else
             std::fprintf(stderr, "rizare: --trace: %s\n", issue.message.c_str());
     }
     if (read.moreErrors > 0)
-        std::fprintf(stderr, "rizare: %s: ... and %zu more bad lines\n", path.c_str(), read.moreErrors);
+        std::fprintf(stderr, "rizare: %s: ... and %zu more bad lines\n", shownPath.c_str(), read.moreErrors);
     if (!read.trace) {
-        if (read.errors.empty()) std::fprintf(stderr, "rizare: --trace: cannot read %s\n", path.c_str());
+        if (read.errors.empty()) std::fprintf(stderr, "rizare: --trace: cannot read %s\n", shownPath.c_str());
         return nullptr;
     }
     return std::make_shared<const device::Trace>(std::move(*read.trace));

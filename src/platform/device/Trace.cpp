@@ -54,48 +54,59 @@ std::string formatNumber(double value) {
 }
 
 // Characters that would change what a terminal or a log reader shows around them: the C1
-// controls (U+0080 to U+009F) and the bidirectional embeddings, overrides and isolates
-// (U+202A to U+202E, U+2066 to U+2069).
+// controls (U+0080 to U+009F), the bidirectional marks (U+061C, U+200E, U+200F), embeddings,
+// overrides and isolates (U+202A to U+202E, U+2066 to U+2069), and the line and paragraph
+// separators (U+2028, U+2029).
 bool isHiddenControl(std::string_view sequence) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(sequence[i]); };
-    if (sequence.size() == 2) return byte(0) == 0xc2 && byte(1) <= 0x9f;
+    if (sequence.size() == 2)
+        return (byte(0) == 0xc2 && byte(1) <= 0x9f) || (byte(0) == 0xd8 && byte(1) == 0x9c);
     if (sequence.size() != 3 || byte(0) != 0xe2) return false;
-    return (byte(1) == 0x80 && byte(2) >= 0xaa && byte(2) <= 0xae) ||
+    return (byte(1) == 0x80 && (byte(2) == 0x8e || byte(2) == 0x8f || byte(2) == 0xa8 || byte(2) == 0xa9 ||
+                                (byte(2) >= 0xaa && byte(2) <= 0xae))) ||
            (byte(1) == 0x81 && byte(2) >= 0xa6 && byte(2) <= 0xa9);
 }
 
-// A field of the file as a message shows it: quoted, with control bytes (a NUL above all,
-// which would end the message where it is printed), C1 controls and bidirectional overrides,
-// and bytes that are no UTF-8 (which a terminal or a log reader would garble) written as \xNN;
-// other well-formed characters stay. A long field shows its first kShownFieldBytes and its
-// length, so that a line of megabytes does not come back as a message of megabytes.
-constexpr size_t kShownFieldBytes = 32;
-std::string quoted(std::string_view field) {
+// Appends `text` as a message shows it, with control bytes (a NUL above all, which would end
+// the message where it is printed), the hidden controls above and bytes that are no UTF-8
+// (which a terminal or a log reader would garble) written as \xNN; other well-formed
+// characters stay. Stops before a character that would take the text past `limit` bytes, and
+// answers how many bytes of `text` it took.
+size_t appendShown(std::string& out, std::string_view text, size_t limit) {
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string out = "\"";
     auto escape = [&out](unsigned char byte) {
         out += "\\x";
         out += kHex[byte >> 4];
         out += kHex[byte & 0xf];
     };
     size_t i = 0;
-    while (i < field.size()) {
-        auto byte = static_cast<unsigned char>(field[i]);
-        const size_t length = core::utf8SequenceLength(field, i);
+    while (i < text.size()) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        const size_t length = core::utf8SequenceLength(text, i);
         const size_t taken = length == 0 ? 1 : length;
-        if (i + taken > kShownFieldBytes) break;
+        if (i + taken > limit) break;
         if (length == 0 || byte < 0x20 || byte == 0x7f) {
             escape(byte);
-        } else if (isHiddenControl(field.substr(i, length))) {
+        } else if (isHiddenControl(text.substr(i, length))) {
             for (size_t k = 0; k < length; ++k)
-                escape(static_cast<unsigned char>(field[i + k]));
+                escape(static_cast<unsigned char>(text[i + k]));
         } else {
-            out.append(field.substr(i, length));
+            out.append(text.substr(i, length));
         }
         i += taken;
     }
+    return i;
+}
+
+// A field of the file as a message shows it: quoted and escaped as appendShown() does. A long
+// field shows its first kShownFieldBytes and its length, so that a line of megabytes does not
+// come back as a message of megabytes.
+constexpr size_t kShownFieldBytes = 32;
+std::string quoted(std::string_view field) {
+    std::string out = "\"";
+    const size_t shown = appendShown(out, field, kShownFieldBytes);
     out += "\"";
-    if (i < field.size()) out += "... (" + std::to_string(field.size()) + " bytes)";
+    if (shown < field.size()) out += "... (" + std::to_string(field.size()) + " bytes)";
     return out;
 }
 
@@ -310,6 +321,12 @@ TraceEvent TraceEvent::noRecordAt(double t, MotionFeed feed) {
     return e;
 }
 
+std::string Trace::shown(std::string_view text) {
+    std::string out;
+    appendShown(out, text, text.size());
+    return out;
+}
+
 TraceReadResult Trace::parse(std::string_view text) {
     return Parser().run(text);
 }
@@ -324,21 +341,23 @@ TraceReadResult Trace::readFile(const std::string& path) {
         return "the trace file is too large (" + std::to_string(size) + " bytes, at most " +
                std::to_string(kMaxFileBytes) + ")";
     };
+    // The name as it is given may hold anything a terminal acts on.
+    const std::string shownPath = shown(path);
     // Not blocking: a FIFO would wait for a writer before fstat could tell what it is.
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return refuse(path + " cannot be read: " + std::strerror(errno));
+    if (fd < 0) return refuse(shownPath + " cannot be read: " + std::strerror(errno));
     struct FileCloser {
         int fd;
         ~FileCloser() { ::close(fd); }
     } closer{fd};
     struct stat info {};
-    if (::fstat(fd, &info) != 0) return refuse(path + " cannot be read: " + std::strerror(errno));
-    if (S_ISDIR(info.st_mode)) return refuse(path + " is a directory");
+    if (::fstat(fd, &info) != 0) return refuse(shownPath + " cannot be read: " + std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) return refuse(shownPath + " is a directory");
     // A FIFO, a device (/dev/zero never ends) or a socket is no trace file.
-    if (!S_ISREG(info.st_mode)) return refuse(path + " cannot be read: it is not a regular file");
+    if (!S_ISREG(info.st_mode)) return refuse(shownPath + " cannot be read: it is not a regular file");
     if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes)
         return refuse(tooLarge(static_cast<uint64_t>(info.st_size)));
     std::string text;
@@ -347,7 +366,7 @@ TraceReadResult Trace::readFile(const std::string& path) {
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return refuse(path + " cannot be read: " + std::strerror(errno));
+        if (n < 0) return refuse(shownPath + " cannot be read: " + std::strerror(errno));
         if (n == 0) break;
         text.append(chunk, static_cast<size_t>(n));
         // A file that grows while it is read.
