@@ -210,9 +210,11 @@ int runWindow(const host::LaunchOptions& options) {
         still.leadIn = 1.0;
         device::Trace lying = device::makeSitUpTrace(still);
         lying.header.orientation = device::kOrientationPortrait;
-        lying.events.insert(
-            lying.events.begin(),
-            device::TraceEvent::orientationAt(lying.header.interval, device::kOrientationLandscapeLeft));
+        device::TraceEvents events{
+            device::TraceEvent::orientationAt(lying.header.interval, device::kOrientationLandscapeLeft)};
+        for (const device::TraceEvent& e : lying.events)
+            events.push_back(e);
+        lying.events = std::move(events);
         device::MotionSource::useTrace(std::make_shared<const device::Trace>(std::move(lying)));
         std::printf("rizare: the motion sensors lie still; start with --trace=FILE (sample traces are in "
                     "resources/traces/) or press F5 during a workout for one sit-up\n");

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <limits>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,7 +174,7 @@ private:
             _trace.expectedCount = count;
             return;
         }
-        if (!_sawVersion) _trace.comments.emplace_back(text);
+        if (!_sawVersion) _trace.comments.push_back(text);
     }
 
     static bool isHeaderKey(std::string_view key) {
@@ -237,7 +239,8 @@ private:
         double t = 0;
         if (!numbers(n, fields, 1, 1, &t)) return;
         if (t < 0) return fail(n, "negative time");
-        if (!_trace.events.empty() && t < _trace.events.back().t) return fail(n, "time goes backwards");
+        if (!_trace.events.empty() && t < _trace.events.timeAt(_trace.events.size() - 1))
+            return fail(n, "time goes backwards");
         e.t = t;
         size_t rest = fields.size() - 2;
         switch (kind) {
@@ -275,11 +278,118 @@ private:
             e.feed = fields[2] == "A" ? MotionFeed::Accelerometer : MotionFeed::DeviceMotion;
             break;
         }
-        _trace.events.push_back(std::move(e));
+        _trace.events.push_back(e);
     }
 };
 
 } // namespace
+
+TraceEvents::TraceEvents(std::initializer_list<TraceEvent> events) {
+    for (const TraceEvent& event : events)
+        push_back(event);
+}
+
+TraceEvent TraceEvents::operator[](size_t i) const {
+    const Packed& packed = _events[i];
+    TraceEvent e;
+    e.t = packed.t;
+    e.kind = packed.kind;
+    size_t at = packed.value;
+    auto next = [&] {
+        Vector3 v{_numbers[at], _numbers[at + 1], _numbers[at + 2]};
+        at += 3;
+        return v;
+    };
+    switch (packed.kind) {
+    case TraceEvent::Kind::Acceleration:
+        e.acceleration = next();
+        break;
+    case TraceEvent::Kind::DeviceMotion: {
+        const Vector3 attitude = next();
+        e.attitude = {attitude.x, attitude.y, attitude.z};
+        if (packed.groups & kGravity) e.gravity = next();
+        if (packed.groups & kUserAcceleration) e.userAcceleration = next();
+        if (packed.groups & kRotationRate) e.rotationRate = next();
+        break;
+    }
+    case TraceEvent::Kind::Proximity:
+        e.proximity = packed.value != 0;
+        break;
+    case TraceEvent::Kind::Orientation:
+        e.orientation = static_cast<int32_t>(packed.value);
+        break;
+    case TraceEvent::Kind::NoRecord:
+        e.feed = static_cast<MotionFeed>(static_cast<char>(packed.value));
+        break;
+    }
+    return e;
+}
+
+void TraceEvents::push_back(const TraceEvent& e) {
+    // Room for the most numbers an event has, counted by `value`.
+    if (_numbers.size() > std::numeric_limits<uint32_t>::max() - 12)
+        throw std::length_error("TraceEvents: too many numbers");
+    Packed packed{e.t, 0, e.kind, 0};
+    auto put = [this](const Vector3& v) {
+        _numbers.push_back(v.x);
+        _numbers.push_back(v.y);
+        _numbers.push_back(v.z);
+    };
+    switch (e.kind) {
+    case TraceEvent::Kind::Acceleration:
+        packed.value = static_cast<uint32_t>(_numbers.size());
+        put(e.acceleration);
+        break;
+    case TraceEvent::Kind::DeviceMotion:
+        packed.value = static_cast<uint32_t>(_numbers.size());
+        put({e.attitude.roll, e.attitude.pitch, e.attitude.yaw});
+        if (e.gravity) {
+            packed.groups |= kGravity;
+            put(*e.gravity);
+        }
+        if (e.userAcceleration) {
+            packed.groups |= kUserAcceleration;
+            put(*e.userAcceleration);
+        }
+        if (e.rotationRate) {
+            packed.groups |= kRotationRate;
+            put(*e.rotationRate);
+        }
+        break;
+    case TraceEvent::Kind::Proximity:
+        packed.value = e.proximity ? 1 : 0;
+        break;
+    case TraceEvent::Kind::Orientation:
+        packed.value = static_cast<uint32_t>(e.orientation);
+        break;
+    case TraceEvent::Kind::NoRecord:
+        packed.value = static_cast<unsigned char>(e.feed);
+        break;
+    }
+    _events.push_back(packed);
+}
+
+void TraceEvents::clear() {
+    _events.clear();
+    _numbers.clear();
+}
+
+TraceLines::TraceLines(std::initializer_list<std::string_view> lines) {
+    for (std::string_view line : lines)
+        push_back(line);
+}
+
+std::string_view TraceLines::operator[](size_t i) const {
+    const size_t start = i == 0 ? 0 : _ends[i - 1];
+    return std::string_view(_text).substr(start, _ends[i] - start);
+}
+
+void TraceLines::push_back(std::string_view line) {
+    if (line.size() > std::numeric_limits<uint32_t>::max() - _text.size())
+        throw std::length_error("TraceLines: too much text");
+    _text.append(line);
+    _ends.push_back(static_cast<uint32_t>(_text.size()));
+}
 
 TraceEvent TraceEvent::accelerationAt(double t, Vector3 acceleration) {
     TraceEvent e;
@@ -377,8 +487,11 @@ TraceReadResult Trace::readFile(const std::string& path) {
 
 std::string Trace::toText() const {
     std::string out;
-    for (const auto& c : comments)
-        out += c.empty() ? "#\n" : "# " + c + "\n";
+    for (std::string_view c : comments) {
+        out += c.empty() ? "#" : "# ";
+        out += c;
+        out += '\n';
+    }
     if (expectedCount) out += "# expect " + std::to_string(*expectedCount) + "\n";
     out += "version " + std::to_string(header.version) + "\n";
     out += "interval " + formatNumber(header.interval) + "\n";

@@ -138,4 +138,47 @@ TEST(TraceProcess, TheFileNameIsShownEscaped) {
     }
 }
 
+// A trace as large as one may be, of the shortest lines there are, reads and plays in a few
+// times its size: an event line of 6 bytes took 176 and a comment line of 2 bytes 32 (and
+// twice that while their list grew), so that 16 MiB of them took more than a gigabyte.
+TEST(TraceProcess, ATraceOfShortLinesTakesAFewTimesItsSize) {
+    Scratch scratch;
+    // Exactly the largest size: `head`, `line` over and over, then `tail`, blank lines making
+    // up the rest.
+    auto write = [&](const std::string& file, const std::string& head, const std::string& line,
+                     const std::string& tail) {
+        constexpr size_t kLargest = 16 * 1024 * 1024;
+        std::string text = head;
+        text.reserve(kLargest);
+        while (text.size() + line.size() + tail.size() <= kLargest)
+            text += line;
+        text += tail;
+        text.append(kLargest - text.size(), '\n');
+        EXPECT_TRUE(core::FileSystem::writeAtomically(scratch / file, text));
+        return scratch / file;
+    };
+    // What a run takes with a trace of a few lines.
+    const std::string tiny = scratch / "tiny.trace";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(tiny, "version 1\nA 0 0 0 -1\n"));
+    const Outcome base =
+        run(scratch, "tiny", {"--headless", "--trace", tiny, "--output", scratch / "tiny-out"});
+    ASSERT_TRUE(base.exited && base.status != 2) << base.err;
+    struct Case {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"events of every kind",
+         write("events.trace", "version 1\n", "A 0 0 0 0\nN 0 A\nP 0 1\nO 0 3\nM 0 0 0 0\n", "")},
+        {"comments before the version line", write("comments.trace", "", "#\n", "version 1\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o =
+            run(scratch, "large", {"--headless", "--trace", c.path, "--output", scratch / "out"});
+        EXPECT_TRUE(o.exited && o.status != 2) << o.err;
+        const long moreKiB = o.peakResidentKiB - base.peakResidentKiB;
+        EXPECT_LT(moreKiB, 8 * 16 * 1024) << "KiB more than with a tiny trace, for 16 MiB";
+    }
+}
+
 } // namespace
