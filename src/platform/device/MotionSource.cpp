@@ -49,8 +49,10 @@ void scheduleDeviceEvents(uint64_t id);
 void applyDeviceEvents(uint64_t id) {
     constexpr size_t kBatch = 1024;
     Hub& h = hub();
+    std::vector<TraceEvent> due;
+    due.reserve(kBatch);
     for (bool more = true; more;) {
-        std::vector<TraceEvent> due;
+        due.clear();
         {
             std::lock_guard lock(h.mutex);
             if (h.playback.id != id || !h.playback.trace) return;

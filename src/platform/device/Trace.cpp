@@ -2,6 +2,7 @@
 
 #include "core/Utf8.h"
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -19,10 +20,21 @@ namespace {
 
 // The fields of a line, at most kMaxFields + 1 of them: no line of the format has more, so
 // the count still tells a line with too many fields, and a line of a million fields costs
-// nothing more.
+// nothing more. Kept in place: a file of millions of lines allocates nothing for them.
 constexpr size_t kMaxFields = 14;
-std::vector<std::string_view> splitFields(std::string_view line) {
-    std::vector<std::string_view> fields;
+class Fields {
+public:
+    size_t size() const { return _count; }
+    std::string_view operator[](size_t i) const { return _fields[i]; }
+    void push_back(std::string_view field) { _fields[_count++] = field; }
+
+private:
+    std::array<std::string_view, kMaxFields + 1> _fields;
+    size_t _count = 0;
+};
+
+Fields splitFields(std::string_view line) {
+    Fields fields;
     size_t i = 0;
     while (i < line.size() && fields.size() <= kMaxFields) {
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
@@ -182,7 +194,7 @@ private:
                key == "idiom";
     }
 
-    void headerLine(int n, std::string_view key, const std::vector<std::string_view>& fields) {
+    void headerLine(int n, std::string_view key, const Fields& fields) {
         // A line the format does not know is called that, wherever it stands.
         if (!isHeaderKey(key)) return fail(n, "unknown line " + quoted(key));
         if (_inEvents) return fail(n, "header line " + quoted(key) + " after the first event");
@@ -220,7 +232,7 @@ private:
     }
 
     // Reads fields[from, from+count) as numbers.
-    bool numbers(int n, const std::vector<std::string_view>& fields, size_t from, size_t count, double* out) {
+    bool numbers(int n, const Fields& fields, size_t from, size_t count, double* out) {
         for (size_t i = 0; i < count; ++i) {
             auto v = parseNumber(fields[from + i]);
             if (!v) {
@@ -232,7 +244,7 @@ private:
         return true;
     }
 
-    void event(int n, char kind, const std::vector<std::string_view>& fields) {
+    void event(int n, char kind, const Fields& fields) {
         if (fields.size() < 2) return fail(n, std::string(1, kind) + " needs a time");
         TraceEvent e;
         e.kind = static_cast<TraceEvent::Kind>(kind);
