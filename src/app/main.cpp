@@ -61,19 +61,21 @@ std::string versionText() {
 }
 
 // Prints the first bad lines with their numbers and how many more there are, as play_trace
-// does.
+// does. The file's name is shown escaped as the fields of its lines are: a name may hold
+// anything, a terminal's controls too.
 std::shared_ptr<const device::Trace> readTrace(const std::string& path) {
     device::TraceReadResult read = device::Trace::readFile(path);
+    const std::string shownPath = device::Trace::shown(path);
     for (const device::TraceIssue& issue : read.errors) {
         if (issue.line > 0)
-            std::fprintf(stderr, "rizare: %s:%d: %s\n", path.c_str(), issue.line, issue.message.c_str());
+            std::fprintf(stderr, "rizare: %s:%d: %s\n", shownPath.c_str(), issue.line, issue.message.c_str());
         else
             std::fprintf(stderr, "rizare: --trace: %s\n", issue.message.c_str());
     }
     if (read.moreErrors > 0)
-        std::fprintf(stderr, "rizare: %s: ... and %zu more bad lines\n", path.c_str(), read.moreErrors);
+        std::fprintf(stderr, "rizare: %s: ... and %zu more bad lines\n", shownPath.c_str(), read.moreErrors);
     if (!read.trace) {
-        if (read.errors.empty()) std::fprintf(stderr, "rizare: --trace: cannot read %s\n", path.c_str());
+        if (read.errors.empty()) std::fprintf(stderr, "rizare: --trace: cannot read %s\n", shownPath.c_str());
         return nullptr;
     }
     return std::make_shared<const device::Trace>(std::move(*read.trace));
@@ -249,9 +251,11 @@ int runWindow(const host::LaunchOptions& options, std::unique_ptr<core::DataFold
         still.leadIn = 1.0;
         device::Trace lying = device::makeSitUpTrace(still);
         lying.header.orientation = device::kOrientationPortrait;
-        lying.events.insert(
-            lying.events.begin(),
-            device::TraceEvent::orientationAt(lying.header.interval, device::kOrientationLandscapeLeft));
+        device::TraceEvents events{
+            device::TraceEvent::orientationAt(lying.header.interval, device::kOrientationLandscapeLeft)};
+        for (const device::TraceEvent& e : lying.events)
+            events.push_back(e);
+        lying.events = std::move(events);
         device::MotionSource::useTrace(std::make_shared<const device::Trace>(std::move(lying)));
         std::printf("rizare: the motion sensors lie still; start with --trace=FILE (sample traces are in "
                     "resources/traces/) or press F5 during a workout for one sit-up\n");

@@ -177,10 +177,10 @@ struct MotionManager::Impl : std::enable_shared_from_this<MotionManager::Impl> {
             }
             const auto& events = playback.trace->events;
             double elapsed = core::now() - playback.epoch + kTimeTolerance;
-            const TraceEvent* latest = nullptr;
-            while (f.cursor < events.size() && events[f.cursor].t <= elapsed) {
-                if (matches(events[f.cursor], kind)) latest = &events[f.cursor];
-                ++f.cursor;
+            std::optional<TraceEvent> latest;
+            while (f.cursor < events.size() && events.timeAt(f.cursor) <= elapsed) {
+                TraceEvent e = events[f.cursor++];
+                if (matches(e, kind)) latest = e;
             }
             if (!latest) return;
             double stamp = core::now();

@@ -45,25 +45,33 @@ void onMainForSource(std::function<void()> fn) {
 void scheduleDeviceEvents(uint64_t id);
 
 // Applies the P and O lines that are due for playback `id`, then waits for the next one.
+// They are taken a batch at a time: a trace of millions of them due at once is not copied.
 void applyDeviceEvents(uint64_t id) {
+    constexpr size_t kBatch = 1024;
     Hub& h = hub();
     std::vector<TraceEvent> due;
-    {
-        std::lock_guard lock(h.mutex);
-        if (h.playback.id != id || !h.playback.trace) return;
-        const auto& events = h.playback.trace->events;
-        double elapsed = core::now() - h.playback.epoch + kSourceTimeTolerance;
-        while (h.cursor < events.size() && events[h.cursor].t <= elapsed) {
-            const TraceEvent& e = events[h.cursor++];
-            if (e.kind == TraceEvent::Kind::Proximity || e.kind == TraceEvent::Kind::Orientation)
-                due.push_back(e);
+    due.reserve(kBatch);
+    for (bool more = true; more;) {
+        due.clear();
+        {
+            std::lock_guard lock(h.mutex);
+            if (h.playback.id != id || !h.playback.trace) return;
+            const auto& events = h.playback.trace->events;
+            double elapsed = core::now() - h.playback.epoch + kSourceTimeTolerance;
+            while (h.cursor < events.size() && events.timeAt(h.cursor) <= elapsed && due.size() < kBatch) {
+                const TraceEvent::Kind kind = events.kindAt(h.cursor);
+                if (kind == TraceEvent::Kind::Proximity || kind == TraceEvent::Kind::Orientation)
+                    due.push_back(events[h.cursor]);
+                ++h.cursor;
+            }
+            more = due.size() == kBatch;
         }
-    }
-    for (const auto& e : due) {
-        if (e.kind == TraceEvent::Kind::Proximity) {
-            Device::current().setProximityDetected(e.proximity);
-        } else {
-            Device::current().setInterfaceOrientation(e.orientation);
+        for (const auto& e : due) {
+            if (e.kind == TraceEvent::Kind::Proximity) {
+                Device::current().setProximityDetected(e.proximity);
+            } else {
+                Device::current().setInterfaceOrientation(e.orientation);
+            }
         }
     }
     scheduleDeviceEvents(id);
@@ -79,11 +87,11 @@ void scheduleDeviceEvents(uint64_t id) {
     if (h.playback.id != id || !h.playback.trace) return;
     const auto& events = h.playback.trace->events;
     size_t next = h.cursor;
-    while (next < events.size() && events[next].kind != TraceEvent::Kind::Proximity &&
-           events[next].kind != TraceEvent::Kind::Orientation)
+    while (next < events.size() && events.kindAt(next) != TraceEvent::Kind::Proximity &&
+           events.kindAt(next) != TraceEvent::Kind::Orientation)
         ++next;
     if (next == events.size()) return;
-    double delay = h.playback.epoch + events[next].t - core::now();
+    double delay = h.playback.epoch + events.timeAt(next) - core::now();
     h.timer = core::RunLoop::main().after(delay > 0 ? delay : 0, [id] { applyDeviceEvents(id); });
 }
 

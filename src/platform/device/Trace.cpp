@@ -2,12 +2,15 @@
 
 #include "core/Utf8.h"
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <limits>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,10 +20,21 @@ namespace {
 
 // The fields of a line, at most kMaxFields + 1 of them: no line of the format has more, so
 // the count still tells a line with too many fields, and a line of a million fields costs
-// nothing more.
+// nothing more. Kept in place: a file of millions of lines allocates nothing for them.
 constexpr size_t kMaxFields = 14;
-std::vector<std::string_view> splitFields(std::string_view line) {
-    std::vector<std::string_view> fields;
+class Fields {
+public:
+    size_t size() const { return _count; }
+    std::string_view operator[](size_t i) const { return _fields[i]; }
+    void push_back(std::string_view field) { _fields[_count++] = field; }
+
+private:
+    std::array<std::string_view, kMaxFields + 1> _fields;
+    size_t _count = 0;
+};
+
+Fields splitFields(std::string_view line) {
+    Fields fields;
     size_t i = 0;
     while (i < line.size() && fields.size() <= kMaxFields) {
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
@@ -54,48 +68,59 @@ std::string formatNumber(double value) {
 }
 
 // Characters that would change what a terminal or a log reader shows around them: the C1
-// controls (U+0080 to U+009F) and the bidirectional embeddings, overrides and isolates
-// (U+202A to U+202E, U+2066 to U+2069).
+// controls (U+0080 to U+009F), the bidirectional marks (U+061C, U+200E, U+200F), embeddings,
+// overrides and isolates (U+202A to U+202E, U+2066 to U+2069), and the line and paragraph
+// separators (U+2028, U+2029).
 bool isHiddenControl(std::string_view sequence) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(sequence[i]); };
-    if (sequence.size() == 2) return byte(0) == 0xc2 && byte(1) <= 0x9f;
+    if (sequence.size() == 2)
+        return (byte(0) == 0xc2 && byte(1) <= 0x9f) || (byte(0) == 0xd8 && byte(1) == 0x9c);
     if (sequence.size() != 3 || byte(0) != 0xe2) return false;
-    return (byte(1) == 0x80 && byte(2) >= 0xaa && byte(2) <= 0xae) ||
+    return (byte(1) == 0x80 && (byte(2) == 0x8e || byte(2) == 0x8f || byte(2) == 0xa8 || byte(2) == 0xa9 ||
+                                (byte(2) >= 0xaa && byte(2) <= 0xae))) ||
            (byte(1) == 0x81 && byte(2) >= 0xa6 && byte(2) <= 0xa9);
 }
 
-// A field of the file as a message shows it: quoted, with control bytes (a NUL above all,
-// which would end the message where it is printed), C1 controls and bidirectional overrides,
-// and bytes that are no UTF-8 (which a terminal or a log reader would garble) written as \xNN;
-// other well-formed characters stay. A long field shows its first kShownFieldBytes and its
-// length, so that a line of megabytes does not come back as a message of megabytes.
-constexpr size_t kShownFieldBytes = 32;
-std::string quoted(std::string_view field) {
+// Appends `text` as a message shows it, with control bytes (a NUL above all, which would end
+// the message where it is printed), the hidden controls above and bytes that are no UTF-8
+// (which a terminal or a log reader would garble) written as \xNN; other well-formed
+// characters stay. Stops before a character that would take the text past `limit` bytes, and
+// answers how many bytes of `text` it took.
+size_t appendShown(std::string& out, std::string_view text, size_t limit) {
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string out = "\"";
     auto escape = [&out](unsigned char byte) {
         out += "\\x";
         out += kHex[byte >> 4];
         out += kHex[byte & 0xf];
     };
     size_t i = 0;
-    while (i < field.size()) {
-        auto byte = static_cast<unsigned char>(field[i]);
-        const size_t length = core::utf8SequenceLength(field, i);
+    while (i < text.size()) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        const size_t length = core::utf8SequenceLength(text, i);
         const size_t taken = length == 0 ? 1 : length;
-        if (i + taken > kShownFieldBytes) break;
+        if (i + taken > limit) break;
         if (length == 0 || byte < 0x20 || byte == 0x7f) {
             escape(byte);
-        } else if (isHiddenControl(field.substr(i, length))) {
+        } else if (isHiddenControl(text.substr(i, length))) {
             for (size_t k = 0; k < length; ++k)
-                escape(static_cast<unsigned char>(field[i + k]));
+                escape(static_cast<unsigned char>(text[i + k]));
         } else {
-            out.append(field.substr(i, length));
+            out.append(text.substr(i, length));
         }
         i += taken;
     }
+    return i;
+}
+
+// A field of the file as a message shows it: quoted and escaped as appendShown() does. A long
+// field shows its first kShownFieldBytes and its length, so that a line of megabytes does not
+// come back as a message of megabytes.
+constexpr size_t kShownFieldBytes = 32;
+std::string quoted(std::string_view field) {
+    std::string out = "\"";
+    const size_t shown = appendShown(out, field, kShownFieldBytes);
     out += "\"";
-    if (i < field.size()) out += "... (" + std::to_string(field.size()) + " bytes)";
+    if (shown < field.size()) out += "... (" + std::to_string(field.size()) + " bytes)";
     return out;
 }
 
@@ -161,7 +186,7 @@ private:
             _trace.expectedCount = count;
             return;
         }
-        if (!_sawVersion) _trace.comments.emplace_back(text);
+        if (!_sawVersion) _trace.comments.push_back(text);
     }
 
     static bool isHeaderKey(std::string_view key) {
@@ -169,7 +194,7 @@ private:
                key == "idiom";
     }
 
-    void headerLine(int n, std::string_view key, const std::vector<std::string_view>& fields) {
+    void headerLine(int n, std::string_view key, const Fields& fields) {
         // A line the format does not know is called that, wherever it stands.
         if (!isHeaderKey(key)) return fail(n, "unknown line " + quoted(key));
         if (_inEvents) return fail(n, "header line " + quoted(key) + " after the first event");
@@ -207,7 +232,7 @@ private:
     }
 
     // Reads fields[from, from+count) as numbers.
-    bool numbers(int n, const std::vector<std::string_view>& fields, size_t from, size_t count, double* out) {
+    bool numbers(int n, const Fields& fields, size_t from, size_t count, double* out) {
         for (size_t i = 0; i < count; ++i) {
             auto v = parseNumber(fields[from + i]);
             if (!v) {
@@ -219,14 +244,15 @@ private:
         return true;
     }
 
-    void event(int n, char kind, const std::vector<std::string_view>& fields) {
+    void event(int n, char kind, const Fields& fields) {
         if (fields.size() < 2) return fail(n, std::string(1, kind) + " needs a time");
         TraceEvent e;
         e.kind = static_cast<TraceEvent::Kind>(kind);
         double t = 0;
         if (!numbers(n, fields, 1, 1, &t)) return;
         if (t < 0) return fail(n, "negative time");
-        if (!_trace.events.empty() && t < _trace.events.back().t) return fail(n, "time goes backwards");
+        if (!_trace.events.empty() && t < _trace.events.timeAt(_trace.events.size() - 1))
+            return fail(n, "time goes backwards");
         e.t = t;
         size_t rest = fields.size() - 2;
         switch (kind) {
@@ -264,11 +290,118 @@ private:
             e.feed = fields[2] == "A" ? MotionFeed::Accelerometer : MotionFeed::DeviceMotion;
             break;
         }
-        _trace.events.push_back(std::move(e));
+        _trace.events.push_back(e);
     }
 };
 
 } // namespace
+
+TraceEvents::TraceEvents(std::initializer_list<TraceEvent> events) {
+    for (const TraceEvent& event : events)
+        push_back(event);
+}
+
+TraceEvent TraceEvents::operator[](size_t i) const {
+    const Packed& packed = _events[i];
+    TraceEvent e;
+    e.t = packed.t;
+    e.kind = packed.kind;
+    size_t at = packed.value;
+    auto next = [&] {
+        Vector3 v{_numbers[at], _numbers[at + 1], _numbers[at + 2]};
+        at += 3;
+        return v;
+    };
+    switch (packed.kind) {
+    case TraceEvent::Kind::Acceleration:
+        e.acceleration = next();
+        break;
+    case TraceEvent::Kind::DeviceMotion: {
+        const Vector3 attitude = next();
+        e.attitude = {attitude.x, attitude.y, attitude.z};
+        if (packed.groups & kGravity) e.gravity = next();
+        if (packed.groups & kUserAcceleration) e.userAcceleration = next();
+        if (packed.groups & kRotationRate) e.rotationRate = next();
+        break;
+    }
+    case TraceEvent::Kind::Proximity:
+        e.proximity = packed.value != 0;
+        break;
+    case TraceEvent::Kind::Orientation:
+        e.orientation = static_cast<int32_t>(packed.value);
+        break;
+    case TraceEvent::Kind::NoRecord:
+        e.feed = static_cast<MotionFeed>(static_cast<char>(packed.value));
+        break;
+    }
+    return e;
+}
+
+void TraceEvents::push_back(const TraceEvent& e) {
+    // Room for the most numbers an event has, counted by `value`.
+    if (_numbers.size() > std::numeric_limits<uint32_t>::max() - 12)
+        throw std::length_error("TraceEvents: too many numbers");
+    Packed packed{e.t, 0, e.kind, 0};
+    auto put = [this](const Vector3& v) {
+        _numbers.push_back(v.x);
+        _numbers.push_back(v.y);
+        _numbers.push_back(v.z);
+    };
+    switch (e.kind) {
+    case TraceEvent::Kind::Acceleration:
+        packed.value = static_cast<uint32_t>(_numbers.size());
+        put(e.acceleration);
+        break;
+    case TraceEvent::Kind::DeviceMotion:
+        packed.value = static_cast<uint32_t>(_numbers.size());
+        put({e.attitude.roll, e.attitude.pitch, e.attitude.yaw});
+        if (e.gravity) {
+            packed.groups |= kGravity;
+            put(*e.gravity);
+        }
+        if (e.userAcceleration) {
+            packed.groups |= kUserAcceleration;
+            put(*e.userAcceleration);
+        }
+        if (e.rotationRate) {
+            packed.groups |= kRotationRate;
+            put(*e.rotationRate);
+        }
+        break;
+    case TraceEvent::Kind::Proximity:
+        packed.value = e.proximity ? 1 : 0;
+        break;
+    case TraceEvent::Kind::Orientation:
+        packed.value = static_cast<uint32_t>(e.orientation);
+        break;
+    case TraceEvent::Kind::NoRecord:
+        packed.value = static_cast<unsigned char>(e.feed);
+        break;
+    }
+    _events.push_back(packed);
+}
+
+void TraceEvents::clear() {
+    _events.clear();
+    _numbers.clear();
+}
+
+TraceLines::TraceLines(std::initializer_list<std::string_view> lines) {
+    for (std::string_view line : lines)
+        push_back(line);
+}
+
+std::string_view TraceLines::operator[](size_t i) const {
+    const size_t start = i == 0 ? 0 : _ends[i - 1];
+    return std::string_view(_text).substr(start, _ends[i] - start);
+}
+
+void TraceLines::push_back(std::string_view line) {
+    if (line.size() > std::numeric_limits<uint32_t>::max() - _text.size())
+        throw std::length_error("TraceLines: too much text");
+    _text.append(line);
+    _ends.push_back(static_cast<uint32_t>(_text.size()));
+}
 
 TraceEvent TraceEvent::accelerationAt(double t, Vector3 acceleration) {
     TraceEvent e;
@@ -310,6 +443,12 @@ TraceEvent TraceEvent::noRecordAt(double t, MotionFeed feed) {
     return e;
 }
 
+std::string Trace::shown(std::string_view text) {
+    std::string out;
+    appendShown(out, text, text.size());
+    return out;
+}
+
 TraceReadResult Trace::parse(std::string_view text) {
     return Parser().run(text);
 }
@@ -324,21 +463,23 @@ TraceReadResult Trace::readFile(const std::string& path) {
         return "the trace file is too large (" + std::to_string(size) + " bytes, at most " +
                std::to_string(kMaxFileBytes) + ")";
     };
+    // The name as it is given may hold anything a terminal acts on.
+    const std::string shownPath = shown(path);
     // Not blocking: a FIFO would wait for a writer before fstat could tell what it is.
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return refuse(path + " cannot be read: " + std::strerror(errno));
+    if (fd < 0) return refuse(shownPath + " cannot be read: " + std::strerror(errno));
     struct FileCloser {
         int fd;
         ~FileCloser() { ::close(fd); }
     } closer{fd};
     struct stat info {};
-    if (::fstat(fd, &info) != 0) return refuse(path + " cannot be read: " + std::strerror(errno));
-    if (S_ISDIR(info.st_mode)) return refuse(path + " is a directory");
+    if (::fstat(fd, &info) != 0) return refuse(shownPath + " cannot be read: " + std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) return refuse(shownPath + " is a directory");
     // A FIFO, a device (/dev/zero never ends) or a socket is no trace file.
-    if (!S_ISREG(info.st_mode)) return refuse(path + " cannot be read: it is not a regular file");
+    if (!S_ISREG(info.st_mode)) return refuse(shownPath + " cannot be read: it is not a regular file");
     if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes)
         return refuse(tooLarge(static_cast<uint64_t>(info.st_size)));
     std::string text;
@@ -347,7 +488,7 @@ TraceReadResult Trace::readFile(const std::string& path) {
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return refuse(path + " cannot be read: " + std::strerror(errno));
+        if (n < 0) return refuse(shownPath + " cannot be read: " + std::strerror(errno));
         if (n == 0) break;
         text.append(chunk, static_cast<size_t>(n));
         // A file that grows while it is read.
@@ -358,8 +499,11 @@ TraceReadResult Trace::readFile(const std::string& path) {
 
 std::string Trace::toText() const {
     std::string out;
-    for (const auto& c : comments)
-        out += c.empty() ? "#\n" : "# " + c + "\n";
+    for (std::string_view c : comments) {
+        out += c.empty() ? "#" : "# ";
+        out += c;
+        out += '\n';
+    }
     if (expectedCount) out += "# expect " + std::to_string(*expectedCount) + "\n";
     out += "version " + std::to_string(header.version) + "\n";
     out += "interval " + formatNumber(header.interval) + "\n";

@@ -3,6 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +56,106 @@ struct TraceEvent {
     bool operator==(const TraceEvent&) const = default;
 };
 
+// Walks a container that is read by index and makes each item when it is read (TraceEvents,
+// TraceLines).
+template <class Container, class Item> class TraceItemIterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Item;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = Item;
+
+    TraceItemIterator() = default;
+    TraceItemIterator(const Container* items, size_t at)
+        : _items(items)
+        , _at(at) {}
+    Item operator*() const { return (*_items)[_at]; }
+    TraceItemIterator& operator++() {
+        ++_at;
+        return *this;
+    }
+    TraceItemIterator operator++(int) {
+        TraceItemIterator before = *this;
+        ++_at;
+        return before;
+    }
+    bool operator==(const TraceItemIterator& other) const { return _at == other._at; }
+
+private:
+    const Container* _items = nullptr;
+    size_t _at = 0;
+};
+
+// The events of a trace, packed: each takes its time, its kind and the numbers of its kind
+// (16 bytes and 8 a number), not the room of every kind's fields, so that a trace of short
+// lines takes a few times its size in memory. It is read as a vector of TraceEvent is, each
+// event made when it is read; an event keeps the fields of its kind (an M event which of its
+// groups it has), the others read as their defaults.
+class TraceEvents {
+public:
+    using const_iterator = TraceItemIterator<TraceEvents, TraceEvent>;
+
+    TraceEvents() = default;
+    TraceEvents(std::initializer_list<TraceEvent> events);
+
+    size_t size() const { return _events.size(); }
+    bool empty() const { return _events.empty(); }
+    TraceEvent operator[](size_t i) const;
+    TraceEvent back() const { return (*this)[size() - 1]; }
+    // The time and the kind of an event, without making it.
+    double timeAt(size_t i) const { return _events[i].t; }
+    TraceEvent::Kind kindAt(size_t i) const { return _events[i].kind; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    void push_back(const TraceEvent& event);
+    void clear();
+
+    bool operator==(const TraceEvents&) const = default;
+
+private:
+    static constexpr uint8_t kGravity = 1, kUserAcceleration = 2, kRotationRate = 4;
+    struct Packed {
+        double t = 0;
+        // A, M: where its numbers start in _numbers; P: 1 when near; O: the orientation; N:
+        // the feed.
+        uint32_t value = 0;
+        TraceEvent::Kind kind = TraceEvent::Kind::Acceleration;
+        // M: the groups after the attitude (kGravity, kUserAcceleration, kRotationRate).
+        uint8_t groups = 0;
+        bool operator==(const Packed&) const = default;
+    };
+    // In blocks, so that a growing trace never holds two copies of itself.
+    std::deque<Packed> _events;
+    std::deque<double> _numbers;
+};
+
+// Lines of text kept end to end in one string: a line takes its bytes and 4 more, not a string
+// of its own. Read as a vector of strings is.
+class TraceLines {
+public:
+    using const_iterator = TraceItemIterator<TraceLines, std::string_view>;
+
+    TraceLines() = default;
+    TraceLines(std::initializer_list<std::string_view> lines);
+
+    size_t size() const { return _ends.size(); }
+    bool empty() const { return _ends.empty(); }
+    std::string_view operator[](size_t i) const;
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    void push_back(std::string_view line);
+
+    bool operator==(const TraceLines&) const = default;
+
+private:
+    std::string _text;
+    // Where each line ends in _text.
+    std::deque<uint32_t> _ends;
+};
+
 struct TraceHeader {
     int version = 1;
     double interval = 0.02; // nominal sample interval, seconds
@@ -80,9 +183,14 @@ public:
     static constexpr size_t kMaxReportedErrors = 10;
 
     TraceHeader header;
-    std::vector<std::string> comments; // leading comment lines, without "# "
-    std::optional<int> expectedCount;  // "# expect N": repetitions a detector should count
-    std::vector<TraceEvent> events;    // time-ordered
+    TraceLines comments;              // leading comment lines, without "# "
+    std::optional<int> expectedCount; // "# expect N": repetitions a detector should count
+    TraceEvents events;               // time-ordered
+
+    // `text` (a file name) as the messages about a trace show it: control characters (C0, DEL,
+    // C1), bidirectional marks, embeddings, overrides and isolates, line and paragraph
+    // separators and bytes that are no UTF-8 written as \xNN, the rest as it is.
+    static std::string shown(std::string_view text);
 
     static TraceReadResult parse(std::string_view text);
     static TraceReadResult readFile(const std::string& path);
@@ -90,7 +198,7 @@ public:
     bool writeFile(const std::string& path) const;
 
     // Time of the last event (0 when empty).
-    double duration() const { return events.empty() ? 0.0 : events.back().t; }
+    double duration() const { return events.empty() ? 0.0 : events.timeAt(events.size() - 1); }
     bool operator==(const Trace&) const = default;
 };
 

@@ -23,6 +23,7 @@
 #include <cctype>
 #include <deque>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace sdk {
@@ -33,11 +34,10 @@ constexpr char kAnalyticsLog[] = "Analytics";
 
 namespace {
 
-// A record on its way to the collector, with where its line starts in the records file (a
-// hint: trimming the file moves it).
+// A record on its way to the collector, with its line's SHA-1, by which the mark names it.
 struct PendingRecord {
     std::string line;
-    uint64_t offset = 0;
+    std::string digest;
 };
 
 } // namespace
@@ -61,9 +61,9 @@ struct Analytics::State {
     bool drainScheduled = false;
     // The answer that holds the records back, logged once while it lasts.
     std::optional<int> heldBy;
-    // The first waiting record as the mark beside the file names it (its SHA-1), while one is
+    // The waiting records as the mark beside the file names them (their SHA-1s), while one is
     // there.
-    std::optional<std::string> marked;
+    std::optional<std::vector<std::string>> marked;
     // The records file whose waiting records of earlier runs were taken into the outbox.
     std::string loadedFrom;
 };
@@ -96,14 +96,15 @@ PostOutcome postRecord(const std::string& url, const std::string& key, const std
     return PostOutcome::GivenUp;
 }
 
-// The mark beside the records file names the first record still waiting for the collector,
-// so that records a refusing collector holds back are sent after a restart too: {"offset":
-// where its line started, "sha1": its line's SHA-1}. No mark: nothing waits.
+// The mark beside the records file names each record still waiting for the collector, so
+// that records a refusing collector holds back are sent after a restart too, and only those:
+// {"sha1": [their lines' SHA-1s, oldest first]}. Records written meanwhile without a collector
+// stay in the file only. No mark: nothing waits.
 std::string markPath() {
     return Analytics::filePath() + Analytics::kMarkSuffix;
 }
 
-// Under the state's lock: the mark names the outbox's first record, or goes with the last one.
+// Under the state's lock: the mark names the outbox's records, or goes with the last one.
 void updateMark(Analytics::State& state) {
     const std::string path = markPath();
     if (state.outbox.empty()) {
@@ -113,23 +114,27 @@ void updateMark(Analytics::State& state) {
         state.marked.reset();
         return;
     }
-    const PendingRecord& first = state.outbox.front();
-    std::string digest = core::sha1Hex(first.line);
-    if (state.marked == digest) return;
-    const core::Dictionary mark{{"offset", static_cast<int64_t>(first.offset)}, {"sha1", digest}};
+    std::vector<std::string> digests;
+    digests.reserve(state.outbox.size());
+    for (const PendingRecord& pending : state.outbox)
+        digests.push_back(pending.digest);
+    if (state.marked == digests) return;
+    core::Array named(digests.begin(), digests.end());
+    const core::Dictionary mark{{"sha1", std::move(named)}};
     std::string reason;
     if (!core::FileSystem::writeAtomically(path, core::Json::serialize(mark), 0600, &reason)) {
         core::logWarning(kAnalyticsLog, "could not write %@: %@", path, reason);
         return;
     }
-    state.marked = std::move(digest);
+    state.marked = std::move(digests);
 }
 
-// The records of the file from the one the mark names on (the newest kMaxHeldRecords of
-// them), with their offsets. Nothing without a mark. A mark whose record is no longer in the
-// file lost it to trimming, which drops the oldest first: every record left is newer.
+// The records of the file that the mark names, in the file's order (the newest
+// kMaxHeldRecords of them). Nothing without a mark. Each named record is looked for after the
+// one before it; one that is no longer in the file (trimming dropped it, or it was too large
+// for the file) is left out, and so is every record the mark does not name.
 std::deque<PendingRecord> waitingRecords(const std::string& filePath,
-                                         std::optional<std::string>* markedDigest) {
+                                         std::optional<std::vector<std::string>>* markedDigests) {
     std::deque<PendingRecord> waiting;
     std::string reason;
     const auto markText = core::DataFile::read(filePath + Analytics::kMarkSuffix, &reason);
@@ -140,35 +145,46 @@ std::deque<PendingRecord> waitingRecords(const std::string& filePath,
     }
     const auto mark = core::Json::parse(*markText);
     const core::Dictionary* fields = mark ? mark->asDictionary() : nullptr;
-    const std::string* digest = nullptr;
+    const core::Array* named = nullptr;
     if (fields)
-        if (auto it = fields->find("sha1"); it != fields->end()) digest = it->second.asString();
-    if (!digest) return waiting;
-    const int64_t hint = fields->count("offset") ? fields->at("offset").intOr(-1) : -1;
+        if (auto it = fields->find("sha1"); it != fields->end()) named = it->second.asArray();
+    std::vector<std::string> digests;
+    if (named)
+        for (const core::Value& entry : *named)
+            if (const std::string* digest = entry.asString()) digests.push_back(*digest);
+    // A mark that names nothing (an earlier version's, which named only the first record, or
+    // a damaged one) is removed by the caller.
+    *markedDigests = digests;
+    if (digests.empty()) return waiting;
     const auto all = core::DataFile::read(filePath, &reason);
     if (!all) {
         if (!reason.empty()) core::logWarning(kAnalyticsLog, "ignoring %@: %@", filePath, reason);
         return waiting;
     }
-    std::vector<PendingRecord> lines;
-    size_t first = std::string::npos;
+    // Where each line of the file starts and ends, and the lines of each digest.
+    std::vector<std::pair<size_t, size_t>> lines;
+    std::unordered_map<std::string, std::vector<size_t>> linesOf;
     for (size_t start = 0; start < all->size();) {
         size_t end = all->find('\n', start);
         if (end == std::string::npos) end = all->size();
         if (end > start) {
-            PendingRecord record{all->substr(start, end - start), start};
-            const bool named = core::sha1Hex(record.line) == *digest;
-            if (named && (first == std::string::npos || static_cast<int64_t>(start) == hint))
-                first = lines.size();
-            lines.push_back(std::move(record));
+            linesOf[core::sha1Hex(std::string_view(*all).substr(start, end - start))].push_back(lines.size());
+            lines.emplace_back(start, end);
         }
         start = end + 1;
     }
-    if (first == std::string::npos) first = 0;
-    if (lines.size() - first > Analytics::kMaxHeldRecords) first = lines.size() - Analytics::kMaxHeldRecords;
-    for (size_t i = first; i < lines.size(); ++i)
-        waiting.push_back(std::move(lines[i]));
-    *markedDigest = *digest;
+    size_t next = 0;
+    for (const std::string& digest : digests) {
+        const auto found = linesOf.find(digest);
+        if (found == linesOf.end()) continue;
+        const auto at = std::lower_bound(found->second.begin(), found->second.end(), next);
+        if (at == found->second.end()) continue;
+        const auto [start, end] = lines[*at];
+        waiting.push_back({all->substr(start, end - start), digest});
+        next = *at + 1;
+    }
+    while (waiting.size() > Analytics::kMaxHeldRecords)
+        waiting.pop_front();
     return waiting;
 }
 
@@ -304,11 +320,11 @@ void Analytics::takeWaitingRecords() {
     const std::string path = filePath();
     if (_state->loadedFrom == path) return;
     _state->loadedFrom = path;
-    std::optional<std::string> digest;
-    std::deque<PendingRecord> waiting = waitingRecords(path, &digest);
+    std::optional<std::vector<std::string>> digests;
+    std::deque<PendingRecord> waiting = waitingRecords(path, &digests);
     if (waiting.empty()) {
-        // A mark over a file without records (removed since) names nothing any more.
-        if (digest) ::unlink((path + kMarkSuffix).c_str());
+        // A mark whose records are no longer in the file (or that names none) names nothing.
+        if (digests) ::unlink((path + kMarkSuffix).c_str());
         return;
     }
     core::logInfo(kAnalyticsLog, "%d records of an earlier run wait for the collector",
@@ -318,7 +334,8 @@ void Analytics::takeWaitingRecords() {
         _state->outbox.push_front(std::move(*it));
     while (_state->outbox.size() > kMaxHeldRecords)
         _state->outbox.pop_front();
-    _state->marked = std::move(digest);
+    // The mark is written anew once the outbox is held or sent.
+    _state->marked = std::move(digests);
     if (_state->drainScheduled) return;
     _state->drainScheduled = true;
     _state->queue->async([state = _state, url = *_state->collectorURL, key = _state->apiKey] {
@@ -384,11 +401,7 @@ void Analytics::record(const char* type, const std::string& name,
     const std::string line = core::Json::serialize(entry);
     // Under the lock, so that lines from several threads neither interleave nor change order.
     bool trimmed = false;
-    const uint64_t offset = appendLine(filePath(), line, &trimmed).value_or(0);
-    // The records still waiting moved in the file; their offsets only helped find them.
-    if (trimmed)
-        for (PendingRecord& pending : _state->outbox)
-            pending.offset = 0;
+    appendLine(filePath(), line, &trimmed);
 
     if (!_state->started || _state->apiKey.empty() || !_state->collectorURL) return;
     if (_state->secureTransport && !net::isSecureOrLocal(*_state->collectorURL)) {
@@ -401,7 +414,7 @@ void Analytics::record(const char* type, const std::string& name,
         _state->warnedInsecure = true;
         return;
     }
-    _state->outbox.push_back({line, offset});
+    _state->outbox.push_back({line, core::sha1Hex(line)});
     while (_state->outbox.size() > kMaxHeldRecords) {
         _state->outbox.pop_front();
         ++_state->failed;

@@ -23,8 +23,9 @@ namespace sdk {
 // key, a 401 with an authentication challenge included) keeps the record and those after it
 // for a later try, when the next record comes, and logs the status once. At most
 // kMaxHeldRecords wait so (the oldest go first). Records held back also wait across runs: a
-// mark beside the file (kFileName + kMarkSuffix) names the first of them, and the next session
-// started with a key and a collector sends them, before its own. With secure transport on
+// mark beside the file (kFileName + kMarkSuffix) names each of them, and the next session
+// started with a key and a collector sends those, and only those, before its own; records of
+// a run that posted nothing (no key, no collector) stay in the file. With secure transport on
 // (the default), only https collectors and collectors on this machine are used. Both files
 // are opened only as regular files, never through a link.
 //

@@ -35,6 +35,7 @@ struct Outcome {
     int status = -1;       // the exit status, or the signal
     bool timedOut = false; // still running at the end of the wait: killed (a failure is added)
     std::string out, err;
+    long peakResidentKiB = 0; // the child's largest resident set
     bool endedBy(int signal) const { return !exited && status == signal; }
 };
 
@@ -198,7 +199,7 @@ public:
     // (to answer it) turns the loop until then.
     bool ended() {
         if (!_started || _waited) return true;
-        if (::waitpid(_pid, &_status, WNOHANG) != _pid) return false;
+        if (::wait4(_pid, &_status, WNOHANG, &_usage) != _pid) return false;
         _waited = true;
         return true;
     }
@@ -220,10 +221,11 @@ public:
                               << " s and was killed; its messages:\n"
                               << core::FileSystem::readFile(_err).value_or("");
             }
-            if (::waitpid(_pid, &_status, 0) != _pid) return o;
+            if (::wait4(_pid, &_status, 0, &_usage) != _pid) return o;
         }
         _waited = true;
         const int status = _status;
+        o.peakResidentKiB = _usage.ru_maxrss;
         o.exited = WIFEXITED(status);
         o.status = o.exited ? WEXITSTATUS(status) : WTERMSIG(status);
         o.out = _pipe >= 0 ? _read + _pending : core::FileSystem::readFile(_out).value_or("");
@@ -268,6 +270,7 @@ private:
     bool _started = false;
     bool _waited = false;
     int _status = 0;
+    struct rusage _usage {};
     int _pipe = -1;
     std::string _read, _pending;
 };

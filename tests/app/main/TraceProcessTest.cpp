@@ -7,6 +7,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -74,10 +75,12 @@ TEST(TraceProcess, BadLinesAreToldShortAndFew) {
 
     // C1 controls and bidirectional overrides and isolates come out escaped, as other control
     // bytes do; other characters as they are.
+    // The bidirectional marks and the line and paragraph separators are such controls too.
     const std::string hidden = scratch / "hidden.trace";
     ASSERT_TRUE(core::FileSystem::writeAtomically(
         hidden, "version 1\n\xc2\x9b"
-                "31m\n\xe2\x80\xaemood\xe2\x81\xa6\n\xc3\xa9t\xc3\xa9\xc2\xa0\n"));
+                "31m\n\xe2\x80\xaemood\xe2\x81\xa6\n\xc3\xa9t\xc3\xa9\xc2\xa0\n"
+                "\xe2\x80\x8eleft\xe2\x80\x8f\xd8\x9c\xe2\x80\xa8\xe2\x80\xa9\n"));
     o = run(scratch, "hidden", {"--headless", "--trace", hidden});
     expectRefused(o, hidden + ":2: unknown line \"\\xc2\\x9b31m\"");
     EXPECT_NE(o.err.find(hidden + ":3: unknown line \"\\xe2\\x80\\xaemood\\xe2\\x81\\xa6\""),
@@ -85,8 +88,97 @@ TEST(TraceProcess, BadLinesAreToldShortAndFew) {
         << o.err;
     EXPECT_NE(o.err.find(hidden + ":4: unknown line \"\xc3\xa9t\xc3\xa9\xc2\xa0\""), std::string::npos)
         << o.err;
-    for (const char* raw : {"\xc2\x9b", "\xe2\x80\xae", "\xe2\x81\xa6"})
+    EXPECT_NE(o.err.find(hidden + ":5: unknown line \"\\xe2\\x80\\x8eleft\\xe2\\x80\\x8f\\xd8\\x9c"
+                                  "\\xe2\\x80\\xa8\\xe2\\x80\\xa9\""),
+              std::string::npos)
+        << o.err;
+    for (const char* raw : {"\xc2\x9b", "\xe2\x80\xae", "\xe2\x81\xa6", "\xe2\x80\x8e", "\xe2\x80\x8f",
+                            "\xd8\x9c", "\xe2\x80\xa8", "\xe2\x80\xa9"})
         EXPECT_EQ(o.err.find(raw), std::string::npos) << "a hidden control reached the output";
+}
+
+// The trace file's name is shown escaped as the fields are: a name may hold a terminal's
+// controls (here one that would retitle the window), C1 controls, a bidirectional override and
+// mark, and bytes that are no UTF-8, and none of them reaches the terminal.
+TEST(TraceProcess, TheFileNameIsShownEscaped) {
+    Scratch scratch;
+    const std::string name = "t\x1b]0;owned\x07\xc2\x9b\xe2\x80\xae\xe2\x80\x8f\xff.trace";
+    const std::string shown = "t\\x1b]0;owned\\x07\\xc2\\x9b\\xe2\\x80\\xae\\xe2\\x80\\x8f\\xff.trace";
+    const std::string folder = scratch / ("folder-" + name);
+    ASSERT_TRUE(core::FileSystem::createDirectories(folder));
+    // Twelve bad lines: ten are shown with the name, and the name tells of two more.
+    const std::string bad = scratch / ("bad-" + name);
+    std::string text = "version 1\n";
+    for (int i = 0; i < 12; ++i)
+        text += "hello\n";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(bad, text));
+    struct Case {
+        const char* name;
+        std::string path;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"bad lines",
+         bad,
+         {"rizare: " + scratch / ("bad-" + shown) + ":2: unknown line \"hello\"\n",
+          "rizare: " + scratch / ("bad-" + shown) + ": ... and 2 more bad lines\n"}},
+        {"folder", folder, {"rizare: --trace: " + scratch / ("folder-" + shown) + " is a directory\n"}},
+        {"missing",
+         scratch / ("missing-" + name),
+         {"rizare: --trace: " + scratch / ("missing-" + shown) +
+          " cannot be read: No such file or directory\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Outcome o = run(scratch, "named", {"--headless", "--trace", c.path, "--output", scratch / "out"});
+        expectRefused(o, c.said.front());
+        for (const std::string& line : c.said)
+            EXPECT_NE(o.err.find(line), std::string::npos) << o.err;
+        for (const char* raw : {"\x1b", "\x07", "\xc2\x9b", "\xe2\x80\xae", "\xe2\x80\x8f", "\xff"})
+            EXPECT_EQ(o.err.find(raw), std::string::npos) << "a control of the name reached the output";
+    }
+}
+
+// A trace as large as one may be, of the shortest lines there are, reads and plays in a few
+// times its size: an event line of 6 bytes took 176 and a comment line of 2 bytes 32 (and
+// twice that while their list grew), so that 16 MiB of them took more than a gigabyte.
+TEST(TraceProcess, ATraceOfShortLinesTakesAFewTimesItsSize) {
+    Scratch scratch;
+    // Exactly the largest size: `head`, `line` over and over, then `tail`, blank lines making
+    // up the rest.
+    auto write = [&](const std::string& file, const std::string& head, const std::string& line,
+                     const std::string& tail) {
+        constexpr size_t kLargest = 16 * 1024 * 1024;
+        std::string text = head;
+        text.reserve(kLargest);
+        while (text.size() + line.size() + tail.size() <= kLargest)
+            text += line;
+        text += tail;
+        text.append(kLargest - text.size(), '\n');
+        EXPECT_TRUE(core::FileSystem::writeAtomically(scratch / file, text));
+        return scratch / file;
+    };
+    // What a run takes with a trace of a few lines.
+    const std::string tiny = scratch / "tiny.trace";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(tiny, "version 1\nA 0 0 0 -1\n"));
+    const Outcome base =
+        run(scratch, "tiny", {"--headless", "--trace", tiny, "--output", scratch / "tiny-out"});
+    ASSERT_TRUE(base.exited && base.status != 2) << base.err;
+    struct Case {
+        const char* name;
+        std::string path;
+    } cases[] = {
+        {"events of every kind",
+         write("events.trace", "version 1\n", "A 0 0 0 0\nN 0 A\nP 0 1\nO 0 3\nM 0 0 0 0\n", "")},
+        {"comments before the version line", write("comments.trace", "", "#\n", "version 1\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o =
+            run(scratch, "large", {"--headless", "--trace", c.path, "--output", scratch / "out"});
+        EXPECT_TRUE(o.exited && o.status != 2) << o.err;
+        const long moreKiB = o.peakResidentKiB - base.peakResidentKiB;
+        EXPECT_LT(moreKiB, 8 * 16 * 1024) << "KiB more than with a tiny trace, for 16 MiB";
+    }
 }
 
 } // namespace

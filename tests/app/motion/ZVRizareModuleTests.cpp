@@ -150,11 +150,15 @@ TEST_F(ZVRizareModuleTest, CallbacksWithoutRecordAreSkipped) {
         const auto kind =
             deviceMotion ? device::TraceEvent::Kind::DeviceMotion : device::TraceEvent::Kind::Acceleration;
         int seen = 0;
-        for (auto& e : trace->events) {
-            if (e.kind != kind || ++seen % 5 != 0) continue;
-            e.kind = device::TraceEvent::Kind::NoRecord;
-            e.feed = deviceMotion ? device::MotionFeed::DeviceMotion : device::MotionFeed::Accelerometer;
+        device::TraceEvents events;
+        for (device::TraceEvent e : trace->events) {
+            if (e.kind == kind && ++seen % 5 == 0) {
+                e.kind = device::TraceEvent::Kind::NoRecord;
+                e.feed = deviceMotion ? device::MotionFeed::DeviceMotion : device::MotionFeed::Accelerometer;
+            }
+            events.push_back(e);
         }
+        trace->events = std::move(events);
         EXPECT_EQ(playSitUps(trace), 8) << "device motion " << deviceMotion;
     }
 }

@@ -40,6 +40,34 @@ protected:
         runFor(1);
         sdk::Analytics::shared().flush();
     }
+
+    // The application ends, and with it what the analytics kit held in memory.
+    void endRun() {
+        device::Application::shared().terminate();
+        sdk::Analytics::shared().flush();
+        sdk::Analytics::shared().resetForTesting();
+    }
+
+    static std::vector<std::string> fileLines() {
+        const auto file = core::FileSystem::readFile(sdk::Analytics::filePath()).value_or("");
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < file.size();) {
+            const size_t end = file.find('\n', at);
+            lines.push_back(file.substr(at, end - at));
+            at = end == std::string::npos ? file.size() : end + 1;
+        }
+        return lines;
+    }
+
+    // The bodies the collector received from request `from` on, a record tried again once.
+    static std::vector<std::string> deliveredFrom(const fakehttp::FakeHttpServer& collector, size_t from) {
+        std::vector<std::string> delivered;
+        const auto requests = collector.requests();
+        for (size_t i = from; i < requests.size(); ++i)
+            if (requests[i].path == "/collect" && (delivered.empty() || delivered.back() != requests[i].body))
+                delivered.push_back(requests[i].body);
+        return delivered;
+    }
 };
 
 TEST_F(AnalyticsCollectorTest, aRefusedKeyKeepsTheRecordsUntilTheCollectorTakesThem) {
@@ -169,6 +197,65 @@ TEST_F(AnalyticsCollectorTest, aCollectorAskingForALoginKeepsTheRecordsUntilALat
     EXPECT_EQ(
         std::vector<std::string>(delivered.begin(), delivered.begin() + static_cast<std::ptrdiff_t>(held)),
         waited);
+    EXPECT_FALSE(core::FileSystem::exists(sdk::Analytics::filePath() + sdk::Analytics::kMarkSuffix));
+}
+
+// Records of a run that posts nothing (no collector configured) are never sent: a later run
+// with a collector sends the records a refusing collector held back before them, then its own,
+// and none of the run in between.
+TEST_F(AnalyticsCollectorTest, onlyTheRecordsHeldBackAreSentByALaterLaunch) {
+    fakehttp::FakeHttpServer collector;
+    auto status = std::make_shared<std::atomic<int>>(403);
+    collector.route("POST", "/collect", [status](const fakehttp::RecordedRequest&) {
+        return fakehttp::Reply::json(status->load(), "{}");
+    });
+    auto configure = [&](bool withCollector) {
+        core::Dictionary analytics{{"key", "AN-KEY-0123456789"}};
+        if (withCollector) analytics["collectorURL"] = collector.url("/collect");
+        core::Config::shared().setValues({{"analytics", analytics}});
+    };
+    auto& analytics = sdk::Analytics::shared();
+
+    // The collector refuses: the first launch's records wait.
+    configure(true);
+    launch();
+    visitSettings();
+    const size_t held = analytics.heldCount();
+    ASSERT_GE(held, 2u);
+    endRun();
+    const std::vector<std::string> first = fileLines();
+    ASSERT_GE(first.size(), held);
+    const std::vector<std::string> waited(first.end() - static_cast<std::ptrdiff_t>(held), first.end());
+
+    // A launch without a collector: its records go to the file only.
+    configure(false);
+    newApplication();
+    launch();
+    visitSettings();
+    visitSettings();
+    EXPECT_EQ(analytics.heldCount(), 0u);
+    endRun();
+    const std::vector<std::string> second = fileLines();
+    ASSERT_GT(second.size(), first.size());
+    const std::vector<std::string> neverSent(second.begin() + static_cast<std::ptrdiff_t>(first.size()),
+                                             second.end());
+
+    // The collector takes records again: the held ones come first, then this launch's own.
+    status->store(200);
+    configure(true);
+    const size_t before = collector.requestCount();
+    newApplication();
+    launch();
+    visitSettings();
+    EXPECT_EQ(analytics.heldCount(), 0u);
+    EXPECT_EQ(analytics.failedCount(), 0u);
+    const std::vector<std::string> all = fileLines();
+    std::vector<std::string> expected = waited;
+    expected.insert(expected.end(), all.begin() + static_cast<std::ptrdiff_t>(second.size()), all.end());
+    EXPECT_EQ(deliveredFrom(collector, before), expected);
+    for (const std::string& line : neverSent)
+        for (const std::string& body : deliveredFrom(collector, 0))
+            EXPECT_NE(body, line) << "a record of the launch without a collector was sent";
     EXPECT_FALSE(core::FileSystem::exists(sdk::Analytics::filePath() + sdk::Analytics::kMarkSuffix));
 }
 
