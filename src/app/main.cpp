@@ -11,6 +11,7 @@
 
 #include "core/Bundle.h"
 #include "core/Clock.h"
+#include "core/DataFile.h"
 #include "core/DataFolderLock.h"
 #include "core/FileSystem.h"
 #include "core/Folders.h"
@@ -97,6 +98,10 @@ void printDataFolderProblem(const core::Folders::Problem& problem) {
                  core::Folders::dataRoot().c_str(), problem.folder.c_str(), problem.reason.c_str());
 }
 
+void printDataFolderProblem(const DataFolderFiles::Problem& problem) {
+    printDataFolderProblem(core::Folders::Problem{problem.path, problem.reason});
+}
+
 // One run per data folder: a second one would keep other plans and overwrite the first's
 // workouts. Null, with the reason printed, when the folder is taken (or cannot be locked).
 std::unique_ptr<core::DataFolderLock> lockDataFolder(core::DataFolderLock::Refusal* refusal) {
@@ -104,8 +109,8 @@ std::unique_ptr<core::DataFolderLock> lockDataFolder(core::DataFolderLock::Refus
     if (lock) return lock;
     if (!refusal->inUse) {
         // The lock file is named: a link or a folder in its place is that file's problem.
-        printDataFolderProblem(
-            {refusal->path.empty() ? core::Folders::dataRoot() : refusal->path, refusal->reason});
+        printDataFolderProblem(core::Folders::Problem{
+            refusal->path.empty() ? core::Folders::dataRoot() : refusal->path, refusal->reason});
     } else if (refusal->holder > 0) {
         std::fprintf(stderr,
                      "rizare: the data folder %s is in use by rizare in process %d; close that one first, or "
@@ -208,7 +213,11 @@ int runWindow(const host::LaunchOptions& options, std::unique_ptr<core::DataFold
     if (auto problem = core::Folders::checkDataRoot()) {
         printDataFolderProblem(*problem);
         tellInWindow(windowHost, [&](std::function<void()> quit) {
-            DataFolderAlert::show(problem->folder, problem->reason, std::move(quit));
+            // A folder of its own that is a link to one elsewhere is for the user to remove.
+            if (problem->reason == core::DataFile::kSymbolicLinkReason)
+                DataFolderAlert::showFolder(problem->folder, problem->reason, std::move(quit));
+            else
+                DataFolderAlert::show(problem->folder, problem->reason, std::move(quit));
         });
         return kCannotRun;
     }
@@ -232,7 +241,10 @@ int runWindow(const host::LaunchOptions& options, std::unique_ptr<core::DataFold
     if (auto problem = DataFolderFiles::check()) {
         printDataFolderProblem(*problem);
         tellInWindow(windowHost, [&](std::function<void()> quit) {
-            DataFolderAlert::showFile(problem->folder, problem->reason, std::move(quit));
+            if (problem->isFolder)
+                DataFolderAlert::showFolder(problem->path, problem->reason, std::move(quit));
+            else
+                DataFolderAlert::showFile(problem->path, problem->reason, std::move(quit));
         });
         return kCannotRun;
     }

@@ -196,8 +196,9 @@ struct ZVURLImageLoader::State {
     std::shared_ptr<ui::Image> fromCacheOrDisk(const std::string& path) {
         if (!diskCacheOn()) return nullptr;
         if (auto image = memory.objectForKey(path)) return image;
-        auto bytes = core::FileSystem::readFile(path);
-        if (!bytes || bytes->size() > kMaximumImageBytes) return nullptr;
+        // Never more than a download may bring.
+        auto bytes = core::FileSystem::readFile(path, kMaximumImageBytes);
+        if (!bytes) return nullptr;
         auto image = decodeImage(*bytes);
         if (image) memory.setObjectForKey(image, path);
         return image;

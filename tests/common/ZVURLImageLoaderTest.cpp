@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using fakehttp::Reply;
@@ -104,6 +106,19 @@ TEST_F(ZVURLImageLoaderTest, DownloadsOnceThenServesFromMemoryAndDisk) {
     EXPECT_EQ(fromDisk->pixelWidth(), 4);
     EXPECT_EQ(later->imageFromCacheOrDisk(path), fromDisk) << "kept in memory after the disk read";
     EXPECT_EQ(server.requestCount(), 1u);
+}
+
+// A link planted in the cache in place of a picture is not read: the load answers no image,
+// and what the link points at is left alone.
+TEST_F(ZVURLImageLoaderTest, ALinkInTheCacheIsNotRead) {
+    auto loader = ZVURLImageLoader::createWithRelativeCachePath("images");
+    const std::string url = server.url("/red.png");
+    const std::string path = loader->imagePathFromURL(url);
+    ASSERT_TRUE(core::FileSystem::writeAtomically(root.file("red.png"), red));
+    std::filesystem::create_symlink(root.file("red.png"), path);
+    EXPECT_FALSE(loadAndWait(*loader, url));
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(core::FileSystem::readFile(root.file("red.png")), red);
 }
 
 TEST_F(ZVURLImageLoaderTest, WithoutAFolderImagesStayInMemoryOnly) {

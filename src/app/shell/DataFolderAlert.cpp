@@ -37,6 +37,15 @@ void DataFolderAlert::showFile(const std::string& file, const std::string& reaso
                      file, reason, std::move(quit));
 }
 
+void DataFolderAlert::showFolder(const std::string& folder, const std::string& reason,
+                                 std::function<void()> quit) {
+    showCannotBeKept(
+        localized("The folder %@ in the data folder cannot be used (%@). Remove it, or start the "
+                  "application with another data folder.",
+                  "a folder in the data folder cannot be used: folder, the reason"),
+        folder, reason, std::move(quit));
+}
+
 void DataFolderAlert::showInUse(const std::string& folder, pid_t holder, std::function<void()> quit) {
     const std::string process = holder > 0 ? std::to_string(holder) : std::string("?");
     showWithQuit(

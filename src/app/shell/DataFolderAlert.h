@@ -11,6 +11,9 @@ struct DataFolderAlert {
     // A file the application keeps in the folder cannot be used: a link, a folder or no
     // regular file in its place ("it is a symbolic link, which is not followed").
     static void showFile(const std::string& file, const std::string& reason, std::function<void()> quit);
+    // A folder the application keeps in the data folder cannot be used: a link or no folder in
+    // its place ("it is a symbolic link, which is not followed").
+    static void showFolder(const std::string& folder, const std::string& reason, std::function<void()> quit);
     // Another run of the application uses the folder: process `holder` (0 when not known).
     static void showInUse(const std::string& folder, pid_t holder, std::function<void()> quit);
 };

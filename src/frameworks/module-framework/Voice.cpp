@@ -6,8 +6,11 @@
 
 std::string Voice::path() const {
     if (_isBuiltIn) return core::FileSystem::join("vfb", _systemName);
-    return core::FileSystem::join(core::FileSystem::join(core::Folders::documentsDirectory(), "vfb"),
-                                  _systemName);
+    return core::FileSystem::join(downloadsFolder(), _systemName);
+}
+
+std::string Voice::downloadsFolder() {
+    return core::FileSystem::join(core::Folders::documentsDirectory(), "vfb");
 }
 
 std::optional<std::string> Voice::soundFilePathForText(const std::string& text) const {

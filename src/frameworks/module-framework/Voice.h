@@ -12,6 +12,8 @@ public:
     // The pack folder: "vfb/<systemName>" inside the application package for a built-in
     // voice, "<documents>/vfb/<systemName>" for a downloaded one.
     std::string path() const;
+    // Where downloaded voices keep their folders ("<documents>/vfb").
+    static std::string downloadsFolder();
     // Full path of a word's clip: "beep" is the package's own beep for every voice; a
     // built-in voice answers only for clips its package folder holds; a downloaded voice
     // answers its pack folder's file whether or not it is there yet.

@@ -1,5 +1,7 @@
 #include "VoicePackInstaller.h"
 
+#include "core/Crypto.h"
+#include "core/DataFile.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
 
@@ -11,7 +13,11 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace fs = std::filesystem;
+#include <dirent.h>
+#include <memory>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -22,80 +28,162 @@ ZipExtractor::Result notWritten(int error) {
                                 std::error_code(error, std::generic_category()).message()};
 }
 
-// Takes the voice's files over into `to`: regular files as second links to the same data
-// (nothing is copied; unpacking replaces a file with a new one and never writes into it),
-// copied where the file system has no links; folders made anew. Links and other kinds of
-// files are not the voice's and stay behind, as does the archive.
-std::error_code takeOver(const fs::path& from, const fs::path& to, const std::string& archiveName) {
-    std::error_code ec;
-    fs::recursive_directory_iterator it(from, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        const fs::path relative = it->path().lexically_relative(from);
-        if (it.depth() == 0 && relative == archiveName) continue;
-        const fs::file_type type = it->symlink_status(ec).type();
-        if (ec) break;
-        if (type == fs::file_type::directory) {
-            fs::create_directory(to / relative, ec);
-        } else if (type == fs::file_type::regular) {
-            fs::create_hard_link(it->path(), to / relative, ec);
-            if (ec) {
-                ec.clear();
-                fs::copy_file(it->path(), to / relative, ec);
-            }
-        }
-        if (ec) break;
-    }
-    return ec;
+// A folder below an open one, never through a link; -1 with errno otherwise.
+int openSubfolder(int folder, const char* name) {
+    int fd;
+    do {
+        fd = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
 }
 
-// `staged` takes the place of `folder`; afterwards `staged` names what was there. False, with
-// errno, when neither could be moved (nothing changed then).
-bool exchangeFolders(const std::string& staged, const std::string& folder) {
-    if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE) == 0) return true;
+// The names in an open folder (without "." and ".."); errno set when it cannot be read.
+std::optional<std::vector<std::string>> namesIn(int folder) {
+    const int fd = ::dup(folder);
+    if (fd < 0) return std::nullopt;
+    std::unique_ptr<DIR, int (*)(DIR*)> entries(::fdopendir(fd), &::closedir);
+    if (!entries) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    ::rewinddir(entries.get());
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(entries.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    return names;
+}
+
+// A copy of the regular file `name` of `from` as a new file of `to`.
+int copyFile(int from, int to, const std::string& name, mode_t mode) {
+    const core::Descriptor source(::openat(from, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!source) return errno;
+    const core::Descriptor target(
+        ::openat(to, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777));
+    if (!target) return errno;
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(source.get(), chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return 0;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(target.get(), chunk + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return w < 0 ? errno : ENOSPC;
+            done += w;
+        }
+    }
+}
+
+// Takes the voice's files over from the open folder `from` into `to`: regular files as second
+// links to the same data (nothing is copied; unpacking replaces a file with a new one and never
+// writes into it), copied where the file system has no links; folders made anew. Links and
+// other kinds of files are not the voice's and stay behind, as does `skipped` (the archive).
+// Every folder is opened without following a link. 0, or errno's value.
+int takeOver(int from, int to, const std::string& skipped) {
+    auto names = namesIn(from);
+    if (!names) return errno;
+    for (const std::string& name : *names) {
+        if (name == skipped) continue;
+        struct stat info {};
+        if (::fstatat(from, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+        if (S_ISDIR(info.st_mode)) {
+            if (::mkdirat(to, name.c_str(), 0777) != 0) return errno;
+            const core::Descriptor inner(openSubfolder(from, name.c_str()));
+            if (!inner) return errno;
+            const core::Descriptor made(openSubfolder(to, name.c_str()));
+            if (!made) return errno;
+            if (int error = takeOver(inner.get(), made.get(), {})) return error;
+        } else if (S_ISREG(info.st_mode)) {
+            if (::linkat(from, name.c_str(), to, name.c_str(), 0) != 0)
+                if (int error = copyFile(from, to, name, info.st_mode)) return error;
+        }
+    }
+    return 0;
+}
+
+// A new folder of the application's own in `parent`, named after `voice` and hidden: its name,
+// or none (errno set).
+std::optional<std::string> makeStagingFolder(int parent, const std::string& voice) {
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
+        std::string name = "." + voice + ".new-" + core::uuidString().substr(0, 8);
+        if (::mkdirat(parent, name.c_str(), 0700) == 0) return name;
+        error = errno;
+    }
+    errno = error;
+    return std::nullopt;
+}
+
+// `staged` takes the place of `voice` in the open folder; afterwards `staged` names what was
+// there. False, with errno, when neither could be moved (nothing changed then).
+bool exchangeFolders(int parent, const std::string& staged, const std::string& voice) {
+    if (::renameat2(parent, staged.c_str(), parent, voice.c_str(), RENAME_EXCHANGE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOENT) return false;
     // A file system without an exchange (or no voice folder yet): two renames, the old folder
     // set aside under a name of its own first and put back should the second one fail.
-    std::string aside = staged + ".old";
-    const bool hadFolder = ::rename(folder.c_str(), aside.c_str()) == 0;
+    const std::string aside = staged + ".old";
+    const bool hadFolder = ::renameat(parent, voice.c_str(), parent, aside.c_str()) == 0;
     if (!hadFolder && errno != ENOENT) return false;
-    if (::rename(staged.c_str(), folder.c_str()) != 0) {
+    if (::renameat(parent, staged.c_str(), parent, voice.c_str()) != 0) {
         const int error = errno;
-        if (hadFolder) ::rename(aside.c_str(), folder.c_str());
+        if (hadFolder) ::renameat(parent, aside.c_str(), parent, voice.c_str());
         errno = error;
         return false;
     }
-    if (hadFolder) ::rename(aside.c_str(), staged.c_str());
+    if (hadFolder) ::renameat(parent, aside.c_str(), parent, staged.c_str());
     return true;
 }
 
 } // namespace
 
 ZipExtractor::Result VoicePackInstaller::install(const std::string& folder, const std::string& archiveName) {
-    const fs::path target = fs::path(folder).lexically_normal();
-    const fs::path parent = target.parent_path();
-    std::error_code ec;
-    fs::create_directories(parent, ec);
+    const std::filesystem::path target = std::filesystem::path(folder).lexically_normal();
+    const std::string parentPath = target.parent_path().string();
+    const std::string voice = target.filename().string();
+    auto refused = [&folder](const std::string& reason) {
+        core::logWarning("VoicePackInstaller", "the pack was not installed; %@ stays as it was: %@", folder,
+                         reason);
+        return ZipExtractor::Result{Failure::NotWritten, reason};
+    };
+    // The voices' folder, and each folder on its way below the data root, is a folder of its
+    // own: a link there (to a folder of the user's) is neither written into nor emptied.
+    core::DataFile::Refusal refusal;
+    const core::Descriptor parent = core::DataFile::openFolder(parentPath, true, &refusal);
+    if (!parent) return refused(refusal.folder + ": " + refusal.reason);
+    const core::Descriptor old(openSubfolder(parent.get(), voice.c_str()));
+    if (!old && errno != ENOENT) {
+        struct stat info {};
+        if (::fstatat(parent.get(), voice.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
+            return refused(target.string() + ": " + core::DataFile::kSymbolicLinkReason);
+    }
     // A hidden name beside the voice's folder: the same file system, so the exchange is one
     // step, and no voice of that name.
-    std::string pattern = (parent / ("." + target.filename().string() + ".new-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) return notWritten(errno);
-    const std::string staged = pattern;
+    const std::optional<std::string> staged = makeStagingFolder(parent.get(), voice);
+    if (!staged) return notWritten(errno);
+    const core::Descriptor stagedFolder(openSubfolder(parent.get(), staged->c_str()));
 
     ZipExtractor::Result result;
-    // The new folder is open to others as the voice's was (mkdtemp makes it the owner's alone).
-    fs::perms access = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                       fs::perms::others_read | fs::perms::others_exec;
-    if (fs::is_directory(target, ec)) {
-        access = fs::status(target, ec).permissions();
-        if (std::error_code copied = takeOver(target, staged, archiveName))
-            result = notWritten(copied.value());
+    // The new folder is open to others as the voice's was (it is made the owner's alone).
+    mode_t access = 0755;
+    if (!stagedFolder) {
+        result = notWritten(errno);
+    } else if (old) {
+        struct stat info {};
+        if (::fstat(old.get(), &info) == 0) access = info.st_mode & 07777;
+        if (int error = takeOver(old.get(), stagedFolder.get(), archiveName)) result = notWritten(error);
     }
-    fs::permissions(staged, access, ec);
-    if (result) result = ZipExtractor::extractToFolder(core::FileSystem::join(folder, archiveName), staged);
-    if (result && !exchangeFolders(staged, target.string())) result = notWritten(errno);
+    if (result && ::fchmod(stagedFolder.get(), access) != 0) result = notWritten(errno);
+    if (result)
+        result = ZipExtractor::extractToFolder(core::FileSystem::join(folder, archiveName),
+                                               core::FileSystem::join(parentPath, *staged));
+    if (result && !exchangeFolders(parent.get(), *staged, voice)) result = notWritten(errno);
     if (!result)
         core::logWarning("VoicePackInstaller", "the pack was not installed; %@ stays as it was", folder);
-    // After the exchange the old folder, else the half-made new one.
-    fs::remove_all(staged, ec);
+    // After the exchange the old folder, else the half-made new one; a link is removed, never
+    // followed.
+    core::DataFile::removeAt(parent.get(), *staged);
     return result;
 }

@@ -1,5 +1,6 @@
 #include "ZipExtractor.h"
 
+#include "core/DataFile.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
 
@@ -101,20 +102,24 @@ std::optional<Entry> readEntry(unzFile file, Failure& failure) {
 }
 
 // Writes the current entry into a new file at `target`: whatever had the name goes first (a
-// file is replaced, not written into; a link is removed, not followed).
+// file is replaced, not written into; a link is removed, not followed). Below the data root the
+// entry's folder is opened without following a link on its way.
 ZipExtractor::Result writeCurrentEntry(unzFile file, const std::string& target, uint64_t expected) {
     if (unzOpenCurrentFile(file) != UNZ_OK) return zipFailed(Failure::Damaged);
-    if (::unlink(target.c_str()) != 0 && errno != ENOENT) {
-        const int error = errno;
+    auto notWritten = [file](int error, std::string reason = {}) {
         unzCloseCurrentFile(file);
-        return zipFailed(Failure::NotWritten, zipSystemReason(error));
-    }
-    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        const int error = errno;
-        unzCloseCurrentFile(file);
-        return zipFailed(Failure::NotWritten, zipSystemReason(error));
-    }
+        return zipFailed(Failure::NotWritten, reason.empty() ? zipSystemReason(error) : std::move(reason));
+    };
+    core::DataFile::Refusal refusal;
+    const std::optional<core::DataFile::Place> where = core::DataFile::place(target, false, &refusal);
+    if (!where) return notWritten(refusal.error, refusal.folder + ": " + refusal.reason);
+    const int folder = where->folder.get();
+    const char* name = where->name.c_str();
+    if (::unlinkat(folder, name, 0) != 0 && errno != ENOENT) return notWritten(errno);
+    core::Descriptor output(
+        ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!output) return notWritten(errno);
+    const int fd = output.get();
     ZipExtractor::Result result;
     uint64_t written = 0;
     std::vector<char> chunk(64 * 1024);
@@ -140,7 +145,8 @@ ZipExtractor::Result writeCurrentEntry(unzFile file, const std::string& target, 
                 done += static_cast<int>(w);
         }
     }
-    if (::close(fd) != 0 && result) result = zipFailed(Failure::NotWritten, zipSystemReason(errno));
+    if (::close(output.release()) != 0 && result)
+        result = zipFailed(Failure::NotWritten, zipSystemReason(errno));
     // Closing the entry checks its CRC, but only of an entry read to its announced end: one cut
     // short is caught by its length.
     const int closed = unzCloseCurrentFile(file);

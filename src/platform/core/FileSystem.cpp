@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -15,18 +13,36 @@ namespace fs = std::filesystem;
 
 namespace core {
 
+namespace {
+
+// What is at `path` below the data root, looked at in its folder without following a link.
+bool statBelowDataRoot(const std::string& path, struct stat* info) {
+    std::optional<DataFile::Place> where = DataFile::place(path, false);
+    return where && ::fstatat(where->folder.get(), where->name.c_str(), info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// ::stat of a path, without following a link below the data root.
+bool statOf(const std::string& path, struct stat* info) {
+    if (path.empty()) return false;
+    if (DataFile::isBelowDataRoot(path)) return statBelowDataRoot(path, info);
+    return ::stat(path.c_str(), info) == 0;
+}
+
+} // namespace
+
 bool FileSystem::exists(const std::string& path) {
-    struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+    struct stat st {};
+    return statOf(path, &st);
 }
 
 bool FileSystem::isDirectory(const std::string& path) {
-    struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    struct stat st {};
+    return statOf(path, &st) && S_ISDIR(st.st_mode);
 }
 
 bool FileSystem::createDirectories(const std::string& path) {
     if (path.empty()) return false;
+    if (DataFile::isBelowDataRoot(path)) return static_cast<bool>(DataFile::openFolder(path, true));
     std::error_code ec;
     fs::create_directories(path, ec);
     return isDirectory(path);
@@ -40,8 +56,15 @@ bool FileSystem::copyItem(const std::string& from, const std::string& to) {
 }
 
 bool FileSystem::removeItem(const std::string& path) {
+    if (path.empty()) return false;
+    if (DataFile::isBelowDataRoot(path)) {
+        // The name itself goes (a link, not what it points at), and a folder with what it holds,
+        // never through a link.
+        std::optional<DataFile::Place> where = DataFile::place(path, false);
+        return where && DataFile::removeAt(where->folder.get(), where->name);
+    }
     std::error_code ec;
-    if (path.empty() || fs::symlink_status(path, ec).type() == fs::file_type::not_found) return false;
+    if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) return false;
     auto removed = fs::remove_all(path, ec);
     return !ec && removed != static_cast<std::uintmax_t>(-1);
 }
@@ -54,20 +77,28 @@ bool FileSystem::writeAtomically(const std::string& path, std::string_view bytes
         return false;
     };
     if (path.empty()) return fail(ENOENT);
-    fs::path target(path);
-    if (target.has_parent_path() && !createDirectories(target.parent_path().string()))
-        return fail(errno ? errno : ENOTDIR);
+    // The folder, made where missing; below the data root never through a link.
+    DataFile::Refusal refusal;
+    std::optional<DataFile::Place> where = DataFile::place(path, true, &refusal);
+    if (!where) {
+        if (reason)
+            *reason =
+                DataFile::isBelowDataRoot(path) ? refusal.folder + ": " + refusal.reason : refusal.reason;
+        return false;
+    }
+    const int folder = where->folder.get();
     // A link, a folder or a FIFO where the file belongs was put there by someone else: it is
     // neither written through nor replaced.
-    if (auto problem = DataFile::problem(path)) {
-        if (reason) *reason = *problem;
+    struct stat info {};
+    if (::fstatat(folder, where->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode)) {
+        if (reason) *reason = DataFile::kindReason(info.st_mode);
         return false;
     }
 
     std::string tmp;
     std::string why;
     // Created 0600, so nobody else can read it meanwhile.
-    int fd = DataFile::createTemporaryBeside(path, &tmp, 0600, &why);
+    int fd = DataFile::createTemporaryIn(folder, where->name, &tmp, 0600, &why);
     if (fd < 0) {
         if (reason) *reason = why;
         return false;
@@ -87,25 +118,37 @@ bool FileSystem::writeAtomically(const std::string& path, std::string_view bytes
     }
     if (!failure && ::fsync(fd) != 0) failure = errno;
     if (::close(fd) != 0 && !failure) failure = errno;
-    if (!failure && ::rename(tmp.c_str(), path.c_str()) != 0) failure = errno;
+    if (!failure && ::renameat(folder, tmp.c_str(), folder, where->name.c_str()) != 0) failure = errno;
     if (!failure) return true;
-    ::unlink(tmp.c_str());
+    ::unlinkat(folder, tmp.c_str(), 0);
     return fail(failure);
 }
 
-std::optional<std::string> FileSystem::readFile(const std::string& path) {
-    if (path.empty() || isDirectory(path)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(out).str();
+std::optional<std::string> FileSystem::readFile(const std::string& path, uint64_t maxBytes,
+                                                std::string* reason) {
+    if (reason) reason->clear();
+    if (path.empty()) return std::nullopt;
+    if (DataFile::isBelowDataRoot(path)) return DataFile::read(path, maxBytes, reason);
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (reason && errno != ENOENT) *reason = std::error_code(errno, std::generic_category()).message();
+        return std::nullopt;
+    }
+    const Descriptor file(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        if (reason) *reason = "it is a directory";
+        return std::nullopt;
+    }
+    return DataFile::readAll(fd, maxBytes, reason);
 }
 
 std::optional<mode_t> FileSystem::permissions(const std::string& path) {
-    struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+    struct stat st {};
+    if (!statOf(path, &st)) return std::nullopt;
     return st.st_mode & 07777;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,7 +8,9 @@
 namespace core {
 
 // Small file helpers over POSIX and std::filesystem. None of them throws; failures answer
-// false or none.
+// false or none. Below the data root they go through DataFile: no folder under the root and no
+// file or link they look at, write, replace or remove is followed through a symbolic link, and
+// a link there counts as the thing it is, not as what it points at.
 struct FileSystem {
     static bool exists(const std::string& path);
     static bool isDirectory(const std::string& path);
@@ -26,7 +29,10 @@ struct FileSystem {
     // not followed").
     static bool writeAtomically(const std::string& path, std::string_view bytes, mode_t mode = 0644,
                                 std::string* reason = nullptr);
-    static std::optional<std::string> readFile(const std::string& path);
+    // The whole file; none when it is missing, a folder, cannot be read or holds more than
+    // `maxBytes` (*reason, when given, says why it was not read: empty for a missing file).
+    static std::optional<std::string> readFile(const std::string& path, uint64_t maxBytes = UINT64_MAX,
+                                               std::string* reason = nullptr);
     // Permission bits (st_mode & 07777), none when the file is missing.
     static std::optional<mode_t> permissions(const std::string& path);
     // Joins with exactly one "/" between the parts.

@@ -1,5 +1,6 @@
 #include "core/Folders.h"
 
+#include "core/DataFile.h"
 #include "core/FileSystem.h"
 
 #include <atomic>
@@ -68,14 +69,16 @@ std::optional<Folders::Problem> makeFolder(const std::string& path) {
     return std::nullopt;
 }
 
-// Writes and syncs a small file, as a store's first write would, then removes it.
-std::optional<Folders::Problem> probeWriting(const std::string& folder) {
-    const std::string probe = FileSystem::join(folder, ".rizare-write-check");
+// Writes and syncs a small file in the open folder, as a store's first write would, then
+// removes it.
+std::optional<Folders::Problem> probeWriting(int folderFd, const std::string& folder) {
+    static constexpr char kProbe[] = ".rizare-write-check";
     // Made new, never opened through whatever has the name already (a probe an earlier run
     // left when it died, or a link to someone's file): that name is removed first.
     constexpr int kFlags = O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC;
-    int fd = ::open(probe.c_str(), kFlags, 0600);
-    if (fd < 0 && errno == EEXIST && ::unlink(probe.c_str()) == 0) fd = ::open(probe.c_str(), kFlags, 0600);
+    int fd = ::openat(folderFd, kProbe, kFlags, 0600);
+    if (fd < 0 && errno == EEXIST && ::unlinkat(folderFd, kProbe, 0) == 0)
+        fd = ::openat(folderFd, kProbe, kFlags, 0600);
     if (fd < 0) return Folders::Problem{folder, systemReason(errno)};
     const std::string bytes(4096, '\0');
     int failure = 0;
@@ -84,7 +87,7 @@ std::optional<Folders::Problem> probeWriting(const std::string& folder) {
     else if (::fsync(fd) != 0)
         failure = errno;
     if (::close(fd) != 0 && !failure) failure = errno;
-    ::unlink(probe.c_str());
+    ::unlinkat(folderFd, kProbe, 0);
     if (failure) return Folders::Problem{folder, systemReason(failure)};
     return std::nullopt;
 }
@@ -145,9 +148,12 @@ std::optional<Folders::Problem> Folders::checkDataRoot() {
     const std::string root = dataRoot();
     if (auto problem = makeFolder(root)) return problem;
     for (const char* name : kSubfolders) {
+        // Each folder on the way a folder of its own, never a link to one elsewhere.
         const std::string folder = FileSystem::join(root, name);
-        if (auto problem = makeFolder(folder)) return problem;
-        if (auto problem = probeWriting(folder)) return problem;
+        DataFile::Refusal refusal;
+        const Descriptor opened = DataFile::openFolder(folder, true, &refusal);
+        if (!opened) return Problem{refusal.folder, refusal.reason};
+        if (auto problem = probeWriting(opened.get(), folder)) return problem;
     }
     return std::nullopt;
 }

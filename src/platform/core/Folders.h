@@ -34,7 +34,9 @@ public:
     };
     // Creates the root and each of the folders above and writes, syncs and removes a small
     // file in each, so that a root under a regular file, a read-only one or a full disk is
-    // found before anything is stored there. None when the root is usable.
+    // found before anything is stored there. A folder below the root that is a symbolic link
+    // (Library pointing at a folder of the user's) is refused, never followed. None when the
+    // root is usable.
     static std::optional<Problem> checkDataRoot();
 };
 

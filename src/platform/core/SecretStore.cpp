@@ -18,7 +18,8 @@ constexpr mode_t kOwnerOnly = 0600;
 
 // The secrets in the file; none when the file exists but cannot be read as secrets (so that
 // a write never silently drops what was there). A link or anything but a regular file in its
-// place is refused, never followed.
+// place is refused, never followed, as is a file with a second name (a hard link: it may be
+// someone else's file) or one too large to be a secret file.
 std::optional<Dictionary> readSecrets(const std::string& path) {
     std::string reason;
     const int fd = DataFile::open(path, O_RDONLY, 0, &reason);
@@ -27,15 +28,24 @@ std::optional<Dictionary> readSecrets(const std::string& path) {
         Log::write(LogLevel::Error, "SecretStore", "cannot use " + path + ": " + reason);
         return std::nullopt;
     }
-    // A file that others can read was not written by us: tighten it before use.
+    const Descriptor file(fd);
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && (info.st_mode & 077)) {
+    if (::fstat(fd, &info) != 0) return std::nullopt;
+    if (info.st_nlink > 1) {
+        Log::write(LogLevel::Error, "SecretStore", "cannot use " + path + ": " + DataFile::kHardLinkReason);
+        return std::nullopt;
+    }
+    // A file of the data folder that others can read was written by an older version: tighten
+    // it before use. It has no other name, so no other file changes with it.
+    if (info.st_mode & 077) {
         Log::write(LogLevel::Warning, "SecretStore", "restricting the permissions of " + path);
         ::fchmod(fd, kOwnerOnly);
     }
-    auto text = DataFile::readAll(fd);
-    ::close(fd);
-    if (!text) return std::nullopt;
+    auto text = DataFile::readAll(fd, SecretStore::kMaxFileBytes, &reason);
+    if (!text) {
+        Log::write(LogLevel::Error, "SecretStore", "cannot use " + path + ": " + reason);
+        return std::nullopt;
+    }
     auto parsed = Json::parse(*text);
     if (!parsed || !parsed->asDictionary()) {
         Log::write(LogLevel::Warning, "SecretStore", "unreadable secret file " + path);

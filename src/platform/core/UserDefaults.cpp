@@ -116,7 +116,7 @@ void UserDefaults::load() {
     if (_path.empty()) return;
     // Never through a link: what it points at is not ours.
     std::string reason;
-    auto text = DataFile::read(_path, &reason);
+    auto text = DataFile::read(_path, kMaxFileBytes, &reason);
     if (!text) {
         if (!reason.empty())
             Log::write(LogLevel::Error, "UserDefaults", "cannot use " + _path + ": " + reason);

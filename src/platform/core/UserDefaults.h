@@ -16,9 +16,10 @@ inline constexpr char kAppleLanguagesKey[] = "AppleLanguages";
 // ("<data root>/Library/Preferences/<bundle identifier>.json"). Every change is written at
 // once, safely (temporary file + rename). Registered defaults answer for keys that were never
 // set and are not written. "AppleLanguages" answers the preferred languages unless set.
-// Safe to use from any thread.
+// A file larger than kMaxFileBytes is not read. Safe to use from any thread.
 class UserDefaults {
 public:
+    static constexpr uint64_t kMaxFileBytes = 16 * 1024 * 1024;
     // Follows the data root: after Folders::setDataRoot it reads the new root's file (and
     // forgets the registered defaults).
     static UserDefaults& standard();

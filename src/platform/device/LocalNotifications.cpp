@@ -124,7 +124,7 @@ void LocalNotificationCenter::load() {
     if (_path.empty()) return;
     // Never through a link, and only a regular file.
     std::string reason;
-    const auto contents = core::DataFile::read(_path, &reason);
+    const auto contents = core::DataFile::read(_path, kMaxFileBytes, &reason);
     if (!contents) {
         if (!reason.empty())
             std::fprintf(stderr, "Local notifications: cannot use %s: %s\n", _path.c_str(), reason.c_str());

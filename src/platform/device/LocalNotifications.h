@@ -2,6 +2,7 @@
 #include "core/Date.h"
 #include "core/Value.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -34,9 +35,11 @@ struct LocalNotification {
 // so that they survive a restart. A notification whose time comes while the application runs
 // is taken off the list and handed to the delivery handler on the main thread; one whose
 // time passed while the application was not running was the system's to show, and is
-// dropped when the list is loaded. Main thread only.
+// dropped when the list is loaded. A list larger than kMaxFileBytes is not read. Main thread
+// only.
 class LocalNotificationCenter : public std::enable_shared_from_this<LocalNotificationCenter> {
 public:
+    static constexpr uint64_t kMaxFileBytes = 16 * 1024 * 1024;
     using DeliveryHandler = std::function<void(const LocalNotification&)>;
 
     // storagePath empty: kept in memory only.

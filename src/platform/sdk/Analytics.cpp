@@ -109,7 +109,7 @@ void updateMark(Analytics::State& state) {
     const std::string path = markPath();
     if (state.outbox.empty()) {
         if (!state.marked) return;
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        if (!core::FileSystem::removeItem(path) && errno != ENOENT)
             core::logWarning(kAnalyticsLog, "could not remove %@", path);
         state.marked.reset();
         return;
@@ -137,7 +137,8 @@ std::deque<PendingRecord> waitingRecords(const std::string& filePath,
                                          std::optional<std::vector<std::string>>* markedDigests) {
     std::deque<PendingRecord> waiting;
     std::string reason;
-    const auto markText = core::DataFile::read(filePath + Analytics::kMarkSuffix, &reason);
+    const auto markText =
+        core::DataFile::read(filePath + Analytics::kMarkSuffix, Analytics::kMaxMarkBytes, &reason);
     if (!markText) {
         if (!reason.empty())
             core::logWarning(kAnalyticsLog, "ignoring %@: %@", filePath + Analytics::kMarkSuffix, reason);
@@ -156,7 +157,7 @@ std::deque<PendingRecord> waitingRecords(const std::string& filePath,
     // a damaged one) is removed by the caller.
     *markedDigests = digests;
     if (digests.empty()) return waiting;
-    const auto all = core::DataFile::read(filePath, &reason);
+    const auto all = core::DataFile::read(filePath, Analytics::kMaxReadBytes, &reason);
     if (!all) {
         if (!reason.empty()) core::logWarning(kAnalyticsLog, "ignoring %@: %@", filePath, reason);
         return waiting;
@@ -259,7 +260,8 @@ std::optional<uint64_t> appendLine(const std::string& path, const std::string& l
         core::logWarning(kAnalyticsLog, "could not write %@: %@", path, reason);
         return std::nullopt;
     }
-    // A file from an earlier version may have been readable by others.
+    // A file from an earlier version may have been readable by others. It has no other name
+    // (DataFile refuses to write one that has), so no other file changes with it.
     ::fchmod(fd, 0600);
     const std::string text = line + "\n";
     const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
@@ -274,8 +276,11 @@ std::optional<uint64_t> appendLine(const std::string& path, const std::string& l
     const uint64_t offset = size >= text.size() ? size - text.size() : 0;
     if (sized && size > Analytics::kMaxFileBytes) {
         // Down to three quarters, so that the next records do not each rewrite the file.
-        const auto all = core::DataFile::read(path);
-        if (!all) return offset;
+        const auto all = core::DataFile::read(path, Analytics::kMaxReadBytes, &reason);
+        if (!all) {
+            core::logWarning(kAnalyticsLog, "could not drop the oldest records of %@: %@", path, reason);
+            return offset;
+        }
         if (!core::FileSystem::writeAtomically(
                 path, newestRecordsThatFit(*all, Analytics::kMaxFileBytes / 4 * 3), 0600, &reason))
             core::logWarning(kAnalyticsLog, "could not drop the oldest records of %@: %@", path, reason);
@@ -324,7 +329,7 @@ void Analytics::takeWaitingRecords() {
     std::deque<PendingRecord> waiting = waitingRecords(path, &digests);
     if (waiting.empty()) {
         // A mark whose records are no longer in the file (or that names none) names nothing.
-        if (digests) ::unlink((path + kMarkSuffix).c_str());
+        if (digests) core::FileSystem::removeItem(path + kMarkSuffix);
         return;
     }
     core::logInfo(kAnalyticsLog, "%d records of an earlier run wait for the collector",

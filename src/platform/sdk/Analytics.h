@@ -27,7 +27,9 @@ namespace sdk {
 // started with a key and a collector sends those, and only those, before its own; records of
 // a run that posted nothing (no key, no collector) stay in the file. With secure transport on
 // (the default), only https collectors and collectors on this machine are used. Both files
-// are opened only as regular files, never through a link.
+// are opened only as regular files, never through a link; the records file is written only
+// while it has no other name (a hard link), and neither file is read when it is larger than
+// its limit (kMaxReadBytes, kMaxMarkBytes).
 //
 // Trimming keeps the newest records that fit into three quarters of kMaxFileBytes; a record
 // larger than that on its own is left out of the file, and the older ones stay.
@@ -43,6 +45,10 @@ public:
     static constexpr int kMaxAttempts = 3;
     static constexpr size_t kMaxFileBytes = 1024 * 1024;
     static constexpr size_t kMaxHeldRecords = 1000;
+    // The largest records file and mark that are read (the records file stays near
+    // kMaxFileBytes; only someone else makes it much larger).
+    static constexpr uint64_t kMaxReadBytes = 16 * 1024 * 1024;
+    static constexpr uint64_t kMaxMarkBytes = 1024 * 1024;
 
     static Analytics& shared();
     ~Analytics();

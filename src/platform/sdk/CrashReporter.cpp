@@ -2,6 +2,7 @@
 
 #include "core/Bundle.h"
 #include "core/DataFile.h"
+#include "core/FileSystem.h"
 #include "core/Folders.h"
 #include "core/Log.h"
 #include "core/ThreadPreparation.h"
@@ -12,11 +13,12 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <execinfo.h>
 #include <fcntl.h>
-#include <filesystem>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sdk {
@@ -30,7 +32,9 @@ constexpr int kMaxFrames = 64;
 
 // Everything the handler needs is prepared when arming: it may only use async-signal-safe
 // calls, so no allocation, no locks, no formatting library.
-char gCrashFolder[1024];
+// The reports folder, opened when arming without following a link on its way: the handler
+// makes its report in it, wherever a link planted meanwhile would lead.
+int gCrashFolder = -1;
 char gHeader[1024];
 std::atomic<bool> gHandling{false};
 struct sigaction gPrevious[kSignalCount];
@@ -161,16 +165,15 @@ void handleFatalSignal(int signal, siginfo_t* info, void* context) {
         // when the process really died, and the application's clock is not safe to read here.
         struct timespec now {};
         clock_gettime(CLOCK_REALTIME, &now);
-        char path[1200];
-        Buffer name{path, sizeof(path)};
-        name.add(gCrashFolder);
-        name.add("/crash-");
+        char fileName[128];
+        Buffer name{fileName, sizeof(fileName)};
+        name.add("crash-");
         name.addNumber(static_cast<unsigned long long>(now.tv_sec));
         name.add("-");
         name.addNumber(static_cast<unsigned long long>(getpid()));
         name.add(CrashReporter::kReportExtension);
         // A new file, never one that is there (nor a link in its place).
-        int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        int fd = ::openat(gCrashFolder, fileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             char text[2048];
             Buffer report{text, sizeof(text)};
@@ -213,20 +216,38 @@ std::string CrashReporter::reportsFolder() {
 }
 
 void CrashReporter::offerEarlierReports() {
-    namespace fs = std::filesystem;
     _offered.clear();
     const std::string folder = reportsFolder();
-    std::error_code ec;
+    core::DataFile::Refusal refusal;
+    core::Descriptor reports = core::DataFile::openFolder(folder, false, &refusal);
+    if (!reports) {
+        if (refusal.error != ENOENT)
+            core::logWarning(kCrashLog, "the reports in %s are not looked at: %s: %s", folder, refusal.folder,
+                             refusal.reason);
+        return;
+    }
     std::vector<std::string> found;
     // Reports are regular files of their own: a link among them is passed over.
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->symlink_status(ec).type() == fs::file_type::regular &&
-            it->path().extension() == kReportExtension)
-            found.push_back(it->path().string());
+    if (DIR* entries = ::fdopendir(::dup(reports.get()))) {
+        while (const dirent* entry = ::readdir(entries)) {
+            const std::string name = entry->d_name;
+            struct stat info {};
+            if (name.size() > std::strlen(kReportExtension) && name.ends_with(kReportExtension) &&
+                ::fstatat(reports.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(info.st_mode))
+                found.push_back(name);
+        }
+        ::closedir(entries);
+    }
     std::sort(found.begin(), found.end());
-    for (const std::string& path : found) {
+    for (const std::string& name : found) {
+        const std::string path = folder + "/" + name;
         std::string signal = "unknown signal";
-        std::istringstream in(core::DataFile::read(path).value_or(""));
+        std::string reason;
+        const std::optional<std::string> text = core::DataFile::read(path, kMaxReportBytes, &reason);
+        if (!text && !reason.empty())
+            core::logWarning(kCrashLog, "the report %s is not read: %s", path, reason);
+        std::istringstream in(text.value_or(""));
         for (std::string line; std::getline(in, line);)
             if (line.rfind("Signal: ", 0) == 0) {
                 signal = line.substr(8);
@@ -235,10 +256,12 @@ void CrashReporter::offerEarlierReports() {
         core::logWarning(kCrashLog, "an earlier run ended with a crash (%s): %s", signal, path);
         _offered.push_back(path);
         if (!_automaticSubmission) continue;
-        const fs::path submitted = fs::path(folder) / kSubmittedFolderName;
-        fs::create_directories(submitted, ec);
-        fs::rename(path, submitted / fs::path(path).filename(), ec);
-        if (ec) core::logWarning(kCrashLog, "the report could not be moved aside: %s", ec.message());
+        const std::string submitted = folder + "/" + kSubmittedFolderName;
+        if (!core::FileSystem::createDirectories(submitted) ||
+            !core::DataFile::rename(path, submitted + "/" + name, &reason))
+            core::logWarning(kCrashLog, "the report could not be moved aside: %s",
+                             reason.empty() ? std::string("the folder ") + submitted + " cannot be used"
+                                            : reason);
     }
 }
 
@@ -250,13 +273,15 @@ void CrashReporter::startWithIdentifier(const std::string& identifier) {
     }
     if (_armed) return;
     const std::string folder = reportsFolder();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec || folder.size() + 1 > sizeof(gCrashFolder)) {
-        core::logWarning(kCrashLog, "the reports folder cannot be used: %s", folder);
+    core::DataFile::Refusal refusal;
+    core::Descriptor reports = core::DataFile::openFolder(folder, true, &refusal);
+    if (!reports) {
+        core::logWarning(kCrashLog, "the reports folder cannot be used: %s: %s", refusal.folder,
+                         refusal.reason);
         return;
     }
-    std::snprintf(gCrashFolder, sizeof(gCrashFolder), "%s", folder.c_str());
+    if (gCrashFolder >= 0) ::close(gCrashFolder);
+    gCrashFolder = reports.release();
     std::string application;
     if (auto bundle = core::Bundle::main())
         application = bundle->bundleIdentifier() + " " +
@@ -295,6 +320,8 @@ void CrashReporter::resetForTesting() {
         for (size_t i = 0; i < kSignalCount; ++i)
             sigaction(kSignals[i], &gPrevious[i], nullptr);
     gInstalled = false;
+    if (gCrashFolder >= 0) ::close(gCrashFolder);
+    gCrashFolder = -1;
     _armed = false;
     _automaticSubmission = false;
     _offered.clear();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@ namespace sdk {
 // At the next start the reports found there are offered in the log, each with its path. With
 // automatic submission on, an offered report is submitted: for the stand-in that means it is
 // moved to kSubmittedFolderName, so it is offered once; with it off, it stays and is offered
-// again at every start. Nothing leaves the machine.
+// again at every start. Nothing leaves the machine. The reports folder and every folder on its
+// way below the data root are opened without following a link, the handler writes into the
+// folder it opened when arming, and a report larger than kMaxReportBytes is not read.
 //
 // start() belongs to the main thread, once per process (later calls only offer reports).
 class CrashReporter {
@@ -23,6 +26,8 @@ public:
     static constexpr char kFolderName[] = "CrashReports";
     static constexpr char kSubmittedFolderName[] = "Submitted";
     static constexpr char kReportExtension[] = ".crash";
+    // A larger file among the reports is not read (a report is a few KiB).
+    static constexpr uint64_t kMaxReportBytes = 1024 * 1024;
 
     static CrashReporter& shared();
     CrashReporter(const CrashReporter&) = delete;

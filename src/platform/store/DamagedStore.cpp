@@ -1,6 +1,8 @@
 #include "store/DamagedStore.h"
 
+#include "core/DataFile.h"
 #include "core/DateFormat.h"
+#include "core/FileSystem.h"
 #include "store/Error.h"
 
 #include <cerrno>
@@ -39,18 +41,17 @@ std::optional<std::string> setAsideDamagedStore(const std::string& path, core::D
     const std::string day = core::DateFormatter::withPattern("yyyy-MM-dd", "en_US_POSIX").string(when);
     const std::string kept = freeName(path, day);
     // The file first: once it is gone, no journal can be applied to a new store by mistake.
-    if (std::rename(path.c_str(), kept.c_str()) != 0) {
+    // In its folder, never through a link on the way.
+    std::string reason;
+    if (!core::DataFile::rename(path, kept, &reason)) {
         if (error)
-            *error = makeError(ErrorCode::StoreUnavailable,
-                               "cannot move " + path +
-                                   " aside: " + std::error_code(errno, std::generic_category()).message());
+            *error = makeError(ErrorCode::StoreUnavailable, "cannot move " + path + " aside: " + reason);
         return std::nullopt;
     }
     for (const char* journal : kJournals) {
         const std::string from = path + journal;
         // A journal left behind would be read as the new store's own.
-        if (exists(from) && std::rename(from.c_str(), (kept + journal).c_str()) != 0)
-            std::remove(from.c_str());
+        if (exists(from) && !core::DataFile::rename(from, kept + journal)) core::FileSystem::removeItem(from);
     }
     return kept;
 }

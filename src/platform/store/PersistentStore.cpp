@@ -1,5 +1,7 @@
 #include "store/PersistentStore.h"
 
+#include "core/DataFile.h"
+#include "core/FileSystem.h"
 #include "core/Log.h"
 #include "store/detail/SqlSchema.h"
 
@@ -195,9 +197,20 @@ std::string sqliteReason(sqlite3* db) {
     return reason;
 }
 
+// Takes the others' access away from a file of the store: only from a regular file with no
+// other name (a hard link would carry the change to someone else's file), never through a link.
 void tightenPermissions(const std::string& path) {
+    const int fd = core::DataFile::open(path, O_RDONLY);
+    if (fd < 0) return;
+    const core::Descriptor file(fd);
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 077)) ::chmod(path.c_str(), st.st_mode & 0700);
+    if (::fstat(fd, &st) == 0 && st.st_nlink == 1 && (st.st_mode & 077)) ::fchmod(fd, st.st_mode & 0700);
+}
+
+// How SQLite opens a store: below the data root it refuses a symbolic link anywhere on the way
+// (the root is handed over resolved, as it may be a link), the store's journals included.
+int noFollowFlag(const std::string& path) {
+    return core::DataFile::isBelowDataRoot(path) ? SQLITE_OPEN_NOFOLLOW : 0;
 }
 
 } // namespace
@@ -346,9 +359,10 @@ std::string fileUri(const std::string& path) {
 // damaged file is found before the store opens it for writing.
 bool probeReadable(const std::string& path, core::Error& error) {
     sqlite3* probe = nullptr;
-    const std::string uri = fileUri(path) + "?immutable=1";
-    int rc = sqlite3_open_v2(uri.c_str(), &probe,
-                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    const std::string uri = fileUri(core::DataFile::pathForOpeningByName(path)) + "?immutable=1";
+    int rc = sqlite3_open_v2(
+        uri.c_str(), &probe,
+        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | noFollowFlag(path), nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_stmt* s = nullptr;
         rc = sqlite3_prepare_v2(probe, "SELECT name FROM sqlite_master", -1, &s, nullptr);
@@ -369,22 +383,28 @@ bool probeReadable(const std::string& path, core::Error& error) {
 } // namespace
 
 bool PersistentStore::Impl::openLocked(core::Error& error) {
-    struct stat st {};
-    const bool existed = ::stat(path.c_str(), &st) == 0;
-    if (existed && S_ISREG(st.st_mode) && !probeReadable(path, error)) return false;
+    // The store is written where it is: a link, anything but a regular file or a file with a
+    // second name (a hard link to someone else's file) in its place is not opened, nor is one
+    // below a folder that is a link.
+    if (auto problem = core::DataFile::problem(path, {.writtenInPlace = true}))
+        return setError(&error, ErrorCode::StoreUnavailable, "cannot open " + path + ": " + *problem);
+    const std::optional<mode_t> mode = core::FileSystem::permissions(path);
+    const bool existed = mode.has_value();
+    if (existed && !probeReadable(path, error)) return false;
     if (!existed) {
         // Create the file ourselves so that SQLite (and its -wal and -shm files, which copy
         // the database's mode) never make it readable by others.
-        int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+        std::string reason;
+        int fd = core::DataFile::open(path, O_CREAT | O_EXCL | O_RDWR, 0600, &reason);
         if (fd < 0)
-            return setError(&error, ErrorCode::StoreUnavailable,
-                            "cannot create " + path + ": " + systemReason(errno));
+            return setError(&error, ErrorCode::StoreUnavailable, "cannot create " + path + ": " + reason);
         ::close(fd);
     }
     // The owner's write permission decides, also for a process that may write any file.
-    readOnly = existed && !(st.st_mode & S_IWUSR);
-    if (sqlite3_open_v2(path.c_str(), &db,
-                        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX,
+    readOnly = existed && !(*mode & S_IWUSR);
+    if (sqlite3_open_v2(core::DataFile::pathForOpeningByName(path).c_str(), &db,
+                        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
+                            noFollowFlag(path),
                         nullptr) != SQLITE_OK) {
         std::string message = db ? sqliteReason(db) : "out of memory";
         close();
@@ -397,7 +417,7 @@ bool PersistentStore::Impl::openLocked(core::Error& error) {
 
     if (!migrate(error)) {
         close();
-        if (!existed) ::unlink(path.c_str());
+        if (!existed) core::FileSystem::removeItem(path);
         error.code = static_cast<int64_t>(ErrorCode::StoreUnavailable);
         return false;
     }

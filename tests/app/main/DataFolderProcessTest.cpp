@@ -1,18 +1,59 @@
 // The data folder from outside: a second run on a folder in use says which folder and which
 // process and stops; a run that was killed leaves no lock behind; a store that the disk cannot
 // take stops the run with the folder's status, never a demonstration into nothing; a link or
-// a folder in the place of one of its files is named, and never written through.
+// a folder in the place of one of its files or folders, a second name (a hard link) of a file
+// it writes in place, or a file too large to read is named, and never written through or read.
 #include "RizareProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <map>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using namespace rizaretest;
+
+constexpr char kLinkReason[] = "it is a symbolic link, which is not followed";
+
+// Everything below `folder`: each entry's kind, mode and bytes (or where a link points), so
+// that a test sees any file made, changed, removed or made readable by others.
+std::map<std::string, std::string> snapshot(const std::string& folder) {
+    std::map<std::string, std::string> entries;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        struct stat info {};
+        ::lstat(it->path().c_str(), &info);
+        std::string what = std::to_string(info.st_mode) + " ";
+        if (S_ISLNK(info.st_mode))
+            what += fs::read_symlink(it->path()).string();
+        else if (S_ISREG(info.st_mode)) {
+            // Short files as they are, longer ones (a store) by their size and a digest.
+            const std::string bytes = core::FileSystem::readFile(it->path()).value_or("(unreadable)");
+            what += bytes.size() <= 256 ? bytes
+                                        : std::to_string(bytes.size()) + " bytes, hash " +
+                                              std::to_string(std::hash<std::string>{}(bytes));
+        }
+        entries[it->path().lexically_relative(folder).string()] = what;
+    }
+    return entries;
+}
+
+// A folder of the user's, as the application might take it for its own: preferences of the
+// same name, a secret file that others may read, a letter.
+void fillUsersFolder(const std::string& folder) {
+    ASSERT_TRUE(
+        core::FileSystem::writeAtomically(folder + "/letter.txt", "Dear Ann,\nthe only copy.\n", 0644));
+    ASSERT_TRUE(core::FileSystem::writeAtomically(folder + "/Preferences/com.zelvor.rizare.json",
+                                                  "{\"the user's\": true}", 0644));
+    ASSERT_TRUE(core::FileSystem::writeAtomically(folder + "/secrets.json", "{\"mine\": \"x\"}", 0644));
+    ASSERT_TRUE(core::FileSystem::writeAtomically(folder + "/Application Support/analytics.jsonl", "", 0644));
+}
 
 TEST(DataFolderProcess, ASecondRunOnAFolderInUseSaysWhoHasItAndAKilledRunLeavesNoLock) {
     Scratch scratch;
@@ -109,6 +150,172 @@ TEST(DataFolderProcess, AFileOfTheFolderThatIsNoRegularFileStopsTheRunAndIsNamed
                                                                                    : fs::file_type::fifo);
         EXPECT_FALSE(fs::exists(scratch / "out/report.txt"));
     }
+}
+
+// A folder the application keeps in the data folder that is a link to a folder of the user's
+// (or a store that is a link to a file of his): the run stops with status 1 and names it, and
+// nothing is made, changed or removed where the link points.
+TEST(DataFolderProcess, AFolderOrStoreOfTheDataFolderThatIsALinkStopsTheRunAndIsLeftAlone) {
+    struct Case {
+        const char* name;
+        const char* link; // below the data folder
+        bool toFile;
+    } cases[] = {
+        {"Library", "Library", false},
+        {"preferences", "Library/Preferences", false},
+        {"application support", "Library/Application Support", false},
+        {"documents", "Documents", false},
+        {"voices", "Documents/vfb", false},
+        {"one voice", "Documents/vfb/de2", false},
+        {"mail", "Mail", false},
+        {"crash reports", "Library/Application Support/CrashReports", false},
+        {"stores", "Library/Application Support/Rizare", false},
+        {"store", "Documents/rizare.sqlite", true},
+        {"store journal", "Documents/rizare.sqlite-wal", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch scratch;
+        const std::string data = scratch / "data";
+        const std::string users = scratch / "users";
+        ASSERT_NO_FATAL_FAILURE(fillUsersFolder(users));
+        const std::string link = data + "/" + c.link;
+        ASSERT_TRUE(core::FileSystem::createDirectories(fs::path(link).parent_path()));
+        fs::create_symlink(c.toFile ? users + "/letter.txt" : users, link);
+        const auto before = snapshot(users);
+
+        Outcome o = run(scratch, "refused", {"--headless", "--data-dir", data, "--output", scratch / "out"});
+        EXPECT_TRUE(o.exited && o.status == 1) << o.out << o.err;
+        EXPECT_NE(
+            o.err.find("rizare: the data folder " + data + " cannot be used: " + link + ": " + kLinkReason),
+            std::string::npos)
+            << o.err;
+        EXPECT_EQ(snapshot(users), before);
+        EXPECT_EQ(fs::symlink_status(link).type(), fs::file_type::symlink);
+        EXPECT_FALSE(fs::exists(scratch / "out/report.txt"));
+    }
+}
+
+// Folders swapped for links to the user's folders while the application runs (after its
+// start-up checks, before it launches): nothing is written, changed or removed there either.
+TEST(DataFolderProcess, FoldersSwappedForLinksWhileTheApplicationRunsLeadNowhere) {
+    Scratch scratch;
+    const std::string data = scratch / "data";
+    const std::string users = scratch / "users";
+    ASSERT_NO_FATAL_FAILURE(fillUsersFolder(users + "/Library"));
+    ASSERT_NO_FATAL_FAILURE(fillUsersFolder(users + "/Documents"));
+    const auto before = snapshot(users);
+    Rizare rizare(scratch, "swapped",
+                  {"--headless", "--scale=1", "--data-dir", data, "--output", scratch / "out"},
+                  {.outputToPipe = true});
+    ASSERT_TRUE(rizare.readUntil("rizare: demonstration on the manual clock"));
+    // The run waits at its next line, before the launch.
+    rizare.holdAtNextLine();
+    for (const char* folder : {"Library", "Documents"}) {
+        fs::rename(data + "/" + folder, data + "/" + folder + ".moved");
+        fs::create_symlink(users + "/" + folder, data + "/" + folder);
+    }
+
+    Outcome o = rizare.wait();
+    ASSERT_TRUE(o.exited) << "ended by signal " << o.status << o.err;
+    // Without its store the run cannot go on.
+    EXPECT_EQ(o.status, 1) << o.out << o.err;
+    EXPECT_NE(o.err.find(data + "/Documents: " + kLinkReason), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(data + "/Library: " + kLinkReason), std::string::npos) << o.err;
+    EXPECT_EQ(snapshot(users), before);
+}
+
+// A file the application writes where it is (its lock, its analytics records, its secrets, a
+// store) that has a second name elsewhere (a hard link to a file of the user's): the run stops
+// with status 1 and names it, and the user's file keeps its bytes and its mode.
+TEST(DataFolderProcess, AFileWrittenInPlaceThatIsAHardLinkStopsTheRunAndIsLeftAlone) {
+    for (const char* file : {"rizare.lock", "Library/Application Support/analytics.jsonl",
+                             "Library/secrets.json", "Documents/rizare.sqlite"}) {
+        SCOPED_TRACE(file);
+        Scratch scratch;
+        const std::string data = scratch / "data";
+        const std::string usersFile = scratch / "letter.txt";
+        ASSERT_TRUE(
+            core::FileSystem::writeAtomically(usersFile, "{\"Dear Ann\": \"the only copy\"}\n", 0644));
+        const std::string path = data + "/" + file;
+        ASSERT_TRUE(core::FileSystem::createDirectories(fs::path(path).parent_path()));
+        ASSERT_EQ(::link(usersFile.c_str(), path.c_str()), 0);
+        struct stat was {};
+        ::stat(usersFile.c_str(), &was);
+
+        Outcome o = run(scratch, "refused", {"--headless", "--data-dir", data, "--output", scratch / "out"});
+        EXPECT_TRUE(o.exited && o.status == 1) << o.out << o.err;
+        EXPECT_NE(o.err.find("rizare: the data folder " + data + " cannot be used: " + path +
+                             ": it has more than one hard link, which is not written through"),
+                  std::string::npos)
+            << o.err;
+        struct stat now {};
+        ::stat(usersFile.c_str(), &now);
+        EXPECT_EQ(now.st_mode, was.st_mode);
+        EXPECT_EQ(now.st_size, was.st_size);
+        EXPECT_EQ(core::FileSystem::readFile(usersFile), "{\"Dear Ann\": \"the only copy\"}\n");
+        EXPECT_FALSE(fs::exists(scratch / "out/report.txt"));
+    }
+}
+
+// A file the application reads whole that is far too large (a sparse file of 64 GiB): named
+// with its size and the limit, never read, and the run stops with status 1; under a memory
+// limit no allocation could hold it.
+TEST(DataFolderProcess, AFileTooLargeToReadStopsTheRunAndIsNeverRead) {
+    constexpr off_t kHuge = off_t(64) << 30;
+    struct Case {
+        const char* file;
+        uint64_t limit;
+    } cases[] = {
+        {"Library/Preferences/com.zelvor.rizare.json", 16 << 20},
+        {"Library/secrets.json", 1 << 20},
+        {"Library/Application Support/LocalNotifications.json", 16 << 20},
+        {"Library/Application Support/analytics.jsonl", 16 << 20},
+        {"Library/Application Support/analytics.jsonl.waiting", 1 << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Scratch scratch;
+        const std::string data = scratch / "data";
+        const std::string path = data + "/" + c.file;
+        ASSERT_TRUE(core::FileSystem::writeAtomically(path, "{", 0600));
+        ASSERT_EQ(::truncate(path.c_str(), kHuge), 0);
+
+        Outcome o = run(scratch, "refused", {"--headless", "--data-dir", data, "--output", scratch / "out"},
+                        {.addressSpaceLimit = rlim_t(3) << 30});
+        ASSERT_TRUE(o.exited) << "ended by signal " << o.status << o.err;
+        EXPECT_EQ(o.status, 1) << o.out << o.err;
+        EXPECT_NE(o.err.find("rizare: the data folder " + data + " cannot be used: " + path +
+                             ": it is too large (" + std::to_string(kHuge) + " bytes, at most " +
+                             std::to_string(c.limit) + ")"),
+                  std::string::npos)
+            << o.err;
+        EXPECT_EQ(fs::file_size(path), static_cast<uintmax_t>(kHuge));
+    }
+}
+
+// A crash report of an earlier run that is far too large is named and not read; the run goes
+// on, and the report is moved aside as the others are.
+TEST(DataFolderProcess, ACrashReportTooLargeToReadIsNamedAndTheRunGoesOn) {
+    constexpr off_t kHuge = off_t(64) << 30;
+    Scratch scratch;
+    const std::string data = scratch / "data";
+    const std::string reports = data + "/Library/Application Support/CrashReports";
+    const std::string report = reports + "/crash-1700000000-4242.crash";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(report, "Crash report\n", 0600));
+    ASSERT_EQ(::truncate(report.c_str(), kHuge), 0);
+
+    Outcome o =
+        run(scratch, "huge", {"--headless", "--scale=1", "--data-dir", data, "--output", scratch / "out"},
+            {.addressSpaceLimit = rlim_t(3) << 30});
+    ASSERT_TRUE(o.exited) << "ended by signal " << o.status << o.err;
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    EXPECT_NE(o.err.find("the report " + report + " is not read: it is too large (" + std::to_string(kHuge) +
+                         " bytes, at most 1048576)"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(fs::file_size(reports + "/Submitted/crash-1700000000-4242.crash"),
+              static_cast<uintmax_t>(kHuge));
 }
 
 } // namespace

@@ -99,7 +99,22 @@ struct Start {
     bool outputToPipe = false;
     // The largest file the child may write (bytes); a larger write fails with "File too large".
     std::optional<rlim_t> fileSizeLimit = std::nullopt;
+    // The child's address space (bytes): an allocation past it fails. Left out in the
+    // sanitizer builds, whose shadow memory alone reserves far more.
+    std::optional<rlim_t> addressSpaceLimit = std::nullopt;
 };
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
 
 // Starts rizare with the arguments. The environment is the test's, with the data root,
 // configuration and display pointing nowhere the user keeps anything; `start` changes it.
@@ -142,7 +157,16 @@ public:
             previousHandler = std::signal(SIGXFSZ, SIG_IGN);
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
+        struct rlimit space {};
+        ::getrlimit(RLIMIT_AS, &space);
+        const struct rlimit spaceBefore = space;
+        const bool limitSpace = start.addressSpaceLimit && !kSanitizedBuild;
+        if (limitSpace) {
+            space.rlim_cur = *start.addressSpaceLimit;
+            ::setrlimit(RLIMIT_AS, &space);
+        }
         _started = posix_spawn(&_pid, RIZARE_EXECUTABLE, &actions, nullptr, argv.data(), envp.data()) == 0;
+        if (limitSpace) ::setrlimit(RLIMIT_AS, &spaceBefore);
         if (start.fileSizeLimit) {
             ::setrlimit(RLIMIT_FSIZE, &before);
             std::signal(SIGXFSZ, previousHandler);

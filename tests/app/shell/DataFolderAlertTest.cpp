@@ -1,5 +1,6 @@
-// A file of the data folder that cannot be used (a link, a folder in its place) is told in the
-// user's language with the file and the reason, and only "Quit" follows, as for the folder.
+// A file or a folder of the data folder that cannot be used (a link, a folder in its place) is
+// told in the user's language with its name and the reason, and only "Quit" follows, as for the
+// data folder itself.
 #include "AppDelegateFixture.h"
 
 #include "app/shell/DataFolderAlert.h"
@@ -19,30 +20,54 @@ protected:
     }
 };
 
+// A file or a folder of the data folder in the way (a link to one of the user's): named with
+// its reason in the user's language, with "Quit" alone.
 TEST_F(DataFolderAlertTest, AFileInTheWayIsNamedWithItsReasonAndOnlyQuitFollows) {
-    core::Locale::setPreferredLanguages(std::vector<std::string>{"de"});
-    auto window = ui::Window::create(ui::Screen::bounds());
-    window->setRootViewController(ui::ViewController::create());
-    window->makeKeyAndVisible();
-    bool quit = false;
-    const std::string file = dataRoot.file("rizare.lock");
-    DataFolderAlert::showFile(file, "it is a symbolic link, which is not followed", [&quit] { quit = true; });
-    runFor(1);
+    const std::string reason = "it is a symbolic link, which is not followed";
+    struct Case {
+        const char* language;
+        std::string path;
+        void (*show)(const std::string&, const std::string&, std::function<void()>);
+        std::string title, message, quit;
+    } cases[] = {
+        {"de", dataRoot.file("rizare.lock"), &DataFolderAlert::showFile,
+         "Deine Daten können nicht gespeichert werden",
+         "Die Datei " + dataRoot.file("rizare.lock") + " im Datenordner kann nicht verwendet werden (" +
+             reason + "). Entferne sie oder starte die App mit einem anderen Datenordner.",
+         "Beenden"},
+        {"de", dataRoot.file("Library"), &DataFolderAlert::showFolder,
+         "Deine Daten können nicht gespeichert werden",
+         "Der Ordner " + dataRoot.file("Library") + " im Datenordner kann nicht verwendet werden (" + reason +
+             "). Entferne ihn oder starte die App mit einem anderen Datenordner.",
+         "Beenden"},
+        {"en", dataRoot.file("Documents/vfb"), &DataFolderAlert::showFolder, "Your data cannot be kept",
+         "The folder " + dataRoot.file("Documents/vfb") + " in the data folder cannot be used (" + reason +
+             "). Remove it, or start the application with another data folder.",
+         "Quit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        core::Locale::setPreferredLanguages(std::vector<std::string>{c.language});
+        auto window = ui::Window::create(ui::Screen::bounds());
+        window->setRootViewController(ui::ViewController::create());
+        window->makeKeyAndVisible();
+        bool quit = false;
+        c.show(c.path, reason, [&quit] { quit = true; });
+        runFor(1);
 
-    auto alert = ui::AlertView::visibleAlert();
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->title(), "Deine Daten können nicht gespeichert werden");
-    EXPECT_EQ(alert->message(),
-              "Die Datei " + file +
-                  " im Datenordner kann nicht verwendet werden (it is a symbolic link, which is "
-                  "not followed). Entferne sie oder starte die App mit einem anderen Datenordner.");
-    ASSERT_EQ(alert->numberOfButtons(), 1);
-    EXPECT_EQ(alert->buttonTitleAtIndex(0), "Beenden");
-    ui::AutomationDriver driver(window);
-    ASSERT_TRUE(driver.tap(alert->buttonAtIndex(0)));
-    runFor(1);
-    EXPECT_TRUE(quit);
-    window->setHidden(true);
+        auto alert = ui::AlertView::visibleAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), c.title);
+        EXPECT_EQ(alert->message(), c.message);
+        ASSERT_EQ(alert->numberOfButtons(), 1);
+        EXPECT_EQ(alert->buttonTitleAtIndex(0), c.quit);
+        ui::AutomationDriver driver(window);
+        ASSERT_TRUE(driver.tap(alert->buttonAtIndex(0)));
+        runFor(1);
+        EXPECT_TRUE(quit);
+        EXPECT_FALSE(ui::AlertView::visibleAlert());
+        window->setHidden(true);
+    }
 }
 
 } // namespace

@@ -79,7 +79,7 @@ TEST_F(StoreAtLaunchTest, AStoreTheDiskCannotTakeIsToldAndLeavesNoHalfFile) {
 TEST_F(StoreAtLaunchTest, AStoreThatCannotBeOpenedIsTold) {
     ASSERT_TRUE(core::FileSystem::createDirectories(documents() + "/rizare.sqlite"));
     ASSERT_TRUE(device::Application::shared().finishLaunching());
-    ASSERT_NO_FATAL_FAILURE(expectToldAndOnlyQuit("Is a directory"));
+    ASSERT_NO_FATAL_FAILURE(expectToldAndOnlyQuit("it is a directory"));
 }
 
 TEST_F(StoreAtLaunchTest, AStoreThatCannotBeWrittenAtLaunchIsTold) {

@@ -511,6 +511,52 @@ TEST_F(VoicePickerTest, AFailedUpdateKeepsTheVoiceWholeAndSaysWhy) {
     }
 }
 
+// An update while the voices' folder, or the voice's own, is a link to a folder of the user's:
+// the update fails on the panel, and nothing where the link points is written, swapped or
+// removed.
+TEST_F(VoicePickerTest, AnUpdateThroughALinkedVoiceFolderFailsAndLeavesItAlone) {
+    namespace fs = std::filesystem;
+    server.route(
+        "GET", "/voices/ios/de2/de2_u1_2.zip",
+        fakehttp::Reply::text(200, packArchive(dataRoot.path(), {{"5.mp3", "five v2"}}), "application/zip"));
+    const std::string vfb = core::Folders::documentsDirectory() + "/vfb";
+    for (const bool wholeVoicesFolder : {true, false}) {
+        SCOPED_TRACE(wholeVoicesFolder ? "voices folder" : "voice folder");
+        const std::string users = dataRoot.path() + "/users";
+        ASSERT_TRUE(core::FileSystem::writeAtomically(users + "/de2/5.mp3", "the user's"));
+        fs::remove_all(vfb);
+        if (wholeVoicesFolder) {
+            fs::create_symlink(users, vfb);
+        } else {
+            fs::create_directories(vfb);
+            fs::create_symlink(users + "/de2", vfb + "/de2");
+        }
+        auto installed = makeVoice(2, "de2", 1, false, true, 1);
+        show(voicesWith({installed}), 0, nullptr, VoiceList{installed});
+
+        ASSERT_TRUE(
+            waitFor([&] { return picker->progressVoiceLabel()->text() == "de2 voice ... Fehlgeschlagen"; }));
+        EXPECT_TRUE(panelShown());
+        std::vector<std::string> left;
+        for (const auto& entry : fs::recursive_directory_iterator(users))
+            left.push_back(entry.path().lexically_relative(users).string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"de2", "de2/5.mp3"}));
+        EXPECT_EQ(core::FileSystem::readFile(users + "/de2/5.mp3"), "the user's");
+        EXPECT_TRUE(fs::is_symlink(wholeVoicesFolder ? vfb : vfb + "/de2"));
+        EXPECT_EQ(store->allVoices()[5]->version(), 1);
+
+        ASSERT_TRUE(driver->tap(picker->progressCancelButton()));
+        ASSERT_TRUE(waitFor(
+            [&] { return navigation->topViewController() != picker && !navigation->isInTransition(); }));
+        window->setHidden(true);
+        picker.reset();
+        runFor(0.5);
+        fs::remove_all(vfb);
+        fs::remove_all(users);
+    }
+}
+
 // Pictures of the screen for a person to look at: the list and the failure panel, on a
 // phone and on a tablet.
 TEST_F(VoicePickerTest, RendersOnPhoneAndTablet) {

@@ -254,6 +254,41 @@ TEST_F(VoicePackTest, ALinkAmongTheVoicesFilesIsNotFollowed) {
     core::RunLoop::main().runPending();
 }
 
+// A voice's folder, or the voices' folder, that is a link to a folder of the user's (planted
+// after the download): the pack is not installed, and nothing there is made, swapped, emptied
+// or removed, the downloaded archive included.
+TEST_F(VoicePackTest, AVoiceFolderThatIsALinkIsNeitherFilledNorEmptied) {
+    namespace fs = std::filesystem;
+    const fs::path vfb = fs::path(folder).parent_path();
+    for (const bool wholeVoicesFolder : {false, true}) {
+        SCOPED_TRACE(wholeVoicesFolder ? "voices folder" : "voice folder");
+        const std::string users = dataRoot.path() + "/users";
+        const std::string usersVoice = wholeVoicesFolder ? users + "/de2" : users;
+        ASSERT_TRUE(core::FileSystem::writeAtomically(usersVoice + "/5.mp3", "the user's"));
+        ASSERT_TRUE(writeZip(usersVoice + "/download.zip", {{"5.mp3", "five"}, {"6.mp3", "six"}}));
+        const fs::path link = wholeVoicesFolder ? vfb : fs::path(folder);
+        fs::remove_all(link);
+        fs::create_directories(link.parent_path());
+        fs::create_symlink(wholeVoicesFolder ? users : usersVoice, link);
+        std::vector<std::string> before;
+        for (const auto& entry : fs::recursive_directory_iterator(users))
+            before.push_back(entry.path().string());
+
+        EXPECT_FALSE(manager->unzipVoiceFromZip(voice, "download.zip"));
+        EXPECT_EQ(core::FileSystem::readFile(usersVoice + "/5.mp3"), "the user's");
+        std::vector<std::string> after;
+        for (const auto& entry : fs::recursive_directory_iterator(users))
+            after.push_back(entry.path().string());
+        EXPECT_EQ(after, before);
+        EXPECT_TRUE(fs::is_symlink(link));
+        fs::remove(link);
+        fs::remove_all(users);
+        ASSERT_TRUE(core::FileSystem::createDirectories(folder));
+    }
+    core::RunLoop::main().runPending();
+    EXPECT_TRUE(scoped.store->markedAvailable.empty());
+}
+
 TEST_F(VoicePackTest, LastUpdateArchiveMakesThePackNewest) {
     scoped.store->setVoiceLocallyAvailable(*voice);
     core::NotificationCenter::defaultCenter().post(kNotifyVoiceSettingsChanged);

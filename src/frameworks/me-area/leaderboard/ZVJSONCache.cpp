@@ -111,7 +111,7 @@ void ZVJSONCache::jsonDataForNameCompletion(const std::string& name, Completion 
         return;
     }
     _queue->async([path = *path, completion = std::move(completion)]() mutable {
-        std::optional<std::string> bytes = core::FileSystem::readFile(path);
+        std::optional<std::string> bytes = core::FileSystem::readFile(path, kMaxFileBytes);
         if (!bytes) {
             complete(std::move(completion), std::nullopt);
             return;

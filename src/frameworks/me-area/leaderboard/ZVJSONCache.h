@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Value.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,9 +16,11 @@ class DispatchQueue;
 // "_" as they are, every other byte as %XX), so "a/b" or ".." cannot reach elsewhere.
 // Writes, reads and deletions of one cache run in order on its own serial queue; a write
 // replaces the file in one step, so a reader sees the old or the new object, never a torn
-// one. Every completion arrives on the main queue.
+// one. A file larger than kMaxFileBytes is not read: it answers as a missing one. Every
+// completion arrives on the main queue.
 class ZVJSONCache : public std::enable_shared_from_this<ZVJSONCache> {
 public:
+    static constexpr uint64_t kMaxFileBytes = 16 * 1024 * 1024;
     using Completion = std::function<void(std::optional<core::Value>)>;
 
     // The cache in "<caches>/<folder name>"; creates nothing on disk. None for a name that

@@ -101,12 +101,16 @@ void ZVDatabase::tearDownAllStacks() {
 std::string ZVDatabase::sqliteFilePathForFileName(const std::string& fileName) {
     const std::string inDocuments = core::FileSystem::join(core::Folders::documentsDirectory(), fileName);
     if (core::FileSystem::exists(inDocuments)) return inDocuments;
-    std::string folder = core::Folders::applicationSupportDirectory();
-    const std::string bundleName = core::Bundle::main()->infoString("CFBundleName").value_or("");
-    if (isPlainFileName(bundleName)) folder = core::FileSystem::join(folder, bundleName);
+    const std::string folder = sqliteFolder();
     if (!core::FileSystem::createDirectories(folder))
         core::logError(kLogComponent, "cannot create the folder %@", folder);
     return core::FileSystem::join(folder, fileName);
+}
+
+std::string ZVDatabase::sqliteFolder() {
+    const std::string folder = core::Folders::applicationSupportDirectory();
+    const std::string bundleName = core::Bundle::main()->infoString("CFBundleName").value_or("");
+    return isPlainFileName(bundleName) ? core::FileSystem::join(folder, bundleName) : folder;
 }
 
 void ZVDatabase::setupDatabaseStackWithDatabaseClasses(const std::vector<const ZVDatabaseClass*>& classes) {

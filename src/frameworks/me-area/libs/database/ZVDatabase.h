@@ -50,6 +50,9 @@ public:
     // Where a store file of this name lives (see above); creates the application-support
     // subfolder when the file is not in the documents folder.
     static std::string sqliteFilePathForFileName(const std::string& fileName);
+    // The application-support subfolder of the stores that are not in the documents folder;
+    // creates nothing.
+    static std::string sqliteFolder();
 
     // Forgets every stack, so that the next set-up opens the stores anew (tests, which give
     // each case a data root of its own). Per-thread contexts of forgotten stacks are
