@@ -104,7 +104,7 @@ TEST_F(UploadCopiesTest, aHungServiceLeavesEachWorkoutOnceAndTheHistoryAsTrained
 
     // The service recovers and stores the upload it kept.
     service->releaseHeldAnswers();
-    waitFor([&] { return service->syncSessions().size() == 2; }, "the service to store it");
+    waitFor([&] { return service->syncSessions(kAnnaId).size() == 2; }, "the service to store it");
 
     // Nothing is sent again before the sync runs again by itself, five minutes after it failed.
     advance(RizareServer::kRetryAfterFailureSeconds - 1);
@@ -130,7 +130,7 @@ TEST_F(UploadCopiesTest, aHungServiceLeavesEachWorkoutOnceAndTheHistoryAsTrained
                     ->localWorkoutsForUser(FrameworkManager::sharedFrameworkManager()->currentUserEntity())
                     .empty());
     EXPECT_EQ(uploads(), 2u);
-    EXPECT_EQ(service->syncSessions().size(), 2u);
+    EXPECT_EQ(service->syncSessions(kAnnaId).size(), 2u);
     EXPECT_FALSE(server().isRetryScheduled());
     EXPECT_GT(server().lastSuccessfulSync(), 0);
     EXPECT_EQ(historyRepetitions(), "5");
