@@ -343,13 +343,11 @@ TEST_F(RizareServerTest, theServiceCopyOfAnUnansweredUploadIsNotStoredAgain) {
     struct Case {
         const char* name;
         bool restart;
-        size_t uploads;    // requests the upload call received in all
-        int64_t sessionId; // the workout's service id afterwards
     };
     // The upload reaches the service but no answer comes back, and it is not sent again; the
-    // service stored it all the same (as 600001).
-    for (const Case& c : {Case{"in the same run the download finds it first", false, 1, 600001},
-                          Case{"after a restart the workout goes up again", true, 2, 500000}}) {
+    // service stored it all the same (as 600001). The download finds it first, in the same run
+    // and, by the mark stored with the workout, after a restart.
+    for (const Case& c : {Case{"in the same run", false}, Case{"after a restart", true}}) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(startAfresh());
         const size_t uploadsBefore = uploadsReceived();
@@ -375,13 +373,37 @@ TEST_F(RizareServerTest, theServiceCopyOfAnUnansweredUploadIsNotStoredAgain) {
 
         syncToTheEnd();
         EXPECT_EQ(finishCount, finishedBefore + 1);
-        EXPECT_EQ(uploadsReceived() - uploadsBefore, c.uploads);
+        EXPECT_EQ(uploadsReceived() - uploadsBefore, 1u);
         ASSERT_EQ(db->workoutsForUser(user).size(), 1u);
-        EXPECT_EQ(workout.globalSessionId(), c.sessionId);
+        EXPECT_EQ(workout.globalSessionId(), 600001);
+        EXPECT_FALSE(workout.uploadUnanswered());
         EXPECT_EQ(db->workoutsForUser(user)[0].totalRepetitions(), 17);
         EXPECT_FALSE(server->isUploading());
         EXPECT_FALSE(server->isRetryScheduled());
     }
+}
+
+// An upload goes out only once the store keeps the mark that it may reach the service: one sent
+// without it could come again after a restart.
+TEST_F(RizareServerTest, aWorkoutWhoseUploadMarkTheStoreCannotKeepIsNotSent) {
+    RizareWorkoutEntity workout = logWorkout(1793000000, 0, {{0, 10, 20}});
+    owner->persistentStoreCoordinator()->setFaultHook(
+        [](store::PersistentStore::Write) -> std::optional<core::Error> {
+            return core::Error{"test", 13, "disk full", {}};
+        });
+    server->syncWorkoutsForUser(user);
+    core::RunLoop::main().runPending();
+    owner->persistentStoreCoordinator()->setFaultHook(nullptr);
+    EXPECT_EQ(uploadsReceived(), 0u);
+    EXPECT_FALSE(server->isUploading());
+    EXPECT_TRUE(server->isRetryScheduled());
+    EXPECT_FALSE(workout.uploadUnanswered());
+
+    // With the store writing again the workout goes up, once.
+    syncToTheEnd();
+    EXPECT_EQ(uploadsReceived(), 1u);
+    EXPECT_NE(workout.globalSessionId(), 0);
+    EXPECT_FALSE(workout.uploadUnanswered());
 }
 
 TEST_F(RizareServerTest, aFailedSyncRunsAgainFiveMinutesLaterWhileItsUserStays) {
