@@ -100,7 +100,7 @@ struct World {
         account.email = "anna@example.com";
         account.password = "secret";
         fake.addAccount(account);
-        fake.setSyncSessions({}, 1767225600000);
+        fake.setSyncNow(1767225600000);
         fake.start();
         fake.logIn(kGlobalUserId);
         engine = ZVNetworkEngine::create();
@@ -173,7 +173,7 @@ void BM_SyncUp(benchmark::State& state) {
         auto world = std::make_unique<World>();
         world->logWorkouts(kWorkouts);
         state.ResumeTiming();
-        if (!world->sync() || world->fake.syncSessions().size() != kWorkouts ||
+        if (!world->sync() || world->fake.syncSessions(kGlobalUserId).size() != kWorkouts ||
             !world->db->localWorkoutsForUser(world->user).empty())
             state.SkipWithError("the upload did not complete");
         state.PauseTiming();

@@ -96,6 +96,7 @@ bool RizareDatabase::saveSessionForUser(const DownloadedSession& session, const 
         if (!contextForWriting("recognised upload")) return false;
         original.setGlobalSessionId(globalSessionId);
         original.setUploadDate(core::Date::now());
+        original.setUploadUnanswered(false);
         return save();
     }
     auto c = contextForWriting("downloaded workout");

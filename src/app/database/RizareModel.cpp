@@ -91,6 +91,9 @@ std::shared_ptr<const store::Model> buildModel() {
         // The best set, kept with the workout when it is stored, so that the statistics of
         // thousands of workouts need not read every set.
         .addAttribute("storedMaximumActualRepetitions", AttributeType::Integer32)
+        // Set while an upload of the workout may have reached the service unanswered. The rows
+        // of a store written before it existed take false, the value of every other workout.
+        .addAttribute("uploadUnanswered", AttributeType::Boolean, {.defaultValue = false})
         .addToMany("sets", RizareSetEntity::kEntityName,
                    {.inverse = "workout", .deleteRule = DeleteRule::Cascade, .ordered = true})
         .addToOne("trainingsDay", TrainingsDayEntity::kEntityName);

@@ -44,6 +44,12 @@ public:
     // When the upload succeeded.
     std::optional<core::Date> uploadDate() const { return date("uploadDate"); }
     void setUploadDate(std::optional<core::Date> value) { setValue("uploadDate", optionalValue(value)); }
+    // Whether an upload of the workout may have reached the service without its answer
+    // reaching here: set before the upload is sent, cleared by its answer or when a download
+    // finds the service's copy. Kept in the store, so that after a restart such a workout is
+    // looked for on the service before it is sent again.
+    bool uploadUnanswered() const { return flag("uploadUnanswered"); }
+    void setUploadUnanswered(bool value) { setValue("uploadUnanswered", value); }
 
     // The plan day trained; empty for free training.
     TrainingsDayEntity trainingsDay() const;

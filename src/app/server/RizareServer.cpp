@@ -130,11 +130,11 @@ void RizareServer::syncWorkoutsForUser(const UserEntity& user) {
         return;
     }
     // A workout whose last upload got no answer may be on the service all the same: the
-    // download looks for it first (and gives it the service's id), the uploads follow.
+    // download looks for it first (and gives it the service's id), the uploads follow. While an
+    // upload runs, such a workout waits in the queue and is passed over there for the download.
     const bool mayBeOnService =
-        !isUploading() && std::any_of(workouts.begin(), workouts.end(), [&](const RizareWorkoutEntity& w) {
-            return _unansweredLocalSessionIds.count(w.localSessionId()) > 0;
-        });
+        !isUploading() && std::any_of(workouts.begin(), workouts.end(),
+                                      [](const RizareWorkoutEntity& w) { return w.uploadUnanswered(); });
     if (mayBeOnService) {
         _syncAfterDownload = true;
         downloadWorksoutsForUser(user);
@@ -175,6 +175,24 @@ void RizareServer::uploadNextWorkoutForUser(const RizareWorkoutEntity& workout, 
         std::find(_uploadedLocalSessionIds.begin(), _uploadedLocalSessionIds.end(), localId) !=
             _uploadedLocalSessionIds.end()) {
         continueWithNextWorkoutForUser(user);
+        return;
+    }
+    // An upload of it went unanswered, in this run or an earlier one: it waits for the download
+    // that follows the queue, which looks for the service's copy first.
+    if (workout.uploadUnanswered()) {
+        _syncAfterDownload = true;
+        continueWithNextWorkoutForUser(user);
+        return;
+    }
+    // Marked before it goes, so that however this run ends, the next one looks for the
+    // service's copy before sending it again. Without the mark kept it is not sent: it stays
+    // unsent for the next try.
+    if (!storeUploadUnanswered(workout, true)) {
+        {
+            std::lock_guard lock(_lock);
+            _currentlyUploadingWorkout = RizareWorkoutEntity();
+        }
+        scheduleRetryForUser(user);
         return;
     }
 
@@ -228,8 +246,9 @@ void RizareServer::sessionUploadDidFinishForUser(
     RizareWorkoutEntity uploaded = workout;
     uploaded.setGlobalSessionId(response ? response->globalSessionId() : 0);
     uploaded.setUploadDate(core::Date::now());
-    // Not recorded: the workout is not sent again in this run (it is in the list above); a
-    // later run offers it again.
+    uploaded.setUploadUnanswered(false);
+    // Not recorded: the workout is not sent again in this run (it is in the list above), and
+    // its stored mark has a later run look for the service's copy before sending it.
     if (_database && !_database->save())
         core::logError("RizareServer", "the upload of workout %d could not be recorded",
                        workout.localSessionId());
@@ -254,9 +273,9 @@ void RizareServer::sessionUploadDidFailWithErrorForUser(const std::shared_ptr<ZV
         std::lock_guard lock(_lock);
         workout = std::exchange(_currentlyUploadingWorkout, RizareWorkoutEntity());
     }
-    // Without an answer the service may have stored it before the connection failed.
-    if (workout && (!error || error->httpStatusCode() == 0))
-        _unansweredLocalSessionIds.insert(workout.localSessionId());
+    // An answer with an error status tells that the service did not keep it; without an answer
+    // it may have stored it before the connection failed, and the workout keeps its mark.
+    if (workout && error && error->httpStatusCode() != 0) (void)storeUploadUnanswered(workout, false);
     if (!error || error->httpStatusCode() != kRejectedLoginStatus) scheduleRetryForUser(user);
 }
 
@@ -274,6 +293,15 @@ void RizareServer::continueWithNextWorkoutForUser(const UserEntity& user) {
         uploadNextWorkoutForUser(next, user);
     else
         downloadWorksoutsForUser(user);
+}
+
+bool RizareServer::storeUploadUnanswered(RizareWorkoutEntity workout, bool unanswered) {
+    if (workout.uploadUnanswered() == unanswered) return true;
+    workout.setUploadUnanswered(unanswered);
+    if (_database && _database->save()) return true;
+    core::logError("RizareServer", "the upload mark of workout %d could not be stored",
+                   workout.localSessionId());
+    return false;
 }
 
 // ---- Download ----
@@ -364,11 +392,27 @@ void RizareServer::finishSyncWithTimestampForUser(int64_t timestamp, const UserE
     _lastSuccessfulSync = core::absoluteTime();
     _lastFailedSync = 0;
     cancelRetry();
-    // What the service holds is known now: the workouts still unsent go up.
-    _unansweredLocalSessionIds.clear();
+    // What the service holds is known now: the workouts still unsent lose their mark (but the
+    // one on its way up) and go up.
+    bool marksCleared = true;
+    std::vector<RizareWorkoutEntity> unsent =
+        _database ? _database->localWorkoutsForUser(user) : std::vector<RizareWorkoutEntity>();
+    RizareWorkoutEntity uploading;
+    {
+        std::lock_guard lock(_lock);
+        uploading = _currentlyUploadingWorkout;
+    }
+    for (RizareWorkoutEntity& workout : unsent) {
+        if (workout.uploadUnanswered() && !(workout == uploading) && !storeUploadUnanswered(workout, false))
+            marksCleared = false;
+    }
     const bool uploadsWait = std::exchange(_syncAfterDownload, false);
     core::NotificationCenter::defaultCenter().post(WorkoutSyncDidFinishNotification);
-    if (uploadsWait && _database && !_database->localWorkoutsForUser(user).empty()) syncWorkoutsForUser(user);
+    // A mark the store kept would send the sync looking again and again: it waits for the retry.
+    if (!marksCleared)
+        scheduleRetryForUser(user);
+    else if (uploadsWait && !unsent.empty())
+        syncWorkoutsForUser(user);
 }
 
 void RizareServer::finishSyncWithErrorForUser(const std::shared_ptr<ZVNErrorResponse>& error,

@@ -9,7 +9,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -31,11 +30,12 @@ class ZVNUploadSessionSuccessResponse;
 // gives it the store and starts a sync for the logged-in user (never for the anonymous one).
 //
 // A workout is never on its way up twice: while its upload runs, a new sync leaves it alone,
-// and after an upload that got no answer (the service may have stored it all the same) the
-// next sync downloads first: the service's copy gives the workout its id and nothing is sent
-// again. A sync that failed runs again by itself after kRetryAfterFailureSeconds while its
-// user stays logged in (a rejected login waits for the next login instead). See
-// docs/workout-sync.md.
+// and a workout whose upload got no answer (the service may have stored it all the same) is
+// sent again only after a download: the service's copy gives the workout its id and nothing is
+// sent again. That mark is stored with the workout before its upload is sent, so that it
+// holds after a restart too, however the run ended. A sync that failed runs again by itself after
+// kRetryAfterFailureSeconds while its user stays logged in (a rejected login waits for the next login
+// instead). See docs/workout-sync.md.
 //
 // Main thread only: the application calls in on it and the engine answers on the main queue.
 // Notifications go to the default centre.
@@ -93,6 +93,9 @@ private:
     // Clears the current upload and goes on with the first queued workout, or the download
     // when none is queued.
     void continueWithNextWorkoutForUser(const UserEntity& user);
+    // Stores the mark of an upload that may reach the service unanswered; false when the store
+    // could not keep it.
+    bool storeUploadUnanswered(RizareWorkoutEntity workout, bool unanswered);
     void downloadWorksoutsForUser(const UserEntity& user);
     // False when the store refused one of the page's sessions (the rest are not tried).
     bool storeSessionsOfPage(const ZVNSyncSessionSuccessResponse& page, const UserEntity& user);
@@ -118,9 +121,8 @@ private:
     UserEntity _uploadUser;
     UserEntity _downloadUser;
     std::vector<int> _uploadedLocalSessionIds;
-    // Local ids of workouts whose last upload ended without an answer from the service.
-    std::set<int> _unansweredLocalSessionIds;
-    // The running download was started to look for such workouts; the uploads follow it.
+    // The running download was started (or a queued workout passed over) to look for workouts
+    // whose upload went unanswered; the uploads follow it.
     bool _syncAfterDownload = false;
     device::BackgroundTaskIdentifier _bgTask = device::kInvalidBackgroundTask;
     bool _downloadActive = false;

@@ -149,7 +149,7 @@ TEST_F(RizareServerTest, storedWorkoutsGoUpOneAtATimeThenTheSessionsComeDown) {
     EXPECT_EQ(uploadsReceived(), 3u);
     EXPECT_EQ(syncField("lastUpdatedAt"), (std::vector<std::string>{"0", "1767225600000"}));
     EXPECT_EQ(db->workoutsForUser(user).size(), 3u);
-    EXPECT_EQ(fake.syncSessions().size(), 3u);
+    EXPECT_EQ(fake.syncSessions(kGlobalUserId).size(), 3u);
 }
 
 TEST_F(RizareServerTest, aDownloadArrivesInPagesWithDeletionsApplied) {
@@ -165,7 +165,7 @@ TEST_F(RizareServerTest, aDownloadArrivesInPagesWithDeletionsApplied) {
                                {{"id", 7002}, {"deletedAt", 1767225500000}, {"sportTypeId", 64}}};
     for (int i = 0; i < 43; ++i)
         sessions.push_back(serviceSession(9000 + i, 1766000000000 + i * 3600000LL));
-    fake.setSyncSessions(sessions, kServiceNow);
+    fake.setSyncSessions(kGlobalUserId, sessions);
 
     std::vector<bool> activeDuringPages;
     onProgress = [&] {
@@ -221,7 +221,8 @@ TEST_F(RizareServerTest, theStoredSyncTimeMovesOnlyWithASuccessfulDownloadThatTo
         SCOPED_TRACE(c.name);
         core::UserDefaults::standard().setObjectForKey("1700000000000", "LastSyncTimestampDefaultsKey_4242");
         ++sessionId;
-        fake.setSyncSessions({serviceSession(sessionId, 1766000000000 + sessionId * 1000)}, c.serviceNow);
+        fake.setSyncSessions(kGlobalUserId, {serviceSession(sessionId, 1766000000000 + sessionId * 1000)});
+        fake.setSyncNow(c.serviceNow);
         fake.clearFaults();
         if (c.failures) fake.addFault(fakews::Fault::withStatus(500, "/runsessions/v2/sync"), c.failures);
         if (c.storeRefuses) {
@@ -266,7 +267,7 @@ TEST_F(RizareServerTest, aFailedUploadLeavesItsWorkoutUnsentAndTheNextSyncSendsI
 
         // The second upload fails on every try.
         onUploadFinished = [&] {
-            if (fake.syncSessions().size() == 1) fake.addFault(c.fault, 3);
+            if (fake.syncSessions(kGlobalUserId).size() == 1) fake.addFault(c.fault, 3);
         };
         server->syncWorkoutsForUser(user);
         ASSERT_TRUE(waitFor([&] { return !server->isUploading(); }));
@@ -297,7 +298,7 @@ TEST_F(RizareServerTest, aFailedUploadLeavesItsWorkoutUnsentAndTheNextSyncSendsI
         syncToTheEnd();
         EXPECT_NE(workouts[1].globalSessionId(), 0);
         EXPECT_TRUE(db->localWorkoutsForUser(user).empty());
-        EXPECT_EQ(fake.syncSessions().size(), 3u);
+        EXPECT_EQ(fake.syncSessions(kGlobalUserId).size(), 3u);
         EXPECT_EQ(db->workoutsForUser(user).size(), 3u);
         EXPECT_FALSE(server->isUploading());
     }
@@ -342,13 +343,11 @@ TEST_F(RizareServerTest, theServiceCopyOfAnUnansweredUploadIsNotStoredAgain) {
     struct Case {
         const char* name;
         bool restart;
-        size_t uploads;    // requests the upload call received in all
-        int64_t sessionId; // the workout's service id afterwards
     };
     // The upload reaches the service but no answer comes back, and it is not sent again; the
-    // service stored it all the same (as 600001).
-    for (const Case& c : {Case{"in the same run the download finds it first", false, 1, 600001},
-                          Case{"after a restart the workout goes up again", true, 2, 500000}}) {
+    // service stored it all the same (as 600001). The download finds it first, in the same run
+    // and, by the mark stored with the workout, after a restart.
+    for (const Case& c : {Case{"in the same run", false}, Case{"after a restart", true}}) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(startAfresh());
         const size_t uploadsBefore = uploadsReceived();
@@ -363,24 +362,48 @@ TEST_F(RizareServerTest, theServiceCopyOfAnUnansweredUploadIsNotStoredAgain) {
         const fakews::Json sent = fake.requestsTo("/runsessions/uploadManual").back().json;
         const int64_t start = std::stoll(sent["startTime"].get<std::string>());
         const int64_t duration = std::stoll(sent["duration"].get<std::string>());
-        fake.putSyncSession({{"id", 600001},
-                             {"manual", true},
-                             {"startTime", start},
-                             {"endTime", start + duration},
-                             {"duration", duration},
-                             {"sportTypeId", 64},
-                             {"extData", sent["extendedData"]}});
+        fake.putSyncSession(kGlobalUserId, {{"id", 600001},
+                                            {"manual", true},
+                                            {"startTime", start},
+                                            {"endTime", start + duration},
+                                            {"duration", duration},
+                                            {"sportTypeId", 64},
+                                            {"extData", sent["extendedData"]}});
         if (c.restart) makeServer();
 
         syncToTheEnd();
         EXPECT_EQ(finishCount, finishedBefore + 1);
-        EXPECT_EQ(uploadsReceived() - uploadsBefore, c.uploads);
+        EXPECT_EQ(uploadsReceived() - uploadsBefore, 1u);
         ASSERT_EQ(db->workoutsForUser(user).size(), 1u);
-        EXPECT_EQ(workout.globalSessionId(), c.sessionId);
+        EXPECT_EQ(workout.globalSessionId(), 600001);
+        EXPECT_FALSE(workout.uploadUnanswered());
         EXPECT_EQ(db->workoutsForUser(user)[0].totalRepetitions(), 17);
         EXPECT_FALSE(server->isUploading());
         EXPECT_FALSE(server->isRetryScheduled());
     }
+}
+
+// An upload goes out only once the store keeps the mark that it may reach the service: one sent
+// without it could come again after a restart.
+TEST_F(RizareServerTest, aWorkoutWhoseUploadMarkTheStoreCannotKeepIsNotSent) {
+    RizareWorkoutEntity workout = logWorkout(1793000000, 0, {{0, 10, 20}});
+    owner->persistentStoreCoordinator()->setFaultHook(
+        [](store::PersistentStore::Write) -> std::optional<core::Error> {
+            return core::Error{"test", 13, "disk full", {}};
+        });
+    server->syncWorkoutsForUser(user);
+    core::RunLoop::main().runPending();
+    owner->persistentStoreCoordinator()->setFaultHook(nullptr);
+    EXPECT_EQ(uploadsReceived(), 0u);
+    EXPECT_FALSE(server->isUploading());
+    EXPECT_TRUE(server->isRetryScheduled());
+    EXPECT_FALSE(workout.uploadUnanswered());
+
+    // With the store writing again the workout goes up, once.
+    syncToTheEnd();
+    EXPECT_EQ(uploadsReceived(), 1u);
+    EXPECT_NE(workout.globalSessionId(), 0);
+    EXPECT_FALSE(workout.uploadUnanswered());
 }
 
 TEST_F(RizareServerTest, aFailedSyncRunsAgainFiveMinutesLaterWhileItsUserStays) {

@@ -54,7 +54,7 @@ protected:
         account.email = kEmail;
         account.password = kPassword;
         fake.addAccount(account);
-        fake.setSyncSessions({}, kServiceNow);
+        fake.setSyncNow(kServiceNow);
         fake.start();
         fake.logIn(kGlobalUserId);
 
@@ -118,7 +118,8 @@ protected:
             ASSERT_TRUE(owner->managedObjectContext()->deleteObject(w.object()));
         ASSERT_TRUE(db->save());
         makeServer();
-        fake.setSyncSessions({}, kServiceNow);
+        fake.setSyncSessions(kGlobalUserId, {});
+        fake.setSyncNow(kServiceNow);
         fake.clearFaults();
     }
 

@@ -24,7 +24,7 @@ protected:
         service = std::make_unique<fakews::FakeWebService>(options);
         service->addAccount(account);
         if (prepare) prepare(*service);
-        service->setSyncSessions({}, 1767225600000);
+        service->setSyncNow(1767225600000);
         service->start();
         core::Config::shared().setValues(
             {{"webservice.baseURL", service->serverDomain()}, {"webservice.appSecret", options.appSecret}});

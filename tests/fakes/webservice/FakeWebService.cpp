@@ -223,6 +223,7 @@ FakeWebService::FakeWebService(Options options)
         std::optional<Answer> file;
         if (request.method == "GET" && !entry) file = fileAnswer(request.path);
         if (_options.checkHeaders && !file) request.problems = checkHeaders(request, _options);
+        request.account = loggedInUser().value_or(0);
 
         size_t index;
         {
@@ -243,7 +244,7 @@ FakeWebService::FakeWebService(Options options)
             answer = Answer::json(400, Json{{"problems", problems}});
         } else if (!entry) {
             answer = Answer::json(404, Json{{"error", "no such call"}});
-        } else if (entry->needsLogin && !loggedInUser()) {
+        } else if (entry->needsLogin && request.account == 0) {
             answer = challengeAnswer();
         } else {
             std::optional<Fault> fault = takeFault(request);
@@ -514,15 +515,20 @@ bool FakeWebService::waitForRequests(size_t count, double seconds) const {
 
 // ---- Sync sessions ----
 
-void FakeWebService::setSyncSessions(std::vector<Json> sessions, int64_t now) {
+void FakeWebService::setSyncSessions(uint64_t globalId, std::vector<Json> sessions) {
     std::lock_guard lock(_mutex);
-    _syncSessions = std::move(sessions);
-    _syncNow = now;
+    _syncSessions[globalId] = std::move(sessions);
 }
 
-std::vector<Json> FakeWebService::syncSessions() const {
+std::vector<Json> FakeWebService::syncSessions(uint64_t globalId) const {
     std::lock_guard lock(_mutex);
-    return _syncSessions;
+    auto it = _syncSessions.find(globalId);
+    return it != _syncSessions.end() ? it->second : std::vector<Json>();
+}
+
+void FakeWebService::setSyncNow(int64_t now) {
+    std::lock_guard lock(_mutex);
+    _syncNow = now;
 }
 
 int64_t FakeWebService::syncNow() const {

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -52,6 +53,9 @@ struct ReceivedRequest {
     std::vector<std::string> pathParameters; // the "*" segments of the call's pattern
     std::vector<std::string> problems;       // failed header checks (answered 400)
     int answeredStatus = 0;                  // 0 for a cut connection
+    // The account logged in when the request came (0: none): the one whose data it reaches,
+    // also when its answer is held while another account logs in.
+    uint64_t account = 0;
 
     const std::string* header(const std::string& name) const { return findHeader(headers, name); }
 };
@@ -170,12 +174,17 @@ public:
     // "http://127.0.0.1:<port>" followed by the path.
     std::string fileURL(const std::string& path) const;
 
-    // ---- Sessions for the paged sync call ----
-    void setSyncSessions(std::vector<Json> sessions, int64_t now);
-    std::vector<Json> syncSessions() const;
+    // ---- Each account's sessions for the paged sync call ----
+    // The sync call serves the sessions of the account logged in, uploads add to its own: an
+    // account never sees another's workouts.
+    void setSyncSessions(uint64_t globalId, std::vector<Json> sessions);
+    std::vector<Json> syncSessions(uint64_t globalId) const;
+    // Replaces the account's session with the same "id", or adds it at the end
+    // (SessionUploadCalls.cpp).
+    void putSyncSession(uint64_t globalId, Json session);
+    // The service's time that the sync call answers ("now").
+    void setSyncNow(int64_t now);
     int64_t syncNow() const;
-    // Replaces the session with the same "id", or adds it at the end (SessionUploadCalls.cpp).
-    void putSyncSession(Json session);
 
     struct Impl;
 
@@ -203,7 +212,7 @@ private:
     uint64_t _cutUpTo = 0;
     size_t _held = 0;
     std::vector<ReceivedRequest> _requests;
-    std::vector<Json> _syncSessions;
+    std::map<uint64_t, std::vector<Json>> _syncSessions;
     int64_t _syncNow = 0;
     std::vector<std::pair<std::string, Answer>> _files;
 

@@ -103,11 +103,11 @@ std::string nameOf(const FakeWebService& s, uint64_t user) {
     return "You";
 }
 
-// What the uploaded sessions add up to on a board (none when nothing was uploaded): the
+// What the user's uploaded sessions add up to on a board (none when nothing was uploaded): the
 // repetitions of every set, or on the records board the most in one set.
-std::optional<double> uploadedScore(const FakeWebService& s, bool records) {
+std::optional<double> uploadedScore(const FakeWebService& s, uint64_t user, bool records) {
     std::optional<double> score;
-    for (const Json& session : s.syncSessions()) {
+    for (const Json& session : s.syncSessions(user)) {
         const Json* sets = nullptr;
         if (session.contains("extData") && session["extData"].is_object() &&
             session["extData"].contains("fitness") && session["extData"]["fitness"].is_object() &&
@@ -164,7 +164,7 @@ bool readFilter(const Json& body, bool& friendsOnly, int& period, std::string& p
 Board boardOf(const LeaderboardCallsState& state, bool records, bool friendsOnly, int period, uint64_t user,
               std::string userName, const FakeWebService* service = nullptr) {
     Board board;
-    if (state.scoreUploads && service) board.userScore = uploadedScore(*service, records);
+    if (state.scoreUploads && service) board.userScore = uploadedScore(*service, user, records);
     board.list = friendsOnly ? state.friends : state.community;
     board.varied = state.varied;
     board.records = records;

@@ -1,8 +1,8 @@
-// Uploads of sessions entered by hand. Each upload becomes a session of the paged sync, so a
-// later download brings it back, as the service does; every upload is a new session, also one
-// that repeats an earlier upload whose answer was lost (an upload held past the client's
-// time-out still stores its session once it is let go). The answer can carry the gamification
-// news the upload brought.
+// Uploads of sessions entered by hand. Each upload becomes a session of the uploading
+// account's paged sync, so a later download of that account brings it back, as the service
+// does; every upload is a new session, also one that repeats an earlier upload whose answer was
+// lost (an upload held past the client's time-out still stores its session once it is let go).
+// The answer can carry the gamification news the upload brought.
 #include "fakes/webservice/FakeWebService.h"
 
 #include <atomic>
@@ -27,16 +27,17 @@ int64_t integerText(const Json& body, const char* key) {
 
 } // namespace
 
-void FakeWebService::putSyncSession(Json session) {
+void FakeWebService::putSyncSession(uint64_t globalId, Json session) {
     std::lock_guard lock(_mutex);
+    std::vector<Json>& sessions = _syncSessions[globalId];
     const Json id = session.value("id", Json());
-    for (Json& existing : _syncSessions) {
+    for (Json& existing : sessions) {
         if (existing.value("id", Json()) == id) {
             existing = std::move(session);
             return;
         }
     }
-    _syncSessions.push_back(std::move(session));
+    sessions.push_back(std::move(session));
 }
 
 void addSessionUploadCalls(FakeWebService& service, Json gamification) {
@@ -59,7 +60,7 @@ void addSessionUploadCalls(FakeWebService& service, Json gamification) {
                          {"calories", integerText(r.json, "calories")},
                          {"updatedAt", s.syncNow()}};
             if (r.json.contains("extendedData")) session["extData"] = r.json["extendedData"];
-            s.putSyncSession(std::move(session));
+            s.putSyncSession(r.account, std::move(session));
             Json answer{{"runSessionId", id}};
             if (!gamification.is_null()) answer["gamification"] = gamification;
             return Answer::json(200, answer);

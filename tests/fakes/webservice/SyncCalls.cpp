@@ -1,4 +1,4 @@
-// The paged download of the user's sessions.
+// The paged download of the logged-in account's sessions.
 #include "fakes/webservice/FakeWebService.h"
 
 #include <algorithm>
@@ -23,13 +23,14 @@ int64_t syncIntegerText(const Json& body, const char* key) {
 } // namespace
 
 void addSyncCalls(FakeWebService& service) {
-    // Pages count from 1; the sessions set with setSyncSessions() are served in order.
+    // Pages count from 1; the account's sessions (setSyncSessions(), uploads) are served in
+    // order.
     service.addCall("POST", "/runsessions/v2/sync", true, [](FakeWebService& s, const ReceivedRequest& r) {
         int64_t page = syncIntegerText(r.json, "page");
         int64_t perPage = syncIntegerText(r.json, "perPage");
         if (page < 1 || perPage < 1 || syncIntegerText(r.json, "lastUpdatedAt") < 0)
             return Answer::json(400, Json{{"error", "page, perPage and lastUpdatedAt needed"}});
-        std::vector<Json> all = s.syncSessions();
+        std::vector<Json> all = s.syncSessions(r.account);
         Json sessions = Json::array();
         size_t first = static_cast<size_t>((page - 1) * perPage);
         for (size_t i = first; i < all.size() && i < first + static_cast<size_t>(perPage); ++i)

@@ -73,7 +73,8 @@ protected:
     void answerUploadsWith(fakews::Json gamification) {
         service->addCall("POST", "/runsessions/uploadManual", true,
                          [gamification](fakews::FakeWebService& s, const fakews::ReceivedRequest& r) {
-                             const int64_t id = 600000 + static_cast<int64_t>(s.syncSessions().size());
+                             const int64_t id =
+                                 600000 + static_cast<int64_t>(s.syncSessions(r.account).size());
                              const int64_t start = std::stoll(r.json.value("startTime", std::string("0")));
                              const int64_t duration = std::stoll(r.json.value("duration", std::string("0")));
                              fakews::Json session{
@@ -86,7 +87,7 @@ protected:
                                  {"calories", std::stoll(r.json.value("calories", std::string("0")))},
                                  {"updatedAt", s.syncNow()}};
                              if (r.json.contains("extendedData")) session["extData"] = r.json["extendedData"];
-                             s.putSyncSession(std::move(session));
+                             s.putSyncSession(r.account, std::move(session));
                              return fakews::Answer::json(
                                  200, fakews::Json{{"runSessionId", id}, {"gamification", gamification}});
                          });

@@ -47,7 +47,8 @@ TEST_F(DownloadStoreFailureTest, aDownloadTheStoreRefusesIsAFailedSyncTriedAgain
     ASSERT_EQ(pointBefore, "1767225600000");
 
     // A session trained elsewhere comes down while the disk takes no writes.
-    service->setSyncSessions({sessionFromElsewhere(9001, 1767200000000)}, 1767230000000);
+    service->setSyncSessions(kAnnaId, {sessionFromElsewhere(9001, 1767200000000)});
+    service->setSyncNow(1767230000000);
     delegate->persistentStoreCoordinator()->setFaultHook([](store::PersistentStore::Write) {
         return std::optional<core::Error>(store::makeError(store::ErrorCode::Database, "disk I/O error"));
     });

@@ -1,7 +1,9 @@
 // A slow or hung web service never gets a workout twice, nor puts one twice into the store: the
 // upload on its way is not sent again, neither by a new sync nor by a second try after its one
 // try timed out, the service stores it once it recovers, and the sync that runs again by itself
-// five minutes later finds that copy and keeps the workout once, under the copy's id.
+// five minutes later finds that copy and keeps the workout once, under the copy's id. The mark
+// of an upload that may have reached the service is kept with the workout: the next start looks
+// for the service's copy too, and a store from before that mark opens with every workout.
 #include "app/shell/AccountFixture.h"
 #include "app/shell/LinkedAppFixture.h"
 
@@ -10,6 +12,11 @@
 #include "app/framework/FrameworkManager.h"
 #include "ui/Label.h"
 #include "ui/TabBarController.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <set>
 
 namespace {
 
@@ -44,6 +51,31 @@ protected:
         return text;
     }
     RizareServer& server() const { return *delegate->server(); }
+    bool idle() const { return !server().isUploading() && !server().isDownloadActive(); }
+    // The window closes (SIGTERM and SIGINT end the run the same way): the application saves
+    // and closes its stores, and whatever of the run was in memory is gone with it. Then the
+    // program starts again over the same data folder, and its start-up sync runs to its end.
+    void closeAndStartAgain(const std::function<void()>& meanwhile = {}) {
+        device::Application::shared().terminate();
+        driver.reset();
+        ZVDatabase::tearDownAllStacks();
+        newApplication();
+        // The connection of a request still on its way went with the run.
+        ZVNetworkEngine::defaultEngine()->cancelAllRequests();
+        core::RunLoop::main().runPending();
+        if (meanwhile) meanwhile();
+        launchLoggedIn();
+        waitFor([&] { return idle(); }, "the start-up sync to end");
+    }
+    // The names of the workout calls received from the `from`-th request on, in order.
+    std::vector<std::string> workoutCalls(size_t from) const {
+        std::vector<std::string> calls;
+        const auto all = service->requests();
+        for (size_t i = from; i < all.size(); ++i)
+            if (all[i].call == "/runsessions/uploadManual" || all[i].call == "/runsessions/v2/sync")
+                calls.push_back(all[i].call);
+        return calls;
+    }
     std::vector<RizareWorkoutEntity> workouts() const {
         return delegate->database()->workoutsForUser(
             FrameworkManager::sharedFrameworkManager()->currentUserEntity());
@@ -104,7 +136,7 @@ TEST_F(UploadCopiesTest, aHungServiceLeavesEachWorkoutOnceAndTheHistoryAsTrained
 
     // The service recovers and stores the upload it kept.
     service->releaseHeldAnswers();
-    waitFor([&] { return service->syncSessions().size() == 2; }, "the service to store it");
+    waitFor([&] { return service->syncSessions(kAnnaId).size() == 2; }, "the service to store it");
 
     // Nothing is sent again before the sync runs again by itself, five minutes after it failed.
     advance(RizareServer::kRetryAfterFailureSeconds - 1);
@@ -130,7 +162,7 @@ TEST_F(UploadCopiesTest, aHungServiceLeavesEachWorkoutOnceAndTheHistoryAsTrained
                     ->localWorkoutsForUser(FrameworkManager::sharedFrameworkManager()->currentUserEntity())
                     .empty());
     EXPECT_EQ(uploads(), 2u);
-    EXPECT_EQ(service->syncSessions().size(), 2u);
+    EXPECT_EQ(service->syncSessions(kAnnaId).size(), 2u);
     EXPECT_FALSE(server().isRetryScheduled());
     EXPECT_GT(server().lastSuccessfulSync(), 0);
     EXPECT_EQ(historyRepetitions(), "5");
@@ -140,6 +172,100 @@ TEST_F(UploadCopiesTest, aHungServiceLeavesEachWorkoutOnceAndTheHistoryAsTrained
     waitFor([&] { return !server().isDownloadActive() && !server().isUploading(); }, "the next sync");
     EXPECT_EQ(workouts().size(), 2u);
     EXPECT_EQ(historyRepetitions(), "5");
+}
+
+// The service holds each upload's answer past the time-out (it keeps the session) while three
+// workouts are trained, and the window closes after the last upload timed out, or while it is
+// still on its way. The next start finds that upload on the service before sending anything:
+// the service holds one session per workout.
+class UploadAcrossRestartTest : public UploadCopiesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UploadAcrossRestartTest, anUploadUnansweredWhenTheWindowClosesIsFoundOnTheServiceAtTheNextStart) {
+    const bool lastTimedOut = GetParam();
+    launchOnLevelOne();
+    service->addFault(fakews::Fault::hold("/runsessions/uploadManual"), 3);
+    for (size_t n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(delegate->logWorkoutForTrainingsDay(FreeWorkout::of({static_cast<int>(n), 2}),
+                                                        TrainingsDayEntity()));
+        // The sync that follows the workout first looks on the service for the one before it,
+        // whose upload went unanswered.
+        advance(5);
+        waitFor([&] { return service->heldAnswerCount() == 1; }, "the upload to be held");
+        ASSERT_EQ(uploads(), n) << received();
+        if (n == 3 && !lastTimedOut) break;
+        ASSERT_TRUE(timeOutUntil([&] { return !server().isUploading(); }, "the upload to give up"));
+        if (n == 3) break;
+        service->releaseHeldAnswers();
+        waitFor([&] { return service->syncSessions(kAnnaId).size() == n; }, "the service to store it");
+    }
+    ASSERT_EQ(workouts().size(), 3u);
+    EXPECT_EQ(workouts()[2].globalSessionId(), 0);
+
+    // The service stores the last upload after the run has ended.
+    closeAndStartAgain([&] {
+        service->releaseHeldAnswers();
+        waitFor([&] { return service->syncSessions(kAnnaId).size() == 3; }, "the service to store it");
+    });
+
+    EXPECT_EQ(uploads(), 3u) << received();
+    EXPECT_EQ(service->syncSessions(kAnnaId).size(), 3u);
+    std::set<int64_t> serviceIds, storedIds;
+    for (const fakews::Json& session : service->syncSessions(kAnnaId))
+        serviceIds.insert(session.value("id", int64_t(0)));
+    for (const RizareWorkoutEntity& workout : workouts()) {
+        storedIds.insert(workout.globalSessionId());
+        EXPECT_FALSE(workout.uploadUnanswered());
+    }
+    EXPECT_EQ(storedIds, serviceIds);
+    EXPECT_EQ(workouts().size(), 3u);
+    EXPECT_EQ(historyRepetitions(), "12");
+}
+
+INSTANTIATE_TEST_SUITE_P(LastUpload, UploadAcrossRestartTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "timedOut" : "onItsWay";
+                         });
+
+// A store written before workouts kept the mark of an unanswered upload opens with every workout
+// and reads them as answered: the unsent one goes up at the start, before the download, once.
+TEST_F(UploadCopiesTest, aStoreFromBeforeTheUploadMarkKeepsEveryWorkoutAndSendsTheUnsentOnce) {
+    launchOnLevelOne();
+    ASSERT_TRUE(delegate->logWorkoutForTrainingsDay(FreeWorkout::of({2, 1}), TrainingsDayEntity()));
+    runFor(5);
+    waitFor([&] { return uploads() == 1 && idle(); }, "the first workout to go up");
+    // The service turns the second one down: it stays unsent.
+    service->addFault(fakews::Fault::withStatus(503, "/runsessions/uploadManual"));
+    ASSERT_TRUE(delegate->logWorkoutForTrainingsDay(FreeWorkout::of({4}), TrainingsDayEntity()));
+    advance(5);
+    waitFor([&] { return uploads() == 2 && idle(); }, "the second upload to fail");
+    service->clearFaults();
+
+    // The store as a build before the mark left it: the workouts' table without its column.
+    const size_t requestsBefore = service->requestCount();
+    closeAndStartAgain([&] {
+        const std::string path = delegate->storePath();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK) << path;
+        const int dropped =
+            sqlite3_exec(db,
+                         "ALTER TABLE \"RizareWorkoutEntity\" DROP COLUMN \"uploadUnanswered\"; "
+                         "DELETE FROM st_schema WHERE st_column = 'uploadUnanswered'",
+                         nullptr, nullptr, nullptr);
+        EXPECT_EQ(dropped, SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close_v2(db);
+    });
+
+    EXPECT_EQ(workoutCalls(requestsBefore),
+              (std::vector<std::string>{"/runsessions/uploadManual", "/runsessions/v2/sync"}));
+    EXPECT_EQ(service->syncSessions(kAnnaId).size(), 2u);
+    const std::vector<RizareWorkoutEntity> stored = workouts();
+    ASSERT_EQ(stored.size(), 2u);
+    for (const RizareWorkoutEntity& workout : stored) {
+        EXPECT_NE(workout.globalSessionId(), 0);
+        EXPECT_FALSE(workout.uploadUnanswered());
+    }
+    EXPECT_EQ(historyRepetitions(), "7");
 }
 
 } // namespace

@@ -66,7 +66,8 @@ protected:
         std::vector<fakews::Json> sessions;
         for (size_t i = 0; i < count; ++i)
             sessions.push_back({{"id", 100 + i}});
-        fake.setSyncSessions(sessions, 1767225600000);
+        fake.setSyncSessions(kUserId, sessions);
+        fake.setSyncNow(1767225600000);
     }
 
     // The page numbers asked for, from the `from`-th sync request on.
@@ -118,7 +119,7 @@ TEST_F(PagedDownloadTest, aFailingPageEndsTheDownloadWithOneError) {
                  [](fakews::FakeWebService& s, const fakews::ReceivedRequest& r) {
                      if (r.json.value("page", "") == "2")
                          return fakews::Answer::json(503, fakews::Json::object());
-                     std::vector<fakews::Json> all = s.syncSessions();
+                     std::vector<fakews::Json> all = s.syncSessions(r.account);
                      return fakews::Answer::json(
                          200,
                          fakews::Json{{"page", 1},

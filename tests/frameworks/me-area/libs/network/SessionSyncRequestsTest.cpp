@@ -262,7 +262,8 @@ TEST_F(SessionSyncRequestsTest, aPageIsFullByWhatTheServiceSentNotByWhatReadAsSe
     std::vector<Json> served;
     for (int i = 0; i < 25; ++i)
         served.push_back(i == 3 ? Json("not a session") : Json{{"id", 100 + i}});
-    fake.setSyncSessions(served, 1767225600000);
+    fake.setSyncSessions(kUserId, served);
+    fake.setSyncNow(1767225600000);
     std::vector<size_t> pages;
     int finished = 0;
     auto errors = Outcome::make();
