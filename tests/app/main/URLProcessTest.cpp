@@ -193,7 +193,7 @@ TEST(URLProcess, AURLThatOpensTheWindowIsHandledOverItsFirstScreenWithTheRestore
     fakews::FakeWebService service(options);
     service.addAccount(anna);
     fakews::addBuiltInCalls(service);
-    service.setSyncSessions({}, 1767225600000);
+    service.setSyncNow(1767225600000);
     service.start();
     const std::string config = scratch / "config.json";
     ASSERT_TRUE(core::FileSystem::writeAtomically(
