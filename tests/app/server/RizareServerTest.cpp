@@ -53,17 +53,10 @@ protected:
 
     // A downloaded sit-up session of two sets.
     static Json serviceSession(int64_t id, int64_t start) {
-        return Json{{"id", id},
-                    {"sportTypeId", 64},
-                    {"startTime", start},
-                    {"endTime", start + 120000},
-                    {"calories", 30},
-                    {"manual", true},
-                    {"extData",
-                     {{"fitness",
-                       {{"sets",
-                         {{{"repetitions", "10"}, {"repetitionsGoal", "12"}, {"duration", "40000"}},
-                          {{"repetitions", 14}, {"repetitionsGoal", 12}, {"duration", 50000}}}}}}}}};
+        return fakews::sitUpSession(
+            id, start,
+            {{{"repetitions", "10"}, {"repetitionsGoal", "12"}, {"duration", "40000"}},
+             {{"repetitions", 14}, {"repetitionsGoal", 12}, {"duration", 50000}}});
     }
 
     // After a failure the engine gives up on its other requests just after the failure was

@@ -7,6 +7,7 @@
 
 #include "app/database/LoggableWorkout.h"
 #include "app/database/RizareDatabase.h"
+#include "app/shell/SettingsViewController.h"
 #include "fakes/social/FakeSocialNetwork.h"
 #include "fakes/webservice/FakeWebService.h"
 #include "frameworks/me-area/libs/database/ZVDatabase.h"
@@ -239,6 +240,26 @@ protected:
         login->passwordTextField->setText(password);
         next();
         runFor(3);
+    }
+    // The settings screen, opened from the Me module; none (and a failure) when it did not come.
+    std::shared_ptr<SettingsViewController> openSettings() {
+        delegate->meModuleSettingsButtonPressed(*delegate->meModule());
+        runFor(1);
+        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(
+            delegate->tabBarController()->presentedViewController());
+        auto settings =
+            stack ? std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController()) : nullptr;
+        if (!settings) ADD_FAILURE() << "no settings screen";
+        return settings;
+    }
+    // The settings screen closing with the wish to log in (the level chooser that came with a
+    // login is put away first).
+    void closeSettingsAskingForLogin() {
+        delegate->tabBarController()->dismissViewControllerAnimated(false);
+        runFor(1);
+        auto settings = openSettings();
+        ASSERT_TRUE(settings);
+        delegate->settingsViewControllerDidFinishShouldShowLogin(*settings, true);
     }
     // The alert on the screen as "title | message" (empty when none), and taking it down.
     static std::string alert() {

@@ -231,6 +231,19 @@ std::shared_ptr<LeaderboardCalls> addLeaderboardCalls(FakeWebService& service); 
 class RecordCalls;
 std::shared_ptr<RecordCalls> addRecordCalls(FakeWebService& service); // RecordCalls.h
 
+// A sit-up session as the sync call serves one trained on another device: two minutes from
+// `start` (milliseconds since 1970), 30 kcal, with these sets (each "repetitions",
+// "repetitionsGoal" and "duration").
+inline Json sitUpSession(int64_t id, int64_t start, Json sets) {
+    return Json{{"id", id},
+                {"sportTypeId", 64},
+                {"startTime", start},
+                {"endTime", start + 120000},
+                {"calories", 30},
+                {"manual", true},
+                {"extData", {{"fitness", {{"sets", std::move(sets)}}}}}};
+}
+
 inline void addBuiltInCalls(FakeWebService& service) {
     // First: its "/users/me" must come before the accounts' "/users/*".
     addRecordCalls(service);

@@ -213,6 +213,15 @@ protected:
     }
     // Waits (on the manual clock) for the unpacking thread and its answer on the main thread.
     bool waitFor(const std::function<bool()>& done) { return core::RunLoop::main().runUntil(done, 20); }
+    // Cancel on the panel, which leaves the picker, and the picker let go of, for a next case.
+    void cancelAndLeavePicker() {
+        ASSERT_TRUE(driver->tap(picker->progressCancelButton()));
+        ASSERT_TRUE(waitFor(
+            [&] { return navigation->topViewController() != picker && !navigation->isInTransition(); }));
+        window->setHidden(true);
+        picker.reset();
+        runFor(0.5);
+    }
     bool panelShown() const {
         return picker->outerProgressView()->superview() && !picker->outerProgressView()->isHidden();
     }
@@ -502,12 +511,7 @@ TEST_F(VoicePickerTest, AFailedUpdateKeepsTheVoiceWholeAndSaysWhy) {
         EXPECT_TRUE(driver->screenshot(pngPath(std::string("VoicePickerUpdateFailed-") +
                                                (c.name[0] == 'z' ? "TooLarge" : "Damaged") + ".png")));
 
-        ASSERT_TRUE(driver->tap(picker->progressCancelButton()));
-        ASSERT_TRUE(waitFor(
-            [&] { return navigation->topViewController() != picker && !navigation->isInTransition(); }));
-        window->setHidden(true);
-        picker.reset();
-        runFor(0.5);
+        ASSERT_NO_FATAL_FAILURE(cancelAndLeavePicker());
     }
 }
 
@@ -546,12 +550,7 @@ TEST_F(VoicePickerTest, AnUpdateThroughALinkedVoiceFolderFailsAndLeavesItAlone) 
         EXPECT_TRUE(fs::is_symlink(wholeVoicesFolder ? vfb : vfb + "/de2"));
         EXPECT_EQ(store->allVoices()[5]->version(), 1);
 
-        ASSERT_TRUE(driver->tap(picker->progressCancelButton()));
-        ASSERT_TRUE(waitFor(
-            [&] { return navigation->topViewController() != picker && !navigation->isInTransition(); }));
-        window->setHidden(true);
-        picker.reset();
-        runFor(0.5);
+        ASSERT_NO_FATAL_FAILURE(cancelAndLeavePicker());
         fs::remove_all(vfb);
         fs::remove_all(users);
     }

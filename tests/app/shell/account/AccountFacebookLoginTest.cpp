@@ -23,6 +23,18 @@ protected:
         EXPECT_EQ(sdk::ProgressHUD::shared().text(), "Connecting to Facebook");
         allowOnLoginPage();
     }
+    // The login ended failed with this alert, which is taken down: the page has closed and the
+    // flow is back at its start, without its indicator.
+    void expectFailedBackAtStart(const std::string& shownAlert) {
+        EXPECT_FALSE(sdk::ProgressHUD::shared().isVisible());
+        EXPECT_EQ(alert(), shownAlert);
+        closeAlert();
+        EXPECT_EQ(delegate->window()->topViewController(), loginFlow()->navController())
+            << "the login page has closed";
+        EXPECT_EQ(sdk::SocialNetworkSession::activeSession()->state(),
+                  sdk::SocialNetworkSessionState::ClosedLoginFailed);
+        EXPECT_EQ(loginFlow()->loginModuleStage(), ZVLoginModuleViewController::StartStage);
+    }
 };
 
 TEST_F(AccountFacebookLoginTest, anAnswerNotAskedForEndsTheLoginAndTheRightOneGoesOnToTheSteps) {
@@ -48,14 +60,7 @@ TEST_F(AccountFacebookLoginTest, anAnswerNotAskedForEndsTheLoginAndTheRightOneGo
         network.setConsent(c.consent);
         network.setCallbackState(c.state);
         signUpAndAllow();
-        EXPECT_FALSE(sdk::ProgressHUD::shared().isVisible());
-        EXPECT_EQ(alert(), " | The login failed. Please try again.");
-        closeAlert();
-        EXPECT_EQ(delegate->window()->topViewController(), loginFlow()->navController())
-            << "the login page has closed";
-        EXPECT_EQ(sdk::SocialNetworkSession::activeSession()->state(),
-                  sdk::SocialNetworkSessionState::ClosedLoginFailed);
-        EXPECT_EQ(loginFlow()->loginModuleStage(), ZVLoginModuleViewController::StartStage);
+        expectFailedBackAtStart(" | The login failed. Please try again.");
     }
     EXPECT_EQ(network.tokenRequests(), 0u);
     EXPECT_TRUE(service->requestsTo("/auth/checkUserExist").empty());
@@ -95,14 +100,7 @@ TEST_F(AccountFacebookLoginTest, aLoginPageAnsweredWithAnErrorEndsTheLoginAsAPag
         SCOPED_TRACE(status);
         tap(loginFlow()->startViewController()->fbButton);
         runFor(3);
-        EXPECT_FALSE(sdk::ProgressHUD::shared().isVisible());
-        EXPECT_EQ(alert(), " | The login page could not be loaded. Check your internet connection.");
-        closeAlert();
-        EXPECT_EQ(delegate->window()->topViewController(), loginFlow()->navController())
-            << "the login page has closed";
-        EXPECT_EQ(sdk::SocialNetworkSession::activeSession()->state(),
-                  sdk::SocialNetworkSessionState::ClosedLoginFailed);
-        EXPECT_EQ(loginFlow()->loginModuleStage(), ZVLoginModuleViewController::StartStage);
+        expectFailedBackAtStart(" | The login page could not be loaded. Check your internet connection.");
     }
     // The network answers again: the page comes.
     signUpAndAllow();

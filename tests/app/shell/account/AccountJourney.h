@@ -249,13 +249,7 @@ protected:
         selectTab(1);
 
         // The settings screen, and logging out from it.
-        delegate->meModuleSettingsButtonPressed(*delegate->meModule());
-        runFor(1);
-        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(
-            delegate->tabBarController()->presentedViewController());
-        ASSERT_TRUE(stack);
-        auto settings = std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController());
-        ASSERT_TRUE(settings);
+        ASSERT_TRUE(openSettings());
         picture("settings");
         ASSERT_TRUE(driver->tap(driver->findByText("Log out"))) << driver->dump();
         runFor(3);

@@ -3,8 +3,6 @@
 // screen.
 #include "app/shell/AccountFixture.h"
 
-#include "app/shell/SettingsViewController.h"
-
 namespace account_test {
 namespace {
 
@@ -51,18 +49,8 @@ TEST_F(AccountLogoutTest, logoutForgetsTheCredentialsAndTheLoginComesBack) {
     EXPECT_EQ(delegate->window()->rootViewController(), delegate->tabBarController());
     EXPECT_EQ(alert(), "");
 
-    // The settings screen closes asking for the login: the start screen replaces the tabs. (The
-    // level chooser that came with the login is put away first.)
-    delegate->tabBarController()->dismissViewControllerAnimated(false);
-    runFor(1);
-    delegate->meModuleSettingsButtonPressed(*delegate->meModule());
-    runFor(1);
-    auto stack = std::dynamic_pointer_cast<ui::NavigationController>(
-        delegate->tabBarController()->presentedViewController());
-    ASSERT_TRUE(stack);
-    auto settings = std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController());
-    ASSERT_TRUE(settings);
-    delegate->settingsViewControllerDidFinishShouldShowLogin(*settings, true);
+    // The settings screen closes asking for the login: the start screen replaces the tabs.
+    ASSERT_NO_FATAL_FAILURE(closeSettingsAskingForLogin());
     auto flow = loginFlow();
     ASSERT_TRUE(flow);
     EXPECT_FALSE(delegate->tabBarController()->presentedViewController());

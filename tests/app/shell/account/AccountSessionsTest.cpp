@@ -4,7 +4,6 @@
 #include "app/database/RizareWorkoutEntity.h"
 #include "app/server/RizareServer.h"
 #include "app/shell/AccountFixture.h"
-#include "app/shell/SettingsViewController.h"
 
 #include "support/Wait.h"
 
@@ -35,18 +34,10 @@ protected:
 
     // A sit-up session of one set.
     static fakews::Json sessionFromElsewhere(int64_t id, int64_t start, int repetitions) {
-        return fakews::Json{{"id", id},
-                            {"sportTypeId", 64},
-                            {"startTime", start},
-                            {"endTime", start + 120000},
-                            {"calories", 30},
-                            {"manual", true},
-                            {"extData",
-                             {{"fitness",
-                               {{"sets",
-                                 {{{"repetitions", std::to_string(repetitions)},
-                                   {"repetitionsGoal", "0"},
-                                   {"duration", "40000"}}}}}}}}};
+        return fakews::sitUpSession(id, start,
+                                    {{{"repetitions", std::to_string(repetitions)},
+                                      {"repetitionsGoal", "0"},
+                                      {"duration", "40000"}}});
     }
 
     // The e-mail login on the flow's login screen, then the sync it starts, to its end.
@@ -113,16 +104,7 @@ TEST_F(AccountSessionsTest, eachAccountDownloadsAndUploadsOnlyItsOwnWorkouts) {
     // and nothing of hers goes up to his account.
     delegate->logout();
     runFor(2);
-    delegate->tabBarController()->dismissViewControllerAnimated(false); // the level chooser
-    runFor(1);
-    delegate->meModuleSettingsButtonPressed(*delegate->meModule());
-    runFor(1);
-    auto stack = std::dynamic_pointer_cast<ui::NavigationController>(
-        delegate->tabBarController()->presentedViewController());
-    ASSERT_TRUE(stack);
-    auto settings = std::dynamic_pointer_cast<SettingsViewController>(stack->topViewController());
-    ASSERT_TRUE(settings);
-    delegate->settingsViewControllerDidFinishShouldShowLogin(*settings, true);
+    ASSERT_NO_FATAL_FAILURE(closeSettingsAskingForLogin());
     runFor(1);
     ASSERT_NO_FATAL_FAILURE(logInAs(kBenEmail, kBenPassword));
     UserEntity ben = currentUser();

@@ -16,16 +16,8 @@ class DownloadStoreFailureTest : public LinkedAppTest {
 protected:
     // A sit-up session trained on another device.
     static fakews::Json sessionFromElsewhere(int64_t id, int64_t start) {
-        return fakews::Json{
-            {"id", id},
-            {"sportTypeId", 64},
-            {"startTime", start},
-            {"endTime", start + 120000},
-            {"calories", 30},
-            {"manual", true},
-            {"extData",
-             {{"fitness",
-               {{"sets", {{{"repetitions", "10"}, {"repetitionsGoal", "12"}, {"duration", "40000"}}}}}}}}};
+        return fakews::sitUpSession(
+            id, start, {{{"repetitions", "10"}, {"repetitionsGoal", "12"}, {"duration", "40000"}}});
     }
     static std::string syncPoint() {
         return core::UserDefaults::standard().stringForKey(kSyncPointKey).value_or("");
