@@ -47,6 +47,9 @@ namespace account_test {
 constexpr uint64_t kAnnaId = 4242;
 constexpr char kAnnaEmail[] = "anna@example.com";
 constexpr char kAnnaPassword[] = "correct horse";
+// What a login or registration says when the web service could not be reached.
+constexpr char kServiceUnreachable[] =
+    "The service could not be reached. Check your internet connection or try again later.";
 
 // A free training of sets of ten, as the workout screen hands it over.
 struct FreeSet : LoggableSet {

@@ -10,8 +10,6 @@ namespace {
 using AccountServiceFaultTest = AccountTest;
 
 constexpr char kServiceProblem[] = "The service had a problem. Please try again later.";
-constexpr char kUnreachable[] =
-    "The service could not be reached. Check your internet connection or try again later.";
 
 TEST_F(AccountServiceFaultTest, aLoginTheServiceFailsSaysSoAndTheNextOneLogsIn) {
     struct Row {
@@ -28,7 +26,7 @@ TEST_F(AccountServiceFaultTest, aLoginTheServiceFailsSaysSoAndTheNextOneLogsIn) 
          kServiceProblem},
         {"the gateway: the service is away",
          {502, "<html>Bad Gateway</html>", "text/html", {}},
-         kUnreachable},
+         kServiceUnreachable},
     };
     launchApp();
     for (const Row& row : rows) {

@@ -12,9 +12,6 @@ namespace {
 
 using AccountUnreachableLoginTest = AccountTest;
 
-constexpr char kUnreachable[] =
-    "Login failed | The service could not be reached. Check your internet connection or try again later.";
-
 TEST_F(AccountUnreachableLoginTest, aServiceOutOfReachIsToldAndTheLoginThenBringsOneLevelChooser) {
     core::LogCapture log;
     launchApp();
@@ -24,7 +21,7 @@ TEST_F(AccountUnreachableLoginTest, aServiceOutOfReachIsToldAndTheLoginThenBring
     // Nothing answers at the service's address.
     engine->setServerDomain("http://127.0.0.1:1/webapps/services");
     logInWith(kAnnaPassword);
-    EXPECT_EQ(alert(), kUnreachable);
+    EXPECT_EQ(alert(), std::string("Login failed | ") + kServiceUnreachable);
     closeAlert();
     EXPECT_TRUE(loginFlow());
     EXPECT_TRUE(currentUser().isAnonymousUser());
@@ -33,7 +30,7 @@ TEST_F(AccountUnreachableLoginTest, aServiceOutOfReachIsToldAndTheLoginThenBring
     engine->setServerDomain(running);
     service->addFault(fakews::Fault::withStatus(503, "/auth/login"), 20);
     logInWith(kAnnaPassword);
-    EXPECT_EQ(alert(), kUnreachable);
+    EXPECT_EQ(alert(), std::string("Login failed | ") + kServiceUnreachable);
     closeAlert();
     service->clearFaults();
 
@@ -85,7 +82,7 @@ TEST_F(AccountUnreachableLoginTest, aLoginDroppedBehindARequestThatFoundNoServic
             return !alert().empty();
         },
         "the login's end"));
-    EXPECT_EQ(alert(), kUnreachable);
+    EXPECT_EQ(alert(), std::string("Login failed | ") + kServiceUnreachable);
     EXPECT_TRUE(service->requestsTo("/auth/login").empty());
     closeAlert();
     EXPECT_TRUE(loginFlow());
