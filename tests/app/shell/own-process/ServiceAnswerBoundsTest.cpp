@@ -63,9 +63,15 @@ protected:
             ADD_FAILURE() << "request " << request << " did not come";
             return -1;
         }
+        // The request is on record before the handler has made its gate.
+        std::shared_ptr<fakehttp::Gate> answer;
+        if (!testsupport::waitUntil([&] { return (answer = gate(request)) != nullptr; },
+                                    "the gate of request " + std::to_string(request))) {
+            ADD_FAILURE() << "request " << request << " has no gate";
+            return -1;
+        }
         const size_t linesBefore = netLines().size();
         const double arrived = clock->timeIntervalSince1970();
-        auto answer = gate(request);
         for (size_t step = 1; clock->timeIntervalSince1970() - arrived < 60 - 1e-6; ++step) {
             answer->open();
             EXPECT_TRUE(testsupport::waitUntil(
