@@ -13,27 +13,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
-#include <fcntl.h>
-#include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 // The names in a folder of the data folder (opened without following a link); none when it is
 // not there or cannot be read.
 std::vector<std::string> namesIn(const std::string& folder) {
+    const core::Descriptor opened = core::DataFile::openFolder(folder, false);
     std::vector<std::string> names;
-    core::Descriptor opened = core::DataFile::openFolder(folder, false);
-    if (!opened) return names;
-    std::unique_ptr<DIR, int (*)(DIR*)> entries(::fdopendir(opened.get()), &::closedir);
-    if (!entries) return names;
-    opened.release();
-    while (const dirent* entry = ::readdir(entries.get())) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
+    if (opened) names = core::DataFile::namesIn(opened.get()).value_or(std::vector<std::string>{});
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -10,13 +10,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
-
-#include <dirent.h>
-#include <memory>
-#include <string_view>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -26,33 +22,6 @@ using Failure = ZipExtractor::Result::Failure;
 ZipExtractor::Result notWritten(int error) {
     return ZipExtractor::Result{Failure::NotWritten,
                                 std::error_code(error, std::generic_category()).message()};
-}
-
-// A folder below an open one, never through a link; -1 with errno otherwise.
-int openSubfolder(int folder, const char* name) {
-    int fd;
-    do {
-        fd = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-// The names in an open folder (without "." and ".."); errno set when it cannot be read.
-std::optional<std::vector<std::string>> namesIn(int folder) {
-    const int fd = ::dup(folder);
-    if (fd < 0) return std::nullopt;
-    std::unique_ptr<DIR, int (*)(DIR*)> entries(::fdopendir(fd), &::closedir);
-    if (!entries) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    ::rewinddir(entries.get());
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(entries.get())) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
-    }
-    return names;
 }
 
 // A copy of the regular file `name` of `from` as a new file of `to`.
@@ -83,7 +52,7 @@ int copyFile(int from, int to, const std::string& name, mode_t mode) {
 // other kinds of files are not the voice's and stay behind, as does `skipped` (the archive).
 // Every folder is opened without following a link. 0, or errno's value.
 int takeOver(int from, int to, const std::string& skipped) {
-    auto names = namesIn(from);
+    auto names = core::DataFile::namesIn(from);
     if (!names) return errno;
     for (const std::string& name : *names) {
         if (name == skipped) continue;
@@ -91,9 +60,9 @@ int takeOver(int from, int to, const std::string& skipped) {
         if (::fstatat(from, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
         if (S_ISDIR(info.st_mode)) {
             if (::mkdirat(to, name.c_str(), 0777) != 0) return errno;
-            const core::Descriptor inner(openSubfolder(from, name.c_str()));
+            const core::Descriptor inner = core::DataFile::openSubfolder(from, name);
             if (!inner) return errno;
-            const core::Descriptor made(openSubfolder(to, name.c_str()));
+            const core::Descriptor made = core::DataFile::openSubfolder(to, name);
             if (!made) return errno;
             if (int error = takeOver(inner.get(), made.get(), {})) return error;
         } else if (S_ISREG(info.st_mode)) {
@@ -153,7 +122,7 @@ ZipExtractor::Result VoicePackInstaller::install(const std::string& folder, cons
     core::DataFile::Refusal refusal;
     const core::Descriptor parent = core::DataFile::openFolder(parentPath, true, &refusal);
     if (!parent) return refused(refusal.folder + ": " + refusal.reason);
-    const core::Descriptor old(openSubfolder(parent.get(), voice.c_str()));
+    const core::Descriptor old = core::DataFile::openSubfolder(parent.get(), voice);
     if (!old && errno != ENOENT) {
         struct stat info {};
         if (::fstatat(parent.get(), voice.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
@@ -163,7 +132,7 @@ ZipExtractor::Result VoicePackInstaller::install(const std::string& folder, cons
     // step, and no voice of that name.
     const std::optional<std::string> staged = makeStagingFolder(parent.get(), voice);
     if (!staged) return notWritten(errno);
-    const core::Descriptor stagedFolder(openSubfolder(parent.get(), staged->c_str()));
+    const core::Descriptor stagedFolder = core::DataFile::openSubfolder(parent.get(), *staged);
 
     ZipExtractor::Result result;
     // The new folder is open to others as the voice's was (it is made the owner's alone).

@@ -19,18 +19,6 @@
 
 namespace core {
 
-Descriptor::~Descriptor() {
-    if (_fd >= 0) ::close(_fd);
-}
-
-Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
-    if (this != &other) {
-        if (_fd >= 0) ::close(_fd);
-        _fd = other.release();
-    }
-    return *this;
-}
-
 namespace {
 
 std::string dataFileSystemReason(int error) {
@@ -63,15 +51,35 @@ std::optional<std::string_view> partBelow(std::string_view path, const std::stri
     return rest;
 }
 
-int openDirectoryAt(int folder, const char* name) {
+} // namespace
+
+Descriptor DataFile::openSubfolder(int folder, const std::string& name) {
     int fd;
     do {
-        fd = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        fd = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    return fd;
+    return Descriptor(fd);
 }
 
-} // namespace
+std::optional<std::vector<std::string>> DataFile::namesIn(int folder) {
+    // A descriptor of its own: the folder's stays open, and is read from its start.
+    const int fd = ::dup(folder);
+    if (fd < 0) return std::nullopt;
+    std::unique_ptr<DIR, int (*)(DIR*)> entries(::fdopendir(fd), &::closedir);
+    if (!entries) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return std::nullopt;
+    }
+    ::rewinddir(entries.get());
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(entries.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    return names;
+}
 
 bool DataFile::isBelowDataRoot(const std::string& path) {
     return partBelow(path, dataRootText()).has_value();
@@ -108,15 +116,15 @@ Descriptor DataFile::openFolder(const std::string& path, bool create, Refusal* r
         if (part.empty() || part == ".") continue;
         walked += "/" + part;
         if (part == "..") return fail(walked, EACCES, "it leads out of the data folder");
-        int fd = openDirectoryAt(folder.get(), part.c_str());
-        if (fd < 0 && errno == ENOENT && create) {
+        Descriptor next = openSubfolder(folder.get(), part);
+        if (!next && errno == ENOENT && create) {
             if (::mkdirat(folder.get(), part.c_str(), 0755) != 0 && errno != EEXIST) {
                 const int error = errno;
                 return fail(walked, error, dataFileSystemReason(error));
             }
-            fd = openDirectoryAt(folder.get(), part.c_str());
+            next = openSubfolder(folder.get(), part);
         }
-        if (fd < 0) {
+        if (!next) {
             const int error = errno;
             // O_NOFOLLOW with O_DIRECTORY answers a link with ELOOP or ENOTDIR: say what is there.
             struct stat info {};
@@ -127,7 +135,7 @@ Descriptor DataFile::openFolder(const std::string& path, bool create, Refusal* r
             }
             return fail(walked, error, dataFileSystemReason(error));
         }
-        folder = Descriptor(fd);
+        folder = std::move(next);
     }
     return folder;
 }
@@ -364,22 +372,13 @@ bool DataFile::removeAt(int folder, const std::string& name) {
     struct stat info {};
     if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (!S_ISDIR(info.st_mode)) return ::unlinkat(folder, name.c_str(), 0) == 0;
-    const int fd = openDirectoryAt(folder, name.c_str());
-    if (fd < 0) return false;
-    std::unique_ptr<DIR, int (*)(DIR*)> entries(::fdopendir(fd), &::closedir);
-    if (!entries) {
-        ::close(fd);
-        return false;
-    }
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(entries.get())) {
-        const std::string_view entryName = entry->d_name;
-        if (entryName != "." && entryName != "..") names.emplace_back(entryName);
-    }
+    const Descriptor inner = openSubfolder(folder, name);
+    if (!inner) return false;
+    const std::optional<std::vector<std::string>> names = namesIn(inner.get());
+    if (!names) return false;
     int failure = 0;
-    for (const std::string& entryName : names)
-        if (!removeAt(::dirfd(entries.get()), entryName) && errno != ENOENT && !failure) failure = errno;
-    entries.reset();
+    for (const std::string& entryName : *names)
+        if (!removeAt(inner.get(), entryName) && errno != ENOENT && !failure) failure = errno;
     if (::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0) return false;
     if (failure) errno = failure;
     return failure == 0;

@@ -1,36 +1,13 @@
 #pragma once
+#include "core/Descriptor.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace core {
-
-// A file descriptor, closed with the object.
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd)
-        : _fd(fd) {}
-    ~Descriptor();
-    Descriptor(Descriptor&& other) noexcept
-        : _fd(other.release()) {}
-    Descriptor& operator=(Descriptor&& other) noexcept;
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return _fd; }
-    explicit operator bool() const { return _fd >= 0; }
-    // Hands the descriptor over; the object holds none afterwards.
-    int release() {
-        const int fd = _fd;
-        _fd = -1;
-        return fd;
-    }
-
-private:
-    int _fd = -1;
-};
 
 // What a file of the data folder must be beyond a regular one.
 struct DataFileExpectation {
@@ -80,6 +57,12 @@ struct DataFile {
     };
     static std::optional<Place> place(const std::string& path, bool createFolders,
                                       Refusal* refusal = nullptr);
+    // The folder `name` of the open folder `folder`, opened never through a link; none, with
+    // errno, otherwise.
+    static Descriptor openSubfolder(int folder, const std::string& name);
+    // The names in the open folder `folder` (without "." and ".."), in the order the folder
+    // gives them; none, with errno, when it cannot be read.
+    static std::optional<std::vector<std::string>> namesIn(int folder);
     // Why the folder `path` (below the data root) cannot hold the application's files: the first
     // folder on the way that is a link or no folder. None when each one is a folder or is not
     // there yet.

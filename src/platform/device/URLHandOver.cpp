@@ -2,6 +2,7 @@
 
 #include "device/Application.h"
 
+#include "core/Descriptor.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/RunLoop.h"
@@ -50,31 +51,7 @@ std::string reasonOf(int error) {
     return std::error_code(error, std::generic_category()).message();
 }
 
-// A descriptor that is closed with its holder.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1)
-        : _fd(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(Descriptor&& other) noexcept
-        : _fd(std::exchange(other._fd, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        if (this != &other) {
-            reset();
-            _fd = std::exchange(other._fd, -1);
-        }
-        return *this;
-    }
-    int get() const { return _fd; }
-    explicit operator bool() const { return _fd >= 0; }
-    void reset() {
-        if (_fd >= 0) ::close(_fd);
-        _fd = -1;
-    }
-
-private:
-    int _fd;
-};
+using core::Descriptor;
 
 // Where the socket lies: its folder, opened once so that every look at the socket's place is
 // in that folder, and the address for bind() and connect(). An address holds 107 bytes of

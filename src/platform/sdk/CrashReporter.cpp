@@ -13,7 +13,6 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <memory>
@@ -228,16 +227,12 @@ void CrashReporter::offerEarlierReports() {
     }
     std::vector<std::string> found;
     // Reports are regular files of their own: a link among them is passed over.
-    if (DIR* entries = ::fdopendir(::dup(reports.get()))) {
-        while (const dirent* entry = ::readdir(entries)) {
-            const std::string name = entry->d_name;
-            struct stat info {};
-            if (name.size() > std::strlen(kReportExtension) && name.ends_with(kReportExtension) &&
-                ::fstatat(reports.get(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                S_ISREG(info.st_mode))
-                found.push_back(name);
-        }
-        ::closedir(entries);
+    for (const std::string& name :
+         core::DataFile::namesIn(reports.get()).value_or(std::vector<std::string>{})) {
+        struct stat info {};
+        if (name.size() > std::strlen(kReportExtension) && name.ends_with(kReportExtension) &&
+            ::fstatat(reports.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            found.push_back(name);
     }
     std::sort(found.begin(), found.end());
     for (const std::string& name : found) {
