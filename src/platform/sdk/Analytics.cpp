@@ -248,17 +248,16 @@ std::string newestRecordsThatFit(std::string_view text, size_t budget) {
     return std::string(text.substr(keptStart, keptEnd - keptStart));
 }
 
-// Appends a line to the owner-only file and answers where it starts (none when it could not
-// be written); past the size limit the oldest lines go (*trimmed tells).
-std::optional<uint64_t> appendLine(const std::string& path, const std::string& line, bool* trimmed) {
-    *trimmed = false;
+// Appends a line to the owner-only file (a failure is logged); past the size limit the oldest
+// lines go.
+void appendLine(const std::string& path, const std::string& line) {
     const auto slash = path.rfind('/');
     if (slash != std::string::npos) core::FileSystem::createDirectories(path.substr(0, slash));
     std::string reason;
     const int fd = core::DataFile::open(path, O_WRONLY | O_APPEND | O_CREAT, 0600, &reason);
     if (fd < 0) {
         core::logWarning(kAnalyticsLog, "could not write %@: %@", path, reason);
-        return std::nullopt;
+        return;
     }
     // A file from an earlier version may have been readable by others. It has no other name
     // (DataFile refuses to write one that has), so no other file changes with it.
@@ -270,24 +269,19 @@ std::optional<uint64_t> appendLine(const std::string& path, const std::string& l
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         core::logWarning(kAnalyticsLog, "could not write %@", path);
-        return std::nullopt;
+        return;
     }
-    const uint64_t size = sized ? static_cast<uint64_t>(info.st_size) : text.size();
-    const uint64_t offset = size >= text.size() ? size - text.size() : 0;
-    if (sized && size > Analytics::kMaxFileBytes) {
+    if (sized && static_cast<uint64_t>(info.st_size) > Analytics::kMaxFileBytes) {
         // Down to three quarters, so that the next records do not each rewrite the file.
         const auto all = core::DataFile::read(path, Analytics::kMaxReadBytes, &reason);
         if (!all) {
             core::logWarning(kAnalyticsLog, "could not drop the oldest records of %@: %@", path, reason);
-            return offset;
+            return;
         }
         if (!core::FileSystem::writeAtomically(
                 path, newestRecordsThatFit(*all, Analytics::kMaxFileBytes / 4 * 3), 0600, &reason))
             core::logWarning(kAnalyticsLog, "could not drop the oldest records of %@: %@", path, reason);
-        else
-            *trimmed = true;
     }
-    return offset;
 }
 
 } // namespace
@@ -405,8 +399,7 @@ void Analytics::record(const char* type, const std::string& name,
     entry["session"] = _state->sessionId;
     const std::string line = core::Json::serialize(entry);
     // Under the lock, so that lines from several threads neither interleave nor change order.
-    bool trimmed = false;
-    appendLine(filePath(), line, &trimmed);
+    appendLine(filePath(), line);
 
     if (!_state->started || _state->apiKey.empty() || !_state->collectorURL) return;
     if (_state->secureTransport && !net::isSecureOrLocal(*_state->collectorURL)) {
