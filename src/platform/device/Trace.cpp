@@ -1,5 +1,6 @@
 #include "device/Trace.h"
 
+#include "core/DataFile.h"
 #include "core/Utf8.h"
 
 #include <array>
@@ -12,7 +13,6 @@
 #include <limits>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace device {
 
@@ -471,10 +471,7 @@ TraceReadResult Trace::readFile(const std::string& path) {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return refuse(shownPath + " cannot be read: " + std::strerror(errno));
-    struct FileCloser {
-        int fd;
-        ~FileCloser() { ::close(fd); }
-    } closer{fd};
+    const core::Descriptor file(fd);
     struct stat info {};
     if (::fstat(fd, &info) != 0) return refuse(shownPath + " cannot be read: " + std::strerror(errno));
     if (S_ISDIR(info.st_mode)) return refuse(shownPath + " is a directory");
@@ -482,19 +479,14 @@ TraceReadResult Trace::readFile(const std::string& path) {
     if (!S_ISREG(info.st_mode)) return refuse(shownPath + " cannot be read: it is not a regular file");
     if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes)
         return refuse(tooLarge(static_cast<uint64_t>(info.st_size)));
-    std::string text;
-    text.reserve(static_cast<size_t>(info.st_size));
-    char chunk[64 * 1024];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return refuse(shownPath + " cannot be read: " + std::strerror(errno));
-        if (n == 0) break;
-        text.append(chunk, static_cast<size_t>(n));
-        // A file that grows while it is read.
-        if (text.size() > kMaxFileBytes) return refuse(tooLarge(text.size()));
+    std::string reason;
+    const std::optional<std::string> text = core::DataFile::readAll(fd, kMaxFileBytes, &reason);
+    if (!text) {
+        // EFBIG: a file that grew past the limit while it was read.
+        if (errno == EFBIG) return refuse(tooLarge(kMaxFileBytes + 1));
+        return refuse(shownPath + " cannot be read: " + reason);
     }
-    return parse(text);
+    return parse(*text);
 }
 
 std::string Trace::toText() const {
