@@ -121,7 +121,7 @@ ZipExtractor::Result VoicePackInstaller::install(const std::string& folder, cons
     // own: a link there (to a folder of the user's) is neither written into nor emptied.
     core::DataFile::Refusal refusal;
     const core::Descriptor parent = core::DataFile::openFolder(parentPath, true, &refusal);
-    if (!parent) return refused(refusal.folder + ": " + refusal.reason);
+    if (!parent) return refused(refusal.text());
     const core::Descriptor old = core::DataFile::openSubfolder(parent.get(), voice);
     if (!old && errno != ENOENT) {
         struct stat info {};

@@ -112,7 +112,7 @@ ZipExtractor::Result writeCurrentEntry(unzFile file, const std::string& target, 
     };
     core::DataFile::Refusal refusal;
     const std::optional<core::DataFile::Place> where = core::DataFile::place(target, false, &refusal);
-    if (!where) return notWritten(refusal.error, refusal.folder + ": " + refusal.reason);
+    if (!where) return notWritten(refusal.error, refusal.text());
     const int folder = where->folder.get();
     const char* name = where->name.c_str();
     if (::unlinkat(folder, name, 0) != 0 && errno != ENOENT) return notWritten(errno);

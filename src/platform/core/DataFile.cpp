@@ -171,7 +171,7 @@ std::optional<std::string> DataFile::problem(const std::string& path, Expectatio
     std::optional<Place> where = path.empty() ? std::nullopt : place(path, false, &refusal);
     if (!where) {
         if (path.empty() || refusal.error == ENOENT) return std::nullopt;
-        return refusal.folder + ": " + refusal.reason;
+        return refusal.text();
     }
     struct stat info {};
     if (::fstatat(where->folder.get(), where->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
@@ -199,7 +199,7 @@ int openChecked(const std::string& path, int flags, mode_t mode, std::string* re
     if (!where) {
         // A folder on the way that is not there is the file's not being there.
         if (refusal.error == ENOENT) return fail(ENOENT, dataFileSystemReason(ENOENT));
-        return fail(refusal.error, refusal.folder + ": " + refusal.reason);
+        return fail(refusal.error, refusal.text());
     }
     const int folder = where->folder.get();
     const char* name = where->name.c_str();
@@ -339,8 +339,7 @@ int DataFile::createTemporaryBeside(const std::string& path, std::string* tempor
     Refusal refusal;
     std::optional<Place> where = place(path, false, &refusal);
     if (!where) {
-        if (reason)
-            *reason = refusal.error == ENOENT ? refusal.reason : refusal.folder + ": " + refusal.reason;
+        if (reason) *reason = refusal.error == ENOENT ? refusal.reason : refusal.text();
         return -1;
     }
     std::string name;
@@ -354,8 +353,7 @@ bool DataFile::rename(const std::string& from, const std::string& to, std::strin
     std::optional<Place> source = place(from, false, &refusal);
     std::optional<Place> target = source ? place(to, false, &refusal) : std::nullopt;
     if (!target) {
-        if (reason)
-            *reason = refusal.error == ENOENT ? refusal.reason : refusal.folder + ": " + refusal.reason;
+        if (reason) *reason = refusal.error == ENOENT ? refusal.reason : refusal.text();
         errno = refusal.error;
         return false;
     }

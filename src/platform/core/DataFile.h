@@ -44,6 +44,8 @@ struct DataFile {
         std::string folder;
         std::string reason;
         int error = 0;
+        // As a message says it: "<folder>: <reason>".
+        std::string text() const { return folder + ": " + reason; }
     };
     // The folder, open for *at calls (O_RDONLY | O_DIRECTORY | O_CLOEXEC). Below the data root
     // each folder under the root is opened without following a link and, with `create`, made

@@ -81,9 +81,7 @@ bool FileSystem::writeAtomically(const std::string& path, std::string_view bytes
     DataFile::Refusal refusal;
     std::optional<DataFile::Place> where = DataFile::place(path, true, &refusal);
     if (!where) {
-        if (reason)
-            *reason =
-                DataFile::isBelowDataRoot(path) ? refusal.folder + ": " + refusal.reason : refusal.reason;
+        if (reason) *reason = DataFile::isBelowDataRoot(path) ? refusal.text() : refusal.reason;
         return false;
     }
     const int folder = where->folder.get();
