@@ -1,6 +1,6 @@
 // A file or a folder of the data folder that cannot be used (a link, a folder in its place) is
 // told in the user's language with its name and the reason, and only "Quit" follows, as for the
-// data folder itself.
+// data folder itself; a picture of each.
 #include "AppDelegateFixture.h"
 
 #include "app/shell/DataFolderAlert.h"
@@ -9,6 +9,9 @@
 #include "ui/Button.h"
 #include "ui/Screen.h"
 #include "ui/ViewController.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -29,21 +32,22 @@ TEST_F(DataFolderAlertTest, AFileInTheWayIsNamedWithItsReasonAndOnlyQuitFollows)
         std::string path;
         void (*show)(const std::string&, const std::string&, std::function<void()>);
         std::string title, message, quit;
+        const char* picture;
     } cases[] = {
         {"de", dataRoot.file("rizare.lock"), &DataFolderAlert::showFile,
          "Deine Daten können nicht gespeichert werden",
          "Die Datei " + dataRoot.file("rizare.lock") + " im Datenordner kann nicht verwendet werden (" +
              reason + "). Entferne sie oder starte die App mit einem anderen Datenordner.",
-         "Beenden"},
+         "Beenden", "data-folder-file-de"},
         {"de", dataRoot.file("Library"), &DataFolderAlert::showFolder,
          "Deine Daten können nicht gespeichert werden",
          "Der Ordner " + dataRoot.file("Library") + " im Datenordner kann nicht verwendet werden (" + reason +
              "). Entferne ihn oder starte die App mit einem anderen Datenordner.",
-         "Beenden"},
+         "Beenden", "data-folder-folder-de"},
         {"en", dataRoot.file("Documents/vfb"), &DataFolderAlert::showFolder, "Your data cannot be kept",
          "The folder " + dataRoot.file("Documents/vfb") + " in the data folder cannot be used (" + reason +
              "). Remove it, or start the application with another data folder.",
-         "Quit"},
+         "Quit", "data-folder-folder-en"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -62,6 +66,10 @@ TEST_F(DataFolderAlertTest, AFileInTheWayIsNamedWithItsReasonAndOnlyQuitFollows)
         ASSERT_EQ(alert->numberOfButtons(), 1);
         EXPECT_EQ(alert->buttonTitleAtIndex(0), c.quit);
         ui::AutomationDriver driver(window);
+        const char* bin = std::getenv("RIZARE_BINARY_DIR");
+        const std::filesystem::path pictures = std::filesystem::path(bin ? bin : ".") / "ui";
+        std::filesystem::create_directories(pictures);
+        EXPECT_TRUE(driver.screenshot((pictures / (std::string(c.picture) + ".png")).string(), 2.0));
         ASSERT_TRUE(driver.tap(alert->buttonAtIndex(0)));
         runFor(1);
         EXPECT_TRUE(quit);
