@@ -199,7 +199,13 @@ std::string sqliteReason(sqlite3* db) {
 
 // Takes the others' access away from a file of the store: only from a regular file with no
 // other name (a hard link would carry the change to someone else's file), never through a link.
+// Only before SQLite opens the store: closing any descriptor of a file drops every lock the
+// process holds on it, SQLite's included, and a store whose locks are gone looks unused to
+// another process, which may then take its journal away. A file that is owner-only already is
+// not opened at all.
 void tightenPermissions(const std::string& path) {
+    const std::optional<mode_t> mode = core::FileSystem::permissions(path);
+    if (!mode || !(*mode & 077)) return;
     const int fd = core::DataFile::open(path, O_RDONLY);
     if (fd < 0) return;
     const core::Descriptor file(fd);
@@ -400,6 +406,9 @@ bool PersistentStore::Impl::openLocked(core::Error& error) {
             return setError(&error, ErrorCode::StoreUnavailable, "cannot create " + path + ": " + reason);
         ::close(fd);
     }
+    // The journals an earlier run left too; those SQLite makes take the file's mode.
+    for (const char* suffix : {"", "-wal", "-shm"})
+        tightenPermissions(path + suffix);
     // The owner's write permission decides, also for a process that may write any file.
     readOnly = existed && !(*mode & S_IWUSR);
     if (sqlite3_open_v2(core::DataFile::pathForOpeningByName(path).c_str(), &db,
@@ -421,9 +430,6 @@ bool PersistentStore::Impl::openLocked(core::Error& error) {
         error.code = static_cast<int64_t>(ErrorCode::StoreUnavailable);
         return false;
     }
-    tightenPermissions(path);
-    tightenPermissions(path + "-wal");
-    tightenPermissions(path + "-shm");
     core::Error e;
     if (!exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", &e) || !prepareStatements(e)) {
         close();
