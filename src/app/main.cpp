@@ -18,6 +18,7 @@
 #include "core/Format.h"
 #include "core/Locale.h"
 #include "core/RunLoop.h"
+#include "core/Shown.h"
 #include "device/Application.h"
 #include "device/AudioOutput.h"
 #include "device/MotionSource.h"
@@ -62,11 +63,10 @@ std::string versionText() {
 }
 
 // Prints the first bad lines with their numbers and how many more there are, as play_trace
-// does. The file's name is shown escaped as the fields of its lines are: a name may hold
-// anything, a terminal's controls too.
+// does. The file's name is shown escaped as the fields of its lines are.
 std::shared_ptr<const device::Trace> readTrace(const std::string& path) {
     device::TraceReadResult read = device::Trace::readFile(path);
-    const std::string shownPath = device::Trace::shown(path);
+    const std::string shownPath = core::shown(path);
     for (const device::TraceIssue& issue : read.errors) {
         if (issue.line > 0)
             std::fprintf(stderr, "rizare: %s:%d: %s\n", shownPath.c_str(), issue.line, issue.message.c_str());
@@ -93,9 +93,16 @@ void keepLocalNotifications() {
     device::Application::shared().setLocalNotificationsFile(DataFolderFiles::localNotificationsPath());
 }
 
+// Every name printed below comes from outside (the data folder as given, the names found in
+// it, what the system said of them): each is shown escaped, so that none can act on the
+// terminal.
+std::string shownDataRoot() {
+    return core::shown(core::Folders::dataRoot());
+}
+
 void printDataFolderProblem(const core::Folders::Problem& problem) {
-    std::fprintf(stderr, "rizare: the data folder %s cannot be used: %s: %s\n",
-                 core::Folders::dataRoot().c_str(), problem.folder.c_str(), problem.reason.c_str());
+    std::fprintf(stderr, "rizare: the data folder %s cannot be used: %s: %s\n", shownDataRoot().c_str(),
+                 core::shown(problem.folder).c_str(), core::shown(problem.reason).c_str());
 }
 
 void printDataFolderProblem(const DataFolderFiles::Problem& problem) {
@@ -115,12 +122,12 @@ std::unique_ptr<core::DataFolderLock> lockDataFolder(core::DataFolderLock::Refus
         std::fprintf(stderr,
                      "rizare: the data folder %s is in use by rizare in process %d; close that one first, or "
                      "start this one with another --data-dir\n",
-                     core::Folders::dataRoot().c_str(), static_cast<int>(refusal->holder));
+                     shownDataRoot().c_str(), static_cast<int>(refusal->holder));
     } else {
         std::fprintf(stderr,
                      "rizare: the data folder %s is in use by another rizare; close that one first, or start "
                      "this one with another --data-dir\n",
-                     core::Folders::dataRoot().c_str());
+                     shownDataRoot().c_str());
     }
     return nullptr;
 }
@@ -152,7 +159,7 @@ URLRun handOverOrTakeFolder(const std::string& url) {
         if (sent.delivery == device::URLHandOver::Delivery::Refused) {
             std::fprintf(stderr,
                          "rizare: the URL did not reach the rizare that runs on the data folder %s: %s\n",
-                         root.c_str(), sent.reason.c_str());
+                         shownDataRoot().c_str(), core::shown(sent.reason).c_str());
             return {kCannotRun, nullptr};
         }
         // Nothing takes URLs there: whether a rizare runs there all the same.
@@ -166,7 +173,7 @@ URLRun handOverOrTakeFolder(const std::string& url) {
             // A file of another kind in the socket's place stays there: that rizare takes no URL.
             std::fprintf(stderr,
                          "rizare: the data folder %s is in use by %s, and the URL cannot reach it: %s\n",
-                         root.c_str(), holder.c_str(), sent.reason.c_str());
+                         shownDataRoot().c_str(), holder.c_str(), core::shown(sent.reason).c_str());
             return {kCannotRun, nullptr};
         }
         if (std::chrono::steady_clock::now() >= giveUp) {
@@ -174,8 +181,8 @@ URLRun handOverOrTakeFolder(const std::string& url) {
                 stderr,
                 "rizare: the data folder %s is in use by %s, which takes no URLs: nothing listens on "
                 "%s; the URL was not handed over\n",
-                root.c_str(), holder.c_str(),
-                core::FileSystem::join(root, device::URLHandOver::kFileName).c_str());
+                shownDataRoot().c_str(), holder.c_str(),
+                core::shown(core::FileSystem::join(root, device::URLHandOver::kFileName)).c_str());
             return {kCannotRun, nullptr};
         }
         std::this_thread::sleep_for(kSocketLookAgain);
@@ -187,7 +194,7 @@ int noWindowForURL(const std::string& why) {
         stderr,
         "rizare: no rizare window runs on the data folder %s to take the URL, and none can be opened: "
         "%s\n",
-        core::Folders::dataRoot().c_str(), why.c_str());
+        shownDataRoot().c_str(), core::shown(why).c_str());
     return kCannotRun;
 }
 
@@ -207,7 +214,7 @@ void tellInWindow(host::WindowHost& windowHost, const std::function<void(std::fu
 int runWindow(const host::LaunchOptions& options, std::unique_ptr<core::DataFolderLock> lock) {
     host::WindowHost windowHost(options.host);
     if (!windowHost.open()) {
-        std::fprintf(stderr, "rizare: %s\n", windowHost.error().c_str());
+        std::fprintf(stderr, "rizare: %s\n", core::shown(windowHost.error()).c_str());
         return kCannotRun;
     }
     if (auto problem = core::Folders::checkDataRoot()) {
@@ -253,7 +260,8 @@ int runWindow(const host::LaunchOptions& options, std::unique_ptr<core::DataFold
     std::string notTaken;
     incomingURLs = device::URLHandOver::listen(core::Folders::dataRoot(), &notTaken);
     if (!incomingURLs)
-        std::fprintf(stderr, "rizare: URLs that other programs open are not taken: %s\n", notTaken.c_str());
+        std::fprintf(stderr, "rizare: URLs that other programs open are not taken: %s\n",
+                     core::shown(notTaken).c_str());
     // Voice feedback is heard in the window (RIZARE_AUDIO=recording keeps it silent).
     device::AudioOutput::setDefaultMode(device::AudioOutput::Mode::Device);
     if (!device::MotionSource::trace()) {
@@ -307,7 +315,7 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
         output = freshFolder("rizare-demo-");
         if (output.empty()) {
             std::fprintf(stderr, "rizare: cannot make a folder for the demonstration in %s: %s\n",
-                         std::filesystem::temp_directory_path().c_str(),
+                         core::shown(std::filesystem::temp_directory_path().string()).c_str(),
                          std::error_code(errno, std::generic_category()).message().c_str());
             return kCannotRun;
         }
@@ -315,7 +323,8 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
         std::error_code ec;
         std::filesystem::create_directories(output, ec);
         if (ec || !std::filesystem::is_directory(output)) {
-            std::fprintf(stderr, "rizare: --output: cannot make the folder %s: %s\n", output.c_str(),
+            std::fprintf(stderr, "rizare: --output: cannot make the folder %s: %s\n",
+                         core::shown(output).c_str(),
                          (ec ? ec : std::make_error_code(std::errc::not_a_directory)).message().c_str());
             return kCannotRun;
         }
@@ -335,7 +344,8 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
         return kCannotRun;
     }
     keepLocalNotifications();
-    std::printf("rizare: demonstration on the manual clock; pictures and report go to %s\n", output.c_str());
+    std::printf("rizare: demonstration on the manual clock; pictures and report go to %s\n",
+                core::shown(output).c_str());
     RizareDemo demo(output, options.scale.value_or(2.0), std::move(trace));
     bool ok = demo.run();
     device::Application::shared().terminate();
@@ -347,7 +357,7 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
     std::printf("rizare: %s; the report is %s and the pictures are in %s\n",
                 ok ? "the demonstration ran through"
                    : "the demonstration did not run through (a step failed or the count is off)",
-                demo.reportPath().c_str(), output.c_str());
+                core::shown(demo.reportPath()).c_str(), core::shown(output).c_str());
     return ok ? 0 : kDemonstrationFailed;
 }
 
@@ -409,7 +419,7 @@ int main(int argc, char** argv) {
         if (host::WindowHost::displayNamed())
             std::fprintf(stderr,
                          "rizare: %s; playing the headless demonstration instead (--headless skips this)\n",
-                         why.c_str());
+                         core::shown(why).c_str());
     }
     if (!options.url.empty()) return noWindowForURL("--headless plays the demonstration");
     return runDemo(options, std::move(trace));

@@ -17,6 +17,8 @@
 #include "core/Format.h"
 #include "device/Application.h"
 #include "device/MotionSource.h"
+#include "store/Context.h"
+#include "store/Predicate.h"
 #include "ui/AlertView.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Button.h"
@@ -160,13 +162,38 @@ bool RizareDemo::answerAlert(const std::string& picture, bool acceptOffer) {
     return true;
 }
 
+// A workout stored here is numbered after every one stored before, whoever's it is (a
+// downloaded one has no number): those numbered after the largest number at the start are the
+// demonstration's, whichever user was current when.
 std::vector<RizareWorkoutEntity> RizareDemo::trainedWorkouts() const {
     std::vector<RizareWorkoutEntity> trained;
-    UserEntity user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
-    if (!_delegate || !_delegate->database() || !user) return trained;
-    for (RizareWorkoutEntity& workout : _delegate->database()->workoutsForUser(user))
-        if (workout.localSessionId() > _lastWorkoutBefore) trained.push_back(std::move(workout));
+    std::shared_ptr<store::Context> context = _delegate ? _delegate->managedObjectContext() : nullptr;
+    if (!context) return trained;
+    store::FetchRequest request = _delegate->database()->fetchRequestForEntityPredicate(
+        RizareWorkoutEntity::kEntityName,
+        store::Predicate::compare("localSessionId", store::Predicate::Op::Greater, _lastWorkoutBefore));
+    request.sortDescriptors = {{"localSessionId", true}};
+    for (std::shared_ptr<store::Object>& row : context->fetch(request))
+        trained.emplace_back(std::move(row));
     return trained;
+}
+
+// The workouts of the user the demonstration trained as that it did not train: the ones stored
+// before, and those the launch's sync brought from the web service.
+int RizareDemo::workoutsBefore() const {
+    UserEntity user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
+    if (!_delegate || !_delegate->database() || !user) return 0;
+    int count = 0;
+    for (const RizareWorkoutEntity& workout : _delegate->database()->workoutsForUser(user))
+        count += workout.localSessionId() <= _lastWorkoutBefore;
+    return count;
+}
+
+bool RizareDemo::ranThrough(const std::vector<RizareWorkoutEntity>& trained) const {
+    if (!_skipped.empty()) return false;
+    // A workout without repetitions is not stored; nothing is left to train in a complete plan.
+    if (_planComplete || _expected == 0) return trained.empty();
+    return trained.size() == 1 && (!_expected || trained.front().totalRepetitions() == *_expected);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -204,14 +231,11 @@ bool RizareDemo::run() {
             going = false;
         }
     }
-    writeReport();
+    // The report and the run's result are told from the same workouts.
+    const std::vector<RizareWorkoutEntity> trained = trainedWorkouts();
+    writeReport(trained);
     device::MotionSource::useNone();
-    std::vector<RizareWorkoutEntity> trained = trainedWorkouts();
-    if (_planComplete) return _skipped.empty() && trained.empty();
-    // A workout without repetitions is not stored.
-    if (_expected == 0) return _skipped.empty() && trained.empty();
-    bool counted = trained.size() == 1 && (!_expected || trained.front().totalRepetitions() == *_expected);
-    return _skipped.empty() && counted;
+    return ranThrough(trained);
 }
 
 bool RizareDemo::launch() {
@@ -225,13 +249,14 @@ bool RizareDemo::launch() {
         return false;
     }
     _driver = std::make_unique<ui::AutomationDriver>(_delegate->window());
-    // Workouts already in the data folder are not the demonstration's.
-    UserEntity user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
-    if (_delegate->database() && user)
-        for (const RizareWorkoutEntity& workout : _delegate->database()->workoutsForUser(user)) {
-            ++_workoutsBefore;
-            _lastWorkoutBefore = std::max(_lastWorkoutBefore, workout.localSessionId());
-        }
+    // Workouts already in the data folder are not the demonstration's, whoever's they are: the
+    // account a data folder is logged in with becomes current only at the end of the launch.
+    if (_delegate->database())
+        _lastWorkoutBefore = static_cast<int>(
+            _delegate->database()
+                ->maxValueOfOfTypeForEntityNameFilter("localSessionId", store::AttributeType::Integer32,
+                                                      RizareWorkoutEntity::kEntityName, std::nullopt)
+                .value_or(0));
     // Near the end of the start-up animation: the logo has almost slid into place.
     _driver->wait(0.9);
     shot("start-up");
@@ -537,16 +562,15 @@ bool RizareDemo::outcome() {
     return true;
 }
 
-void RizareDemo::writeReport() {
+void RizareDemo::writeReport(const std::vector<RizareWorkoutEntity>& workouts) {
     note("result:");
     if (_expected) note(core::format("  repetitions expected by the trace: %d", *_expected));
-    if (_workoutsBefore > 0)
-        note(core::format("  workouts stored before the demonstration: %d (left out here)", _workoutsBefore));
-    std::vector<RizareWorkoutEntity> workouts = trainedWorkouts();
-    if (workouts.empty()) {
-        note("  stored workouts: none");
-    } else {
-        const RizareWorkoutEntity& w = workouts.back();
+    if (const int before = workoutsBefore(); before > 0)
+        note(core::format("  workouts stored before the demonstration: %d (left out here)", before));
+    if (workouts.empty()) note("  stored workouts: none");
+    // It trains one at most: more is a fault of its own, and each is told.
+    if (workouts.size() > 1) note(core::format("  stored workouts: %zu, not one", workouts.size()));
+    for (const RizareWorkoutEntity& w : workouts) {
         std::string sets;
         for (const RizareSetEntity& s : w.sets())
             sets += core::format("%s%d", sets.empty() ? "" : " - ", s.actualRepetitions());

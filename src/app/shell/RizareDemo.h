@@ -60,15 +60,21 @@ private:
     bool stopAndSave();
     bool summary();
     bool outcome();
-    void writeReport();
+    // The report of the run, on the workouts it trained.
+    void writeReport(const std::vector<RizareWorkoutEntity>& trained);
+    // Every step ran, and the workouts trained are the one the trace expects (none when it
+    // expects no repetitions or nothing was left to train).
+    bool ranThrough(const std::vector<RizareWorkoutEntity>& trained) const;
 
     // Screens the first launch may show between the start-up screen and the tabs.
     bool passScreensBeforeTheTabs();
     // Pictures and answers an alert that is up (store notices at launch, the outcome's
     // questions); false when none is.
     bool answerAlert(const std::string& picture, bool acceptOffer);
-    // The workouts of the current user that the demonstration stored.
+    // The workouts that the demonstration stored, oldest first.
     std::vector<RizareWorkoutEntity> trainedWorkouts() const;
+    // The current user's other workouts.
+    int workoutsBefore() const;
 
     void shot(const std::string& name);
     void note(const std::string& line);
@@ -89,7 +95,6 @@ private:
     double _traceEnd = 0;
     // Every level of the plan is done: nothing is left to train.
     bool _planComplete = false;
-    // The largest workout number stored before the demonstration trained.
+    // The largest workout number stored before the demonstration trained, of any user.
     int _lastWorkoutBefore = 0;
-    int _workoutsBefore = 0;
 };

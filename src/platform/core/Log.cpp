@@ -1,5 +1,7 @@
 #include "core/Log.h"
 
+#include "core/Shown.h"
+
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -15,13 +17,16 @@ std::shared_ptr<const Log::Sink> gSink;
 
 void Log::write(LogLevel level, std::string_view component, std::string_view message) {
     if (static_cast<int>(level) < gMinimum.load()) return;
+    // A line often quotes a name or text from outside (a path below the data folder as it was
+    // given, a file's name or lines, an answer): it is shown escaped, so that nothing in it acts
+    // on the terminal or breaks the line in two.
     std::string line;
     line.reserve(component.size() + message.size() + 3);
     if (!component.empty()) {
-        line += component;
+        appendShown(line, component, component.size());
         line += ": ";
     }
-    line += message;
+    appendShown(line, message, message.size());
 
     std::shared_ptr<const Sink> sink;
     {

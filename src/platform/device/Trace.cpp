@@ -1,7 +1,7 @@
 #include "device/Trace.h"
 
 #include "core/DataFile.h"
-#include "core/Utf8.h"
+#include "core/Shown.h"
 
 #include <array>
 #include <cerrno>
@@ -67,58 +67,13 @@ std::string formatNumber(double value) {
     return ec == std::errc() ? std::string(buffer, end) : "0";
 }
 
-// Characters that would change what a terminal or a log reader shows around them: the C1
-// controls (U+0080 to U+009F), the bidirectional marks (U+061C, U+200E, U+200F), embeddings,
-// overrides and isolates (U+202A to U+202E, U+2066 to U+2069), and the line and paragraph
-// separators (U+2028, U+2029).
-bool isHiddenControl(std::string_view sequence) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(sequence[i]); };
-    if (sequence.size() == 2)
-        return (byte(0) == 0xc2 && byte(1) <= 0x9f) || (byte(0) == 0xd8 && byte(1) == 0x9c);
-    if (sequence.size() != 3 || byte(0) != 0xe2) return false;
-    return (byte(1) == 0x80 && (byte(2) == 0x8e || byte(2) == 0x8f || byte(2) == 0xa8 || byte(2) == 0xa9 ||
-                                (byte(2) >= 0xaa && byte(2) <= 0xae))) ||
-           (byte(1) == 0x81 && byte(2) >= 0xa6 && byte(2) <= 0xa9);
-}
-
-// Appends `text` as a message shows it, with control bytes (a NUL above all, which would end
-// the message where it is printed), the hidden controls above and bytes that are no UTF-8
-// (which a terminal or a log reader would garble) written as \xNN; other well-formed
-// characters stay. Stops before a character that would take the text past `limit` bytes, and
-// answers how many bytes of `text` it took.
-size_t appendShown(std::string& out, std::string_view text, size_t limit) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    auto escape = [&out](unsigned char byte) {
-        out += "\\x";
-        out += kHex[byte >> 4];
-        out += kHex[byte & 0xf];
-    };
-    size_t i = 0;
-    while (i < text.size()) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        const size_t length = core::utf8SequenceLength(text, i);
-        const size_t taken = length == 0 ? 1 : length;
-        if (i + taken > limit) break;
-        if (length == 0 || byte < 0x20 || byte == 0x7f) {
-            escape(byte);
-        } else if (isHiddenControl(text.substr(i, length))) {
-            for (size_t k = 0; k < length; ++k)
-                escape(static_cast<unsigned char>(text[i + k]));
-        } else {
-            out.append(text.substr(i, length));
-        }
-        i += taken;
-    }
-    return i;
-}
-
-// A field of the file as a message shows it: quoted and escaped as appendShown() does. A long
+// A field of the file as a message shows it: quoted and escaped as core::shown() does. A long
 // field shows its first kShownFieldBytes and its length, so that a line of megabytes does not
 // come back as a message of megabytes.
 constexpr size_t kShownFieldBytes = 32;
 std::string quoted(std::string_view field) {
     std::string out = "\"";
-    const size_t shown = appendShown(out, field, kShownFieldBytes);
+    const size_t shown = core::appendShown(out, field, kShownFieldBytes);
     out += "\"";
     if (shown < field.size()) out += "... (" + std::to_string(field.size()) + " bytes)";
     return out;
@@ -443,12 +398,6 @@ TraceEvent TraceEvent::noRecordAt(double t, MotionFeed feed) {
     return e;
 }
 
-std::string Trace::shown(std::string_view text) {
-    std::string out;
-    appendShown(out, text, text.size());
-    return out;
-}
-
 TraceReadResult Trace::parse(std::string_view text) {
     return Parser().run(text);
 }
@@ -464,7 +413,7 @@ TraceReadResult Trace::readFile(const std::string& path) {
                std::to_string(kMaxFileBytes) + ")";
     };
     // The name as it is given may hold anything a terminal acts on.
-    const std::string shownPath = shown(path);
+    const std::string shownPath = core::shown(path);
     // Not blocking: a FIFO would wait for a writer before fstat could tell what it is.
     int fd;
     do {

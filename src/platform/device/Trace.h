@@ -187,11 +187,6 @@ public:
     std::optional<int> expectedCount; // "# expect N": repetitions a detector should count
     TraceEvents events;               // time-ordered
 
-    // `text` (a file name) as the messages about a trace show it: control characters (C0, DEL,
-    // C1), bidirectional marks, embeddings, overrides and isolates, line and paragraph
-    // separators and bytes that are no UTF-8 written as \xNN, the rest as it is.
-    static std::string shown(std::string_view text);
-
     static TraceReadResult parse(std::string_view text);
     static TraceReadResult readFile(const std::string& path);
     std::string toText() const;

@@ -1,5 +1,7 @@
 #include "host/CommandLine.h"
 
+#include "core/Shown.h"
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -68,9 +70,8 @@ std::string describeExtras(const std::vector<std::string>& extras) {
     return (first.rfind('-', 0) == 0 ? "unknown option \"" : "unexpected argument \"") + first + "\"";
 }
 
-} // namespace
-
-CommandLine CommandLine::parse(int argc, const char* const* argv, const std::string& version) {
+CommandLine parseArguments(int argc, const char* const* argv, const std::string& version) {
+    using Outcome = CommandLine::Outcome;
     CommandLine result;
     LaunchOptions& o = result.options;
     CLI::App app(kDescription, "rizare");
@@ -158,6 +159,15 @@ CommandLine CommandLine::parse(int argc, const char* const* argv, const std::str
         o.scale = scale == "2" ? 2.0 : 1.0;
         o.host.scale = *o.scale;
     }
+    return result;
+}
+
+} // namespace
+
+CommandLine CommandLine::parse(int argc, const char* const* argv, const std::string& version) {
+    CommandLine result = parseArguments(argc, argv, version);
+    // An error echoes what was given, which may hold anything a terminal acts on.
+    if (result.outcome == Outcome::Error) result.text = core::shown(result.text);
     return result;
 }
 

@@ -25,7 +25,8 @@ struct CommandLine {
     enum class Outcome { Run, Help, Version, Error };
 
     Outcome outcome = Outcome::Run;
-    // The help or version text, or the error (without the program's name).
+    // The help or version text, or the error (without the program's name), what it quotes of
+    // the arguments shown escaped.
     std::string text;
     LaunchOptions options;
 

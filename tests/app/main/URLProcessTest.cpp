@@ -7,20 +7,16 @@
 // loopback collector of the test. The fitness diary's partner screen is found by its button's
 // colour and pressed as a person presses it (xdotool); the loopback fake of the web service hears
 // what the press asked for.
+#include "EarlierLogin.h"
 #include "RizareProcess.h"
 #include "VirtualDisplay.h"
 #include "XDisplayClient.h"
 
 #include "fakes/webservice/FakeWebService.h"
 #include "fakes/webservice/RecordCalls.h"
-#include "frameworks/me-area/libs/database/ZVDatabase.h"
-#include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
-#include "frameworks/me-area/me/ZVMeModule.h"
 
 #include "core/Bundle.h"
-#include "core/Folders.h"
 #include "core/Json.h"
-#include "core/UserDefaults.h"
 #include "support/Wait.h"
 #include "support/net/FakeHttpServer.h"
 
@@ -73,27 +69,6 @@ int execute(const std::string& storeFile, const std::string& sql) {
         changed = sqlite3_changes(db);
     sqlite3_close(db);
     return changed;
-}
-
-// The account logged in at an earlier run on the data folder: kept in its account store, its
-// password in its secret store, the current user of the Me module.
-void logInEarlier(const std::string& data, const fakews::Account& account) {
-    const std::string previous = core::Folders::dataRoot();
-    core::Folders::setDataRoot(data);
-    ASSERT_FALSE(core::Folders::checkDataRoot());
-    ZVDatabase::setupDatabaseStackWithDatabaseClasses({&ZVDatabaseUser::databaseClass()});
-    auto user = ZVDatabaseUser::createEntity();
-    user->setGlobalId(account.globalId);
-    user->setEmail(account.email);
-    user->setPassword(account.password);
-    user->setFirstname(std::string("Anna"));
-    EXPECT_TRUE(user->save());
-    core::UserDefaults::standard().setObjectForKey(core::Value(user->objectId()),
-                                                   ZVMeModule::kCurrentUserDefaultsKey);
-    EXPECT_TRUE(core::UserDefaults::standard().synchronize());
-    user.reset();
-    ZVDatabase::tearDownAllStacks();
-    core::Folders::setDataRoot(previous);
 }
 
 TEST(URLProcess, AURLOpensTheWindowWhenNoneRunsAndGoesToTheRunningWindowOtherwise) {

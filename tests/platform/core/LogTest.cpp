@@ -16,6 +16,16 @@ TEST(Log, PlainLinesWithAnOptionalComponent) {
               (std::vector<std::string>{"Style: parsed 3 variables and 12 styles (4.2 ms)", "no prefix"}));
 }
 
+// A message that quotes a name from outside stays one line that acts on no terminal.
+TEST(Log, WhatALineQuotesIsShownEscaped) {
+    core::LogCapture log;
+    core::logWarning("crash reporter", "the report %@ is not read",
+                     std::string("/data/crash-\x1b[2J\nforged: line\xe2\x80\xae.crash"));
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"crash reporter: the report /data/crash-\\x1b[2J\\x0aforged: "
+                                       "line\\xe2\\x80\\xae.crash is not read"});
+}
+
 TEST(Log, LinesBelowTheMinimumLevelAreDropped) {
     core::LogCapture log;
     core::logDebug("Net", "hidden by default");
