@@ -4,6 +4,7 @@
 #include "core/DataFile.h"
 #include "core/FileSystem.h"
 #include "core/RunLoop.h"
+#include "core/Shown.h"
 
 #include <nlohmann/json.hpp>
 
@@ -127,12 +128,13 @@ void LocalNotificationCenter::load() {
     const auto contents = core::DataFile::read(_path, kMaxFileBytes, &reason);
     if (!contents) {
         if (!reason.empty())
-            std::fprintf(stderr, "Local notifications: cannot use %s: %s\n", _path.c_str(), reason.c_str());
+            std::fprintf(stderr, "Local notifications: cannot use %s: %s\n", core::shown(_path).c_str(),
+                         core::shown(reason).c_str());
         return;
     }
     json document = json::parse(*contents, nullptr, false);
     if (document.is_discarded() || !document.is_array()) {
-        std::fprintf(stderr, "Local notifications: unreadable list %s ignored\n", _path.c_str());
+        std::fprintf(stderr, "Local notifications: unreadable list %s ignored\n", core::shown(_path).c_str());
         return;
     }
     double now = core::now();
@@ -150,7 +152,8 @@ void LocalNotificationCenter::load() {
             if (const auto* d = info.asDictionary()) n.userInfo = *d;
         }
         if (n.fireDate->timeIntervalSince1970() <= now) {
-            std::fprintf(stderr, "Local notification fired while not running: %s\n", n.alertBody.c_str());
+            std::fprintf(stderr, "Local notification fired while not running: %s\n",
+                         core::shown(n.alertBody).c_str());
             dropped = true;
             continue;
         }
@@ -177,7 +180,8 @@ void LocalNotificationCenter::save() const {
     // a link in the list's place is neither followed nor replaced.
     std::string reason;
     if (!core::FileSystem::writeAtomically(_path, document.dump(), 0644, &reason))
-        std::fprintf(stderr, "Local notifications: cannot write %s: %s\n", _path.c_str(), reason.c_str());
+        std::fprintf(stderr, "Local notifications: cannot write %s: %s\n", core::shown(_path).c_str(),
+                     core::shown(reason).c_str());
 }
 
 void LocalNotificationCenter::arm() {
