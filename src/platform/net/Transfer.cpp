@@ -180,6 +180,21 @@ struct Transfer {
     IdleClock::time_point lastActivity = IdleClock::now();
     curl_off_t lastDownloaded = 0;
     curl_off_t lastUploaded = 0;
+    // The answer's head has ended (its blank line came): from here on every byte counts as
+    // activity, before it only whole header lines do (libcurl hands on no less).
+    bool headEnded = false;
+
+    // The error of the idle time-out (or of a connection not made within it), which says which
+    // of the two waits ran out.
+    Error idleTimeoutError(double timeout) const {
+        Error error = makeError(kErrorTimedOut);
+        error.description =
+            headEnded
+                ? core::format("Nothing more came for the %g seconds this request waits between bytes.",
+                               timeout)
+                : core::format("No answer came within the %g seconds this request waits for one.", timeout);
+        return error;
+    }
 
     // Decides, once per answer, whether it is a redirect to follow or the final response;
     // builds the head of the final one and hands it on. False stops the transfer.
@@ -222,6 +237,9 @@ struct Transfer {
         std::string_view line = trim(std::string_view(buffer, length));
         if (line.substr(0, 5) == "HTTP/") {
             t->currentHeaders.clear();
+            t->headEnded = false;
+        } else if (line.empty()) {
+            t->headEnded = true;
         } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
             t->currentHeaders.emplace_back(std::string(trim(line.substr(0, colon))),
                                            std::string(trim(line.substr(colon + 1))));
@@ -502,7 +520,8 @@ TransferOutcome runExchange(const Request& request, CancelToken& cancel, Transfe
             break;
         }
         if (idle >= timeout) {
-            t.abortError = makeError(kErrorTimedOut);
+            t.abortError = t.idleTimeoutError(timeout);
+            core::logWarning("net", "%@: %@", addressForLog(request.url), t.abortError->description);
             break;
         }
         // On the manual clock time moves in steps made elsewhere: look again soon.
@@ -529,6 +548,10 @@ TransferOutcome runExchange(const Request& request, CancelToken& cancel, Transfe
         redirect.status = t.redirectStatus;
     } else if (failedMulti) {
         outcome.error = makeError(kErrorUnknown);
+    } else if (result == CURLE_OPERATION_TIMEDOUT && !cancel.isCancelled()) {
+        // The one time limit libcurl keeps itself: connecting, bounded by the idle time-out.
+        outcome.error = t.idleTimeoutError(timeout);
+        core::logWarning("net", "%@: %@", addressForLog(request.url), outcome.error->description);
     } else if (result != CURLE_OK) {
         outcome.error = makeError(cancel.isCancelled() ? kErrorCancelled : mapCurlCode(result));
     } else if (!t.deliverHead()) {

@@ -244,7 +244,7 @@ FakeWebService::FakeWebService(Options options)
             answer = Answer::json(400, Json{{"problems", problems}});
         } else if (!entry) {
             answer = Answer::json(404, Json{{"error", "no such call"}});
-        } else if (entry->needsLogin && request.account == 0) {
+        } else if ((entry->needsLogin && request.account == 0) || refusesAfterLogin(request.call)) {
             answer = challengeAnswer();
         } else {
             std::optional<Fault> fault = takeFault(request);
@@ -408,7 +408,23 @@ uint64_t FakeWebService::nextGlobalId() {
 
 void FakeWebService::logIn(uint64_t globalId) {
     std::lock_guard lock(_mutex);
-    _session = globalId;
+    _loggedInOnce = true;
+    if (!_startNoSessionOnLogin) _session = globalId;
+}
+
+void FakeWebService::refuseEveryCallAfterLogin() {
+    std::lock_guard lock(_mutex);
+    _refuseEveryCallAfterLogin = true;
+}
+
+void FakeWebService::startNoSessionOnLogin() {
+    std::lock_guard lock(_mutex);
+    _startNoSessionOnLogin = true;
+}
+
+bool FakeWebService::refusesAfterLogin(const std::string& call) const {
+    std::lock_guard lock(_mutex);
+    return _refuseEveryCallAfterLogin && _loggedInOnce && call != "/auth/login" && call != "/auth/loginFb";
 }
 
 void FakeWebService::expireSession() {

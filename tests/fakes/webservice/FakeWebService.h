@@ -142,6 +142,13 @@ public:
     // The next call that needs a login is challenged.
     void expireSession();
     std::optional<uint64_t> loggedInUser() const;
+    // A service that takes the credentials but not the session (one dropped on the server at
+    // once): from the first login on, every call but the logins is answered with a 401
+    // challenge, while the logins keep succeeding.
+    void refuseEveryCallAfterLogin();
+    // Logins answer 200 with the user's id but start no session: every call that needs one is
+    // challenged.
+    void startNoSessionOnLogin();
 
     // ---- Faults: used in the order added, each for `times` matching requests that pass
     // the header and login checks ----
@@ -190,6 +197,8 @@ public:
 
 private:
     std::optional<Fault> takeFault(const ReceivedRequest& request);
+    // Whether a call is refused because a login came before (refuseEveryCallAfterLogin).
+    bool refusesAfterLogin(const std::string& call) const;
     // Sleeps up to `seconds`; false when stopping.
     bool pause(double seconds);
     // Waits until released; false when stopping.
@@ -204,6 +213,9 @@ private:
     std::vector<Account> _accounts;
     uint64_t _nextGlobalId = 1000;
     std::optional<uint64_t> _session;
+    bool _refuseEveryCallAfterLogin = false;
+    bool _startNoSessionOnLogin = false;
+    bool _loggedInOnce = false;
     std::vector<std::pair<Fault, int>> _faults;
     // Held requests are numbered; those up to _releasedUpTo may go on.
     uint64_t _heldSerial = 0;

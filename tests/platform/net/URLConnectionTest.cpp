@@ -333,8 +333,9 @@ TEST_F(URLConnectionTest, ChallengeIsAnAuthenticationErrorButABare401IsAnAnswer)
 // The time-out counts idle time: a server that says nothing for longer fails, a body that keeps
 // trickling in goes on although the whole transfer takes longer than the time-out. But only up
 // to three time-outs: an answer that drips for longer fails then, however steadily it comes.
-// Time is measured on the manual clock and the server sends each piece only when the test
-// lets it, so the test alone decides how long the client waits between bytes.
+// Either limit says so in one log line, with the address but not its query. Time is measured
+// on the manual clock and the server sends each piece only when the test lets it, so the test
+// alone decides how long the client waits between bytes.
 TEST_F(URLConnectionTest, TimeOutCountsIdleTimeAndTheWholeAnswerHasADeadline) {
     auto previous = core::sharedClock();
     auto clock = std::make_shared<core::ManualClock>();
@@ -344,14 +345,20 @@ TEST_F(URLConnectionTest, TimeOutCountsIdleTimeAndTheWholeAnswerHasADeadline) {
     silent.gate = std::make_shared<fakehttp::Gate>(); // never opened: no answer at all
     server.route("GET", "/silent", silent);
     net::Result timedOut;
-    std::thread waiting([&] { timedOut = get("/silent", 0.3); });
-    EXPECT_TRUE(server.waitForRequests(1));
-    clock->advance(0.31); // past the time-out (0.3 itself may land a rounding error short)
-    waiting.join();
-    ASSERT_TRUE(timedOut.error);
-    EXPECT_EQ(timedOut.error->code, net::kErrorTimedOut);
-    // The server has the request: whether it acted on it is unknown.
-    EXPECT_TRUE(timedOut.error->afterSending);
+    {
+        core::LogCapture log;
+        std::thread waiting([&] { timedOut = get("/silent?token=s3cret", 0.3); });
+        EXPECT_TRUE(server.waitForRequests(1));
+        clock->advance(0.31); // past the time-out (0.3 itself may land a rounding error short)
+        waiting.join();
+        ASSERT_TRUE(timedOut.error);
+        EXPECT_EQ(timedOut.error->code, net::kErrorTimedOut);
+        const std::string said = "No answer came within the 0.3 seconds this request waits for one.";
+        EXPECT_EQ(timedOut.error->description, said);
+        // The server has the request: whether it acted on it is unknown.
+        EXPECT_TRUE(timedOut.error->afterSending);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"net: " + server.url("/silent") + ": " + said});
+    }
 
     // The head, then pieces of two bytes, 0.1 s apart. The client may read a piece one step
     // late, so it sees at most 0.2 s without a byte: never 0.3 s. Five pieces take 0.6 s, longer

@@ -21,6 +21,8 @@
 #include "core/Log.h"
 #include "core/OperationQueue.h"
 
+#include <utility>
+
 namespace {
 
 constexpr char kOff[] = "The web service is off";
@@ -167,6 +169,17 @@ std::shared_ptr<ZVNetworkUser> ZVNetworkEngine::user() const {
 void ZVNetworkEngine::setUser(std::shared_ptr<ZVNetworkUser> user) {
     std::lock_guard lock(_mutex);
     _user = std::move(user);
+    _automaticLoginRefused = false;
+}
+
+bool ZVNetworkEngine::automaticLoginRefused() const {
+    std::lock_guard lock(_mutex);
+    return _automaticLoginRefused;
+}
+
+bool ZVNetworkEngine::noteAutomaticLoginRefused() {
+    std::lock_guard lock(_mutex);
+    return !std::exchange(_automaticLoginRefused, true);
 }
 
 std::shared_ptr<core::DispatchQueue> ZVNetworkEngine::callback_queue() const {

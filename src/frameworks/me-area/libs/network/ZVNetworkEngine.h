@@ -89,9 +89,14 @@ public:
     bool deflateCompressionEnabled() const;
     void setDeflateCompressionEnabled(bool enabled);
 
-    // The account user; its credentials serve for the automatic re-login.
+    // The account user; its credentials serve for the automatic re-login. Setting it (a login,
+    // a logout, the user restored at launch) lets challenged calls log in again.
     std::shared_ptr<ZVNetworkUser> user() const;
     void setUser(std::shared_ptr<ZVNetworkUser> user);
+    // True once a call was refused again right after logging in anew: the service takes the
+    // stored login but lets it reach nothing, so logging in again would only repeat that.
+    // Challenged calls then end with their 401 until the user is set again.
+    bool automaticLoginRefused() const;
 
     // The set queue, or the main queue when none is set.
     std::shared_ptr<core::DispatchQueue> callback_queue() const;
@@ -248,8 +253,12 @@ public:
     void downloadPages(PagedDownload download);
 
 private:
+    friend class ZVServerOperation;
+
     ZVNetworkEngine();
     static std::shared_ptr<core::OperationQueue> makeQueue();
+    // Marks the stored login as refused; true for the first mark since the user was set.
+    bool noteAutomaticLoginRefused();
     void checkIfEmailOrFacebookUserIdAlreadyExistsWithSuccessError(
         std::string email, std::string facebookUserId,
         std::function<void(std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse>)> success,
@@ -265,6 +274,7 @@ private:
     std::string _appVersion;
     bool _deflateCompressionEnabled = true;
     std::shared_ptr<ZVNetworkUser> _user;
+    bool _automaticLoginRefused = false;
     std::shared_ptr<core::DispatchQueue> _callbackQueue;
     ZVNUserDataLoadedBlock _userDataLoadedAfterReloginBlock;
     ZVNAuthenticationFailedBlock _userAuthenticationFailedBlock;

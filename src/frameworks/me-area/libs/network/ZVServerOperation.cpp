@@ -8,12 +8,14 @@
 #include "frameworks/me-area/libs/network/ZVNSuccessResponse.h"
 #include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
 #include "frameworks/me-area/libs/network/ZVNetworkUser.h"
+#include "frameworks/me-area/libs/network/requests/ZVServerRequestGetUserInfo.h"
 #include "frameworks/me-area/libs/network/responses/ZVNLoadUserSuccessResponse.h"
 
 #include "core/Crypto.h"
 #include "core/DispatchQueue.h"
 #include "core/Format.h"
 #include "core/Json.h"
+#include "core/Log.h"
 #include "core/NotificationCenter.h"
 #include "net/Error.h"
 #include "net/URLConnection.h"
@@ -247,8 +249,7 @@ void ZVServerOperation::loadUserDataForUserWithGlobalUserId(uint64_t globalUserI
         return;
     }
     std::shared_ptr<ZVServerOperation> self = sharedSelf();
-    engine->loadUserWithGlobalIdSuccessError(
-        globalUserId,
+    std::function<void(std::shared_ptr<ZVNLoadUserSuccessResponse>)> reloaded =
         [self](std::shared_ptr<ZVNLoadUserSuccessResponse> response) {
             if (!response) return;
             if (ZVNUserDataLoadedBlock loaded = self->userDataLoadedAfterReloginBlock()) {
@@ -257,8 +258,14 @@ void ZVServerOperation::loadUserDataForUserWithGlobalUserId(uint64_t globalUserI
             core::Dictionary userInfo{{ZVNUserDataChangedUserKey, core::Value::fromObject(response->user())}};
             core::NotificationCenter::defaultCenter().post(ZVNUserDataChanged, self.get(),
                                                            std::move(userInfo));
-        },
-        [](std::shared_ptr<ZVNErrorResponse>) {});
+        };
+    auto reload = std::make_shared<ZVServerRequestGetUserInfo>(globalUserId);
+    // A reload refused right after the login would otherwise log in again, and that login
+    // would queue another reload: without end when the service refuses every session.
+    reload->_reloadsUserAfterLogin = true;
+    reload->setSuccessBlock(ZVNTypedSuccessBlock(std::move(reloaded)));
+    reload->setErrorBlock([](std::shared_ptr<ZVNErrorResponse>) {});
+    engine->addOperation(std::move(reload));
 }
 
 // ---- Delivering ----
@@ -282,35 +289,37 @@ void ZVServerOperation::deliverSuccess(std::shared_ptr<ZVNSuccessResponse> respo
     });
 }
 
-void ZVServerOperation::deliverError(int httpStatusCode, std::shared_ptr<ZVNErrorResponse> response) {
+void ZVServerOperation::deliverError(int httpStatusCode, std::shared_ptr<ZVNErrorResponse> response,
+                                     bool loginRejected) {
     {
         std::lock_guard lock(_mutex);
         // Cancelled: the engine has told the owner already, or the owner asked for silence.
         if (isCancelled()) return;
         _errorDeliveryScheduled = true;
     }
-    callback_queue()->async([self = sharedSelf(), httpStatusCode, response = std::move(response)]() mutable {
-        if (!response) response = self->errorResponseForHTTPStatusCode(httpStatusCode);
-        ZVNErrorBlock block;
-        ZVNAuthenticationFailedBlock rejectedLogin;
-        bool cleared = false;
-        {
-            std::lock_guard lock(self->_mutex);
-            block = std::move(self->_errorBlock);
-            self->_errorBlock = nullptr;
-            self->_successBlock = nullptr;
-            cleared = self->_callbacksCleared;
-            if (httpStatusCode == 402 && self->runsUserAuthenticationFailedBlock())
-                rejectedLogin = self->_userAuthenticationFailedBlock;
-        }
-        if (!block) {
-            // Callbacks cleared by a cancellation in the meantime: nothing to tell.
-            if (!cleared) reportProgrammerError("Error block not set.");
-            return;
-        }
-        block(response);
-        if (rejectedLogin) rejectedLogin();
-    });
+    callback_queue()->async(
+        [self = sharedSelf(), httpStatusCode, response = std::move(response), loginRejected]() mutable {
+            if (!response) response = self->errorResponseForHTTPStatusCode(httpStatusCode);
+            ZVNErrorBlock block;
+            ZVNAuthenticationFailedBlock rejectedLogin;
+            bool cleared = false;
+            {
+                std::lock_guard lock(self->_mutex);
+                block = std::move(self->_errorBlock);
+                self->_errorBlock = nullptr;
+                self->_successBlock = nullptr;
+                cleared = self->_callbacksCleared;
+                if ((httpStatusCode == 402 || loginRejected) && self->runsUserAuthenticationFailedBlock())
+                    rejectedLogin = self->_userAuthenticationFailedBlock;
+            }
+            if (!block) {
+                // Callbacks cleared by a cancellation in the meantime: nothing to tell.
+                if (!cleared) reportProgrammerError("Error block not set.");
+                return;
+            }
+            block(response);
+            if (rejectedLogin) rejectedLogin();
+        });
 }
 
 ZVNErrorBlock ZVServerOperation::cancelFromEngine(bool withNotice) {
@@ -356,6 +365,9 @@ void ZVServerOperation::main() {
     _performLogin = _alwaysPerformLoginFirst.load();
     std::optional<Answer> answer;
     std::optional<net::Error> transportError;
+    // A login of this run succeeded: a challenge after it is a refusal, not a reason to log in.
+    bool loggedInAgain = false;
+    bool refusedAfterLogin = false;
 
     while (_currentTryCount < _maxRetryCount) {
         if (isCancelled()) return;
@@ -398,12 +410,20 @@ void ZVServerOperation::main() {
                 didLogIn(*engine, answer->body);
                 _performLogin = false;
                 --_currentTryCount;
+                loggedInAgain = true;
                 answer.reset();
                 continue;
             }
             break; // a failed login ends the road with its status
         }
-        if (answer->status == 401 && logsInAgainWhenChallenged()) {
+        if (answer->status == 401 && logsInAgainWhenChallenged() && !_reloadsUserAfterLogin) {
+            // Refused again right after a new login: the service takes the credentials but not
+            // the session, and another login would only be refused the same way.
+            if (loggedInAgain) {
+                refusedAfterLogin = true;
+                break;
+            }
+            if (engine->automaticLoginRefused()) break;
             // Log in and repeat the call; when no try is left, the 401 is the outcome.
             _performLogin = true;
             continue;
@@ -425,6 +445,15 @@ void ZVServerOperation::main() {
             successResponseForHTTPStatusCodeResponseDictionary(answer->status, parseDictionary(answer->body));
         if (isCancelled()) return;
         deliverSuccess(std::move(response));
+    } else if (refusedAfterLogin && runsUserAuthenticationFailedBlock() && userAuthenticationFailedBlock() &&
+               engine->noteAutomaticLoginRefused()) {
+        // Taken by a call that can tell the owner of the login; one queued without the block
+        // (before the application listened) only fails, and the next call takes it.
+        core::logWarning("Network",
+                         "%@ %@ was refused again right after logging in anew: the stored login is not "
+                         "accepted, and no call logs in again until the next login.",
+                         _requestHttpMethod, _requestURL);
+        deliverError(answer->status, nullptr, true);
     } else {
         deliverError(answer->status, nullptr);
     }

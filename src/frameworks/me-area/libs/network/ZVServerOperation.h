@@ -42,6 +42,13 @@ template <class R> ZVNSuccessBlock ZVNTypedSuccessBlock(std::function<void(std::
 // tries (a call that is not safe to repeat is not tried again once it went out), re-login when
 // the service challenges the call, and exactly one result delivered on the callback queue. A
 // request class supplies its path, method and body, its typed answer and a few switches.
+//
+// A call logs in again at most once: refused again after its new login, it fails as
+// unauthorized (401). The first such refusal of a call that carries the authentication-failed
+// block is the stored login's rejection: it is logged, the block runs after the error block,
+// and until the engine's user is set again no challenged call logs in anew (see
+// ZVNetworkEngine::automaticLoginRefused). The user reload that follows a login never logs in
+// itself.
 class ZVServerOperation : public core::Operation {
 public:
     // The API version sent with every call ("?version=1").
@@ -126,7 +133,8 @@ public:
     // SHA-1 of "--<key>--<secret>--<date>--" as 40 lower-case hex digits.
     std::string getAppAuthTokenDateString(const std::string& appKey, const std::string& dateString) const;
     void setDeviceInfosInHTTPHeader(net::Request& request);
-    // Queues the reload of the user after a login; its answer posts "ZVNUserDataChanged".
+    // Queues the reload of the user after a login; its answer posts "ZVNUserDataChanged". A
+    // challenge to the reload is its answer: it does not log in again.
     void loadUserDataForUserWithGlobalUserId(uint64_t globalUserId);
 
 protected:
@@ -144,7 +152,9 @@ private:
     ZVNErrorBlock cancelFromEngine(bool withNotice);
     void deliverSuccess(std::shared_ptr<ZVNSuccessResponse> response);
     // The error response is built from the status on the callback queue, or is `response`.
-    void deliverError(int httpStatusCode, std::shared_ptr<ZVNErrorResponse> response);
+    // The authentication-failed block follows a 402, or any status when `loginRejected`.
+    void deliverError(int httpStatusCode, std::shared_ptr<ZVNErrorResponse> response,
+                      bool loginRejected = false);
     void didLogIn(ZVNetworkEngine& engine, const std::string& body);
 
     const std::string _requestURL;
@@ -155,6 +165,8 @@ private:
     std::atomic<int> _currentTryCount{0};
     std::atomic<bool> _alwaysPerformLoginFirst{false};
     std::atomic<bool> _performLogin{false};
+    // The reload of the user queued by a login: never logs in itself.
+    std::atomic<bool> _reloadsUserAfterLogin{false};
     const std::shared_ptr<net::CancelToken> _cancelToken;
 
     // Guards the engine link, the queue and the callbacks: the worker, the callback queue and
