@@ -552,4 +552,18 @@ int64_t FakeWebService::syncNow() const {
     return _syncNow;
 }
 
+void FakeWebService::setUploadGamificationNews(GamificationNews news) {
+    std::lock_guard lock(_mutex);
+    _uploadGamificationNews = std::move(news);
+}
+
+Json FakeWebService::uploadGamificationNews(uint64_t account, int64_t since) {
+    GamificationNews news;
+    {
+        std::lock_guard lock(_mutex);
+        news = _uploadGamificationNews;
+    }
+    return news ? news(*this, account, since) : Json();
+}
+
 } // namespace fakews

@@ -193,6 +193,13 @@ public:
     void setSyncNow(int64_t now);
     int64_t syncNow() const;
 
+    // ---- The gamification news an upload's answer carries (RecordCalls.cpp answers it) ----
+    // The part under "gamification" for the account's upload that asks for what changed since
+    // the time given (milliseconds since 1970); null: the answer has no such part.
+    using GamificationNews = std::function<Json(FakeWebService&, uint64_t account, int64_t since)>;
+    void setUploadGamificationNews(GamificationNews news);
+    Json uploadGamificationNews(uint64_t account, int64_t since);
+
     struct Impl;
 
 private:
@@ -226,6 +233,7 @@ private:
     std::vector<ReceivedRequest> _requests;
     std::map<uint64_t, std::vector<Json>> _syncSessions;
     int64_t _syncNow = 0;
+    GamificationNews _uploadGamificationNews;
     std::vector<std::pair<std::string, Answer>> _files;
 
 public:
@@ -236,7 +244,8 @@ public:
 // The calls of each family (one file each).
 void addAccountCalls(FakeWebService& service);
 void addSyncCalls(FakeWebService& service);
-// Uploads answer "gamification" with this object when it is not null (SessionUploadCalls.cpp).
+// Uploads answer "gamification" with this object when it is not null, else with the news of
+// setUploadGamificationNews() when they ask for it (SessionUploadCalls.cpp).
 void addSessionUploadCalls(FakeWebService& service, Json gamification = nullptr);
 class LeaderboardCalls;
 std::shared_ptr<LeaderboardCalls> addLeaderboardCalls(FakeWebService& service); // LeaderboardCalls.h

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <iterator>
+#include <map>
+#include <utility>
 
 namespace fakews {
 
@@ -47,6 +50,112 @@ Json numberFromText(const Json& value) {
 
 Answer badRequest(const std::string& why) {
     return Answer::json(400, Json{{"error", why}});
+}
+
+// A whole number given as a JSON number or a text of digits; none otherwise.
+std::optional<int64_t> wholeNumber(const Json& value) {
+    if (value.is_number_integer()) return value.get<int64_t>();
+    if (value.is_string() && isDigits(value.get<std::string>()) && value.get<std::string>().size() <= 18)
+        return std::stoll(value.get<std::string>());
+    return std::nullopt;
+}
+
+// The personal record of each exercise of the family by the sport type of its sessions:
+// pull-ups, push-ups, squats, sit-ups.
+constexpr std::pair<int64_t, int64_t> kRecordOfSport[] = {
+    {65, 20020001}, {63, 20010001}, {66, 20040001}, {64, 20030001}};
+
+// The most repetitions in one set of each exercise in the sessions, by record id.
+std::map<int64_t, int64_t> bestSets(const std::vector<Json>& sessions) {
+    std::map<int64_t, int64_t> best;
+    for (const Json& session : sessions) {
+        if (!session.is_object()) continue;
+        const auto sport = wholeNumber(session.value("sportTypeId", Json()));
+        const auto* record = std::find_if(std::begin(kRecordOfSport), std::end(kRecordOfSport),
+                                          [&](const auto& pair) { return sport && pair.first == *sport; });
+        if (record == std::end(kRecordOfSport)) continue;
+        const Json extended = session.value("extData", Json::object());
+        if (!extended.is_object() || !extended.contains("fitness") || !extended["fitness"].is_object())
+            continue;
+        const Json sets = extended["fitness"].value("sets", Json::array());
+        if (!sets.is_array()) continue;
+        for (const Json& set : sets) {
+            const auto repetitions =
+                set.is_object() ? wholeNumber(set.value("repetitions", Json())) : std::nullopt;
+            if (repetitions && *repetitions > 0)
+                best[record->second] = std::max(best[record->second], *repetitions);
+        }
+    }
+    return best;
+}
+
+// The whole number of a record item's first value; none without one.
+std::optional<int64_t> recordValue(const Json& item) {
+    if (!item.is_object() || !item.contains("state") || !item["state"].is_object()) return std::nullopt;
+    const Json values = item["state"].value("values", Json::array());
+    if (!values.is_array() || values.empty() || !values[0].is_object()) return std::nullopt;
+    return wholeNumber(values[0].value("value", Json()));
+}
+
+int64_t resourceIdOf(const Json& item) {
+    return item.is_object() ? wholeNumber(item.value("resourceId", Json())).value_or(0) : 0;
+}
+
+// Brings the account's records from its sessions up to date for an answer of the news since
+// the time. A best set above the record kept (and above the record of that id the test gave
+// the service) is a new record, reached now; when the service's clock has not passed that time
+// and every time answered before, it moves on first, so that the record is news to the client.
+void refreshSessionRecords(RecordCallsState& state, const std::vector<Json>& sessions, uint64_t account,
+                           int64_t since) {
+    for (const auto& [id, best] : bestSets(sessions)) {
+        auto kept = state.sessionRecords.find({account, id});
+        if (kept != state.sessionRecords.end() && kept->second.value >= best) continue;
+        const auto given = std::find_if(state.records.begin(), state.records.end(),
+                                        [id = id](const Json& item) { return resourceIdOf(item) == id; });
+        if (given != state.records.end() && recordValue(*given).value_or(0) >= best) continue;
+        state.now = std::max(state.now, std::max(state.lastAnsweredNow, since) + 1);
+        state.sessionRecords[{account, id}] = {best, state.now};
+    }
+}
+
+// What changed for the account after the time: the badges and records, and the service's time.
+Json gamificationNews(const RecordCallsState& s, uint64_t account, int64_t since) {
+    auto changed = [&](const std::vector<Json>& items, bool records) {
+        Json list = Json::array();
+        for (const Json& item : items) {
+            // A record the account's sessions went beyond is answered as theirs.
+            if (records && s.sessionRecords.count({account, resourceIdOf(item)})) continue;
+            if (milliseconds(item.value("resourceTimestamp", Json())) > since) list.push_back(item);
+        }
+        return list;
+    };
+    Json records = changed(s.records, true);
+    for (const auto& [key, record] : s.sessionRecords) {
+        if (key.first != account || record.timestamp <= since) continue;
+        records.push_back(
+            Json{{"entityType", "user"},
+                 {"entityId", account},
+                 {"resourceType", "record"},
+                 {"resourceId", key.second},
+                 {"resourceTimestamp", record.timestamp},
+                 {"state",
+                  {{"currentState", "awarded"},
+                   {"fulfilled", true},
+                   {"values", Json::array({Json{{"type", "repetitions"}, {"value", record.value}}})}}}});
+    }
+    return Json{{"now", s.now}, {"badges", changed(s.badges, false)}, {"records", records}};
+}
+
+// The news for the account since the time, its records brought up to date from its sessions.
+Json answerGamificationNews(RecordCalls& calls, const FakeWebService& fake, uint64_t account, int64_t since) {
+    const std::vector<Json> sessions = fake.syncSessions(account);
+    Json news;
+    calls.update([&](RecordCallsState& state) {
+        refreshSessionRecords(state, sessions, account, since);
+        news = gamificationNews(state, account, since);
+        state.lastAnsweredNow = std::max(state.lastAnsweredNow, state.now);
+    });
+    return news;
 }
 
 // The logged-in user, when the path's id names them.
@@ -118,36 +227,31 @@ std::shared_ptr<RecordCalls> addRecordCalls(FakeWebService& service) {
     auto calls = std::make_shared<RecordCalls>();
 
     // ---- Gamification ----
-    service.addCall(
-        "POST", "/users/gamification/sync", true, [calls](FakeWebService& fake, const ReceivedRequest& r) {
-            auto since = digitsText(r.json, "lastUpdatedAt");
-            if (!since || r.json.size() != 1)
-                return badRequest("lastUpdatedAt must be the only key, a text of digits");
-            const uint64_t user = fake.loggedInUser().value_or(0);
-            calls->update([user](RecordCallsState& state) {
-                if (!state.badgeAwardedAtNextSync) return;
-                const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::system_clock::now().time_since_epoch())
-                                        .count();
-                Json badge = std::move(*state.badgeAwardedAtNextSync);
-                state.badgeAwardedAtNextSync.reset();
-                badge["entityId"] = user;
-                badge["resourceTimestamp"] = now;
-                badge["state"]["stateReached"]["awarded"] = now;
-                state.badges.push_back(std::move(badge));
-                state.now = std::max(state.now, now);
-            });
-            RecordCallsState s = calls->snapshot();
-            auto changed = [&](const std::vector<Json>& items) {
-                Json list = Json::array();
-                for (const Json& item : items) {
-                    if (milliseconds(item.value("resourceTimestamp", Json())) > *since) list.push_back(item);
-                }
-                return list;
-            };
-            return Answer::json(
-                200, Json{{"now", s.now}, {"badges", changed(s.badges)}, {"records", changed(s.records)}});
-        });
+    service.addCall("POST", "/users/gamification/sync", true,
+                    [calls](FakeWebService& fake, const ReceivedRequest& r) {
+                        auto since = digitsText(r.json, "lastUpdatedAt");
+                        if (!since || r.json.size() != 1)
+                            return badRequest("lastUpdatedAt must be the only key, a text of digits");
+                        const uint64_t user = fake.loggedInUser().value_or(0);
+                        calls->update([user](RecordCallsState& state) {
+                            if (!state.badgeAwardedAtNextSync) return;
+                            const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                    std::chrono::system_clock::now().time_since_epoch())
+                                                    .count();
+                            Json badge = std::move(*state.badgeAwardedAtNextSync);
+                            state.badgeAwardedAtNextSync.reset();
+                            badge["entityId"] = user;
+                            badge["resourceTimestamp"] = now;
+                            badge["state"]["stateReached"]["awarded"] = now;
+                            state.badges.push_back(std::move(badge));
+                            state.now = std::max(state.now, now);
+                        });
+                        return Answer::json(200, answerGamificationNews(*calls, fake, r.account, *since));
+                    });
+    // An upload that asks for them is answered with the same news (SessionUploadCalls.cpp).
+    service.setUploadGamificationNews([calls](FakeWebService& fake, uint64_t account, int64_t since) {
+        return answerGamificationNews(*calls, fake, account, since);
+    });
 
     // ---- Post content ----
     service.addCall(

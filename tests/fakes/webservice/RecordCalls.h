@@ -1,7 +1,8 @@
 #pragma once
-// The fake's calls around the user's records and content: gamification sync, post content
-// for social networks, application settings, users/me and apps/me, the fitness-diary partner
-// link, the avatar upload, profile updates, session details and heart-rate measurements.
+// The fake's calls around the user's records and content: gamification sync (and the news an
+// upload's answer carries), post content for social networks, application settings, users/me
+// and apps/me, the fitness-diary partner link, the avatar upload, profile updates, session
+// details and heart-rate measurements.
 //
 // Their data lives in a RecordCallsState. addRecordCalls() (re)installs the calls with a
 // fresh state and returns it, so a test configures what the service answers:
@@ -26,9 +27,20 @@ struct RecordCallsState {
     int64_t now = 1355000000000;
 
     // Gamification: all badges and records; a sync answers those whose "resourceTimestamp"
-    // lies after the "lastUpdatedAt" it was sent.
+    // lies after the "lastUpdatedAt" it was sent. So does an upload that sends the time.
     std::vector<Json> badges;
     std::vector<Json> records;
+    // The personal records the accounts' sessions set, kept by the service beside those above
+    // (account, record id): the most repetitions in one set of the exercise, and the service
+    // time it was reached at. Brought up to date whenever gamification news is answered; a
+    // record above the one of the same id in `records` takes its place.
+    struct SessionRecord {
+        int64_t value = 0;
+        int64_t timestamp = 0;
+    };
+    std::map<std::pair<uint64_t, int64_t>, SessionRecord> sessionRecords;
+    // The latest "now" the gamification news was answered with.
+    int64_t lastAnsweredNow = 0;
     // A badge that the next sync awards at the moment it is answered (the fake started by hand):
     // its "resourceTimestamp", its award time and the answer's "now" are then the wall clock,
     // so the application takes it for new. It then stays among the badges.

@@ -2,7 +2,9 @@
 // account's paged sync, so a later download of that account brings it back, as the service
 // does; every upload is a new session, also one that repeats an earlier upload whose answer was
 // lost (an upload held past the client's time-out still stores its session once it is let go).
-// The answer can carry the gamification news the upload brought.
+// An upload that gives the time of the client's last gamification update is answered with the
+// gamification news since then (the records its sessions set among them), as the service does;
+// a test may fix that part instead.
 #include "fakes/webservice/FakeWebService.h"
 
 #include <atomic>
@@ -23,6 +25,12 @@ int64_t integerText(const Json& body, const char* key) {
         }
     }
     return value.is_number_integer() ? value.get<int64_t>() : -1;
+}
+
+// The upload's "gamification" "lastUpdatedAt" (a text of digits); -1 when it asks for none.
+int64_t gamificationSince(const Json& body) {
+    if (!body.is_object() || !body.contains("gamification")) return -1;
+    return integerText(body["gamification"], "lastUpdatedAt");
 }
 
 } // namespace
@@ -62,7 +70,14 @@ void addSessionUploadCalls(FakeWebService& service, Json gamification) {
             if (r.json.contains("extendedData")) session["extData"] = r.json["extendedData"];
             s.putSyncSession(r.account, std::move(session));
             Json answer{{"runSessionId", id}};
-            if (!gamification.is_null()) answer["gamification"] = gamification;
+            if (!gamification.is_null()) {
+                answer["gamification"] = gamification;
+            } else if (const int64_t since = gamificationSince(r.json); since >= 0) {
+                // What changed since the client's last gamification update, this upload's
+                // records included.
+                Json news = s.uploadGamificationNews(r.account, since);
+                if (!news.is_null()) answer["gamification"] = std::move(news);
+            }
             return Answer::json(200, answer);
         });
 }

@@ -155,7 +155,16 @@ void LeaderboardViewController::adjustRanksAroundMe() {
         const double y =
             self->_mySlot ? self->offsetForRow(self->_mySlot->entryNumber() - 1) + list.bounds().height() / 2
                           : 0;
-        list.scrollRectToVisible({0, y, list.bounds().width(), self->_rowHeight}, false);
+        // The own row is brought towards the middle of the list, unless the list shows it from
+        // its top already: scrolling then would only hide the entries right under the leader
+        // row, which the user would take for missing.
+        const bool ownRowShownAtTop =
+            self->_mySlot &&
+            self->offsetForRow(self->_mySlot->entryNumber() - 2) + self->_rowHeight <= list.bounds().height();
+        if (ownRowShownAtTop)
+            list.setContentOffset({0, 0}, false);
+        else
+            list.scrollRectToVisible({0, y, list.bounds().width(), self->_rowHeight}, false);
         const bool scrolls = self->listScrolls();
         list.setScrollEnabled(scrolls);
         list.setBounces(y > self->_rowHeight * self->_numberOfVisibleRows);

@@ -74,6 +74,9 @@ std::optional<std::string> TermsOfServiceViewController::termsOfServiceURL() {
 
 void TermsOfServiceViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
+    // The page starts below the bar, also in a stack whose bar lets the screen run under it:
+    // the web view does not inset its page, so its heading would lie hidden under the bar.
+    setEdgesForExtendedLayout(ui::RectEdge::None);
     if (auto stack = navigationController(); stack && _mainUIColor)
         stack->navigationBar()->setTintColor(*_mainUIColor);
     view()->setBackgroundColor(ui::Color::whiteColor());

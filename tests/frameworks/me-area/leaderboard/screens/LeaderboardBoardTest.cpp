@@ -302,6 +302,77 @@ TEST_P(NearTheTop, TheOwnRowIsNeverPinned) {
 
 INSTANTIATE_TEST_SUITE_P(Entries, NearTheTop, ::testing::Values(1, 2, 3));
 
+struct FirstShowing {
+    fakews::LeaderboardList friends;
+    int64_t firstEntry;      // the entry of the list's first row, all of it in view (0: scrolled)
+    const char* pinnedAtTop; // where the own row is pinned with the list at its top
+};
+
+void PrintTo(const FirstShowing& c, std::ostream* out) {
+    *out << c.friends.userEntry << " of " << c.friends.entries;
+}
+
+class FirstShowings : public LeaderboardBoardTest, public ::testing::WithParamInterface<FirstShowing> {
+protected:
+    // The list's top edge lies right under the leader row, and its first row there shows
+    // `entry`, all of it.
+    void expectListStartsAt(int64_t entry, const char* when) {
+        auto& list = *board->tableView();
+        const double listTop = list.convertRectToView(list.bounds(), nullptr).y();
+        const auto& leader = *board->leaderCell();
+        EXPECT_EQ(leader.convertRectToView(leader.bounds(), nullptr).maxY(), listTop) << when;
+        ASSERT_EQ(std::fmod(list.contentOffset().y, board->rowHeight()), 0) << when << ": a row cut short";
+        const auto rows = visibleRows();
+        ASSERT_FALSE(rows.empty()) << when;
+        EXPECT_EQ(rows.front().first, entry) << when;
+        auto cell = list.cellForRowAtIndexPath({0, static_cast<int>(entry - 2)});
+        ASSERT_TRUE(cell) << when;
+        EXPECT_EQ(cell->convertRectToView(cell->bounds(), nullptr).y(), listTop) << when;
+    }
+};
+
+TEST_P(FirstShowings, NoEntryHidesUnderTheLeaderRow) {
+    const FirstShowing c = GetParam();
+    boards->update([&](fakews::LeaderboardCallsState& s) { s.friends = c.friends; });
+    showSettled();
+    ASSERT_FALSE(board->contentViewHidden());
+    EXPECT_EQ(shownRow(*board->leaderCell()), expectedRow(1, true, kMonth));
+    // The own row in view, not pinned.
+    auto rows = visibleRows();
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                            [&](auto& r) { return r.first == c.friends.userEntry && r.second.own; }));
+    EXPECT_EQ(pinnedAt(), "");
+    if (c.firstEntry == 2) {
+        expectListStartsAt(2, "first showing");
+    } else {
+        EXPECT_GT(board->tableView()->contentOffset().y, 0) << "brought towards the middle";
+    }
+    expectRowsOf(true, kMonth);
+
+    // To the end and back to the top by hand: entry 2 right under the leader row again.
+    auto& list = *board->tableView();
+    const ui::Point middle = driver->centerOf(list);
+    for (int i = 0; i < 3; ++i) {
+        driver->drag(middle, {middle.x, middle.y - 200});
+        settle();
+    }
+    EXPECT_GT(list.contentOffset().y, 0);
+    for (int i = 0; i < 4; ++i) {
+        driver->drag(middle, {middle.x, middle.y + 200});
+        settle();
+    }
+    expectListStartsAt(2, "back at the top");
+    EXPECT_EQ(pinnedAt(), c.pinnedAtTop);
+    expectRowsOf(true, kMonth);
+}
+
+// A short friends list; the own row at the last place the list shows it from its top on a
+// phone; one place lower, where it is brought towards the middle (and, back at the top, pinned
+// to the bottom edge).
+INSTANTIATE_TEST_SUITE_P(Entries, FirstShowings,
+                         ::testing::Values(FirstShowing{{12, 5}, 2, ""}, FirstShowing{{40, 8}, 2, ""},
+                                           FirstShowing{{40, 9}, 0, "bottom"}));
+
 struct ShortBoard {
     int64_t entries;
     int rows;

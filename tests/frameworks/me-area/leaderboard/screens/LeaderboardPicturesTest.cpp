@@ -128,6 +128,20 @@ TEST_P(LeaderboardPicturesTest, TheFriendsBoardWithTheOwnRowPinned) {
     picture("friends-invitation");
 }
 
+TEST_P(LeaderboardPicturesTest, AShortFriendsBoardFromItsSecondEntryOn) {
+    // Twelve friends, the user fifth: the list shows entry 2 right under the leader row.
+    boards->update([](fakews::LeaderboardCallsState& s) { s.friends = {12, 5}; });
+    showBoard();
+    settle();
+    picture("friends-short");
+    auto& list = *board->tableView();
+    auto second = list.cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(second);
+    EXPECT_EQ(shownRow(*std::dynamic_pointer_cast<LeaderboardCell>(second)).rank, "2");
+    EXPECT_EQ(onScreen(*second).y(), onScreen(*board->leaderCell()).maxY());
+    EXPECT_EQ(onScreen(list).y(), onScreen(*board->leaderCell()).maxY());
+}
+
 TEST_P(LeaderboardPicturesTest, TheCommunityBoardOfTheYearAndItsLoadingView) {
     showBoard();
     settle();
