@@ -101,6 +101,27 @@ TEST_F(ViewTest, AutoresizingSpreadsTheChangeOverFlexibleParts) {
         EXPECT_NEAR(f.width(), c.expected.width(), 1e-9) << c.mask;
         EXPECT_NEAR(f.height(), c.expected.height(), 1e-9) << c.mask;
     }
+    // A child caught scaled (a title growing from a tenth of its size, or turned) is resized
+    // by its own size: once its transform is back to identity it has the frame an unscaled
+    // child gets, whatever its transform was while the superview changed.
+    for (const Transform& t :
+         {Transform::scale(0.1, 0.1), Transform::scale(1.2, 1.2), Transform::rotation(M_PI / 2)})
+        for (auto& c : cases) {
+            auto sup = View::create({0, 0, 100, 100});
+            auto child = View::create({10, 20, 30, 40});
+            child->setAutoresizingMask(c.mask);
+            sup->addSubview(child);
+            child->setTransform(t);
+            sup->setFrame({0, 0, 200, 150});
+            sup->setFrame({0, 0, 100, 100});
+            sup->setFrame({0, 0, 200, 150});
+            child->setTransform(Transform());
+            Rect f = child->frame();
+            EXPECT_NEAR(f.x(), c.expected.x(), 1e-9) << c.mask << " scaled " << t.a;
+            EXPECT_NEAR(f.y(), c.expected.y(), 1e-9) << c.mask << " scaled " << t.a;
+            EXPECT_NEAR(f.width(), c.expected.width(), 1e-9) << c.mask << " scaled " << t.a;
+            EXPECT_NEAR(f.height(), c.expected.height(), 1e-9) << c.mask << " scaled " << t.a;
+        }
     // Switched off for the superview: nothing moves.
     auto sup = View::create({0, 0, 100, 100});
     auto child = View::create({10, 20, 30, 40});
