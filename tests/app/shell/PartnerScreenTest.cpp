@@ -190,6 +190,15 @@ public:
         ASSERT_TRUE(loginFlow());
         ASSERT_EQ(front(), loginFlow()->startViewController());
     }
+    // The settings' row of the fitness diary: the partner screen inside the settings.
+    void partnerRowOfTheSettings() {
+        settingsOverTabs();
+        auto settings = std::dynamic_pointer_cast<SettingsViewController>(front());
+        ASSERT_TRUE(settings);
+        settings->tableView()->scrollToRowAtIndexPath({2, 1}, ui::TableViewScrollPosition::Middle, false);
+        tap(settings->tableView()->cellForRowAtIndexPath({2, 1}));
+        ASSERT_TRUE(partnerScreen());
+    }
     // The URL is the one the window was started with: the partner screen comes over the flow's
     // start screen (not over the flow before its screens are up, which they would then wait on).
     void startedByTheURL() {
@@ -235,6 +244,14 @@ public:
             FrameworkManager::sharedFrameworkManager()->currentUserEntity());
         ASSERT_EQ(stored.size(), 1u);
         EXPECT_EQ(stored.back().totalRepetitions(), 12);
+    }
+    void settingsAgain() {
+        tap(viewOfBarItem(delegate->meModule()->settingsButton()));
+        EXPECT_TRUE(std::dynamic_pointer_cast<SettingsViewController>(front()));
+    }
+    void settingsOfTheMeTab() {
+        tapTab(3);
+        settingsAgain();
     }
     // The diary's application opens this one once more, and then the person logs in.
     void openedAgainThenLogInByEmail() {
@@ -378,5 +395,32 @@ INSTANTIATE_TEST_SUITE_P(Partner, PartnerDoneTest,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
                          });
+
+// The partner screen's LOGIN without an account: the login flow takes the window, and once the
+// person is back on the tabs, they present again what the person asks for.
+class PartnerLoginTest : public PartnerDoneTest {};
+
+TEST_P(PartnerLoginTest, leavesNothingOverTheTabsForLater) {
+    ASSERT_NO_FATAL_FAILURE((this->*place().arrive)());
+    if (!partnerScreen()) openFromThePartner();
+    auto screen = partnerScreen();
+    ASSERT_TRUE(screen);
+    tap(screen->connectButton());
+    ASSERT_TRUE(loginFlow());
+    EXPECT_EQ(front(), loginFlow()->startViewController());
+
+    postponeLogin();
+    ASSERT_EQ(delegate->window()->rootViewController(), delegate->tabBarController());
+    (this->*place().useIt)();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Partner, PartnerLoginTest,
+    ::testing::Combine(::testing::Values(Place{"over_the_tabs", &PartnerDoneTest::tabs, nullptr,
+                                               &PartnerDoneTest::settingsOfTheMeTab},
+                                         Place{"in_the_settings", &PartnerDoneTest::partnerRowOfTheSettings,
+                                               nullptr, &PartnerDoneTest::settingsOfTheMeTab}),
+                       ::testing::Values("en")),
+    [](const auto& info) { return std::string(std::get<0>(info.param).name); });
 
 } // namespace
