@@ -175,7 +175,8 @@ public:
         return _pullNotificationRequester;
     }
     const std::shared_ptr<MyFitnessPalHandler>& myFitnessPalHandler() const { return _myFitnessPalHandler; }
-    // The partner link screen in a navigation stack with Done, over whatever the root showed.
+    // The partner link screen in a navigation stack with Done, over the screen in front; Done
+    // closes it, and that screen is in front again.
     void showMyFitnessPalConnectScreen();
     void myFitnessPalConnectCancelButtonPressed(const std::shared_ptr<ui::Object>& sender);
 
@@ -270,6 +271,8 @@ private:
     std::shared_ptr<ZVAppirater> _appirater;
     std::shared_ptr<ZVPullNotificationsRequester> _pullNotificationRequester;
     std::shared_ptr<MyFitnessPalHandler> _myFitnessPalHandler;
+    // The partner screen's stack shown last (its Done closes it).
+    std::weak_ptr<ui::NavigationController> _myFitnessPalConnectScreen;
     double _enteredBackgroundAt = 0;
     bool _launchScreenShown = false;
     std::vector<std::string> _urlsAwaitingLaunch;

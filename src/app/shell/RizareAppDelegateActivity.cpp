@@ -22,12 +22,14 @@
 
 #include "core/Clock.h"
 #include "core/Config.h"
+#include "core/DispatchQueue.h"
 #include "core/Log.h"
 #include "sdk/Analytics.h"
 #include "sdk/RewardsService.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
+#include "ui/PresentWhenFree.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"
 
@@ -213,9 +215,14 @@ void RizareAppDelegate::launchScreenShown() {
     for (const std::string& url : std::exchange(_urlsAwaitingLaunch, {}))
         handleIncomingURL(url);
     // The activation that came with the URLs has passed; while the application is still active
-    // their screen comes now, else at the next activation.
-    if (device::Application::shared().applicationState() == device::ApplicationState::Active)
-        showPartnerScreenIfOpenedByThePartner();
+    // their screen comes now, else at the next activation. "Now" is once the first screen has
+    // set itself up: the login flow presents its stack from the main queue right after it
+    // loaded, and the partner screen belongs over that stack.
+    if (device::Application::shared().applicationState() != device::ApplicationState::Active) return;
+    std::weak_ptr<RizareAppDelegate> weakSelf = shared_from_this();
+    core::DispatchQueue::main()->async([weakSelf] {
+        if (auto self = weakSelf.lock()) self->showPartnerScreenIfOpenedByThePartner();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -224,21 +231,41 @@ void RizareAppDelegate::launchScreenShown() {
 void RizareAppDelegate::showMyFitnessPalConnectScreen() {
     std::shared_ptr<ui::ViewController> root = window() ? window()->rootViewController() : nullptr;
     if (!root) return;
-    if (root->presentedViewController()) root->dismissViewControllerAnimated(false);
+    // The partner screen comes over the screen in front, which stays as it was: the login
+    // flow's own stack (without it the flow is an empty screen for good), the settings, a
+    // workout under way (closed, its repetitions would never be stored). Only an earlier
+    // partner screen gives way.
+    if (auto earlier = _myFitnessPalConnectScreen.lock())
+        if (auto under = earlier->presentingViewController()) under->dismissViewControllerAnimated(false);
     auto screen = MyFitnessPalViewController::loadFromNib();
     auto navigation = ui::NavigationController::create(screen);
     auto done = ui::BarButtonItem::createWithSystemItem(ui::BarButtonSystemItem::Done);
     std::weak_ptr<RizareAppDelegate> weakSelf = shared_from_this();
-    done->setAction([weakSelf](ui::BarButtonItem&) {
-        if (auto self = weakSelf.lock()) self->myFitnessPalConnectCancelButtonPressed(nullptr);
+    done->setAction([weakSelf](ui::BarButtonItem& item) {
+        if (auto self = weakSelf.lock())
+            self->myFitnessPalConnectCancelButtonPressed(item.sharedAs<ui::Object>());
     });
     screen->navigationItem()->setLeftBarButtonItem(done);
-    root->presentViewController(navigation, true);
+    _myFitnessPalConnectScreen = navigation;
+    // The screen in front may still be sliding in or out (the settings, the terms): the partner
+    // screen follows once the front is still, unless the window's root changed or another
+    // partner screen was asked for meanwhile.
+    std::weak_ptr<ui::NavigationController> weakNavigation = navigation;
+    std::weak_ptr<ui::ViewController> weakRoot = root;
+    ui::PresentWhenFree::presentOnTop(navigation, true, {}, [weakSelf, weakNavigation, weakRoot] {
+        auto self = weakSelf.lock();
+        auto wanted = weakNavigation.lock();
+        return self && wanted && self->_myFitnessPalConnectScreen.lock() == wanted && self->window() &&
+               self->window() == ui::Window::mainWindow() &&
+               self->window()->rootViewController() == weakRoot.lock();
+    });
 }
 
 void RizareAppDelegate::myFitnessPalConnectCancelButtonPressed(const std::shared_ptr<ui::Object>&) {
-    if (auto root = window() ? window()->rootViewController() : nullptr)
-        root->dismissViewControllerAnimated(true);
+    // The partner screen goes, and the screen it came over is in front again.
+    auto screen = _myFitnessPalConnectScreen.lock();
+    if (auto under = screen ? screen->presentingViewController() : nullptr)
+        under->dismissViewControllerAnimated(true);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -19,6 +19,8 @@
 #include "core/Config.h"
 #include "sdk/CrashReporter.h"
 #include "sdk/RewardsService.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
 
 namespace {
 
@@ -49,8 +51,20 @@ void RizareAppDelegate::setupMyFitnessPalHandler() {
     MyFitnessPalViewController::setShowLoginViewHandler([weakSelf] {
         auto self = weakSelf.lock();
         if (!self || !self->_meModule) return;
-        self->meModuleDisplayLoginModuleViewController(*self->_meModule,
-                                                       self->_meModule->loginViewController());
+        auto showLogin = [weakSelf] {
+            auto self = weakSelf.lock();
+            if (self && self->_meModule)
+                self->meModuleDisplayLoginModuleViewController(*self->_meModule,
+                                                               self->_meModule->loginViewController());
+        };
+        // The partner screen, and the settings it may be shown in, go with the root they were
+        // presented over: left presented, they would keep the tabs from presenting anything
+        // once the tabs are back.
+        auto root = self->window() ? self->window()->rootViewController() : nullptr;
+        if (root && root->presentedViewController())
+            root->dismissViewControllerAnimated(false, showLogin);
+        else
+            showLogin();
     });
 }
 

@@ -91,11 +91,11 @@ protected:
         delegate->tabBarController()->dismissViewControllerAnimated(false);
         runFor(1);
     }
-    // The partner screen, in the stack presented over the window's root (none: null).
+    // The partner screen, in the stack in front of the window (none: null); it comes over what
+    // the tabs show, such as the level chooser of an account without a level.
     std::shared_ptr<MyFitnessPalViewController> partnerScreen() const {
-        auto root = delegate->window()->rootViewController();
-        auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(
-            root ? root->presentedViewController() : nullptr);
+        auto navigation =
+            std::dynamic_pointer_cast<ui::NavigationController>(delegate->window()->topViewController());
         return navigation
                    ? std::dynamic_pointer_cast<MyFitnessPalViewController>(navigation->topViewController())
                    : nullptr;
