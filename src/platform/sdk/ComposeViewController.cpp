@@ -1,5 +1,6 @@
 #include "sdk/ComposeViewController.h"
 
+#include "core/Format.h"
 #include "core/RunLoop.h"
 #include "sdk/AccountStore.h"
 #include "ui/Button.h"
@@ -9,8 +10,11 @@
 #include "ui/Layer.h"
 #include "ui/Reflection.h"
 #include "ui/Renderer.h"
+#include "ui/SystemText.h"
 #include "ui/TextView.h"
 #include "ui/Window.h"
+
+#include <algorithm>
 
 UI_DEFINE_CLASS(sdk::ComposeViewController, "ComposeViewController")
 
@@ -20,6 +24,7 @@ namespace {
 
 constexpr double kBarHeight = 44;
 constexpr double kThumbnail = 72;
+constexpr double kMinimumButtonWidth = 70;
 
 const char* accountTypeOf(SocialServiceType service) {
     switch (service) {
@@ -157,8 +162,8 @@ void ComposeViewController::loadView() {
     _titleLabel->setTextAlignment(ui::TextAlignment::Center);
     _panel->addSubview(_titleLabel);
 
-    _cancelButton = barButton("Cancel", false);
-    _postButton = barButton("Post", true);
+    _cancelButton = barButton(ui::SystemText::localized("Cancel"), false);
+    _postButton = barButton(ui::SystemText::localized("Post"), true);
     auto weak = weakAs<ComposeViewController>();
     _cancelButton->addAction(
         [weak](ui::Control&) {
@@ -205,9 +210,14 @@ void ComposeViewController::viewDidLayoutSubviews() {
     const double width = std::min(bounds.width() - 20, 540.0);
     const double height = 250;
     _panel->setFrame({(bounds.width() - width) / 2, std::max(30.0, bounds.height() * 0.12), width, height});
-    _cancelButton->setFrame({8, 0, 70, kBarHeight});
-    _postButton->setFrame({width - 78, 0, 70, kBarHeight});
-    _titleLabel->setFrame({80, 0, width - 160, kBarHeight});
+    // The buttons are as wide as their words (70 points at least); the title keeps to the
+    // middle, between the two.
+    const double cancelWidth = std::max(kMinimumButtonWidth, _cancelButton->sizeThatFits({}).width + 8);
+    const double postWidth = std::max(kMinimumButtonWidth, _postButton->sizeThatFits({}).width + 8);
+    _cancelButton->setFrame({8, 0, cancelWidth, kBarHeight});
+    _postButton->setFrame({width - 8 - postWidth, 0, postWidth, kBarHeight});
+    const double titleInset = 10 + std::max(cancelWidth, postWidth);
+    _titleLabel->setFrame({titleInset, 0, std::max(0.0, width - 2 * titleInset), kBarHeight});
     const bool picture = !_images.empty();
     const double textWidth = width - 16 - (picture ? kThumbnail + 8 : 0);
     _textView->setFrame({8, kBarHeight, textWidth, height - kBarHeight - 64});
@@ -255,7 +265,7 @@ void ComposeViewController::postToService(const std::string& text) {
     const auto accounts = store->accountsWithAccountType(accountTypeOf(service));
     const std::string api = apiURLOf(service);
     if (accounts.empty() || api.empty()) {
-        posted("No account is set up for " + _title + ".");
+        posted(core::format(ui::SystemText::localized("No account is set up for %@."), _title));
         return;
     }
     std::string status = text;
@@ -281,14 +291,16 @@ void ComposeViewController::postToService(const std::string& text) {
     }
     request->setAccount(accounts.back());
     auto weak = weakAs<ComposeViewController>();
-    request->performRequestWithHandler([weak](std::string, std::optional<SocialResponse> response,
-                                              std::optional<core::Error>) {
-        const bool ok = response && response->statusCode >= 200 && response->statusCode < 300;
-        core::RunLoop::main().async([weak, ok] {
-            if (auto self = weak.lock())
-                self->posted(ok ? std::nullopt : std::optional<std::string>("The post could not be sent."));
+    request->performRequestWithHandler(
+        [weak](std::string, std::optional<SocialResponse> response, std::optional<core::Error>) {
+            const bool ok = response && response->statusCode >= 200 && response->statusCode < 300;
+            core::RunLoop::main().async([weak, ok] {
+                if (auto self = weak.lock())
+                    self->posted(ok ? std::nullopt
+                                    : std::optional<std::string>(
+                                          ui::SystemText::localized("The post could not be sent.")));
+            });
         });
-    });
 }
 
 void ComposeViewController::posted(std::optional<std::string> errorText) {

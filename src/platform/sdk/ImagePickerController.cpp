@@ -3,16 +3,19 @@
 #include "core/FileSystem.h"
 #include "core/Folders.h"
 #include "device/Device.h"
+#include "device/Trace.h"
 #include "sdk/internal/UrlText.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Color.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
+#include "ui/Label.h"
 #include "ui/MainThreadCheck.h"
 #include "ui/NavigationItem.h"
 #include "ui/Reflection.h"
 #include "ui/Screen.h"
+#include "ui/SystemText.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -24,6 +27,7 @@ namespace {
 constexpr char kCellIdentifier[] = "PhotoCell";
 constexpr double kPickerThumbnail = 75;
 constexpr double kSpacing = 4;
+constexpr double kEmptyMargin = 20;
 
 // Set and read by the picker's screens, on the main thread.
 std::string gPickerFolder;
@@ -91,6 +95,18 @@ void ImagePickerController::setUp() {
     _collectionView->setDelegate(
         std::static_pointer_cast<ui::CollectionViewDelegate>(sharedAs<ImagePickerController>()));
     _grid->view()->addSubview(_collectionView);
+    // Behind the cells, seen only while there are none: an empty page would leave the user
+    // guessing where pictures come from.
+    auto empty = ui::View::create(_collectionView->bounds());
+    empty->setHidden(true);
+    _emptyLabel = ui::Label::create(empty->bounds().insetBy(kEmptyMargin, kEmptyMargin));
+    _emptyLabel->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    _emptyLabel->setNumberOfLines(0);
+    _emptyLabel->setLineBreakMode(ui::LineBreakMode::WordWrap);
+    _emptyLabel->setTextAlignment(ui::TextAlignment::Center);
+    _emptyLabel->setAccessibilityIdentifier("emptyPhotoLibrary");
+    empty->addSubview(_emptyLabel);
+    _collectionView->setBackgroundView(empty);
     auto cancelItem = ui::BarButtonItem::createWithSystemItem(ui::BarButtonSystemItem::Cancel);
     std::weak_ptr<ImagePickerController> weak = sharedAs<ImagePickerController>();
     cancelItem->setAction([weak](ui::BarButtonItem&) {
@@ -103,7 +119,9 @@ void ImagePickerController::setUp() {
 
 void ImagePickerController::setSourceType(ImagePickerSourceType type) {
     _sourceType = type;
-    if (_grid) _grid->setTitle(type == ImagePickerSourceType::Camera ? "Camera" : "Photos");
+    if (_grid)
+        _grid->setTitle(
+            ui::SystemText::localized(type == ImagePickerSourceType::Camera ? "Camera" : "Photos"));
     scanLibrary();
 }
 
@@ -122,6 +140,23 @@ void ImagePickerController::scanLibrary() {
     for (auto& [time, path] : found)
         _paths.push_back(std::move(path));
     if (_collectionView) _collectionView->reloadData();
+    showWhetherEmpty();
+}
+
+void ImagePickerController::showWhetherEmpty() {
+    if (!_emptyLabel) return;
+    if (auto empty = _emptyLabel->superview()) empty->setHidden(!_paths.empty());
+    if (!_paths.empty()) return;
+    const std::string title = ui::SystemText::localized("No Pictures");
+    // The folder as the messages about files show a name: its name may hold anything a file
+    // name can, control characters and direction marks too.
+    ui::AttributedString text(
+        title + "\n\n" + ui::SystemText::localized("Pictures (JPEG or PNG) in this folder appear here:") +
+            "\n" + device::Trace::shown(photoLibraryFolder()),
+        ui::Font::systemFont(15), ui::Color::grayColor());
+    text.addFont(0, title.size(), ui::Font::boldSystemFont(20));
+    text.addColor(0, title.size(), ui::Color::darkGrayColor());
+    _emptyLabel->setAttributedText(text);
 }
 
 int ImagePickerController::collectionViewNumberOfItemsInSection(ui::CollectionView&, int) {

@@ -8,7 +8,8 @@
 
 namespace ui {
 class Image;
-}
+class Label;
+} // namespace ui
 
 namespace sdk {
 
@@ -34,8 +35,9 @@ public:
 
 // A photo picker: a grid of the pictures (JPEG and PNG files) of the photo library, a folder
 // (by default "Pictures" under the data root), newest first, with Cancel in the bar. A tap on a
-// picture picks it. There is no camera on this platform unless the device profile says so; a
-// camera picker then takes from the same pictures.
+// picture picks it. Without pictures the page says so and names the folder. There is no camera
+// on this platform unless the device profile says so; a camera picker then takes from the same
+// pictures. Its words are the platform's (SystemText).
 class ImagePickerController : public ui::NavigationController,
                               public ui::CollectionViewDataSource,
                               public ui::CollectionViewDelegateFlowLayout {
@@ -59,6 +61,8 @@ public:
 
     // The files the grid shows, in its order.
     const std::vector<std::string>& photoPaths() const { return _paths; }
+    // What the page says while the folder holds no picture (hidden otherwise).
+    const std::shared_ptr<ui::Label>& emptyLibraryLabel() const { return _emptyLabel; }
     // What a tap on the picture does.
     void pickPhotoAtIndex(size_t index);
     void cancel();
@@ -71,6 +75,7 @@ public:
 private:
     void setUp();
     void scanLibrary();
+    void showWhetherEmpty();
 
     ImagePickerSourceType _sourceType = ImagePickerSourceType::PhotoLibrary;
     bool _allowsEditing = false;
@@ -78,6 +83,7 @@ private:
     std::vector<std::string> _paths;
     std::shared_ptr<ui::ViewController> _grid;
     std::shared_ptr<ui::CollectionView> _collectionView;
+    std::shared_ptr<ui::Label> _emptyLabel;
 };
 
 } // namespace sdk

@@ -9,6 +9,7 @@
 #include "ui/Label.h"
 #include "ui/NavigationItem.h"
 #include "ui/Reflection.h"
+#include "ui/SystemText.h"
 #include "ui/TextField.h"
 #include "ui/WebView.h"
 
@@ -121,14 +122,14 @@ void MailComposeViewController::build() {
     const double width = view->bounds().width();
     view->setBackgroundColor(ui::Color::whiteColor());
 
-    view->addSubview(rowTitle("To:", 0));
+    view->addSubview(rowTitle(ui::SystemText::localized("To:"), 0));
     _toField = ui::TextField::create({kMargin + 70, 0, width - 2 * kMargin - 70, kRowHeight});
     _toField->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     _toField->setFont(ui::Font::systemFont(15));
     _toField->setAccessibilityLabel("To");
     view->addSubview(_toField);
 
-    view->addSubview(rowTitle("Subject:", kRowHeight));
+    view->addSubview(rowTitle(ui::SystemText::localized("Subject:"), kRowHeight));
     _subjectField = ui::TextField::create({kMargin + 70, kRowHeight, width - 2 * kMargin - 70, kRowHeight});
     _subjectField->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     _subjectField->setFont(ui::Font::systemFont(15));
@@ -152,13 +153,13 @@ void MailComposeViewController::build() {
     _cancelButton->setAction([weak](ui::BarButtonItem&) {
         if (auto self = weak.lock()) self->cancel();
     });
-    _sendButton = ui::BarButtonItem::create("Send", ui::BarButtonItemStyle::Done);
+    _sendButton = ui::BarButtonItem::create(ui::SystemText::localized("Send"), ui::BarButtonItemStyle::Done);
     _sendButton->setAction([weak](ui::BarButtonItem&) {
         if (auto self = weak.lock()) self->send();
     });
     _content->navigationItem()->setLeftBarButtonItem(_cancelButton);
     _content->navigationItem()->setRightBarButtonItem(_sendButton);
-    _content->setTitle("New Message");
+    _content->setTitle(ui::SystemText::localized("New Message"));
     setViewControllers({_content});
 }
 
@@ -173,7 +174,7 @@ void MailComposeViewController::setToRecipients(const std::vector<std::string>& 
 
 void MailComposeViewController::setSubject(const std::string& subject) {
     _subjectField->setText(subject);
-    _content->setTitle(subject.empty() ? std::string("New Message") : subject);
+    _content->setTitle(subject.empty() ? ui::SystemText::localized("New Message") : subject);
 }
 
 void MailComposeViewController::setMessageBodyIsHTML(const std::string& body, bool isHTML) {
@@ -241,9 +242,10 @@ void MailComposeViewController::send() {
             }
             // The user learns that the mail did not go (and where it was kept), whatever the
             // delegate does with the composer.
-            ui::AlertView::create("Cannot Send Mail",
-                                  delivery->error ? delivery->error->message : "The mail could not be sent.",
-                                  {}, "OK")
+            ui::AlertView::create(ui::SystemText::localized("Cannot Send Mail"),
+                                  delivery->error ? delivery->error->message
+                                                  : ui::SystemText::localized("The mail could not be sent."),
+                                  {}, ui::SystemText::localized("OK"))
                 ->show();
             self->finish(MailComposeResultFailed, delivery->error ? &*delivery->error : nullptr);
         });

@@ -44,9 +44,10 @@ class MailComposeViewController : public ui::NavigationController {
     UI_OBJECT(MailComposeViewController, ui::NavigationController)
 
 public:
-    // The texts the composer shows of its own are translated by the application's
+    // The alert that a mail was saved, not sent, takes its texts from the application's
     // localization, which lives above this library: the application hands its lookup over at
-    // start. Until then a key stands for itself.
+    // start. Until then a key stands for itself. The composer's other words (its bar, its rows,
+    // the alert that a mail could not be sent) are the platform's (ui::SystemText).
     using TextLookup = std::function<std::string(const std::string& key, const std::string& comment)>;
     static void setTextLookup(TextLookup lookup);
 

@@ -5,9 +5,11 @@
 #include "core/Crypto.h"
 #include "core/FileSystem.h"
 #include "core/Folders.h"
+#include "core/Format.h"
 #include "core/Log.h"
 #include "core/SecretStore.h"
 #include "net/SecureURL.h"
+#include "ui/SystemText.h"
 
 #include <curl/curl.h>
 
@@ -23,8 +25,9 @@ namespace {
 
 constexpr long kMailTimeoutSeconds = 60;
 
-core::Error mailError(int code, std::string message) {
-    return core::Error{kMailErrorDomain, code, std::move(message), {}};
+// The message is what the composer tells the user: in the platform's language.
+core::Error mailError(int code, std::string_view english) {
+    return core::Error{kMailErrorDomain, code, ui::SystemText::localized(english), {}};
 }
 
 struct ConnectTo {
@@ -139,7 +142,8 @@ MailTransport::Delivery sendThroughServer(const std::string& url, const MailMess
     }
     if (code != CURLE_OK) {
         core::logWarning("Mail", "sending failed: %@", curl_easy_strerror(code));
-        result.error = mailError(4, std::string("The mail could not be sent: ") + curl_easy_strerror(code));
+        result.error = mailError(4, "The mail could not be sent: %@");
+        result.error->message = core::format(result.error->message, curl_easy_strerror(code));
         return result;
     }
     result.delivered = true;
@@ -210,7 +214,8 @@ MailTransport::Delivery MailTransport::deliver(const MailMessage& message) {
         result.savedPath = writeToOutbox(text);
         if (result.savedPath) {
             core::logInfo("Mail", "the mail that was not sent is kept in %@", *result.savedPath);
-            if (result.error) result.error->message += " It was kept in the outbox.";
+            if (result.error)
+                result.error->message += " " + ui::SystemText::localized("It was kept in the outbox.");
         }
     }
     return result;

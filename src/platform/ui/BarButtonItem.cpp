@@ -1,10 +1,10 @@
 #include "ui/BarButtonItem.h"
 
-#include "core/Locale.h"
 #include "ui/Appearance.h"
 #include "ui/Control.h"
 #include "ui/Enums.h"
 #include "ui/Reflection.h"
+#include "ui/SystemText.h"
 #include "ui/View.h"
 
 namespace ui {
@@ -58,39 +58,23 @@ std::shared_ptr<BarButtonItem> BarButtonItem::createWithCustomView(const std::sh
     return i;
 }
 
-namespace {
-
-// The system items' titles in the languages the platform speaks, English first; the first of
-// the user's preferred languages that is among them chooses.
-struct SystemItemTitles {
-    BarButtonSystemItem item;
-    const char* titles[5]; // en, de, es, it, fr
-};
-constexpr const char* kSystemItemLanguages[] = {"en", "de", "es", "it", "fr"};
-constexpr SystemItemTitles kSystemItemTitles[] = {
-    {BarButtonSystemItem::Done, {"Done", "Fertig", "OK", "Fine", "OK"}},
-    {BarButtonSystemItem::Cancel, {"Cancel", "Abbrechen", "Cancelar", "Annulla", "Annuler"}},
-    {BarButtonSystemItem::Edit, {"Edit", "Bearbeiten", "Editar", "Modifica", "Modifier"}},
-    {BarButtonSystemItem::Save, {"Save", "Sichern", "Guardar", "Salva", "Enregistrer"}},
-    {BarButtonSystemItem::Undo, {"Undo", "Widerrufen", "Deshacer", "Annulla", "Annuler"}},
-    {BarButtonSystemItem::Redo, {"Redo", "Wiederholen", "Rehacer", "Ripeti", "Rétablir"}},
-};
-
-size_t systemItemLanguage() {
-    for (const std::string& preferred : core::Locale::preferredLanguages()) {
-        const std::string code = preferred.substr(0, preferred.find_first_of("-_"));
-        for (size_t i = 0; i < std::size(kSystemItemLanguages); ++i)
-            if (code == kSystemItemLanguages[i]) return i;
-    }
-    return 0;
-}
-
-} // namespace
-
 std::string BarButtonItem::systemItemTitle(BarButtonSystemItem item) {
-    for (const SystemItemTitles& entry : kSystemItemTitles)
-        if (entry.item == item) return entry.titles[systemItemLanguage()];
-    return {};
+    switch (item) {
+    case BarButtonSystemItem::Done:
+        return SystemText::localized("Done");
+    case BarButtonSystemItem::Cancel:
+        return SystemText::localized("Cancel");
+    case BarButtonSystemItem::Edit:
+        return SystemText::localized("Edit");
+    case BarButtonSystemItem::Save:
+        return SystemText::localized("Save");
+    case BarButtonSystemItem::Undo:
+        return SystemText::localized("Undo");
+    case BarButtonSystemItem::Redo:
+        return SystemText::localized("Redo");
+    default:
+        return {};
+    }
 }
 
 bool BarButtonItem::isSpace() const {

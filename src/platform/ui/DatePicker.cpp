@@ -5,6 +5,7 @@
 #include "ui/Layout.h"
 #include "ui/PickerView.h"
 #include "ui/Reflection.h"
+#include "ui/SystemText.h"
 #include "ui/ViewDump.h"
 
 #include <algorithm>
@@ -123,16 +124,16 @@ public:
             return std::to_string(kFirstYear + row);
         case Wheel::DayOfYear: {
             int offset = row - kDayRange / 2;
-            if (offset == 0) return std::string("Today");
+            if (offset == 0) return SystemText::localized("Today");
             auto day = _owner->_calendar.dateByAdding(core::CalendarUnit::Day, offset, _owner->_today);
             auto f = core::DateFormatter::withTemplate("EEEMMMd", _owner->_calendar.localeId(),
                                                        _owner->_calendar.timeZoneId());
             return f.string(day);
         }
         case Wheel::Hours:
-            return std::to_string(row) + (row == 1 ? " hour" : " hours");
+            return std::to_string(row) + " " + SystemText::localized(row == 1 ? "hour" : "hours");
         case Wheel::Minutes:
-            return std::to_string(row) + " min";
+            return std::to_string(row) + " " + SystemText::localized("min");
         }
         return std::nullopt;
     }

@@ -7,6 +7,7 @@
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Reflection.h"
+#include "ui/SystemText.h"
 
 UI_DEFINE_CLASS(sdk::internal::SocialNetworkLoginViewController, "SocialNetworkLoginViewController")
 
@@ -39,7 +40,7 @@ void SocialNetworkLoginViewController::loadView() {
 }
 
 void SocialNetworkLoginViewController::viewDidLoad() {
-    setTitle("Log In");
+    setTitle(ui::SystemText::localized("Log In"));
     auto cancelItem = ui::BarButtonItem::createWithSystemItem(ui::BarButtonSystemItem::Cancel);
     auto weak = weakAs<SocialNetworkLoginViewController>();
     cancelItem->setAction([weak](ui::BarButtonItem&) {
