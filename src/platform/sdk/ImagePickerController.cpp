@@ -2,8 +2,8 @@
 
 #include "core/FileSystem.h"
 #include "core/Folders.h"
+#include "core/Shown.h"
 #include "device/Device.h"
-#include "device/Trace.h"
 #include "sdk/internal/UrlText.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Color.h"
@@ -152,7 +152,7 @@ void ImagePickerController::showWhetherEmpty() {
     // name can, control characters and direction marks too.
     ui::AttributedString text(
         title + "\n\n" + ui::SystemText::localized("Pictures (JPEG or PNG) in this folder appear here:") +
-            "\n" + device::Trace::shown(photoLibraryFolder()),
+            "\n" + core::shown(photoLibraryFolder()),
         ui::Font::systemFont(15), ui::Color::grayColor());
     text.addFont(0, title.size(), ui::Font::boldSystemFont(20));
     text.addColor(0, title.size(), ui::Color::darkGrayColor());

@@ -44,24 +44,13 @@ int numberAfter(const std::string& text, const std::string& what) {
 
 TEST(AccountProcess, TheDemonstrationOnALoggedInFolderReportsTheWorkoutItTrained) {
     Scratch scratch;
-    fakews::Account anna;
-    anna.globalId = 4242;
-    anna.email = "anna@example.com";
-    anna.password = "correct horse";
-    fakews::Options options;
-    options.appKey = core::Bundle::main()->bundleIdentifier();
-    fakews::FakeWebService service(options);
-    service.addAccount(anna);
-    fakews::addBuiltInCalls(service);
-    service.setSyncNow(1767225600000);
-    service.start();
+    ServiceKnowingAnna known;
+    const fakews::Account anna = ServiceKnowingAnna::anna();
 
     struct Case {
         std::string name, config;
     } cases[] = {{"service", scratch / "service.json"}, {"no-service", scratch / "none.json"}};
-    ASSERT_TRUE(core::FileSystem::writeAtomically(
-        cases[0].config, "{\"webservice\": {\"baseURL\": \"" + service.serverDomain() +
-                             "\", \"appSecret\": \"" + options.appSecret + "\"}}"));
+    ASSERT_TRUE(core::FileSystem::writeAtomically(cases[0].config, known.config()));
     ASSERT_TRUE(core::FileSystem::writeAtomically(cases[1].config, "{}"));
     auto dataOf = [&](const Case& c) { return scratch / (c.name + "-data"); };
     for (const Case& c : cases)

@@ -3,10 +3,12 @@
 // in the folder's account store, its password in its secret store, the current user of the Me
 // module. The application's own store learns of it when the next launch restores it.
 #include "fakes/webservice/FakeWebService.h"
+#include "fakes/webservice/RecordCalls.h"
 #include "frameworks/me-area/libs/database/ZVDatabase.h"
 #include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
 #include "frameworks/me-area/me/ZVMeModule.h"
 
+#include "core/Bundle.h"
 #include "core/Folders.h"
 #include "core/UserDefaults.h"
 #include "core/Value.h"
@@ -35,5 +37,35 @@ inline void logInEarlier(const std::string& data, const fakews::Account& account
     ZVDatabase::tearDownAllStacks();
     core::Folders::setDataRoot(previous);
 }
+
+// Anna, who logged in at an earlier run, and the loopback web service that knows her, with the
+// configuration that points a run at it.
+struct ServiceKnowingAnna {
+    static fakews::Account anna() {
+        fakews::Account account;
+        account.globalId = 4242;
+        account.email = "anna@example.com";
+        account.password = "correct horse";
+        return account;
+    }
+    static fakews::Options options() {
+        fakews::Options options;
+        options.appKey = core::Bundle::main()->bundleIdentifier();
+        return options;
+    }
+
+    ServiceKnowingAnna() {
+        service.addAccount(anna());
+        fakews::addBuiltInCalls(service);
+        service.setSyncNow(1767225600000);
+        service.start();
+    }
+    std::string config() const {
+        return "{\"webservice\": {\"baseURL\": \"" + service.serverDomain() + "\", \"appSecret\": \"" +
+               service.options().appSecret + "\"}}";
+    }
+
+    fakews::FakeWebService service{options()};
+};
 
 } // namespace rizaretest

@@ -159,21 +159,11 @@ TEST(URLProcess, AURLThatOpensTheWindowIsHandledOverItsFirstScreenWithTheRestore
     const std::string data = scratch / "data";
 
     // The web service knows Anna, who logged in on this folder at an earlier run.
-    fakews::Account anna;
-    anna.globalId = 4242;
-    anna.email = "anna@example.com";
-    anna.password = "correct horse";
-    fakews::Options options;
-    options.appKey = core::Bundle::main()->bundleIdentifier();
-    fakews::FakeWebService service(options);
-    service.addAccount(anna);
-    fakews::addBuiltInCalls(service);
-    service.setSyncNow(1767225600000);
-    service.start();
+    ServiceKnowingAnna known;
+    fakews::FakeWebService& service = known.service;
+    const fakews::Account anna = ServiceKnowingAnna::anna();
     const std::string config = scratch / "config.json";
-    ASSERT_TRUE(core::FileSystem::writeAtomically(
-        config, "{\"webservice\": {\"baseURL\": \"" + service.serverDomain() + "\", \"appSecret\": \"" +
-                    options.appSecret + "\"}}"));
+    ASSERT_TRUE(core::FileSystem::writeAtomically(config, known.config()));
     logInEarlier(data, anna);
     // A press that opened the partner's page would find no browser to start.
     const EnvironmentChanges dataFolder = {

@@ -422,6 +422,13 @@ void FakeWebService::startNoSessionOnLogin() {
     _startNoSessionOnLogin = true;
 }
 
+void FakeWebService::refuseSessions(SessionRefusal how) {
+    if (how == SessionRefusal::DroppedAfterLogin)
+        refuseEveryCallAfterLogin();
+    else
+        startNoSessionOnLogin();
+}
+
 bool FakeWebService::refusesAfterLogin(const std::string& call) const {
     std::lock_guard lock(_mutex);
     return _refuseEveryCallAfterLogin && _loggedInOnce && call != "/auth/login" && call != "/auth/loginFb";

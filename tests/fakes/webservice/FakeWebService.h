@@ -106,6 +106,14 @@ struct Options {
     int port = 0; // 0: any free port
 };
 
+// The two ways a service takes the credentials and still refuses the session: the session is
+// dropped on the server right after each login, or a login never starts one.
+enum class SessionRefusal { DroppedAfterLogin, NeverStarted };
+
+inline const char* nameOf(SessionRefusal how) {
+    return how == SessionRefusal::DroppedAfterLogin ? "sessionDroppedAfterLogin" : "loginStartsNoSession";
+}
+
 class FakeWebService {
 public:
     using Handler = std::function<Answer(FakeWebService&, const ReceivedRequest&)>;
@@ -149,6 +157,8 @@ public:
     // Logins answer 200 with the user's id but start no session: every call that needs one is
     // challenged.
     void startNoSessionOnLogin();
+    // One of the two above.
+    void refuseSessions(SessionRefusal how);
 
     // ---- Faults: used in the order added, each for `times` matching requests that pass
     // the header and login checks ----

@@ -9,19 +9,14 @@
 namespace account_test {
 namespace {
 
-enum class Refusal { SessionDroppedAfterLogin, LoginStartsNoSession };
-
-class AccountRefusedSessionTest : public AccountTest, public ::testing::WithParamInterface<Refusal> {
+class AccountRefusedSessionTest : public AccountTest,
+                                  public ::testing::WithParamInterface<fakews::SessionRefusal> {
 protected:
     // More requests than this within a minute is the flood.
     static constexpr size_t kFlood = 60;
 
     void refuseSessions() {
-        if (GetParam() == Refusal::SessionDroppedAfterLogin) {
-            service->refuseEveryCallAfterLogin();
-        } else {
-            service->startNoSessionOnLogin();
-        }
+        service->refuseSessions(GetParam());
         // A flood keeps the main loop busy with its answers, so that the clock never moves on:
         // past a flood's worth of logins the service stops answering them, the requests end
         // and the test can say what it saw.
@@ -88,12 +83,9 @@ TEST_P(AccountRefusedSessionTest, aFreshLoginWhoseSessionIsRefusedEndsInTheLogin
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, AccountRefusedSessionTest,
-                         ::testing::Values(Refusal::SessionDroppedAfterLogin, Refusal::LoginStartsNoSession),
-                         [](const ::testing::TestParamInfo<Refusal>& info) {
-                             return info.param == Refusal::SessionDroppedAfterLogin
-                                        ? "sessionDroppedAfterLogin"
-                                        : "loginStartsNoSession";
-                         });
+                         ::testing::Values(fakews::SessionRefusal::DroppedAfterLogin,
+                                           fakews::SessionRefusal::NeverStarted),
+                         [](const auto& info) { return std::string(fakews::nameOf(info.param)); });
 
 } // namespace
 } // namespace account_test

@@ -14,9 +14,8 @@ using namespace network_test;
 
 namespace {
 
-enum class Refusal { SessionDroppedAfterLogin, LoginStartsNoSession };
-
-class RefusedSessionTest : public EngineFixture, public ::testing::WithParamInterface<Refusal> {
+class RefusedSessionTest : public EngineFixture,
+                           public ::testing::WithParamInterface<fakews::SessionRefusal> {
 protected:
     // More requests than this in a minute is the flood, whatever the exact lists below say.
     static constexpr size_t kFlood = 40;
@@ -25,11 +24,7 @@ protected:
         EngineFixture::SetUp();
         _previousClock = core::sharedClock();
         core::setClock(std::make_shared<core::ManualClock>());
-        if (GetParam() == Refusal::SessionDroppedAfterLogin) {
-            fake.refuseEveryCallAfterLogin();
-        } else {
-            fake.startNoSessionOnLogin();
-        }
+        fake.refuseSessions(GetParam());
     }
 
     void TearDown() override {
@@ -129,11 +124,8 @@ TEST_P(RefusedSessionTest, eachCallLogsInAgainOnceAndOnlyTheFirstRefusalRejectsT
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, RefusedSessionTest,
-                         ::testing::Values(Refusal::SessionDroppedAfterLogin, Refusal::LoginStartsNoSession),
-                         [](const ::testing::TestParamInfo<Refusal>& info) {
-                             return info.param == Refusal::SessionDroppedAfterLogin
-                                        ? "sessionDroppedAfterLogin"
-                                        : "loginStartsNoSession";
-                         });
+                         ::testing::Values(fakews::SessionRefusal::DroppedAfterLogin,
+                                           fakews::SessionRefusal::NeverStarted),
+                         [](const auto& info) { return std::string(fakews::nameOf(info.param)); });
 
 } // namespace
