@@ -224,7 +224,17 @@ TEST_F(NewBadgeOverlayTest, aBadgeAwardedByAnUploadIsShownWithItsAnimation) {
     auto clips = device::AudioOutput::playedClips();
     ASSERT_FALSE(clips.empty());
     EXPECT_NE(clips.back().path.find("award.mp3"), std::string::npos);
-    runFor(3);
+    // The congratulation has grown in and settled at its full size, readable in its bar.
+    runFor(0.7);
+    auto congratulation = overlay->congratulationLabel();
+    ASSERT_TRUE(congratulation);
+    EXPECT_FALSE(congratulation->isHidden());
+    EXPECT_TRUE(congratulation->transform().isIdentity());
+    EXPECT_EQ(congratulation->presentationFrame(), congratulation->frame()) << "not caught mid-way";
+    EXPECT_EQ(congratulation->bounds().size, (ui::Size{224, 44}));
+    EXPECT_EQ(congratulation->text(), "CONGRATULATIONS");
+    picture("NewBadgeOverlay-phone-congratulation");
+    runFor(1.3);
     EXPECT_EQ(overlay->view()->alpha(), 1);
     EXPECT_FALSE(overlay->headlineLabel()->isHidden());
     EXPECT_EQ(overlay->headlineLabel()->text(), "1000 Sit-Ups");
