@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Language {
+struct SheetWords {
     const char* code;
     const char* locale;
     const char* cancel;
@@ -22,7 +22,7 @@ struct Language {
     const char* subject;
 };
 
-class SheetLanguageTest : public HomeTest, public testing::WithParamInterface<Language> {
+class SheetLanguageTest : public HomeTest, public testing::WithParamInterface<SheetWords> {
 protected:
     void SetUp() override {
         core::Locale::setPreferredLanguages(std::vector<std::string>{GetParam().code});
@@ -76,7 +76,7 @@ protected:
 };
 
 TEST_P(SheetLanguageTest, theComposeSheetAndTheMailComposerSpeakTheUsersLanguage) {
-    const Language& language = GetParam();
+    const SheetWords& language = GetParam();
     openSharePanel();
     ASSERT_TRUE(driver->tap(home->facebookButton()));
     runFor(1);
@@ -114,11 +114,11 @@ TEST_P(SheetLanguageTest, theComposeSheetAndTheMailComposerSpeakTheUsersLanguage
 
 INSTANTIATE_TEST_SUITE_P(
     Home, SheetLanguageTest,
-    testing::Values(Language{"en", "en_US", "Cancel", "Post", "Send", "To:", "Subject:"},
-                    Language{"de", "de_DE", "Abbrechen", "Senden", "Senden", "An:", "Betreff:"},
-                    Language{"es", "es_ES", "Cancelar", "Publicar", "Enviar", "Para:", "Asunto:"},
-                    Language{"it", "it_IT", "Annulla", "Pubblica", "Invia", "A:", "Oggetto:"},
-                    Language{"fr", "fr_FR", "Annuler", "Publier", "Envoyer", "À :", "Objet :"}),
-    [](const testing::TestParamInfo<Language>& info) { return std::string(info.param.code); });
+    testing::Values(SheetWords{"en", "en_US", "Cancel", "Post", "Send", "To:", "Subject:"},
+                    SheetWords{"de", "de_DE", "Abbrechen", "Senden", "Senden", "An:", "Betreff:"},
+                    SheetWords{"es", "es_ES", "Cancelar", "Publicar", "Enviar", "Para:", "Asunto:"},
+                    SheetWords{"it", "it_IT", "Annulla", "Pubblica", "Invia", "A:", "Oggetto:"},
+                    SheetWords{"fr", "fr_FR", "Annuler", "Publier", "Envoyer", "À :", "Objet :"}),
+    [](const testing::TestParamInfo<SheetWords>& info) { return std::string(info.param.code); });
 
 } // namespace
