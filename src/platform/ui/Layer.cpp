@@ -99,10 +99,13 @@ Transform LayerState::toSuperlayer() const {
     return t.concat(Transform::translation(position.x, position.y));
 }
 
+Rect LayerState::untransformedFrame() const {
+    return {position.x - anchorPoint.x * bounds.width(), position.y - anchorPoint.y * bounds.height(),
+            bounds.width(), bounds.height()};
+}
+
 Rect LayerState::frame() const {
-    if (transform.isIdentity())
-        return {position.x - anchorPoint.x * bounds.width(), position.y - anchorPoint.y * bounds.height(),
-                bounds.width(), bounds.height()};
+    if (transform.isIdentity()) return untransformedFrame();
     return toSuperlayer().apply(bounds);
 }
 

@@ -55,6 +55,9 @@ struct LayerState {
     // Maps a point of this layer's bounds space to its superlayer's.
     Transform toSuperlayer() const;
     Rect frame() const;
+    // The box the bounds take around the position without the transform: what a frame set on
+    // the layer places, whatever its transform.
+    Rect untransformedFrame() const;
 };
 
 // A rectangle of content in a tree: background, border, corner radius, shadow, image

@@ -80,15 +80,10 @@ void View::resizeWithOldSuperviewSize(Size oldSize) {
     auto sup = superview();
     if (!sup) return;
     Size newSize = sup->bounds().size;
-    // A view that is scaled or turned is resized by its own size, not by the box its transform
+    // A view that is scaled or turned is resized by its own box, not by the box its transform
     // covers: resizing by that box would keep a title caught half-grown at the size it had then.
-    const bool transformed = !transform().isIdentity();
-    const Point anchor = _layer->anchorPoint();
-    const Point position = _layer->position();
-    const Size own = bounds().size;
-    Rect f = transformed ? Rect{position.x - anchor.x * own.width, position.y - anchor.y * own.height,
-                                own.width, own.height}
-                         : frame();
+    // The frame set below places that own box too, whatever the transform.
+    const Rect f = _layer->model().untransformedFrame();
     unsigned m = _autoresizingMask;
     double x, w, y, h;
     distribute(newSize.width - oldSize.width, m & Autoresizing::FlexibleLeftMargin,
@@ -97,14 +92,7 @@ void View::resizeWithOldSuperviewSize(Size oldSize) {
     distribute(newSize.height - oldSize.height, m & Autoresizing::FlexibleTopMargin,
                m & Autoresizing::FlexibleHeight, m & Autoresizing::FlexibleBottomMargin, f.y(), f.height(),
                oldSize.height - f.maxY(), y, h);
-    if (!transformed) {
-        setFrame({x, y, w, h});
-        return;
-    }
-    Rect b = bounds();
-    b.size = {w, h};
-    setBounds(b);
-    _layer->setPosition({x + anchor.x * w, y + anchor.y * h});
+    setFrame({x, y, w, h});
 }
 
 // ---- layout ----
