@@ -25,12 +25,17 @@ std::optional<int64_t> digitsText(const Json& body, const char* key) {
     return std::stoll(text);
 }
 
-// Milliseconds given as a number or a text of digits (0 when neither).
-int64_t milliseconds(const Json& value) {
+// A whole number given as a JSON number or a text of digits; none otherwise.
+std::optional<int64_t> wholeNumber(const Json& value) {
     if (value.is_number_integer()) return value.get<int64_t>();
     if (value.is_string() && isDigits(value.get<std::string>()) && value.get<std::string>().size() <= 18)
         return std::stoll(value.get<std::string>());
-    return 0;
+    return std::nullopt;
+}
+
+// Milliseconds given as a number or a text of digits (0 when neither).
+int64_t milliseconds(const Json& value) {
+    return wholeNumber(value).value_or(0);
 }
 
 // A decimal text as the JSON number it stands for (the client sends numbers as texts).
@@ -50,14 +55,6 @@ Json numberFromText(const Json& value) {
 
 Answer badRequest(const std::string& why) {
     return Answer::json(400, Json{{"error", why}});
-}
-
-// A whole number given as a JSON number or a text of digits; none otherwise.
-std::optional<int64_t> wholeNumber(const Json& value) {
-    if (value.is_number_integer()) return value.get<int64_t>();
-    if (value.is_string() && isDigits(value.get<std::string>()) && value.get<std::string>().size() <= 18)
-        return std::stoll(value.get<std::string>());
-    return std::nullopt;
 }
 
 // The personal record of each exercise of the family by the sport type of its sessions:
