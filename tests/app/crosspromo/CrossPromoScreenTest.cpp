@@ -21,6 +21,7 @@
 #include "device/Application.h"
 #include "device/Device.h"
 #include "frameworks/widgets/Styling/UI.h"
+#include "support/PictureFolder.h"
 #include "ui/AlertView.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Button.h"
@@ -110,9 +111,7 @@ protected:
     }
 
     void picture(const std::string& name) {
-        const char* bin = std::getenv("RIZARE_BINARY_DIR");
-        std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "ui" / "crosspromo";
-        std::filesystem::create_directories(dir);
+        const std::filesystem::path dir = testsupport::pictureFolder("ui/crosspromo");
         EXPECT_TRUE(driver->screenshot((dir / (name + ".png")).string(), 1.0));
     }
 

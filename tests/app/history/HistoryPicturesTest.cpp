@@ -4,6 +4,7 @@
 #include "app/history/ChartUtils.h"
 #include "frameworks/widgets/History/ZVIconActionSheet.h"
 #include "frameworks/widgets/Styling/UI.h"
+#include "support/PictureFolder.h"
 #include "ui/Image.h"
 #include "ui/NavigationItem.h"
 #include "ui/Renderer.h"
@@ -24,9 +25,7 @@ protected:
         device::Device::current().setProfile(GetParam().profile);
     }
     std::string file(const std::string& what) const {
-        const char* bin = std::getenv("RIZARE_BINARY_DIR");
-        std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "history";
-        std::filesystem::create_directories(dir);
+        const std::filesystem::path dir = testsupport::pictureFolder("history");
         return (dir / (std::string("screen-") + GetParam().name + "-" + what + ".png")).string();
     }
     // Share of the chart area's pixels in the bar colours (amber or orange); with `belowLegend`

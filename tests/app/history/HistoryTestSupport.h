@@ -5,6 +5,7 @@
 #include "core/Locale.h"
 #include "core/RunLoop.h"
 #include "device/Device.h"
+#include "support/PictureFolder.h"
 #include "ui/Color.h"
 #include "ui/View.h"
 
@@ -122,12 +123,7 @@ protected:
         core::setClock(_previous);
     }
     static void runFor(double seconds) { core::RunLoop::main().runFor(seconds); }
-    static std::filesystem::path outputDir() {
-        const char* bin = std::getenv("RIZARE_BINARY_DIR");
-        std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "history";
-        std::filesystem::create_directories(dir);
-        return dir;
-    }
+    static std::filesystem::path outputDir() { return testsupport::pictureFolder("history"); }
 
     std::shared_ptr<core::ManualClock> clock;
 

@@ -16,6 +16,7 @@
 #include "core/RunLoop.h"
 #include "device/Application.h"
 #include "device/Device.h"
+#include "support/PictureFolder.h"
 #include "ui/AlertView.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Button.h"
@@ -277,9 +278,7 @@ TEST_F(NoticesTest, theLastNoticesPageSlidesInAboveTheAlertsAndTheCloseButtonSli
     EXPECT_DOUBLE_EQ(screen->view()->presentationFrame().origin.y, 0);
     EXPECT_EQ(screen->webView()->frame(), screen->view()->bounds());
     EXPECT_EQ(screen->closeButton()->frame(), (ui::Rect{ui::Screen::bounds().size.width - 50, 0, 50, 50}));
-    const char* bin = std::getenv("RIZARE_BINARY_DIR");
-    std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "ui" / "notices";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = testsupport::pictureFolder("ui/notices");
     ui::AutomationDriver driver(window);
     EXPECT_TRUE(driver.screenshot((dir / "notice-phone.png").string(), 1.0));
     // A page without a background of its own stands on white, not over the dark screen below
@@ -343,9 +342,7 @@ TEST_F(NoticesTest, aNoticeOnATablet) {
     auto screen = ZVPullNotificationViewController::sharedController();
     EXPECT_EQ(screen->view()->frame(), (ui::Rect{0, 0, 768, 1024}));
     EXPECT_EQ(screen->closeButton()->frame(), (ui::Rect{718, 0, 50, 50}));
-    const char* bin = std::getenv("RIZARE_BINARY_DIR");
-    std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "ui" / "notices";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = testsupport::pictureFolder("ui/notices");
     ui::AutomationDriver driver(window);
     EXPECT_TRUE(driver.screenshot((dir / "notice-tablet.png").string(), 1.0));
     device::Device::current().setProfile(device::DeviceProfile::phone());

@@ -5,6 +5,7 @@
 
 #include "app/shell/DataFolderAlert.h"
 #include "core/Locale.h"
+#include "support/PictureFolder.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Button.h"
 #include "ui/Screen.h"
@@ -66,9 +67,7 @@ TEST_F(DataFolderAlertTest, AFileInTheWayIsNamedWithItsReasonAndOnlyQuitFollows)
         ASSERT_EQ(alert->numberOfButtons(), 1);
         EXPECT_EQ(alert->buttonTitleAtIndex(0), c.quit);
         ui::AutomationDriver driver(window);
-        const char* bin = std::getenv("RIZARE_BINARY_DIR");
-        const std::filesystem::path pictures = std::filesystem::path(bin ? bin : ".") / "ui";
-        std::filesystem::create_directories(pictures);
+        const std::filesystem::path pictures = testsupport::pictureFolder("ui");
         EXPECT_TRUE(driver.screenshot((pictures / (std::string(c.picture) + ".png")).string(), 2.0));
         ASSERT_TRUE(driver.tap(alert->buttonAtIndex(0)));
         runFor(1);

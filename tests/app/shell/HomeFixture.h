@@ -11,6 +11,7 @@
 #include "device/Device.h"
 #include "frameworks/widgets/Views/Buttons/OrangeButton.h"
 #include "store/Context.h"
+#include "support/PictureFolder.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -93,12 +94,7 @@ protected:
                home->nextTrainingController()->view()->isHidden();
     }
 
-    static std::filesystem::path outputDir() {
-        const char* bin = std::getenv("RIZARE_BINARY_DIR");
-        std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "ui" / "home";
-        std::filesystem::create_directories(dir);
-        return dir;
-    }
+    static std::filesystem::path outputDir() { return testsupport::pictureFolder("ui/home"); }
     void screenshot(const std::string& name) {
         EXPECT_TRUE(driver->screenshot((outputDir() / (name + ".png")).string(), 2.0));
     }

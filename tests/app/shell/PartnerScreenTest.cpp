@@ -29,6 +29,7 @@
 #include "frameworks/me-area/login/ZVLoginStartViewController.h"
 #include "frameworks/me-area/login/ZVUINavigationController.h"
 #include "frameworks/me-area/login/widgets/ZVLargeButton.h"
+#include "support/PictureFolder.h"
 
 #include <filesystem>
 #include <tuple>
@@ -345,9 +346,7 @@ protected:
             *tabBar->viewControllers()[static_cast<size_t>(index)]->tabBarItem()));
     }
     void picture(const std::string& step) {
-        const char* bin = std::getenv("RIZARE_BINARY_DIR");
-        auto dir = std::filesystem::path(bin ? bin : ".") / "ui" / "partner";
-        std::filesystem::create_directories(dir);
+        const std::filesystem::path dir = testsupport::pictureFolder("ui/partner");
         const std::string name = std::string(place().name) + "-" + language() + "-" + step + ".png";
         EXPECT_TRUE(driver->screenshot((dir / name).string(), 2.0));
     }

@@ -16,6 +16,7 @@
 #include "device/Device.h"
 #include "frameworks/widgets/Styling/UI.h"
 #include "store/Context.h"
+#include "support/PictureFolder.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Image.h"
 #include "ui/NavigationController.h"
@@ -127,9 +128,7 @@ protected:
 
     // Writes a picture a person looks at (build/ui/<name>.png).
     void picture(const std::string& name) {
-        const char* bin = std::getenv("RIZARE_BINARY_DIR");
-        std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "ui";
-        std::filesystem::create_directories(dir);
+        const std::filesystem::path dir = testsupport::pictureFolder("ui");
         EXPECT_TRUE(driver->screenshot((dir / (name + ".png")).string(), 1.0));
     }
 

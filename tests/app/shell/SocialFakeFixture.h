@@ -15,6 +15,7 @@
 #include "core/Json.h"
 #include "net/URLConnection.h"
 #include "sdk/internal/SocialNetworkLogin.h"
+#include "support/PictureFolder.h"
 #include "ui/AutomationDriver.h"
 #include "ui/NavigationController.h"
 #include "ui/WebView.h"
@@ -176,12 +177,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    static std::filesystem::path picturesDir() {
-        const char* bin = std::getenv("RIZARE_BINARY_DIR");
-        std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "ui" / "social";
-        std::filesystem::create_directories(dir);
-        return dir;
-    }
+    static std::filesystem::path picturesDir() { return testsupport::pictureFolder("ui/social"); }
     void picture(const std::string& name) {
         EXPECT_TRUE(driver->screenshot((picturesDir() / (name + ".png")).string(), 2.0));
     }

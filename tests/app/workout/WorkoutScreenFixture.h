@@ -34,6 +34,7 @@
 #include "ui/Window.h"
 
 #include "core/DispatchQueue.h"
+#include "support/PictureFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -201,12 +202,7 @@ protected:
     }
 
     // PNGs of the screens go to the build folder for a person to look at.
-    static std::filesystem::path outputDir() {
-        const char* bin = std::getenv("RIZARE_BINARY_DIR");
-        std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "ui" / "workout";
-        std::filesystem::create_directories(dir);
-        return dir;
-    }
+    static std::filesystem::path outputDir() { return testsupport::pictureFolder("ui/workout"); }
     void writePNG(const std::string& name) {
         ASSERT_TRUE(ui::Renderer::writePNG(*window, 2.0, (outputDir() / (name + ".png")).string()));
     }

@@ -2,6 +2,7 @@
 #include "core/Clock.h"
 #include "core/RunLoop.h"
 #include "net/Reachability.h"
+#include "support/PictureFolder.h"
 #include "ui/Image.h"
 #include "ui/View.h"
 
@@ -34,12 +35,7 @@ protected:
     static void runFor(double seconds) { core::RunLoop::main().runFor(seconds); }
 
     // A folder under the build tree for files a person may look at.
-    static std::filesystem::path outputDir() {
-        const char* bin = std::getenv("RIZARE_BINARY_DIR");
-        std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "ui";
-        std::filesystem::create_directories(dir);
-        return dir;
-    }
+    static std::filesystem::path outputDir() { return testsupport::pictureFolder("ui"); }
 
     std::shared_ptr<core::ManualClock> clock;
 

@@ -9,6 +9,7 @@
 #include "device/Application.h"
 #include "sdk/SocialNetworkKit.h"
 #include "sdk/SocialNetworkSession.h"
+#include "support/PictureFolder.h"
 
 #include <filesystem>
 
@@ -37,9 +38,7 @@ protected:
         return opened.empty() ? std::string() : opened.back();
     }
     void picture(const std::string& name) {
-        const char* bin = std::getenv("RIZARE_BINARY_DIR");
-        const std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "ui" / "social";
-        std::filesystem::create_directories(dir);
+        const std::filesystem::path dir = testsupport::pictureFolder("ui/social");
         EXPECT_TRUE(driver->screenshot((dir / (name + ".png")).string(), 2.0));
     }
 };

@@ -28,6 +28,7 @@
 #include "frameworks/me-area/me/BadgeDetailViewController.h"
 #include "frameworks/me-area/me/ZVMeViewController.h"
 #include "frameworks/widgets/Views/Buttons/OrangeButton.h"
+#include "support/PictureFolder.h"
 #include "ui/Label.h"
 
 #include <cstdlib>
@@ -96,9 +97,7 @@ protected:
     virtual std::string deviceName() const = 0;
 
     void picture(const std::string& step) {
-        const char* bin = std::getenv("RIZARE_BINARY_DIR");
-        auto dir = std::filesystem::path(bin ? bin : ".") / "ui" / "journey";
-        std::filesystem::create_directories(dir);
+        const std::filesystem::path dir = testsupport::pictureFolder("ui/journey");
         EXPECT_TRUE(driver->screenshot((dir / (deviceName() + "-" + step + ".png")).string(), 2.0)) << step;
     }
     void selectTab(size_t index) {

@@ -13,6 +13,7 @@
 #include "support/Wait.h"
 
 #include "core/FileSystem.h"
+#include "support/PictureFolder.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Window.h"
 
@@ -87,9 +88,7 @@ TEST_F(FakeServiceScreensTest, itsOptionsSwitchOnTheRatingTheCrossPromotionANoti
     runFor(1);
     auto notice = ZVPullNotificationViewController::sharedController();
     EXPECT_TRUE(notice->pullNotificationWindow()->isKeyWindow());
-    const char* bin = std::getenv("RIZARE_BINARY_DIR");
-    std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "ui";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = testsupport::pictureFolder("ui");
     EXPECT_TRUE(ui::AutomationDriver(notice->pullNotificationWindow())
                     .screenshot((dir / "notice-from-fake-service.png").string(), 2.0));
 

@@ -20,6 +20,7 @@
 #include "frameworks/widgets/Styling/UI.h"
 #include "frameworks/widgets/Views/Buttons/OrangeButton.h"
 #include "store/Context.h"
+#include "support/PictureFolder.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
@@ -146,9 +147,7 @@ protected:
     }
 
     void picture(const std::string& name) {
-        const char* bin = std::getenv("RIZARE_BINARY_DIR");
-        std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "ui";
-        std::filesystem::create_directories(dir);
+        const std::filesystem::path dir = testsupport::pictureFolder("ui");
         bool tablet = device::Device::current().userInterfaceIdiom() == device::UserInterfaceIdiom::Pad;
         EXPECT_TRUE(driver->screenshot((dir / (name + ".png")).string(), tablet ? 1.0 : 2.0));
     }

@@ -9,6 +9,7 @@
 #include "frameworks/me-area/me/BadgeDetailViewController.h"
 #include "frameworks/widgets/Styling/UI.h"
 #include "frameworks/widgets/Views/Buttons/OrangeButton.h"
+#include "support/PictureFolder.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Image.h"
 #include "ui/TabBarController.h"
@@ -112,9 +113,7 @@ TEST_F(NewBadgeRulesTest, onATabletTheOverlayIsAChildOfTheRootAndGoesAtOnce) {
     EXPECT_EQ(overlay->view()->frame(), (ui::Rect{{0, 0}, {780, 1024}}));
     EXPECT_EQ(overlay->view()->superview(), delegate->tabBarController()->view());
     runFor(16);
-    const char* bin = std::getenv("RIZARE_BINARY_DIR");
-    std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "ui";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = testsupport::pictureFolder("ui");
     EXPECT_TRUE(driver->screenshot((dir / "NewBadgeOverlay-tablet.png").string(), 1.0));
     overlay->buttonToFinishController(nullptr);
     EXPECT_FALSE(overlay->view()->superview()) << "at once on tablets";

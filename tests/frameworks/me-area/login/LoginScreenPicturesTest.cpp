@@ -11,6 +11,7 @@
 #include "frameworks/me-area/login/register/ZVRegisterUserCalcViewController.h"
 #include "frameworks/me-area/login/register/ZVRegisterUserInfoViewController.h"
 
+#include "support/PictureFolder.h"
 #include "ui/DatePicker.h"
 #include "ui/PickerView.h"
 #include "ui/Screen.h"
@@ -36,9 +37,7 @@ protected:
     const char* localeId() const override { return GetParam().locale; }
 
     void picture(const std::string& screen) {
-        const char* bin = std::getenv("RIZARE_BINARY_DIR");
-        std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "ui";
-        std::filesystem::create_directories(dir);
+        const std::filesystem::path dir = testsupport::pictureFolder("ui");
         EXPECT_TRUE(driver->screenshot((dir / ("Login-" + screen + "-" + GetParam().name + ".png")).string(),
                                        GetParam().profile.scale >= 2 ? 2.0 : 1.0));
     }

@@ -11,6 +11,7 @@
 #include "frameworks/me-area/login/register/ZVRegisterUserInfoViewController.h"
 
 #include "core/Calendar.h"
+#include "support/PictureFolder.h"
 #include "ui/DatePicker.h"
 #include "ui/NavigationBar.h"
 #include "ui/ScrollView.h"
@@ -37,9 +38,7 @@ protected:
     const char* localeId() const override { return GetParam().locale; }
 
     void picture(const std::string& name) {
-        const char* bin = std::getenv("RIZARE_BINARY_DIR");
-        std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "ui";
-        std::filesystem::create_directories(dir);
+        const std::filesystem::path dir = testsupport::pictureFolder("ui");
         EXPECT_TRUE(
             driver->screenshot((dir / ("Terms-" + name + "-" + GetParam().name + ".png")).string(), 2.0));
     }

@@ -25,6 +25,7 @@
 #include "core/UserDefaults.h"
 #include "device/Device.h"
 #include "net/Reachability.h"
+#include "support/PictureFolder.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Image.h"
 #include "ui/View.h"
@@ -189,9 +190,7 @@ protected:
 
     // Writes a picture a person looks at (build/ui/<name>.png).
     void picture(const std::string& name) {
-        const char* bin = std::getenv("RIZARE_BINARY_DIR");
-        std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "ui";
-        std::filesystem::create_directories(dir);
+        const std::filesystem::path dir = testsupport::pictureFolder("ui");
         EXPECT_TRUE(driver->screenshot((dir / (name + ".png")).string(), isTablet() ? 1.0 : 2.0));
     }
 

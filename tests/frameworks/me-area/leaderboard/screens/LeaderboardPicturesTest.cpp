@@ -8,6 +8,7 @@
 #include "frameworks/widgets/Views/LoadingView.h"
 
 #include "core/Locale.h"
+#include "support/PictureFolder.h"
 #include "ui/Image.h"
 #include "ui/Renderer.h"
 
@@ -37,9 +38,7 @@ protected:
         core::Locale::setCurrentIdentifier(language == "de" ? std::string("de_DE") : std::string("en_US"));
     }
     std::string file(const std::string& what) const {
-        const char* bin = std::getenv("RIZARE_BINARY_DIR");
-        std::filesystem::path dir = std::filesystem::path(bin ? bin : ".") / "leaderboard";
-        std::filesystem::create_directories(dir);
+        const std::filesystem::path dir = testsupport::pictureFolder("leaderboard");
         return (dir / (std::string(GetParam().name) + "-" + what + ".png")).string();
     }
     std::shared_ptr<ui::Image> picture(const std::string& what) const {
