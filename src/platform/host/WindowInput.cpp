@@ -82,27 +82,20 @@ void Pointer::release(ui::Point at) {
     if (window) window->sendTouch(ui::TouchPhase::Ended, at - _origin);
 }
 
-namespace {
-std::shared_ptr<ui::KeyInput> keyInput() {
-    return std::dynamic_pointer_cast<ui::KeyInput>(ui::Responder::firstResponder());
-}
-} // namespace
-
 void typeText(const std::string& text) {
-    if (auto input = keyInput()) input->insertText(text);
+    if (auto input = ui::Window::frontKeyInput()) input->insertText(text);
 }
 
 void pressBackspace() {
-    if (auto input = keyInput()) input->deleteBackward();
+    if (auto input = ui::Window::frontKeyInput()) input->deleteBackward();
 }
 
 void pressReturn() {
-    if (auto input = keyInput()) input->insertText("\n");
+    if (auto input = ui::Window::frontKeyInput()) input->insertText("\n");
 }
 
 bool pressEscape() {
-    auto main = ui::Window::mainWindow();
-    return main && main->performEscape();
+    return ui::Window::performEscapeInFront();
 }
 
 bool playOneSitUp() {

@@ -40,12 +40,14 @@ private:
     bool _down = false;
 };
 
-// Keys for the first responder, when it takes text: typed text, backspace, return.
+// Keys for the first responder, when it takes text and is in the screen in front
+// (ui::Window::frontKeyInput): typed text, backspace, return. A form that another screen
+// covers (a presented page, an alert, an action sheet) takes none of them.
 void typeText(const std::string& text);
 void pressBackspace();
 void pressReturn();
-// Escape: leaves the screen on top of the main window where it can be left that way (a
-// sheet's Cancel). False when nothing took it.
+// Escape: leaves the screen in front where it can be left that way (a sheet's Cancel); an
+// alert or action sheet in front keeps it from the page behind. False when nothing took it.
 bool pressEscape();
 
 // A key: one synthetic sit-up, played to the motion feeds from now on, in the landscape the

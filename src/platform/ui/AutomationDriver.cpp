@@ -147,7 +147,7 @@ bool AutomationDriver::swipe(const std::shared_ptr<View>& view, unsigned directi
 }
 
 bool AutomationDriver::type(const std::string& text) {
-    auto input = std::dynamic_pointer_cast<KeyInput>(Responder::firstResponder());
+    auto input = Window::frontKeyInput();
     if (!input) return false;
     input->insertText(text);
     settle();
@@ -155,7 +155,7 @@ bool AutomationDriver::type(const std::string& text) {
 }
 
 bool AutomationDriver::deleteBackward(int count) {
-    auto input = std::dynamic_pointer_cast<KeyInput>(Responder::firstResponder());
+    auto input = Window::frontKeyInput();
     if (!input) return false;
     for (int i = 0; i < count; ++i)
         input->deleteBackward();
@@ -164,7 +164,7 @@ bool AutomationDriver::deleteBackward(int count) {
 }
 
 bool AutomationDriver::pressEscape() {
-    const bool taken = _window->performEscape();
+    const bool taken = Window::performEscapeInFront();
     settle();
     return taken;
 }

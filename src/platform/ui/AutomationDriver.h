@@ -40,11 +40,12 @@ public:
     void drag(Point from, Point to, double duration = 0.3, int steps = 10);
     // Drags across the view's centre by the distance in the direction (SwipeDirection bits).
     bool swipe(const std::shared_ptr<View>& view, unsigned direction, double distance = 120);
-    // Types into the first responder (false when it takes no text).
+    // Keys as the window's keyboard sends them: to the first responder when it takes text and
+    // is in the screen in front (Window::frontKeyInput); false when nothing there takes them.
     bool type(const std::string& text);
     bool deleteBackward(int count = 1);
-    // The Escape key, as the window's keyboard sends it (Window::performEscape of the driver's
-    // window); false when nothing took it.
+    // The Escape key, offered to the window in front (Window::performEscapeInFront); false when
+    // nothing took it.
     bool pressEscape();
 
     // Lets time pass on the run loop.

@@ -243,6 +243,62 @@ bool Window::performEscape() {
     return false;
 }
 
+// ---- keys ----
+
+std::shared_ptr<Window> Window::frontWindow() {
+    auto shown = visibleWindows();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+        if ((*it)->isUserInteractionEnabled()) return *it;
+    return nullptr;
+}
+
+namespace {
+// Whether `over`, or a view inside it, is a controller's view (a screen).
+bool holdsScreen(const View& over) {
+    if (over.isHidden()) return false;
+    if (std::dynamic_pointer_cast<ViewController>(over.viewController())) return true;
+    for (const auto& sub : over.subviews())
+        if (holdsScreen(*sub)) return true;
+    return false;
+}
+} // namespace
+
+bool Window::isInFront(const View& view) const {
+    if (isHidden() || view.window().get() != this) return false;
+    const Rect area = view.convertRectToView(view.bounds(), nullptr);
+    for (const View* v = &view; v != this;) {
+        if (v->isHidden()) return false;
+        auto superview = v->superview();
+        if (!superview) return false;
+        // A screen put over it later (a presented screen goes above its presenter, a popover
+        // and a controller's overlay above the screens) covers it; plain views (a bar, a
+        // header, a spinner) do not.
+        const auto& siblings = superview->subviews();
+        auto it = std::find_if(siblings.begin(), siblings.end(), [v](const auto& s) { return s.get() == v; });
+        if (it != siblings.end())
+            for (++it; it != siblings.end(); ++it)
+                if (!(*it)->isHidden() &&
+                    (*it)->convertRectToView((*it)->bounds(), nullptr).intersects(area) && holdsScreen(**it))
+                    return false;
+        v = superview.get();
+    }
+    return true;
+}
+
+std::shared_ptr<KeyInput> Window::frontKeyInput() {
+    auto responder = Responder::firstResponder();
+    auto input = std::dynamic_pointer_cast<KeyInput>(responder);
+    auto view = std::dynamic_pointer_cast<View>(responder);
+    if (!input || !view) return nullptr;
+    auto front = frontWindow();
+    return front && front->isInFront(*view) ? input : nullptr;
+}
+
+bool Window::performEscapeInFront() {
+    auto front = frontWindow();
+    return front && front->performEscape();
+}
+
 std::shared_ptr<Window> Window::mainWindow() {
     auto key = keyWindow();
     if (key && !key->isHidden() && key->windowLevel() < WindowLevel::StatusBar) return key;

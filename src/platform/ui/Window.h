@@ -50,6 +50,19 @@ public:
     // bar of one of them is sent. True when one did.
     bool performEscape();
 
+    // Keys go to the screen in front, as clicks do: never to a form that another screen
+    // covers. The window in front is the topmost shown window that takes touches (an alert's
+    // or an action sheet's while one is up); keys go to nothing else.
+    static std::shared_ptr<Window> frontWindow();
+    // Whether the view is in this window, shown, and covered by no other screen there (a
+    // presented one, a popover, a controller's view laid over it).
+    bool isInFront(const View& view) const;
+    // Where typed text, Backspace and Return go now: the first responder when it takes text and
+    // lies in front in the window in front; null when nothing in front takes them.
+    static std::shared_ptr<KeyInput> frontKeyInput();
+    // Escape, offered to the window in front (performEscape). False when nothing took it.
+    static bool performEscapeInFront();
+
     void makeKeyAndVisible();
     void makeKeyWindow();
     bool isKeyWindow() const;
