@@ -24,6 +24,20 @@ std::shared_ptr<ViewController> topAncestor(std::shared_ptr<ViewController> c) {
         c = p;
     return c;
 }
+
+bool takesKeysInItsWindow(const View& view) {
+    auto window = view.window();
+    return window && window->isInFront(view);
+}
+
+// A screen gone, the field it covered types again where it left off. While the screen was up a
+// field of its own may have taken the keys (and kept them on leaving with it); one that the
+// uncovered screen chose itself as it appeared stays.
+void giveKeysBackTo(View& covered) {
+    auto current = std::dynamic_pointer_cast<View>(Responder::firstResponder());
+    if (current.get() == &covered || (current && takesKeysInItsWindow(*current))) return;
+    if (takesKeysInItsWindow(covered)) covered.becomeFirstResponder();
+}
 } // namespace
 
 std::shared_ptr<ViewController> ViewController::presentationContext(ModalPresentationStyle style) {
@@ -97,6 +111,9 @@ bool ViewController::presentViewController(const std::shared_ptr<ViewController>
     pr->hostIndex = indexInSuperview(*hostView);
     pr->animated = animated;
     pr->completion = std::move(completion);
+    if (auto editing = std::dynamic_pointer_cast<View>(Responder::firstResponder());
+        editing && editing->window() == window)
+        pr->coveredResponder = editing;
     host->_presentation = std::move(pr);
     host->_presented = controller;
     controller->_presenting = host;
@@ -253,6 +270,7 @@ void ViewController::finishDismissal() {
         top->_view->setAlpha(1);
     }
     auto completion = std::move(_presentation->completion);
+    auto covered = _presentation->coveredResponder.lock();
     for (auto& c : chain) {
         c->_presenting.reset();
         c->_presented = nullptr;
@@ -269,6 +287,7 @@ void ViewController::finishDismissal() {
         }
     top->endAppearanceTransition();
     endAppearanceTransition();
+    if (covered) giveKeysBackTo(*covered);
     StatusBar::update();
     if (completion) completion();
 }

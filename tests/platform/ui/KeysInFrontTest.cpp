@@ -1,7 +1,8 @@
 // Keys go to the first responder only while it is in the screen in front: whatever covers a form
 // (a presented screen, one presented in its context, a popover, an alert, an action sheet, a
 // controller's view laid over it, the next screen of its stack) keeps the keys from it, and
-// once that has gone the field types on where it left off.
+// once that has gone the field types on where it left off. A screen's own field takes the keys
+// while it is up and gives them back to the covered field when it goes.
 #include "ControllerTestSupport.h"
 #include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
@@ -121,6 +122,25 @@ TEST_F(KeysInFrontTest, PlainViewsOverTheFieldLeaveItTheKeys) {
     EXPECT_TRUE(driver.type("d"));
     EXPECT_EQ(field->text(), "abc");
     EXPECT_EQ(loose->text(), "d");
+}
+
+TEST_F(KeysInFrontTest, AScreensOwnFieldGivesTheKeysBackWhenItGoes) {
+    auto page = make("Page");
+    auto own = TextField::create({20, 100, 280, 36});
+    page->view()->addSubview(own);
+    form->presentViewController(page, true);
+    runFor(1);
+    AutomationDriver driver(window);
+    ASSERT_TRUE(driver.tap(own));
+    EXPECT_TRUE(driver.type("page"));
+    EXPECT_EQ(own->text(), "page");
+    EXPECT_EQ(field->text(), "ab");
+    page->dismissViewControllerAnimated(true);
+    runFor(1);
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(driver.type("c"));
+    EXPECT_EQ(field->text(), "abc");
+    EXPECT_EQ(own->text(), "page");
 }
 
 } // namespace

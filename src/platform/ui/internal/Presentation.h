@@ -18,6 +18,9 @@ struct ViewController::Presentation {
     size_t hostIndex = 0;
     bool animated = false;
     std::function<void()> completion;
+    // What typing went to when the screen came over it: it takes the keys again once the screen
+    // has gone, if a field of the screen had taken them.
+    std::weak_ptr<View> coveredResponder;
     // Bumped when a transition is finished early, so that its animation's end does nothing.
     uint64_t generation = 0;
 };
