@@ -157,22 +157,28 @@ Answer Answer::empty(int status) {
 }
 
 Fault Fault::withStatus(int status, std::string call) {
-    return Fault{Kind::Status, status, 0, std::move(call), {}, {}};
+    return Fault{Kind::Status, status, 0, std::move(call), {}, {}, {}};
 }
 Fault Fault::challenge(std::string call) {
-    return Fault{Kind::Challenge, 401, 0, std::move(call), {}, {}};
+    return Fault{Kind::Challenge, 401, 0, std::move(call), {}, {}, {}};
 }
 Fault Fault::slow(double seconds, std::string call) {
-    return Fault{Kind::Slow, 0, seconds, std::move(call), {}, {}};
+    return Fault{Kind::Slow, 0, seconds, std::move(call), {}, {}, {}};
 }
 Fault Fault::cut(std::string call) {
-    return Fault{Kind::Cut, 0, 0, std::move(call), {}, {}};
+    return Fault{Kind::Cut, 0, 0, std::move(call), {}, {}, {}};
 }
 Fault Fault::hold(std::string call, std::function<bool(const ReceivedRequest&)> when) {
-    return Fault{Kind::Hold, 0, 0, std::move(call), std::move(when), {}};
+    return Fault{Kind::Hold, 0, 0, std::move(call), std::move(when), {}, {}};
 }
 Fault Fault::redirect(int status, std::string location, std::string call) {
-    return Fault{Kind::Redirect, status, 0, std::move(call), {}, std::move(location)};
+    return Fault{Kind::Redirect, status, 0, std::move(call), {}, std::move(location), {}};
+}
+Fault Fault::rewritten(std::function<Answer(Answer)> rewrite, std::string call) {
+    return Fault{Kind::Rewrite, 0, 0, std::move(call), {}, {}, std::move(rewrite)};
+}
+Fault Fault::withStatusAfterActing(int status, std::string call) {
+    return rewritten([status](Answer) { return Answer::json(status, Json::object()); }, std::move(call));
 }
 
 struct FakeWebService::Impl {
@@ -260,6 +266,8 @@ FakeWebService::FakeWebService(Options options)
             } else if (fault && fault->kind == Fault::Kind::Redirect) {
                 answer = Answer::json(fault->status, Json::object());
                 answer.headers.emplace_back("Location", fault->location);
+            } else if (fault && fault->kind == Fault::Kind::Rewrite) {
+                answer = fault->rewrite(entry->handler(*this, request));
             } else {
                 answer = entry->handler(*this, request);
             }

@@ -5,7 +5,7 @@
 // handler), checks every request's authentication and device headers, inflates deflated
 // bodies, records what it received, and can be told to misbehave: any status (401, 402, 460,
 // 503, 204...), a 401 challenge, slow answers, cut connections, answers held until the test
-// lets them go.
+// lets them go, another answer after the call was carried out (a 500 after storing).
 //
 // Calls of a family live in one file each (AccountCalls.cpp, SyncCalls.cpp); a new family
 // adds its file and one line to addBuiltInCalls().
@@ -71,7 +71,7 @@ struct Answer {
 };
 
 struct Fault {
-    enum class Kind { Status, Challenge, Slow, Cut, Hold, Redirect };
+    enum class Kind { Status, Challenge, Slow, Cut, Hold, Redirect, Rewrite };
     Kind kind = Kind::Status;
     int status = 0;
     double seconds = 0;
@@ -81,6 +81,8 @@ struct Fault {
     std::function<bool(const ReceivedRequest&)> when;
     // Where a redirect points.
     std::string location;
+    // What a rewrite makes of the call's own answer.
+    std::function<Answer(Answer)> rewrite;
 
     // Answers the status with an empty JSON object (204: no body).
     static Fault withStatus(int status, std::string call = {});
@@ -95,6 +97,12 @@ struct Fault {
     static Fault hold(std::string call = {}, std::function<bool(const ReceivedRequest&)> when = {});
     // Answers the status (301, 302, 303, 307, 308) with "Location: <location>".
     static Fault redirect(int status, std::string location, std::string call = {});
+    // The call is carried out as usual (an upload stores its session), then its answer is
+    // replaced by what `rewrite` makes of it: a service that fails on its way out, or a proxy in
+    // front of it that changes the answer.
+    static Fault rewritten(std::function<Answer(Answer)> rewrite, std::string call = {});
+    // The call is carried out, then answered with the status and an empty JSON object.
+    static Fault withStatusAfterActing(int status, std::string call = {});
 };
 
 struct Options {
