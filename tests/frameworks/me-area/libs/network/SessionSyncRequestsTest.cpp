@@ -320,3 +320,63 @@ TEST_F(SessionSyncRequestsTest, anUploadThatMayHaveArrivedIsNotSentAgain) {
         EXPECT_EQ(calls, c.calls);
     }
 }
+
+// A server error is the service's answer, whether or not it stored the session before it
+// failed: the upload is not sent again by the client (its owner decides what follows).
+TEST_F(SessionSyncRequestsTest, anUploadAnsweredWithAServerErrorIsSentOnce) {
+    loggedIn();
+    struct Case {
+        int status;
+        bool stored; // the service stored the session before it failed
+    };
+    for (const Case& c : {Case{500, true}, Case{503, true}, Case{502, false}, Case{504, false}}) {
+        SCOPED_TRACE(c.status);
+        fake.clearFaults();
+        fake.setSyncSessions(kUserId, {});
+        fake.addFault(c.stored ? fakews::Fault::withStatusAfterActing(c.status, "/runsessions/uploadManual")
+                               : fakews::Fault::withStatus(c.status, "/runsessions/uploadManual"),
+                      3);
+        const size_t before = fake.requestsTo("/runsessions/uploadManual").size();
+        auto outcome = upload(manualSession(), std::nullopt);
+        ASSERT_EQ(outcome->errors.size(), 1u);
+        EXPECT_TRUE(outcome->successes.empty());
+        EXPECT_EQ(outcome->errors[0]->httpStatusCode(), c.status);
+        EXPECT_EQ(fake.requestsTo("/runsessions/uploadManual").size() - before, 1u);
+        EXPECT_EQ(fake.syncSessions(kUserId).size(), c.stored ? 1u : 0u);
+    }
+}
+
+// The answer's "runSessionId" ties the workout to the service's session: only a whole number
+// above 0 (a JSON number or a text of digits) is an id; anything else reads as none, never as
+// some other session's id.
+TEST_F(SessionSyncRequestsTest, anUploadAnswerNamesItsSessionOnlyWithAPositiveWholeNumber) {
+    loggedIn();
+    const Json absent = Json::object();
+    struct Case {
+        const char* name;
+        Json runSessionId; // an empty object: no such key
+        int64_t id;
+    };
+    for (const Case& c :
+         {Case{"number", 77, 77}, Case{"text of digits", "9000000001", 9000000001LL},
+          Case{"whole number written with a fraction", 78.0, 78}, Case{"missing", absent, 0},
+          Case{"null", nullptr, 0}, Case{"zero", 0, 0}, Case{"zero as text", "0", 0}, Case{"negative", -5, 0},
+          Case{"negative text", "-5", 0}, Case{"fraction", 12.5, 0}, Case{"flag", true, 0},
+          Case{"text led by digits", "12abc", 0}, Case{"empty text", "", 0},
+          Case{"object", Json{{"id", 79}}, 0}, Case{"list", Json::array({80}), 0}}) {
+        SCOPED_TRACE(c.name);
+        fake.addCall("POST", "/runsessions/uploadManual", true,
+                     [id = c.runSessionId, absent](fakews::FakeWebService&, const fakews::ReceivedRequest&) {
+                         Json answer{{"gamification", Json::object()}};
+                         if (id != absent) answer["runSessionId"] = id;
+                         return fakews::Answer::json(200, answer);
+                     });
+        auto outcome = upload(manualSession(), std::nullopt);
+        ASSERT_EQ(outcome->successes.size(), 1u);
+        auto answer = std::dynamic_pointer_cast<ZVNUploadSessionSuccessResponse>(outcome->successes[0]);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->globalSessionId(), c.id);
+        // The rest of the answer is handed on as it came.
+        EXPECT_TRUE(answer->responseDictionary()->count("gamification"));
+    }
+}

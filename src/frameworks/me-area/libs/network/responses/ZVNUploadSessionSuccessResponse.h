@@ -8,7 +8,9 @@ class ZVNUploadSessionSuccessResponse : public ZVNSuccessResponse {
 public:
     ZVNUploadSessionSuccessResponse(int httpStatusCode, std::optional<core::Dictionary> responseDictionary);
 
-    // "runSessionId"; 0 when the answer has none.
+    // "runSessionId": a whole number above 0, as a JSON number or a text of digits; 0 when the
+    // answer has none or one that names no session (0, negative, a fraction, a flag, a text
+    // with more than digits, an object).
     int64_t globalSessionId() const { return _globalSessionId; }
     void setGlobalSessionId(int64_t v) { _globalSessionId = v; }
 
