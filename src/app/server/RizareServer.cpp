@@ -29,6 +29,13 @@ namespace {
 // The service turned the stored login down: trying again cannot help until the user logs in.
 constexpr int kRejectedLoginStatus = 402;
 
+// Only a refusal of the request (4xx) tells that the service did not store the session. A
+// server error may come after the session was stored (a service that fails on its way out, a
+// proxy in front of it), and without a status nothing is known at all.
+bool serviceRefusedUpload(const ZVNErrorResponse* error) {
+    return error && error->httpStatusCode() >= 400 && error->httpStatusCode() <= 499;
+}
+
 DownloadedSession downloadedSessionFromNetworkSession(const ZVNetworkSession& s) {
     DownloadedSession d;
     d.globalSessionId = s.globalSessionId();
@@ -220,6 +227,13 @@ void RizareServer::uploadNextWorkoutForUser(const RizareWorkoutEntity& workout, 
             auto self = weakSelf.lock();
             if (!self || !ticket->answer()) return;
             self->endBackgroundTask();
+            // Accepted, but without the session's id the workout cannot be tied to the
+            // service's copy: as with no answer, the next sync looks for that copy first.
+            if (!response || response->globalSessionId() <= 0) {
+                core::logWarning("RizareServer", "an upload was accepted without a usable session id");
+                self->sessionUploadDidFailWithErrorForUser(nullptr, self->_uploadUser);
+                return;
+            }
             RizareWorkoutEntity workout;
             {
                 std::lock_guard lock(self->_lock);
@@ -244,7 +258,7 @@ void RizareServer::sessionUploadDidFinishForUser(
 
     _uploadedLocalSessionIds.push_back(workout.localSessionId());
     RizareWorkoutEntity uploaded = workout;
-    uploaded.setGlobalSessionId(response ? response->globalSessionId() : 0);
+    uploaded.setGlobalSessionId(response->globalSessionId());
     uploaded.setUploadDate(core::Date::now());
     uploaded.setUploadUnanswered(false);
     // Not recorded: the workout is not sent again in this run (it is in the list above), and
@@ -273,9 +287,9 @@ void RizareServer::sessionUploadDidFailWithErrorForUser(const std::shared_ptr<ZV
         std::lock_guard lock(_lock);
         workout = std::exchange(_currentlyUploadingWorkout, RizareWorkoutEntity());
     }
-    // An answer with an error status tells that the service did not keep it; without an answer
-    // it may have stored it before the connection failed, and the workout keeps its mark.
-    if (workout && error && error->httpStatusCode() != 0) (void)storeUploadUnanswered(workout, false);
+    // A refused request was not stored; after anything else (no answer, a server error, an
+    // answer without the session's id) the service may hold it, and the workout keeps its mark.
+    if (workout && serviceRefusedUpload(error.get())) (void)storeUploadUnanswered(workout, false);
     if (!error || error->httpStatusCode() != kRejectedLoginStatus) scheduleRetryForUser(user);
 }
 

@@ -29,13 +29,14 @@ class ZVNUploadSessionSuccessResponse;
 // service since the last sync, 20 per page, into the store. The shell creates one at launch,
 // gives it the store and starts a sync for the logged-in user (never for the anonymous one).
 //
-// A workout is never on its way up twice: while its upload runs, a new sync leaves it alone,
-// and a workout whose upload got no answer (the service may have stored it all the same) is
-// sent again only after a download: the service's copy gives the workout its id and nothing is
-// sent again. That mark is stored with the workout before its upload is sent, so that it
-// holds after a restart too, however the run ended. A sync that failed runs again by itself after
-// kRetryAfterFailureSeconds while its user stays logged in (a rejected login waits for the next login
-// instead). See docs/workout-sync.md.
+// A workout is never on its way up twice: while its upload runs, a new sync leaves it alone, and
+// a workout whose upload got no answer, a server error or an answer without a usable session id
+// (the service may have stored it all the same) is sent again only after a download: the
+// service's copy gives the workout its id and nothing is sent again. Only a refused request (4xx)
+// is known not to be on the service. The mark is stored with the workout before its upload is
+// sent, so that it holds after a restart too, however the run ended. A sync that failed runs
+// again by itself after kRetryAfterFailureSeconds while its user stays logged in (a rejected
+// login waits for the next login instead). See docs/workout-sync.md.
 //
 // Main thread only: the application calls in on it and the engine answers on the main queue.
 // Notifications go to the default centre.

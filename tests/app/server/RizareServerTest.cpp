@@ -483,3 +483,90 @@ TEST_F(RizareServerTest, eachUploadIsReportedToInstallAttribution) {
         events.push_back((*core::Json::parse(r.body))["event"].stringOr("?"));
     EXPECT_EQ(events, (std::vector<std::string>{"SportSession.Uploaded", "SportSession.Uploaded"}));
 }
+
+// A server error or an accepted upload without a usable session id tells nothing of what the
+// service holds: it may have stored the session (and failed on its way out, or a proxy changed
+// the answer). The workout stays unsent and marked, and the next sync looks for the service's
+// copy before it sends anything: found, the workout takes its id; not found, it goes up once
+// more. A refused request (4xx) was not stored: the next sync sends it at once.
+TEST_F(RizareServerTest, anUploadWhoseAnswerDoesNotNameItsSessionIsLookedForBeforeItIsSentAgain) {
+    // The service's answer with its "runSessionId" replaced (none: taken out).
+    const auto answerWithId = [](std::optional<Json> id) {
+        return fakews::Fault::rewritten(
+            [id](fakews::Answer answer) {
+                Json body = Json::parse(answer.body);
+                if (id)
+                    body["runSessionId"] = *id;
+                else
+                    body.erase("runSessionId");
+                return fakews::Answer::json(200, body);
+            },
+            "/runsessions/uploadManual");
+    };
+    const std::string upload = "/runsessions/uploadManual", download = "/runsessions/v2/sync";
+    struct Case {
+        const char* name;
+        fakews::Fault fault;
+        bool stored;                       // the service stored the session
+        bool marked;                       // the workout keeps its mark after the answer
+        std::vector<std::string> nextSync; // the workout calls of the next sync, in order
+    };
+    for (const Case& c :
+         {Case{
+              "500 after storing", fakews::Fault::withStatusAfterActing(500, upload), true, true, {download}},
+          Case{
+              "503 after storing", fakews::Fault::withStatusAfterActing(503, upload), true, true, {download}},
+          Case{"accepted without an id", answerWithId(std::nullopt), true, true, {download}},
+          Case{"accepted with id 0", answerWithId(0), true, true, {download}},
+          Case{"accepted with a negative id", answerWithId(-500000), true, true, {download}},
+          Case{"accepted with a flag for an id", answerWithId(true), true, true, {download}},
+          Case{"accepted with a text for an id", answerWithId("none"), true, true, {download}},
+          Case{"500 before storing",
+               fakews::Fault::withStatus(500, upload),
+               false,
+               true,
+               {download, upload, download}},
+          Case{"refused", fakews::Fault::withStatus(400, upload), false, false, {upload, download}}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(startAfresh());
+        RizareWorkoutEntity workout = logWorkout(1793000000.6, 0, {{0, 10, 20}, {0, 7, 15.5}});
+        const size_t uploadedBefore = uploadedObjects.size();
+        const size_t uploadsBefore = uploadsReceived();
+        const int finishedBefore = finishCount;
+        fake.addFault(c.fault, 3);
+
+        server->syncWorkoutsForUser(user);
+        ASSERT_TRUE(waitFor([&] { return !server->isUploading(); }));
+        core::RunLoop::main().runPending();
+        fake.clearFaults();
+        EXPECT_EQ(uploadsReceived() - uploadsBefore, 1u);
+        EXPECT_EQ(fake.syncSessions(kGlobalUserId).size(), c.stored ? 1u : 0u);
+        // Not uploaded: no id, no notice, no download; the sync tries again later.
+        EXPECT_EQ(workout.globalSessionId(), 0);
+        EXPECT_EQ(workout.uploadUnanswered(), c.marked);
+        EXPECT_EQ(uploadedObjects.size(), uploadedBefore);
+        EXPECT_EQ(finishCount, finishedBefore);
+        EXPECT_TRUE(server->isRetryScheduled());
+        EXPECT_TRUE(server->uploadedLocalSessionIds().empty());
+
+        const size_t requestsBefore = fake.requestCount();
+        server->syncWorkoutsForUser(user);
+        ASSERT_TRUE(waitFor([&] {
+            return finishCount > finishedBefore && !server->isUploading() && !server->isDownloadActive();
+        }));
+        std::vector<std::string> calls;
+        const auto received = fake.requests();
+        for (size_t i = requestsBefore; i < received.size(); ++i)
+            calls.push_back(received[i].call);
+        EXPECT_EQ(calls, c.nextSync);
+
+        // The service holds the workout once, and the workout is stored once, under that id.
+        const std::vector<Json> sessions = fake.syncSessions(kGlobalUserId);
+        ASSERT_EQ(sessions.size(), 1u);
+        EXPECT_EQ(workout.globalSessionId(), sessions[0].value("id", int64_t(0)));
+        EXPECT_FALSE(workout.uploadUnanswered());
+        ASSERT_EQ(db->workoutsForUser(user).size(), 1u);
+        EXPECT_EQ(db->workoutsForUser(user)[0].totalRepetitions(), 17);
+        EXPECT_FALSE(server->isRetryScheduled());
+    }
+}
