@@ -227,6 +227,76 @@ INSTANTIATE_TEST_SUITE_P(LastUpload, UploadAcrossRestartTest, ::testing::Values(
                              return info.param ? "timedOut" : "onItsWay";
                          });
 
+// The service stores the upload of a workout trained in the window but its answer is a server
+// error, or an acceptance without the session's id (a proxy in front of the service that fails,
+// or changes the answer): the workout is not uploaded as far as the application knows. At the
+// next start the sync looks on the service first: it finds the copy and keeps the workout under
+// its id, without sending it again. When the service had not stored it, it goes up once more.
+struct UnclearAnswer {
+    const char* name;
+    std::function<fakews::Fault()> fault;
+    bool stored;
+};
+
+class UnclearUploadAnswerTest : public UploadCopiesTest,
+                                public ::testing::WithParamInterface<UnclearAnswer> {};
+
+TEST_P(UnclearUploadAnswerTest, theNextStartLooksForTheUploadOnTheServiceBeforeSendingItAgain) {
+    const UnclearAnswer& answer = GetParam();
+    launchOnLevelOne();
+    service->addFault(answer.fault());
+    ASSERT_TRUE(delegate->logWorkoutForTrainingsDay(FreeWorkout::of({3, 2}), TrainingsDayEntity()));
+    advance(5);
+    waitFor([&] { return uploads() == 1 && idle(); }, "the upload to be answered");
+    EXPECT_EQ(service->syncSessions(kAnnaId).size(), answer.stored ? 1u : 0u);
+    std::vector<RizareWorkoutEntity> stored = workouts();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].globalSessionId(), 0);
+    EXPECT_TRUE(stored[0].uploadUnanswered());
+    EXPECT_TRUE(server().isRetryScheduled());
+    service->clearFaults();
+
+    const size_t requestsBefore = service->requestCount();
+    closeAndStartAgain();
+
+    // Found: nothing goes up again. Not found: it goes up after the download, and the
+    // download that follows the uploads brings it back.
+    const std::vector<std::string> expectedCalls =
+        answer.stored ? std::vector<std::string>{"/runsessions/v2/sync"}
+                      : std::vector<std::string>{"/runsessions/v2/sync", "/runsessions/uploadManual",
+                                                 "/runsessions/v2/sync"};
+    EXPECT_EQ(workoutCalls(requestsBefore), expectedCalls) << received();
+    EXPECT_EQ(uploads(), answer.stored ? 1u : 2u);
+    const std::vector<fakews::Json> sessions = service->syncSessions(kAnnaId);
+    ASSERT_EQ(sessions.size(), 1u);
+    stored = workouts();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].globalSessionId(), sessions[0].value("id", int64_t(0)));
+    EXPECT_FALSE(stored[0].uploadUnanswered());
+    EXPECT_EQ(historyRepetitions(), "5");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, UnclearUploadAnswerTest,
+    ::testing::Values(
+        UnclearAnswer{"serverErrorAfterStoring",
+                      [] { return fakews::Fault::withStatusAfterActing(500, "/runsessions/uploadManual"); },
+                      true},
+        UnclearAnswer{"acceptedWithoutId",
+                      [] {
+                          return fakews::Fault::rewritten(
+                              [](fakews::Answer a) {
+                                  fakews::Json body = fakews::Json::parse(a.body);
+                                  body.erase("runSessionId");
+                                  return fakews::Answer::json(200, body);
+                              },
+                              "/runsessions/uploadManual");
+                      },
+                      true},
+        UnclearAnswer{"serverErrorBeforeStoring",
+                      [] { return fakews::Fault::withStatus(500, "/runsessions/uploadManual"); }, false}),
+    [](const ::testing::TestParamInfo<UnclearAnswer>& info) { return std::string(info.param.name); });
+
 // A store written before workouts kept the mark of an unanswered upload opens with every workout
 // and reads them as answered: the unsent one goes up at the start, before the download, once.
 TEST_F(UploadCopiesTest, aStoreFromBeforeTheUploadMarkKeepsEveryWorkoutAndSendsTheUnsentOnce) {
@@ -234,7 +304,7 @@ TEST_F(UploadCopiesTest, aStoreFromBeforeTheUploadMarkKeepsEveryWorkoutAndSendsT
     ASSERT_TRUE(delegate->logWorkoutForTrainingsDay(FreeWorkout::of({2, 1}), TrainingsDayEntity()));
     runFor(5);
     waitFor([&] { return uploads() == 1 && idle(); }, "the first workout to go up");
-    // The service turns the second one down: it stays unsent.
+    // The service fails on the second one before storing it: it stays unsent.
     service->addFault(fakews::Fault::withStatus(503, "/runsessions/uploadManual"));
     ASSERT_TRUE(delegate->logWorkoutForTrainingsDay(FreeWorkout::of({4}), TrainingsDayEntity()));
     advance(5);
