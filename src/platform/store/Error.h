@@ -17,6 +17,7 @@ enum class ErrorCode : int64_t {
     Refused = 4,          // a delete rule forbids the delete
     Database = 5,         // SQLite reported an error
     ReadOnly = 6,         // the store file may be read but not written
+    Moved = 7,            // the file at the store's path is no longer the one it has open
 };
 
 inline core::Error makeError(ErrorCode code, std::string message) {

@@ -231,6 +231,8 @@ struct PersistentStore::Impl {
     std::optional<core::Error> lastError;
     std::optional<core::Error> lastWriteError;
     PersistentStore::FaultHook faultHook;
+    // Whether the log has said that the file is no longer at its path since it was last there.
+    bool movedLogged = false;
 
     struct KeyRange {
         int64_t next = 0;
@@ -334,6 +336,45 @@ struct PersistentStore::Impl {
         return true;
     }
 
+    // Why the file at the store's path is no longer the one the connection has open; none
+    // while it is.
+    std::optional<std::string> movedReason() const {
+        // Below the data root the path counts as a launch opens it: a link there, even one to
+        // the open file itself, or a folder on the way that became a link, is not the store.
+        // Anything else that keeps a look at the path from here (a folder we may no longer
+        // search) leaves the answer to SQLite's look.
+        if (core::DataFile::isBelowDataRoot(path)) {
+            core::DataFile::Refusal refusal;
+            const std::optional<core::DataFile::Place> where = core::DataFile::place(path, false, &refusal);
+            struct stat info {};
+            if (!where && (refusal.error == ELOOP || refusal.error == ENOTDIR))
+                return "it was replaced since the store opened it (" + refusal.text() + ")";
+            if (where &&
+                ::fstatat(where->folder.get(), where->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                !S_ISREG(info.st_mode))
+                return "it was replaced since the store opened it (" +
+                       core::DataFile::kindReason(info.st_mode) + ")";
+        }
+        int moved = 0;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
+            return std::nullopt;
+        return core::FileSystem::exists(path) ? "it was replaced by another file since the store opened it"
+                                              : "it was removed or renamed since the store opened it";
+    }
+    // A save committed into a file that is no longer at the store's path would be reported as
+    // done and then be gone with that file, or lie where nobody looks for it: it fails instead.
+    bool stillAtItsPath(core::Error* error) {
+        const std::optional<std::string> reason = movedReason();
+        if (!reason) {
+            movedLogged = false;
+            return true;
+        }
+        const std::string message = "cannot save into " + path + ": " + *reason;
+        if (!movedLogged) core::logError("store", "%@", message);
+        movedLogged = true;
+        return setError(error, ErrorCode::Moved, message);
+    }
+
     bool openLocked(core::Error& error);
     bool migrate(core::Error& error);
     bool prepareStatements(core::Error& error);
@@ -398,6 +439,7 @@ bool PersistentStore::Impl::openLocked(core::Error& error) {
     const bool existed = mode.has_value();
     if (existed && !probeReadable(path, error)) return false;
     if (!existed) {
+        PersistentStore::removeJournalsWithoutStore(path);
         // Create the file ourselves so that SQLite (and its -wal and -shm files, which copy
         // the database's mode) never make it readable by others.
         std::string reason;
@@ -673,6 +715,25 @@ void PersistentStore::closeAll() {
     }
     for (const auto& store : open)
         store->close();
+}
+
+std::vector<std::string> PersistentStore::removeJournalsWithoutStore(const std::string& path) {
+    std::vector<std::string> removed;
+    if (path.empty() || core::FileSystem::exists(path)) return removed;
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string journal = path + suffix;
+        // Only a journal file: anything else in its place is not ours to remove.
+        if (core::FileSystem::exists(journal) && !core::DataFile::problem(journal) &&
+            core::FileSystem::removeItem(journal))
+            removed.push_back(journal);
+    }
+    if (!removed.empty()) {
+        std::string names;
+        for (const std::string& journal : removed)
+            names += (names.empty() ? "" : ", ") + journal.substr(journal.find_last_of('/') + 1);
+        core::logWarning("store", "%@ is not there; the journals it left are removed: %@", path, names);
+    }
+    return removed;
 }
 
 bool PersistentStore::open(core::Error* error) {
@@ -1022,7 +1083,9 @@ bool commitChanges(PersistentStore::Impl& d, const ChangeSet& changes, core::Err
         }
         return true;
     };
-    if (run() && d.mayCommit(PersistentStore::Write::Commit, error) && d.exec("COMMIT", error)) return true;
+    if (run() && d.stillAtItsPath(error) && d.mayCommit(PersistentStore::Write::Commit, error) &&
+        d.exec("COMMIT", error))
+        return true;
     d.exec("ROLLBACK", nullptr);
     return false;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace store {
 
@@ -18,6 +19,11 @@ namespace store {
 // next access tries again. A file without write permission for its owner is opened read-only
 // (also by a process that could write it all the same): it is read as usual, and every write
 // fails with ErrorCode::ReadOnly.
+//
+// A save commits only while the file at the store's path is still the one the store has open:
+// one that was removed, renamed or replaced meanwhile (below the data root, by a link too) fails
+// the save with ErrorCode::Moved, and the first such failure is logged. What was saved before
+// stays in the file the store has open; a save succeeds again once that file is back at its path.
 //
 // Closing writes what the WAL journal holds into the file, so that a closed store is one file
 // with no "-wal" or "-shm" beside it; the end of a run closes every store (closeAll()).
@@ -45,6 +51,13 @@ public:
     void close();
     // Closes every store of the process that is open (the end of a run).
     static void closeAll();
+
+    // When no file is at `path`, removes the journals ("-wal", "-shm", "-journal") that a store
+    // there left behind: its file was removed or moved while a run had it open, and the end of
+    // that run (or its death, with pages still in the journal) left them where the file was. A
+    // new store made at the path, a copy as well as an empty one, would otherwise take their
+    // pages for its own. Answers the names removed.
+    static std::vector<std::string> removeJournalsWithoutStore(const std::string& path);
 
     const std::string& path() const;
     const Model& model() const;
