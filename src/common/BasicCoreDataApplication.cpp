@@ -105,6 +105,9 @@ bool BasicCoreDataApplication::setupInitialDatabaseIfNotExists(core::Error* erro
     if (!name) return true;
     auto packaged = core::Bundle::main()->pathForResource(*name, "sqlite");
     if (!packaged) return true;
+    // Journals left by a store file that was removed while a run had it open would be read
+    // as the copy's own.
+    store::PersistentStore::removeJournalsWithoutStore(path);
     // A copy cut short (a full disk) would be taken for a damaged store at the next start.
     std::string reason;
     std::optional<std::string> bytes = core::FileSystem::readFile(*packaged);

@@ -124,6 +124,53 @@ TEST_F(StackTest, ADamagedStoreIsKeptAsideAndANewOneBeginsFromThePackage) {
     EXPECT_EQ(core::FileSystem::readFile(kept), garbage);
 }
 
+// The store's file is removed while the application has it open. The workout logged then is
+// refused, not written into the file that is gone; the next launch begins from the package as a
+// first launch does, also after a run that was killed with the removed file's journal still
+// full of its pages.
+TEST_F(StackTest, AStoreRemovedWhileInUseRefusesTheWorkoutAndTheNextLaunchBeginsFromThePackage) {
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "the run killed" : "the run ended");
+        packageStoreWithLevels(2);
+        db.reset();
+        owner.reset();
+        core::FileSystem::removeItem(BasicCoreDataApplication::applicationDocumentsDirectory());
+        launch();
+        const std::string path = owner->storePath();
+        auto user = db->anonymousUser();
+        user.setTrainingsPlanLevel(2);
+        ASSERT_TRUE(
+            db->logWorkoutForUserAndTrainingsDay(FakeWorkout::make(at(2014, 3, 1), {{5, 5}}), user, {}));
+        // What a killed run leaves beside the removed file: its journals as they are now.
+        const std::optional<std::string> wal = core::FileSystem::readFile(path + "-wal");
+        const std::optional<std::string> shm = core::FileSystem::readFile(path + "-shm");
+        ASSERT_TRUE(wal && wal->size() > 32 && shm);
+
+        ASSERT_TRUE(core::FileSystem::removeItem(path));
+        core::LogCapture log;
+        EXPECT_FALSE(
+            db->logWorkoutForUserAndTrainingsDay(FakeWorkout::make(at(2014, 3, 2), {{5, 5}}), user, {}));
+        EXPECT_FALSE(context()->hasChanges());
+        EXPECT_TRUE(log.contains("cannot save into " + path + ": it was removed or renamed"));
+
+        db.reset();
+        owner.reset();
+        if (killed) {
+            ASSERT_TRUE(core::FileSystem::writeAtomically(path + "-wal", *wal, 0600));
+            ASSERT_TRUE(core::FileSystem::writeAtomically(path + "-shm", *shm, 0600));
+        }
+        launch();
+        EXPECT_EQ(db->allTrainingsPlans("Vorar").size(), 2u);
+        EXPECT_EQ(countOf(RizareWorkoutEntity::kEntityName), 0u);
+        EXPECT_EQ(countOf(UserEntity::kEntityName), 0u);
+        ASSERT_TRUE(db->logWorkoutForUserAndTrainingsDay(FakeWorkout::make(at(2014, 3, 3), {{5, 5}}),
+                                                         db->anonymousUser(), {}));
+        launch();
+        EXPECT_EQ(countOf(RizareWorkoutEntity::kEntityName), 1u);
+        core::FileSystem::removeItem(package + "/rizare.sqlite");
+    }
+}
+
 TEST_F(StackTest, AStoreThatCannotBeOpenedRefusesWritesAndIsTriedAgain) {
     // A folder where the file should be: nothing to keep aside, nothing to open.
     ASSERT_TRUE(core::FileSystem::createDirectories(owner->storePath()));
