@@ -17,6 +17,7 @@
 #include "common/ZVLocalization.h"
 #include "core/Json.h"
 #include "core/Locale.h"
+#include "core/Log.h"
 #include "core/NotificationCenter.h"
 #include "core/UserDefaults.h"
 #include "device/Application.h"
@@ -467,6 +468,66 @@ TEST_F(OutcomeHomeTest, aWorkoutTheDiskRefusesIsToldKeepsThePlanAndLeavesNothing
     ASSERT_TRUE(driver->tap(driver->findByText("OK")));
     runFor(1);
 }
+
+// The store's file is taken away while a workout is under way: Stop & Save then stores
+// nothing into the file that is no longer there, and is told as a refused write is. The next
+// launch begins a new store where the path is free, and does not follow a link in its place.
+struct TakenStore {
+    const char* name;
+    void (*takeAway)(const std::string& path);
+    bool newStoreNext;
+};
+
+class TakenStoreHomeTest : public OutcomeHomeTest, public ::testing::WithParamInterface<TakenStore> {};
+
+TEST_P(TakenStoreHomeTest, theWorkoutIsToldAsNotSavedAndTheNextLaunchStartsWell) {
+    auto u = user();
+    u.setTutorialShown(true);
+    placeUser(kLevel, 0);
+    sdk::RewardsService::shared().reset();
+    const int syncs = delegate->syncSessionsCount();
+    const std::string path = delegate->storePath();
+
+    ASSERT_NO_FATAL_FAILURE(startDay());
+    ASSERT_NO_FATAL_FAILURE(doSitUps(3));
+    GetParam().takeAway(path);
+    ASSERT_NO_FATAL_FAILURE(doSitUps(4));
+    core::LogCapture log;
+    stopAndSave();
+    expectToldAndNothingElse(syncs);
+    EXPECT_TRUE(log.contains("cannot save into " + path + ": it was "))
+        << ::testing::PrintToString(log.lines());
+
+    if (GetParam().newStoreNext) {
+        ASSERT_NO_FATAL_FAILURE(relaunch());
+        EXPECT_TRUE(std::filesystem::is_regular_file(path));
+        EXPECT_EQ(workoutsStored(), 0u);
+        // The level of this test was only in the file that is gone; the package's are back.
+        EXPECT_FALSE(database().trainingsPlanForLevel(kLevel));
+        EXPECT_TRUE(database().trainingsPlanForLevel(1));
+    } else {
+        newApplication();
+        ASSERT_TRUE(device::Application::shared().finishLaunching());
+        ASSERT_TRUE(delegate->storeProblem());
+        EXPECT_NE(delegate->storeProblem()->reason.find("it is a symbolic link, which is not followed"),
+                  std::string::npos)
+            << delegate->storeProblem()->reason;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TakenStoreHomeTest,
+    ::testing::Values(
+        TakenStore{"removed", [](const std::string& path) { std::filesystem::remove(path); }, true},
+        TakenStore{"renamed", [](const std::string& path) { std::filesystem::rename(path, path + ".moved"); },
+                   true},
+        TakenStore{"replacedByALinkToIt",
+                   [](const std::string& path) {
+                       std::filesystem::rename(path, path + ".moved");
+                       std::filesystem::create_symlink(path + ".moved", path);
+                   },
+                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct NotSavedPicture {
     const char* name;
