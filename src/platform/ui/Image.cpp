@@ -1,23 +1,31 @@
 #include "ui/Image.h"
 
+#include "core/DataFile.h"
+#include "core/Descriptor.h"
 #include "ui/Resources.h"
 #include "ui/internal/Cairo.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
+#include <system_error>
 
 namespace ui {
 
-std::shared_ptr<Image> decodeJPEG(const std::vector<uint8_t>& bytes, double scale); // ImageCodec.cpp
-std::vector<uint8_t> encodeJPEG(const Image& image, double quality);                // ImageCodec.cpp
-std::shared_ptr<Image> decodePNG(const std::vector<uint8_t>& bytes, double scale);  // ImageCodec.cpp
-std::vector<uint8_t> encodePNG(const Image& image);                                 // ImageCodec.cpp
+// ImageCodec.cpp
+std::shared_ptr<Image> decodeJPEG(const uint8_t* bytes, size_t size, double scale);
+std::vector<uint8_t> encodeJPEG(const Image& image, double quality);
+std::shared_ptr<Image> decodePNG(const uint8_t* bytes, size_t size, double scale);
+std::vector<uint8_t> encodePNG(const Image& image);
+// Why the picture in the open file would not be decoded, from its header alone.
+std::optional<std::string> pictureHeaderProblem(int fd);
 
 namespace {
 // Named images may be asked for from worker threads (decoding off the main thread).
@@ -28,11 +36,44 @@ std::map<std::string, std::shared_ptr<Image>>& cache() {
     return c;
 }
 
-bool readFile(const std::string& path, std::vector<uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+// The file `path` names (a link followed), open for reading when it is a regular file of at
+// most Image::kMaximumFileBytes; else none, with the reason. A FIFO or a device in its place is
+// never waited on or read.
+core::Descriptor openPicture(const std::string& path, std::string* reason) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    core::Descriptor file(fd);
+    struct stat info {};
+    if (!file || ::fstat(file.get(), &info) != 0) {
+        if (reason) *reason = std::error_code(errno, std::generic_category()).message();
+        return {};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        if (reason) *reason = core::DataFile::kindReason(info.st_mode);
+        return {};
+    }
+    if (static_cast<uint64_t>(info.st_size) > Image::kMaximumFileBytes) {
+        if (reason)
+            *reason =
+                core::DataFile::tooLargeReason(static_cast<uint64_t>(info.st_size), Image::kMaximumFileBytes);
+        return {};
+    }
+    return file;
+}
+
+std::optional<std::string> readPicture(const std::string& path) {
+    core::Descriptor file = openPicture(path, nullptr);
+    if (!file) return std::nullopt;
+    return core::DataFile::readAll(file.get(), Image::kMaximumFileBytes);
+}
+
+std::shared_ptr<Image> decodePicture(const uint8_t* bytes, size_t size, double scale) {
+    if (size >= 8 && std::memcmp(bytes, "\x89PNG\r\n\x1a\n", 8) == 0) return decodePNG(bytes, size, scale);
+    if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
+        return decodeJPEG(bytes, size, scale);
+    return nullptr;
 }
 
 bool endsWith(const std::string& s, const std::string& suffix) {
@@ -93,9 +134,9 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
     for (auto& [file, scale] : candidates) {
         auto path = Resources::findFile(file);
         if (!path) continue;
-        std::vector<uint8_t> bytes;
-        if (!readFile(*path, bytes)) continue;
-        auto img = fromData(bytes, scale);
+        std::optional<std::string> bytes = readPicture(*path);
+        if (!bytes) continue;
+        auto img = decodePicture(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), scale);
         if (!img) continue;
         img->_name = name;
         c[name] = img;
@@ -105,22 +146,25 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
 }
 
 std::shared_ptr<Image> Image::fromFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (!readFile(path, bytes)) return nullptr;
+    std::optional<std::string> bytes = readPicture(path);
+    if (!bytes) return nullptr;
     std::string stem = path;
     if (auto slash = stem.rfind('/'); slash != std::string::npos) stem = stem.substr(slash + 1);
     auto dot = stem.rfind('.');
     if (dot != std::string::npos) stem = stem.substr(0, dot);
     double scale = endsWith(stem, "@2x") ? 2.0 : 1.0;
-    return fromData(bytes, scale);
+    return decodePicture(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), scale);
+}
+
+std::optional<std::string> Image::fileProblem(const std::string& path) {
+    std::string reason;
+    core::Descriptor file = openPicture(path, &reason);
+    if (!file) return reason;
+    return pictureHeaderProblem(file.get());
 }
 
 std::shared_ptr<Image> Image::fromData(const std::vector<uint8_t>& bytes, double scale) {
-    if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0)
-        return decodePNG(bytes, scale);
-    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
-        return decodeJPEG(bytes, scale);
-    return nullptr;
+    return decodePicture(bytes.data(), bytes.size(), scale);
 }
 
 std::shared_ptr<Image> Image::blank(int w, int h, double scale) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,28 @@ public:
     enum class ResizingMode { Stretch, Tile };
     struct Pixels; // private: a Cairo image surface
 
+    // Pictures come from outside (the user's folder, downloads, caches): a file is read only
+    // when it holds at most kMaximumFileBytes, and a picture is decoded only when its header
+    // declares at most kMaximumPixels, at most kMaximumSide a side (what an image surface can
+    // hold). Both lie far above a camera's photo (the largest phone sensors give 200 million
+    // pixels in some tens of MiB), and keep one decoded picture within 1 GiB of memory.
+    static constexpr uint64_t kMaximumFileBytes = uint64_t{256} << 20;
+    static constexpr int64_t kMaximumPixels = int64_t{16384} * 16384;
+    static constexpr int kMaximumSide = 32767;
+
     // A resource image by name: "name", "name.png", "name@2x", "dir/name.jpg". Looks for the
     // "@2x" file first when the preferred scale is 2, then the plain file; cached.
     static std::shared_ptr<Image> named(const std::string& name);
+    // The picture in the file (a link followed): none for anything but a regular file (a FIFO
+    // or a device is neither waited on nor read), for a larger file than kMaximumFileBytes,
+    // and as fromData() says.
     static std::shared_ptr<Image> fromFile(const std::string& path);
-    // PNG or JPEG bytes (by signature); none when undecodable.
+    // Why fromFile() would give no picture, told from the file's kind, size and header alone
+    // (nothing is decoded): "it is not a regular file", "it is too large (68719476736 bytes,
+    // at most 268435456)", "it is no PNG or JPEG picture", "it declares 100000 x 100000
+    // pixels (...)". None when it may load (its data can still be broken).
+    static std::optional<std::string> fileProblem(const std::string& path);
+    // PNG or JPEG bytes (by signature); none when undecodable or larger than the bounds above.
     static std::shared_ptr<Image> fromData(const std::vector<uint8_t>& bytes, double scale = 1.0);
     // A size-point image filled with the colour (1 x 1 by default).
     static std::shared_ptr<Image> fromColor(const Color& color, Size size = {1, 1}, double scale = 1.0);

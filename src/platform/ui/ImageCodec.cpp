@@ -1,4 +1,5 @@
-// PNG through Cairo, JPEG through libjpeg-turbo.
+// PNG through Cairo, JPEG through libjpeg-turbo. Each picture's header is looked at before
+// anything is allocated for its pixels: a few bytes may declare billions of them.
 #include "ui/Image.h"
 #include "ui/internal/Cairo.h"
 
@@ -8,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <jpeglib.h>
@@ -15,17 +19,49 @@
 namespace ui {
 
 namespace {
+constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+// The signature, then the first chunk, which must be IHDR: length, type, width, height.
+constexpr size_t kPngHeaderBytes = 8 + 4 + 4 + 4 + 4;
+
 struct ReadState {
-    const std::vector<uint8_t>* bytes;
+    const uint8_t* bytes;
+    size_t size;
     size_t pos = 0;
 };
 
 cairo_status_t readChunk(void* closure, unsigned char* data, unsigned int length) {
     auto* st = static_cast<ReadState*>(closure);
-    if (st->pos + length > st->bytes->size()) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, st->bytes->data() + st->pos, length);
+    if (length > st->size - st->pos) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(data, st->bytes + st->pos, length);
     st->pos += length;
     return CAIRO_STATUS_SUCCESS;
+}
+
+uint32_t bigEndian32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+struct DeclaredPixels {
+    uint64_t width = 0, height = 0;
+};
+
+// What a PNG's header declares; none when the bytes do not begin a PNG with its IHDR chunk.
+std::optional<DeclaredPixels> pngDeclaredSize(const uint8_t* bytes, size_t size) {
+    if (size < kPngHeaderBytes || std::memcmp(bytes, kPngSignature, sizeof kPngSignature) != 0 ||
+        std::memcmp(bytes + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    return DeclaredPixels{bigEndian32(bytes + 16), bigEndian32(bytes + 20)};
+}
+
+// Why a picture of that size is not decoded; none when it is.
+std::optional<std::string> pixelBoundProblem(const DeclaredPixels& size) {
+    const bool fits = size.width > 0 && size.height > 0 && size.width <= Image::kMaximumSide &&
+                      size.height <= Image::kMaximumSide &&
+                      size.width * size.height <= static_cast<uint64_t>(Image::kMaximumPixels);
+    if (fits) return std::nullopt;
+    return "it declares " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+           " pixels (at most " + std::to_string(Image::kMaximumPixels) + ", at most " +
+           std::to_string(Image::kMaximumSide) + " a side)";
 }
 
 cairo_status_t writeChunk(void* closure, const unsigned char* data, unsigned int length) {
@@ -45,10 +81,51 @@ void jpegErrorExit(j_common_ptr info) {
 }
 
 void jpegSilence(j_common_ptr, int) {}
+
+// A decompressor whose errors jump back to its owner instead of ending the process.
+struct JpegReader {
+    jpeg_decompress_struct info;
+    JpegError err;
+    JpegReader() {
+        info.err = jpeg_std_error(&err.mgr);
+        err.mgr.error_exit = jpegErrorExit;
+        err.mgr.emit_message = jpegSilence;
+    }
+};
+
+// What the JPEG header of the open file declares, read as the decoder reads it (up to the
+// first scan, whatever the file holds before it); none when it holds no JPEG header.
+std::optional<DeclaredPixels> jpegDeclaredSize(int fd) {
+    const int own = ::dup(fd);
+    if (own < 0) return std::nullopt;
+    FILE* file = ::fdopen(own, "rb");
+    if (!file) {
+        ::close(own);
+        return std::nullopt;
+    }
+    JpegReader reader;
+    jpeg_decompress_struct& info = reader.info;
+    if (setjmp(reader.err.jump)) {
+        jpeg_destroy_decompress(&info);
+        std::fclose(file);
+        return std::nullopt;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    std::optional<DeclaredPixels> size;
+    if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK)
+        size = DeclaredPixels{info.image_width, info.image_height};
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return size;
+}
+
 } // namespace
 
-std::shared_ptr<Image> decodePNG(const std::vector<uint8_t>& bytes, double scale) {
-    ReadState st{&bytes};
+std::shared_ptr<Image> decodePNG(const uint8_t* bytes, size_t size, double scale) {
+    const std::optional<DeclaredPixels> declared = pngDeclaredSize(bytes, size);
+    if (!declared || pixelBoundProblem(*declared)) return nullptr;
+    ReadState st{bytes, size};
     cairo_surface_t* loaded = cairo_image_surface_create_from_png_stream(readChunk, &st);
     if (cairo_surface_status(loaded) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(loaded);
@@ -64,8 +141,29 @@ std::shared_ptr<Image> decodePNG(const std::vector<uint8_t>& bytes, double scale
         cairo_paint(cr);
         cairo_destroy(cr);
         cairo_surface_destroy(loaded);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            return nullptr;
+        }
     }
     return std::make_shared<Image>(std::make_shared<Image::Pixels>(surface), scale);
+}
+
+std::optional<std::string> pictureHeaderProblem(int fd) {
+    uint8_t head[kPngHeaderBytes];
+    size_t got = 0;
+    while (got < sizeof head) {
+        const ssize_t n = ::pread(fd, head + got, sizeof head - got, static_cast<off_t>(got));
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    std::optional<DeclaredPixels> declared;
+    if (got >= sizeof kPngSignature && std::memcmp(head, kPngSignature, sizeof kPngSignature) == 0)
+        declared = pngDeclaredSize(head, got);
+    else if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF)
+        declared = jpegDeclaredSize(fd);
+    if (!declared) return std::string("it is no PNG or JPEG picture");
+    return pixelBoundProblem(*declared);
 }
 
 std::vector<uint8_t> encodePNG(const Image& image) {
@@ -76,32 +174,39 @@ std::vector<uint8_t> encodePNG(const Image& image) {
     return out;
 }
 
-std::shared_ptr<Image> decodeJPEG(const std::vector<uint8_t>& bytes, double scale) {
-    jpeg_decompress_struct info;
-    JpegError err;
-    info.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = jpegErrorExit;
-    err.mgr.emit_message = jpegSilence;
-    cairo_surface_t* surface = nullptr;
-    if (setjmp(err.jump)) {
+std::shared_ptr<Image> decodeJPEG(const uint8_t* bytes, size_t size, double scale) {
+    JpegReader reader;
+    jpeg_decompress_struct& info = reader.info;
+    // Volatile: read after a jump back from the library.
+    cairo_surface_t* volatile surface = nullptr;
+    if (setjmp(reader.err.jump)) {
         jpeg_destroy_decompress(&info);
         if (surface) cairo_surface_destroy(surface);
         return nullptr;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
+    // Before jpeg_start_decompress, which sets up buffers for the whole declared picture (all
+    // of it for a progressive one).
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
+        pixelBoundProblem(DeclaredPixels{info.image_width, info.image_height})) {
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
     info.out_color_space = JCS_EXT_BGRA; // little-endian ARGB32 byte order, opaque alpha
     jpeg_start_decompress(&info);
     int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+    if (w <= 0 || h <= 0 || pixelBoundProblem(DeclaredPixels{info.output_width, info.output_height})) {
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
     surface = cairo_util::createSurface(w, h);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        // Out of memory: an error surface has no rows to write into.
+        jpeg_destroy_decompress(&info);
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
     unsigned char* data = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
     while (info.output_scanline < info.output_height) {
