@@ -1,7 +1,9 @@
 #include "sdk/ImagePickerController.h"
 
+#include "core/DispatchQueue.h"
 #include "core/FileSystem.h"
 #include "core/Folders.h"
+#include "core/RunLoop.h"
 #include "core/Shown.h"
 #include "device/Device.h"
 #include "sdk/internal/UrlText.h"
@@ -31,10 +33,48 @@ constexpr double kEmptyMargin = 20;
 
 // Set and read by the picker's screens, on the main thread.
 std::string gPickerFolder;
+std::shared_ptr<core::DispatchQueue> gLoadingQueue;
 
 bool isPicture(const std::filesystem::path& path) {
     const std::string extension = internal::asciiLower(path.extension().string());
     return extension == ".jpg" || extension == ".jpeg" || extension == ".png";
+}
+
+// The pictures of the folder, newest first (equal times by name). What would not load is left
+// out as it is found: anything but a regular file, a file over the size bound, a header that
+// declares too many pixels. Nothing is read here beyond a picture's header, and nothing waits
+// on a FIFO or a device. On a worker thread.
+std::vector<std::string> listPictures(const std::string& folder, const std::atomic<bool>& gone) {
+    namespace fs = std::filesystem;
+    std::vector<std::pair<fs::file_time_type, std::string>> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (gone) return {};
+        const fs::path& path = it->path();
+        if (!isPicture(path) || ui::Image::fileProblem(path.string())) continue;
+        std::error_code timeError;
+        const fs::file_time_type time = fs::last_write_time(path, timeError);
+        if (!timeError) found.emplace_back(time, path.string());
+    }
+    // Newest first; equal times by name.
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    std::vector<std::string> paths;
+    for (auto& [time, path] : found)
+        paths.push_back(std::move(path));
+    return paths;
+}
+
+// A copy whose shorter side fills a cell of the grid at the screen's scale: the grid draws a
+// few of these on every frame, never the photos themselves. On a worker thread.
+std::shared_ptr<ui::Image> thumbnailOf(const std::shared_ptr<ui::Image>& image, double screenScale) {
+    const ui::Size size = image->size();
+    const double shorter = std::min(size.width, size.height);
+    const double shorterPixels = std::min(image->pixelWidth(), image->pixelHeight());
+    if (shorter <= 0 || shorterPixels <= kPickerThumbnail * screenScale) return image;
+    const double factor = kPickerThumbnail / shorter;
+    return image->resized(ui::Size{size.width * factor, size.height * factor}, screenScale);
 }
 
 // The picture cut to its centred square, as the platform's editor frames it at first.
@@ -78,7 +118,18 @@ void ImagePickerController::setPhotoLibraryFolder(std::string folder) {
     gPickerFolder = std::move(folder);
 }
 
+void ImagePickerController::setLoadingQueue(std::shared_ptr<core::DispatchQueue> queue) {
+    ui::checkMainThread("the image picker's loading queue");
+    gLoadingQueue = std::move(queue);
+}
+
+ImagePickerController::~ImagePickerController() {
+    *_gone = true;
+}
+
 void ImagePickerController::setUp() {
+    _gridQueue = gLoadingQueue ? gLoadingQueue : core::DispatchQueue::createSerial("sdk.photos");
+    _pickQueue = gLoadingQueue ? gLoadingQueue : core::DispatchQueue::createSerial("sdk.photos.chosen");
     _grid = ui::ViewController::create();
     auto flow = ui::CollectionViewFlowLayout::create();
     flow->setItemSize({kPickerThumbnail, kPickerThumbnail});
@@ -115,48 +166,51 @@ void ImagePickerController::setUp() {
     _grid->navigationItem()->setRightBarButtonItem(cancelItem);
     setSourceType(_sourceType);
     pushViewController(_grid, false);
+    scanLibrary();
 }
 
 void ImagePickerController::setSourceType(ImagePickerSourceType type) {
+    // Both sources show the same folder: only the title changes.
     _sourceType = type;
     if (_grid)
         _grid->setTitle(
             ui::SystemText::localized(type == ImagePickerSourceType::Camera ? "Camera" : "Photos"));
-    scanLibrary();
 }
 
 void ImagePickerController::scanLibrary() {
-    _paths.clear();
-    std::error_code ec;
-    std::vector<std::pair<std::filesystem::file_time_type, std::string>> found;
-    for (const auto& entry : std::filesystem::directory_iterator(photoLibraryFolder(), ec)) {
-        if (!entry.is_regular_file(ec) || !isPicture(entry.path())) continue;
-        found.emplace_back(entry.last_write_time(ec), entry.path().string());
-    }
-    // Newest first; equal times by name.
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    const std::string folder = photoLibraryFolder();
+    // The page's words wait, hidden, for the listing to find no picture.
+    const std::string title = ui::SystemText::localized("No Pictures");
+    // The folder as the messages about files show a name: its name may hold anything a file
+    // name can, control characters and direction marks too.
+    ui::AttributedString text(
+        title + "\n\n" + ui::SystemText::localized("Pictures (JPEG or PNG) in this folder appear here:") +
+            "\n" + core::shown(folder),
+        ui::Font::systemFont(15), ui::Color::grayColor());
+    text.addFont(0, title.size(), ui::Font::boldSystemFont(20));
+    text.addColor(0, title.size(), ui::Color::darkGrayColor());
+    _emptyLabel->setAttributedText(text);
+
+    std::weak_ptr<ImagePickerController> weak = sharedAs<ImagePickerController>();
+    _gridQueue->async([weak, gone = _gone, folder] {
+        if (*gone) return;
+        std::vector<std::string> paths = listPictures(folder, *gone);
+        core::RunLoop::main().async([weak, paths = std::move(paths)]() mutable {
+            if (auto self = weak.lock()) self->libraryScanned(std::move(paths));
+        });
     });
-    for (auto& [time, path] : found)
-        _paths.push_back(std::move(path));
+}
+
+void ImagePickerController::libraryScanned(std::vector<std::string> paths) {
+    _scanned = true;
+    _paths = std::move(paths);
     if (_collectionView) _collectionView->reloadData();
     showWhetherEmpty();
 }
 
 void ImagePickerController::showWhetherEmpty() {
     if (!_emptyLabel) return;
-    if (auto empty = _emptyLabel->superview()) empty->setHidden(!_paths.empty());
-    if (!_paths.empty()) return;
-    const std::string title = ui::SystemText::localized("No Pictures");
-    // The folder as the messages about files show a name: its name may hold anything a file
-    // name can, control characters and direction marks too.
-    ui::AttributedString text(
-        title + "\n\n" + ui::SystemText::localized("Pictures (JPEG or PNG) in this folder appear here:") +
-            "\n" + core::shown(photoLibraryFolder()),
-        ui::Font::systemFont(15), ui::Color::grayColor());
-    text.addFont(0, title.size(), ui::Font::boldSystemFont(20));
-    text.addColor(0, title.size(), ui::Color::darkGrayColor());
-    _emptyLabel->setAttributedText(text);
+    if (auto empty = _emptyLabel->superview()) empty->setHidden(!_scanned || !_paths.empty());
 }
 
 int ImagePickerController::collectionViewNumberOfItemsInSection(ui::CollectionView&, int) {
@@ -176,11 +230,54 @@ ImagePickerController::collectionViewCellForItemAtIndexPath(ui::CollectionView& 
         imageView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
         cell->contentView()->addSubview(imageView);
     }
-    size_t index = static_cast<size_t>(ip.item());
-    imageView->setImage(index < _paths.size() ? ui::Image::fromFile(_paths[index]) : nullptr);
-    imageView->setAccessibilityLabel(
-        index < _paths.size() ? std::filesystem::path(_paths[index]).filename().string() : std::string());
+    const size_t index = static_cast<size_t>(ip.item());
+    if (index >= _paths.size()) {
+        imageView->setImage(nullptr);
+        imageView->setAccessibilityLabel({});
+        return cell;
+    }
+    const std::string& path = _paths[index];
+    auto thumbnail = _thumbnails.find(path);
+    imageView->setImage(thumbnail != _thumbnails.end() ? thumbnail->second : nullptr);
+    imageView->setAccessibilityLabel(std::filesystem::path(path).filename().string());
+    if (thumbnail == _thumbnails.end()) loadThumbnail(path);
     return cell;
+}
+
+void ImagePickerController::loadThumbnail(const std::string& path) {
+    if (!_thumbnailsLoading.insert(path).second) return;
+    std::weak_ptr<ImagePickerController> weak = sharedAs<ImagePickerController>();
+    _gridQueue->async([weak, gone = _gone, path, scale = ui::Screen::scale()] {
+        if (*gone) return;
+        std::shared_ptr<ui::Image> thumbnail;
+        if (auto image = ui::Image::fromFile(path)) thumbnail = thumbnailOf(image, scale);
+        core::RunLoop::main().async([weak, path, thumbnail] {
+            if (auto self = weak.lock()) self->thumbnailLoaded(path, thumbnail);
+        });
+    });
+}
+
+void ImagePickerController::thumbnailLoaded(const std::string& path, std::shared_ptr<ui::Image> thumbnail) {
+    _thumbnailsLoading.erase(path);
+    // Changed since it was listed (or broken past its header).
+    if (!thumbnail) return forget(path);
+    _thumbnails[path] = thumbnail;
+    auto at = std::find(_paths.begin(), _paths.end(), path);
+    if (at == _paths.end() || !_collectionView) return;
+    auto cell = _collectionView->cellForItemAtIndexPath(
+        ui::IndexPath::forItem(static_cast<int>(at - _paths.begin()), 0));
+    if (!cell) return;
+    if (auto imageView = std::dynamic_pointer_cast<ui::ImageView>(cell->contentView()->viewWithTag(1)))
+        imageView->setImage(thumbnail);
+}
+
+void ImagePickerController::forget(const std::string& path) {
+    auto at = std::find(_paths.begin(), _paths.end(), path);
+    if (at == _paths.end()) return;
+    _paths.erase(at);
+    _thumbnails.erase(path);
+    if (_collectionView) _collectionView->reloadData();
+    showWhetherEmpty();
 }
 
 void ImagePickerController::collectionViewDidSelectItemAtIndexPath(ui::CollectionView&,
@@ -189,11 +286,29 @@ void ImagePickerController::collectionViewDidSelectItemAtIndexPath(ui::Collectio
 }
 
 void ImagePickerController::pickPhotoAtIndex(size_t index) {
-    if (index >= _paths.size()) return;
+    if (index >= _paths.size() || _picking) return;
+    _picking = true;
+    const uint64_t pick = ++_pick;
+    std::weak_ptr<ImagePickerController> weak = sharedAs<ImagePickerController>();
+    _pickQueue->async([weak, gone = _gone, pick, path = _paths[index], editing = _allowsEditing] {
+        if (*gone) return;
+        std::shared_ptr<ui::Image> original = ui::Image::fromFile(path);
+        std::shared_ptr<ui::Image> edited = original && editing ? centredSquare(*original) : nullptr;
+        core::RunLoop::main().async([weak, pick, path, original, edited] {
+            if (auto self = weak.lock()) self->picked(pick, path, original, edited);
+        });
+    });
+}
+
+void ImagePickerController::picked(uint64_t pick, const std::string& path,
+                                   std::shared_ptr<ui::Image> original, std::shared_ptr<ui::Image> edited) {
+    // Cancelled meanwhile.
+    if (pick != _pick) return;
+    _picking = false;
+    if (!original) return forget(path);
     PickedMedia media;
-    media.originalImage = ui::Image::fromFile(_paths[index]);
-    if (!media.originalImage) return;
-    if (_allowsEditing) media.editedImage = centredSquare(*media.originalImage);
+    media.originalImage = std::move(original);
+    media.editedImage = std::move(edited);
     if (auto d = delegate()) {
         d->imagePickerControllerDidFinishPickingMediaWithInfo(*this, media);
         return;
@@ -202,6 +317,8 @@ void ImagePickerController::pickPhotoAtIndex(size_t index) {
 }
 
 void ImagePickerController::cancel() {
+    ++_pick;
+    _picking = false;
     if (auto d = delegate()) {
         d->imagePickerControllerDidCancel(*this);
         return;

@@ -2,9 +2,17 @@
 #include "ui/CollectionView.h"
 #include "ui/NavigationController.h"
 
+#include <atomic>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
+
+namespace core {
+class DispatchQueue;
+} // namespace core
 
 namespace ui {
 class Image;
@@ -38,6 +46,12 @@ public:
 // picture picks it. Without pictures the page says so and names the folder. There is no camera
 // on this platform unless the device profile says so; a camera picker then takes from the same
 // pictures. Its words are the platform's (SystemText).
+//
+// The folder is the user's, and may hold anything: the picker lists it, reads and decodes its
+// pictures on worker threads (the window never waits for a file), and leaves out what is no
+// regular file, a file larger than ui::Image::kMaximumFileBytes, and a picture whose header
+// declares more than ui::Image::kMaximumPixels. The grid shows small copies of the pictures;
+// the picture chosen is read again whole, and the delegate hears of it once it is decoded.
 class ImagePickerController : public ui::NavigationController,
                               public ui::CollectionViewDataSource,
                               public ui::CollectionViewDelegateFlowLayout {
@@ -49,6 +63,11 @@ public:
     static std::string photoLibraryFolder();
     // Empty: back to the default folder.
     static void setPhotoLibraryFolder(std::string folder);
+    // Where the pickers made from now on list the folder and read and decode its pictures.
+    // None (the default): a serial queue of each picker's own for the folder and the grid, and
+    // another one for the chosen picture. Tests hold that work here.
+    static void setLoadingQueue(std::shared_ptr<core::DispatchQueue> queue);
+    ~ImagePickerController() override;
 
     ImagePickerSourceType sourceType() const { return _sourceType; }
     void setSourceType(ImagePickerSourceType type);
@@ -59,12 +78,15 @@ public:
     }
     std::shared_ptr<ImagePickerControllerDelegate> delegate() const { return _delegate.lock(); }
 
-    // The files the grid shows, in its order.
+    // The files the grid shows, in its order (none until the folder has been listed).
     const std::vector<std::string>& photoPaths() const { return _paths; }
-    // What the page says while the folder holds no picture (hidden otherwise).
+    // What the page says once the folder turns out to hold no picture (hidden otherwise).
     const std::shared_ptr<ui::Label>& emptyLibraryLabel() const { return _emptyLabel; }
-    // What a tap on the picture does.
+    // What a tap on the picture does: the picture is read and decoded, then the delegate is
+    // told (a picture that cannot be read is taken out of the grid instead). Taps meanwhile
+    // are ignored.
     void pickPhotoAtIndex(size_t index);
+    // Cancel in the bar; a pick under way is dropped.
     void cancel();
 
     int collectionViewNumberOfItemsInSection(ui::CollectionView&, int section) override;
@@ -75,12 +97,31 @@ public:
 private:
     void setUp();
     void scanLibrary();
+    void libraryScanned(std::vector<std::string> paths);
     void showWhetherEmpty();
+    void loadThumbnail(const std::string& path);
+    void thumbnailLoaded(const std::string& path, std::shared_ptr<ui::Image> thumbnail);
+    void picked(uint64_t pick, const std::string& path, std::shared_ptr<ui::Image> original,
+                std::shared_ptr<ui::Image> edited);
+    // Takes a picture that could not be read out of the grid.
+    void forget(const std::string& path);
 
     ImagePickerSourceType _sourceType = ImagePickerSourceType::PhotoLibrary;
     bool _allowsEditing = false;
     std::weak_ptr<ImagePickerControllerDelegate> _delegate;
     std::vector<std::string> _paths;
+    // The loading work: the folder and the grid's small copies on one queue, one at a time,
+    // the chosen picture on the other.
+    std::shared_ptr<core::DispatchQueue> _gridQueue;
+    std::shared_ptr<core::DispatchQueue> _pickQueue;
+    // Set when the picker goes: work still queued for it is skipped.
+    std::shared_ptr<std::atomic<bool>> _gone = std::make_shared<std::atomic<bool>>(false);
+    bool _scanned = false;
+    std::map<std::string, std::shared_ptr<ui::Image>> _thumbnails;
+    std::set<std::string> _thumbnailsLoading;
+    bool _picking = false;
+    // The pick under way; a result for an earlier one (cancelled) is dropped.
+    uint64_t _pick = 0;
     std::shared_ptr<ui::ViewController> _grid;
     std::shared_ptr<ui::CollectionView> _collectionView;
     std::shared_ptr<ui::Label> _emptyLabel;

@@ -1,24 +1,86 @@
-// The photo picker's page over an empty folder names the folder as messages show a name from
-// outside: control characters and direction marks in it come out as \xNN, so that they can
-// neither break the text nor turn it around.
+// The photo picker's folder comes from outside. Its page over an empty folder names the folder
+// as messages show a name from outside: control characters and direction marks in it come out
+// as \xNN, so that they can neither break the text nor turn it around. Its grid offers only the
+// pictures that load, in small copies; a picture gone after the listing leaves the grid when it
+// is chosen, and a pick cancelled while the picture is read is dropped.
 #include "sdk/ImagePickerController.h"
 
 #include "platform/core/TempDataRoot.h"
 #include "platform/ui/UiTestSupport.h"
+#include "support/HeldQueue.h"
+#include "support/OutsidePictures.h"
 
+#include "ui/AutomationDriver.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/Screen.h"
+#include "ui/Window.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
+
+namespace fs = std::filesystem;
+
+// What the picker tells its delegate.
+struct Recorder : sdk::ImagePickerControllerDelegate {
+    std::vector<std::string> calls;
+    sdk::PickedMedia media;
+    void imagePickerControllerDidFinishPickingMediaWithInfo(sdk::ImagePickerController&,
+                                                            const sdk::PickedMedia& picked) override {
+        calls.push_back("picked");
+        media = picked;
+    }
+    void imagePickerControllerDidCancel(sdk::ImagePickerController&) override {
+        calls.push_back("cancelled");
+    }
+};
 
 class ImagePickerControllerTest : public ui_test::UiTest {
 protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        folder = root.file("Pictures");
+        fs::create_directories(folder);
+        sdk::ImagePickerController::setPhotoLibraryFolder(folder);
+    }
     void TearDown() override {
+        driver.reset();
+        if (window) window->setHidden(true);
+        window.reset();
         sdk::ImagePickerController::setPhotoLibraryFolder({});
+        sdk::ImagePickerController::setLoadingQueue(nullptr);
         UiTest::TearDown();
     }
+
+    // A picture of that many points in the folder, last changed `age` seconds ago.
+    std::string putPicture(const std::string& name, ui::Size size, int age = 0) {
+        const std::string path = folder + "/" + name;
+        auto image = ui::Image::fromColor(ui::Color::rgb255(40, 120, 200), size, 1.0);
+        EXPECT_TRUE(name.ends_with(".png") ? image->writePNG(path) : image->writeJPEG(path, 0.9));
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::seconds(age));
+        return path;
+    }
+
+    // The picker in a window of its own, its folder listed and its grid drawn.
+    std::shared_ptr<sdk::ImagePickerController> showPicker() {
+        auto picker = sdk::ImagePickerController::create();
+        picker->setDelegate(recorder);
+        window = ui::Window::create({0, 0, 320, 480});
+        window->setRootViewController(picker);
+        window->makeKeyAndVisible();
+        driver = std::make_unique<ui::AutomationDriver>(window);
+        runFor(1);
+        return picker;
+    }
+
     TempDataRoot root;
+    std::string folder;
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<ui::Window> window;
+    std::unique_ptr<ui::AutomationDriver> driver;
 };
 
 TEST_F(ImagePickerControllerTest, anEmptyFolderIsNamedWithItsControlsWrittenOut) {
@@ -32,6 +94,92 @@ TEST_F(ImagePickerControllerTest, anEmptyFolderIsNamedWithItsControlsWrittenOut)
     EXPECT_EQ(text.substr(text.size() - shown.size()), shown) << text;
     EXPECT_EQ(text.find('\x1b'), std::string::npos);
     EXPECT_EQ(text.find("\xe2\x80\xae"), std::string::npos);
+}
+
+TEST_F(ImagePickerControllerTest, theGridOffersOnlyPicturesThatLoadInSmallCopies) {
+    const std::string older = putPicture("older.jpg", {600, 400}, 60);
+    const std::string newer = putPicture("newer.png", {30, 20});
+    const auto jpeg = ui::Image::fromColor(ui::Color::redColor(), {8, 8})->jpegData(0.9);
+    ASSERT_TRUE(testsupport::writeSparse(folder + "/huge.jpg", jpeg, uint64_t{64} << 30));
+    ASSERT_TRUE(
+        testsupport::writeBytes(folder + "/liar.jpg", testsupport::declaringSize(jpeg, 65000, 65000)));
+    ASSERT_TRUE(testsupport::makeFifo(folder + "/pipe.png"));
+    fs::create_symlink("/dev/zero", folder + "/zero.jpg");
+    fs::create_directory(folder + "/album.png");
+    ASSERT_TRUE(testsupport::writeBytes(folder + "/notes.jpg", {'n', 'o'}));
+
+    // The listing alone: the pictures' copies for the grid wait.
+    auto held = std::make_shared<testsupport::HeldQueue>();
+    sdk::ImagePickerController::setLoadingQueue(held);
+    auto picker = showPicker();
+    held->release();
+    held->hold();
+    runFor(1);
+    EXPECT_EQ(picker->photoPaths(), (std::vector<std::string>{newer, older}));
+    EXPECT_TRUE(picker->emptyLibraryLabel()->superview()->isHidden());
+    auto shown = [&](const char* name) {
+        auto view = std::dynamic_pointer_cast<ui::ImageView>(driver->findByAccessibilityLabel(name));
+        return view ? view->image() : nullptr;
+    };
+    ASSERT_TRUE(driver->findByAccessibilityLabel("older.jpg")) << driver->dump();
+    EXPECT_FALSE(shown("older.jpg"));
+
+    // The photo drawn as a copy that fills a cell at the screen's scale, the small one as it is.
+    held->release();
+    runFor(1);
+    EXPECT_EQ(picker->photoPaths().size(), 2u);
+    const double cell = 75 * ui::Screen::scale();
+    ASSERT_TRUE(shown("older.jpg")) << driver->dump();
+    EXPECT_EQ(shown("older.jpg")->pixelHeight(), cell);
+    EXPECT_EQ(shown("older.jpg")->pixelWidth(), cell * 1.5);
+    ASSERT_TRUE(shown("newer.png"));
+    EXPECT_EQ(shown("newer.png")->pixelWidth(), 30);
+
+    // The photo itself goes to the delegate, with its centred square.
+    ASSERT_TRUE(driver->tap(driver->findByAccessibilityLabel("older.jpg")));
+    runFor(1);
+    ASSERT_EQ(recorder->calls, std::vector<std::string>{"picked"});
+    EXPECT_EQ(recorder->media.originalImage->pixelWidth(), 600);
+    EXPECT_FALSE(recorder->media.editedImage);
+}
+
+TEST_F(ImagePickerControllerTest, aPictureGoneSinceTheListingLeavesTheGridWhenChosen) {
+    const std::string kept = putPicture("kept.jpg", {40, 40}, 60);
+    const std::string gone = putPicture("gone.jpg", {40, 40});
+    auto picker = showPicker();
+    ASSERT_EQ(picker->photoPaths(), (std::vector<std::string>{gone, kept}));
+    // Replaced by a FIFO under the same name.
+    fs::remove(gone);
+    ASSERT_TRUE(testsupport::makeFifo(gone));
+    picker->pickPhotoAtIndex(0);
+    runFor(1);
+    EXPECT_TRUE(recorder->calls.empty());
+    EXPECT_EQ(picker->photoPaths(), std::vector<std::string>{kept});
+    EXPECT_FALSE(driver->findByAccessibilityLabel("gone.jpg"));
+}
+
+TEST_F(ImagePickerControllerTest, aPickCancelledWhileThePictureIsReadIsDropped) {
+    putPicture("beach.jpg", {40, 40});
+    auto held = std::make_shared<testsupport::HeldQueue>();
+    sdk::ImagePickerController::setLoadingQueue(held);
+    auto picker = showPicker();
+    // Nothing listed yet, and the page does not claim the folder empty.
+    EXPECT_TRUE(picker->photoPaths().empty());
+    EXPECT_TRUE(picker->emptyLibraryLabel()->superview()->isHidden());
+    held->release();
+    runFor(1);
+    ASSERT_EQ(picker->photoPaths().size(), 1u);
+
+    held->hold();
+    picker->setAllowsEditing(true);
+    ASSERT_TRUE(driver->tap(driver->findByAccessibilityLabel("beach.jpg")));
+    runFor(1);
+    EXPECT_TRUE(recorder->calls.empty()) << "the picture is still being read";
+    ASSERT_TRUE(driver->tap(driver->findByText("Cancel")));
+    EXPECT_EQ(recorder->calls, std::vector<std::string>{"cancelled"});
+    held->release();
+    runFor(1);
+    EXPECT_EQ(recorder->calls, std::vector<std::string>{"cancelled"});
 }
 
 } // namespace
