@@ -28,6 +28,8 @@ namespace {
 
 constexpr char kCellIdentifier[] = "PhotoCell";
 constexpr double kPickerThumbnail = 75;
+// Pixels a side of the square an editing picker hands back.
+constexpr double kEditedSide = 2048;
 constexpr double kSpacing = 4;
 constexpr double kEmptyMargin = 20;
 
@@ -77,13 +79,20 @@ std::shared_ptr<ui::Image> thumbnailOf(const std::shared_ptr<ui::Image>& image, 
     return image->resized(ui::Size{size.width * factor, size.height * factor}, screenScale);
 }
 
-// The picture cut to its centred square, as the platform's editor frames it at first.
+// The picture cut to its centred square, as the platform's editor frames it at first, and made
+// no larger than kEditedSide a side: what is chosen for a profile photo is then encoded and sent
+// on the main thread, which a square of the largest pictures taken would hold for seconds.
 std::shared_ptr<ui::Image> centredSquare(const ui::Image& image) {
     ui::Size size = image.size();
     double side = std::min(size.width, size.height);
     if (side <= 0) return nullptr;
-    ui::ImageContext context(ui::Size{side, side}, false, image.scale());
-    context.context().drawImage(image, ui::Point{(side - size.width) / 2, (side - size.height) / 2});
+    const double scale = image.scale() > 0 ? image.scale() : 1;
+    const double edited = std::min(side, kEditedSide / scale);
+    const double factor = edited / side;
+    ui::ImageContext context(ui::Size{edited, edited}, false, scale);
+    context.context().drawImage(image, ui::Rect{(edited - size.width * factor) / 2,
+                                                (edited - size.height * factor) / 2, size.width * factor,
+                                                size.height * factor});
     return context.image();
 }
 

@@ -2,7 +2,8 @@
 // as messages show a name from outside: control characters and direction marks in it come out
 // as \xNN, so that they can neither break the text nor turn it around. Its grid offers only the
 // pictures that load, in small copies; a picture gone after the listing leaves the grid when it
-// is chosen, and a pick cancelled while the picture is read is dropped.
+// is chosen, and a pick cancelled while the picture is read is dropped. Its edited square is at
+// most 2048 pixels a side, whatever was taken.
 #include "sdk/ImagePickerController.h"
 
 #include "platform/core/TempDataRoot.h"
@@ -11,6 +12,7 @@
 #include "support/OutsidePictures.h"
 
 #include "ui/AutomationDriver.h"
+#include "ui/GraphicsContext.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Screen.h"
@@ -180,6 +182,50 @@ TEST_F(ImagePickerControllerTest, aPickCancelledWhileThePictureIsReadIsDropped) 
     held->release();
     runFor(1);
     EXPECT_EQ(recorder->calls, std::vector<std::string>{"cancelled"});
+}
+
+TEST_F(ImagePickerControllerTest, theEditedSquareIsCentredAndAtMost2048PixelsASide) {
+    struct Case {
+        const char* name;
+        ui::Size size;
+        double side;
+    };
+    const Case cases[] = {
+        {"wide.jpg", {3000, 2100}, 2048}, {"tall.png", {1200, 1800}, 1200}, {"small.jpg", {300, 200}, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(folder))
+            fs::remove(entry.path());
+        // Red across the middle, blue at the ends of the longer side: the square shows the middle.
+        auto image = ui::Image::fromColor(ui::Color::blueColor(), c.size, 1.0);
+        ui::ImageContext context(c.size, true, 1.0);
+        context.context().drawImage(*image, ui::Point{0, 0});
+        const double shorter = std::min(c.size.width, c.size.height);
+        context.context().setFillColor(ui::Color::redColor());
+        context.context().fillRect(
+            ui::Rect{(c.size.width - shorter) / 2, (c.size.height - shorter) / 2, shorter, shorter});
+        const std::string path = folder + "/" + c.name;
+        ASSERT_TRUE(std::string(c.name).ends_with(".png") ? context.image()->writePNG(path)
+                                                          : context.image()->writeJPEG(path, 0.95));
+        recorder->calls.clear();
+        auto picker = showPicker();
+        picker->setAllowsEditing(true);
+        picker->pickPhotoAtIndex(0);
+        runFor(1);
+        ASSERT_EQ(recorder->calls, std::vector<std::string>{"picked"});
+        EXPECT_EQ(recorder->media.originalImage->pixelWidth(), c.size.width);
+        auto edited = recorder->media.editedImage;
+        ASSERT_TRUE(edited);
+        EXPECT_EQ(edited->pixelWidth(), c.side);
+        EXPECT_EQ(edited->pixelHeight(), c.side);
+        for (ui::Point at :
+             {ui::Point{2, 2}, ui::Point{c.side - 3, c.side - 3}, ui::Point{c.side / 2, c.side / 2}}) {
+            const ui::Color pixel = edited->pixelAt(static_cast<int>(at.x), static_cast<int>(at.y));
+            EXPECT_GT(pixel.red(), 0.8) << at.x << "," << at.y;
+            EXPECT_LT(pixel.blue(), 0.2) << at.x << "," << at.y;
+        }
+        window->setHidden(true);
+    }
 }
 
 } // namespace
