@@ -1,10 +1,17 @@
 #include "core/Config.h"
 
+#include "core/DataFile.h"
+#include "core/Descriptor.h"
 #include "core/FileSystem.h"
 #include "core/Json.h"
 #include "core/Log.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace core {
 
@@ -33,6 +40,45 @@ std::string typeName(const Value& value) {
     return "a value";
 }
 
+// The configuration file's bytes. None with *reason empty when nothing is there (a link that
+// leads nowhere included), none with the reason when it is not read.
+std::optional<std::string> readConfigurationFile(const std::string& path, std::string* reason) {
+    auto systemReason = [](int error) {
+        return "it cannot be read (" + std::error_code(error, std::generic_category()).message() + ")";
+    };
+    // Looked at before it is opened: opening a device can act on it.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT) *reason = systemReason(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *reason = DataFile::kindReason(info.st_mode);
+        return std::nullopt;
+    }
+    // Not blocking, and looked at again once open: a FIFO put in its place meanwhile would
+    // wait for a writer for ever.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno != ENOENT) *reason = systemReason(errno);
+        return std::nullopt;
+    }
+    const Descriptor file(fd);
+    if (::fstat(fd, &info) != 0) {
+        *reason = systemReason(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *reason = DataFile::kindReason(info.st_mode);
+        return std::nullopt;
+    }
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return DataFile::readAll(fd, Config::kMaxFileBytes, reason);
+}
+
 } // namespace
 
 Config& Config::shared() {
@@ -59,26 +105,31 @@ std::string Config::defaultPath() {
 void Config::load(const std::string& path) {
     Dictionary values;
     FileState state = FileState::Read;
-    if (!FileSystem::exists(path)) {
+    std::string unread;
+    std::optional<std::string> text = readConfigurationFile(path, &unread);
+    if (!text && unread.empty()) {
         state = FileState::Missing;
-    } else if (auto text = FileSystem::readFile(path)) {
+    } else if (text) {
         Json::ParseError error;
         auto parsed = Json::parse(*text, &error);
         if (parsed && parsed->asDictionary()) {
             values = *parsed->asDictionary();
         } else if (parsed) {
-            Log::write(LogLevel::Warning, "Config",
-                       "ignoring " + path + ": not a JSON object but " + typeName(*parsed));
+            unread = "not a JSON object but " + typeName(*parsed);
         } else {
             // Where the text stops being JSON; never the text itself (it may hold a secret).
             std::string where = error.line > 0 ? "line " + std::to_string(error.line) + ", column " +
                                                      std::to_string(error.column) + ": "
                                                : std::string();
-            Log::write(LogLevel::Warning, "Config",
-                       "ignoring " + path + ": it is not valid JSON (" + where + error.reason + ")");
+            unread = "it is not valid JSON (" + where + error.reason + ")";
         }
-    } else {
-        Log::write(LogLevel::Warning, "Config", "ignoring " + path + ": it cannot be read");
+    }
+    if (!unread.empty()) {
+        // Said once for every service: each one that then finds no value is off for this reason,
+        // not for a key the file lacks.
+        state = FileState::Ignored;
+        Log::write(LogLevel::Warning, "Config",
+                   "ignoring " + path + ": " + unread + "; the services that need a configuration are off");
     }
     std::lock_guard lock(_mutex);
     _path = path;
@@ -201,6 +252,8 @@ std::optional<Config::Found> Config::requiredOneOf(const std::vector<std::string
     }
     {
         std::lock_guard lock(_mutex);
+        // The file was named with the reason when it was loaded.
+        if (_state == FileState::Ignored) return std::nullopt;
         if (_state == FileState::Missing) {
             // Every outside service is off for the same reason: say it once.
             if (_missingReported) return std::nullopt;

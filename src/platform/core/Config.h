@@ -21,9 +21,18 @@ namespace core {
 // key with the type expected ("... "webservice.baseURL" in <path> is a number, expected a
 // text") and used as absent. A missing file is logged once instead, as missing; a file that
 // is no JSON object (with the line and column where its JSON breaks) or cannot be read is
-// logged once when it is loaded.
+// logged once when it is loaded, and the values it may hold are then missing without a word.
+//
+// The file is read only when it is a regular file (a link to one is followed: configuration
+// files are often links into a folder of dotfiles) of at most kMaxFileBytes, and is opened
+// without waiting: a FIFO, a device or a folder in its place, or a file too large, is logged
+// with the reason and the configuration is then as without a file.
 class Config {
 public:
+    // Far above any real configuration (a few kilobytes of keys and addresses), far below
+    // what would strain the process's memory.
+    static constexpr uint64_t kMaxFileBytes = 1024 * 1024;
+
     static Config& shared();
     static std::string defaultPath();
 
@@ -60,7 +69,8 @@ public:
                        const std::string& reason) const;
 
 private:
-    enum class FileState { Given, Read, Missing };
+    // Ignored: there is a file, but it is not read (named with the reason at loading).
+    enum class FileState { Given, Read, Missing, Ignored };
     Value lookup(const std::string& key) const;
     // Logs once per key that the value found is not of the type expected; false when there is
     // no value at all. The consequence, when given, leads the line.

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using core::Config;
@@ -57,6 +62,69 @@ TEST(Config, MissingOrBrokenFilesAreEmpty) {
     config.load(root.file("broken.json"));
     EXPECT_FALSE(config.has("anything"));
     EXPECT_TRUE(log.contains("not a JSON object"));
+}
+
+// Only a regular file, or a link to one, of at most the limit is read; anything else is named
+// with why once, when it is loaded, and the keys then go missing without a word each.
+TEST(Config, OnlyARegularFileUpToTheLimitIsRead) {
+    TempDataRoot root;
+    const std::string atLimit = root.file("at-limit.json");
+    const std::string json = R"({"k": "v"})";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(
+        atLimit, json + std::string(Config::kMaxFileBytes - json.size(), ' ')));
+    std::filesystem::create_symlink("at-limit.json", root.file("link.json"));
+    for (const char* name : {"at-limit.json", "link.json"}) {
+        SCOPED_TRACE(name);
+        Config config;
+        core::LogCapture log;
+        config.load(root.file(name));
+        EXPECT_EQ(config.string("k"), "v");
+        EXPECT_TRUE(log.lines().empty());
+    }
+
+    const std::string fifo = root.file("fifo.json");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = root.file("zero.json");
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const std::string folder = root.file("folder.json");
+    std::filesystem::create_directory(folder);
+    const std::string sparse = root.file("sparse.json");
+    ASSERT_TRUE(core::FileSystem::writeAtomically(sparse, json));
+    ASSERT_EQ(::truncate(sparse.c_str(), off_t(64) << 30), 0);
+    const std::string pastLimit = root.file("past-limit.json");
+    ASSERT_TRUE(core::FileSystem::writeAtomically(pastLimit, json + std::string(Config::kMaxFileBytes, ' ')));
+    const std::string unreadable = root.file("unreadable.json");
+    ASSERT_TRUE(core::FileSystem::writeAtomically(unreadable, json, 0000));
+    struct Case {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {fifo, "it is not a regular file"},
+        {zero, "it is not a regular file"},
+        {folder, "it is a directory"},
+        {sparse, "it is too large (68719476736 bytes, at most 1048576)"},
+        {pastLimit, "it is too large (" + std::to_string(Config::kMaxFileBytes + json.size()) +
+                        " bytes, at most 1048576)"},
+        {unreadable, "it cannot be read (Permission denied)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        // Root reads a file whatever its mode.
+        if (c.path == unreadable && ::geteuid() == 0) continue;
+        Config config;
+        core::LogCapture log;
+        config.load(c.path);
+        EXPECT_FALSE(config.has("k"));
+        EXPECT_EQ(config.required("k", "The k service is off"), std::nullopt);
+        EXPECT_EQ(config.requiredOneOf({"webservice.baseURL", "webservice.host"}, "The web service is off"),
+                  std::nullopt);
+        const std::vector<std::string> lines = log.lines();
+        ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "" : lines.back());
+        EXPECT_NE(lines[0].find("ignoring " + c.path + ": " + c.reason +
+                                "; the services that need a configuration are off"),
+                  std::string::npos)
+            << lines[0];
+    }
 }
 
 TEST(Config, InjectedValuesAndRequiredKeys) {
