@@ -11,6 +11,7 @@
 
 #include "core/Bundle.h"
 #include "core/Clock.h"
+#include "core/Config.h"
 #include "core/DataFile.h"
 #include "core/DataFolderLock.h"
 #include "core/FileSystem.h"
@@ -255,6 +256,9 @@ int runWindow(const host::LaunchOptions& options, std::unique_ptr<core::DataFold
         });
         return kCannotRun;
     }
+    // From here on the application has stores and a socket to close: a signal is handled by
+    // the run loop, which the window turns right after the launch.
+    host::TerminationSignals::handleOnRunLoop();
     // Right after the lock, so that a URL handed over meanwhile finds the socket; URLs wait in
     // the run loop, and then in the application until its launch has put up its first screen.
     std::string notTaken;
@@ -346,6 +350,10 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
     keepLocalNotifications();
     std::printf("rizare: demonstration on the manual clock; pictures and report go to %s\n",
                 core::shown(output).c_str());
+    std::fflush(stdout);
+    // The launch makes the stores, which a signal now closes on the run loop the demonstration
+    // turns.
+    host::TerminationSignals::handleOnRunLoop();
     RizareDemo demo(output, options.scale.value_or(2.0), std::move(trace));
     bool ok = demo.run();
     device::Application::shared().terminate();
@@ -364,8 +372,9 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
 } // namespace
 
 int main(int argc, char** argv) {
-    // Ctrl-C, a stop from the system, a session that ends: the workout in progress and the
-    // stores are kept as when the window closes, and the process then ends by that signal.
+    // Ctrl-C, a stop from the system, a session that ends: until the launch, the process ends
+    // at once; from then on the workout in progress and the stores are kept as when the window
+    // closes, and the process then ends by that signal.
     host::TerminationSignals::install([](int signal) {
         incomingURLs.reset();
         device::Application::shared().terminate();
@@ -409,6 +418,9 @@ int main(int argc, char** argv) {
         if (urlRun.status) return *urlRun.status;
         urlLock = std::move(urlRun.lock);
     }
+
+    // Read before the launch, while a signal still ends the run at once.
+    (void)core::Config::shared();
 
     if (!options.host.headless) {
         std::string why;

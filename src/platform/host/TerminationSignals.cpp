@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,9 @@
 namespace host {
 
 namespace {
+
+// Set once the application has something to keep: signals then go to the run loop.
+std::atomic<bool> signalsOnRunLoop{false};
 
 // A signal the process was started to ignore (SIGINT of a job in the background, say) stays
 // ignored.
@@ -45,16 +49,27 @@ void TerminationSignals::install(std::function<void(int signal)> handler) {
         for (;;) {
             int signal = 0;
             if (sigwait(&set, &signal) != 0) continue;
-            // The main thread did not get to the first one (or is stuck in it): no more waiting.
-            if (received) endBySignal(signal);
+            // Nothing to keep yet, or the main thread did not get to the first one (or is stuck
+            // in it): no waiting.
+            if (received || !signalsOnRunLoop.load()) endBySignal(signal);
             received = true;
             core::RunLoop::main().async([handler, signal] { handler(signal); });
         }
     }).detach();
 }
 
+void TerminationSignals::handleOnRunLoop() {
+    signalsOnRunLoop.store(true);
+}
+
 void TerminationSignals::endBySignal(int signal) {
-    std::fflush(nullptr);
+    // A stream another thread holds (the main thread waiting to write a line into a pipe
+    // nobody reads) is left as it is: waiting for it could take for ever.
+    for (std::FILE* stream : {stdout, stderr}) {
+        if (ftrylockfile(stream) != 0) continue;
+        std::fflush(stream);
+        funlockfile(stream);
+    }
     std::signal(signal, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -59,6 +61,22 @@ private:
     std::string _path;
 };
 
+// Fills the pipe whose writing end is `writeEnd` through a writer of its own (a non-blocking
+// flag on that end would reach the child that writes there), with NUL bytes, which the child
+// never writes, so that reading can leave them out.
+inline bool fillPipe(int writeEnd) {
+    const int fd =
+        ::open(("/proc/self/fd/" + std::to_string(writeEnd)).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const std::string block(4096, '\0');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    while (::write(fd, block.data(), 1) > 0) {
+    }
+    ::close(fd);
+    return true;
+}
+
 // Environment changes: a value sets the variable, none removes it.
 using EnvironmentChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
@@ -97,6 +115,8 @@ struct Start {
     EnvironmentChanges environment = {};
     // Standard output to a pipe the test reads (readLine(), holdAtNextLine()).
     bool outputToPipe = false;
+    // The pipe full before the child starts: its first line waits until the test reads.
+    bool outputHeldFromTheStart = false;
     // The largest file the child may write (bytes); a larger write fails with "File too large".
     std::optional<rlim_t> fileSizeLimit = std::nullopt;
     // The child's address space (bytes): an allocation past it fails. Left out in the
@@ -140,8 +160,11 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         int pipeEnds[2] = {-1, -1};
-        if (start.outputToPipe && ::pipe2(pipeEnds, O_CLOEXEC) == 0) {
+        if ((start.outputToPipe || start.outputHeldFromTheStart) && ::pipe2(pipeEnds, O_CLOEXEC) == 0) {
             _pipe = pipeEnds[0];
+            if (start.outputHeldFromTheStart) {
+                EXPECT_TRUE(fillPipe(pipeEnds[1]));
+            }
             posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
         } else {
             posix_spawn_file_actions_addopen(&actions, 1, _out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -205,19 +228,7 @@ public:
     }
 
     // Fills the pipe: the child's next line waits until the test reads again.
-    void holdAtNextLine() {
-        // A writer of its own: a non-blocking flag on the child's end would reach the child.
-        int fd =
-            ::open(("/proc/self/fd/" + std::to_string(_pipe)).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        // NUL bytes, which the child never writes, so that reading can leave them out.
-        const std::string block(4096, '\0');
-        while (::write(fd, block.data(), block.size()) > 0) {
-        }
-        while (::write(fd, block.data(), 1) > 0) {
-        }
-        ::close(fd);
-    }
+    void holdAtNextLine() { ASSERT_TRUE(fillPipe(_pipe)); }
 
     // True once the child has ended; it does not wait. A test whose main loop the child needs
     // (to answer it) turns the loop until then.
@@ -257,9 +268,35 @@ public:
         return o;
     }
 
-private:
-    // Whether the child ends within the time, without reaping it: its process descriptor
-    // becomes readable when it ends.
+    // Where in the kernel the child's main thread waits ("anon_pipe_write", "wait_for_partner"),
+    // "0" while it runs; empty once it has ended.
+    std::string waitingIn() const {
+        const std::string proc = "/proc/" + std::to_string(_pid);
+        // "pid (name) state ...": an ended child that is not reaped yet is a zombie.
+        const std::string stat = core::FileSystem::readFile(proc + "/stat").value_or("");
+        const size_t name = stat.rfind(')');
+        if (name == std::string::npos || name + 2 >= stat.size() || stat[name + 2] == 'Z' ||
+            stat[name + 2] == 'X')
+            return {};
+        return core::FileSystem::readFile(proc + "/wchan").value_or("");
+    }
+
+    // Whether the child's main thread comes to wait where `place` says (a part of the kernel
+    // function's name) within `seconds`: looked at every few milliseconds, false as soon as
+    // the child has ended.
+    bool comesToWaitIn(const std::string& place, int seconds) const {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            const std::string where = waitingIn();
+            if (where.find(place) != std::string::npos) return true;
+            if (where.empty() || std::chrono::steady_clock::now() >= giveUp) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    // Whether the child ends within the time, without reaping it or reading its output (a
+    // child held at its next line stays held): its process descriptor becomes readable when
+    // it ends.
     bool endsWithin(int seconds) const {
         const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, _pid, 0));
         if (descriptor < 0) return true; // no descriptor: the caller waits as long as it takes
@@ -272,6 +309,7 @@ private:
         return ready > 0;
     }
 
+private:
     // Reads what the pipe holds (the filler of holdAtNextLine() left out); false at its end.
     bool readSome() {
         if (_pipe < 0) return false;

@@ -1,16 +1,24 @@
 // The application stopped from outside: SIGTERM or SIGINT in the middle of a workout keeps the
 // workout as Stop & Save keeps it, leaves every store as one file, and ends the process by
 // that signal; the next start finds the workout. In the window, under a virtual display, a
-// signal ends the run the same way.
+// signal ends the run the same way. Before the launch, while the start waits for something
+// that does not come, a signal ends the run at once.
 #include "RizareProcess.h"
 #include "VirtualDisplay.h"
+
+#include "core/Descriptor.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
+#include <netinet/in.h>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -98,6 +106,60 @@ TEST(TerminationProcess, InTheWindowASignalEndsTheRunWithItsStoresClosed) {
                                     << o.out << o.err;
     EXPECT_TRUE(fs::exists(data + "/Documents/rizare.sqlite"));
     EXPECT_EQ(journalsIn(data), std::vector<std::string>{});
+}
+
+// The demonstration waits to print its first line into an output that nobody reads: it got
+// there past a configuration file that is a FIFO, which it passed over without waiting for a
+// writer. Nothing is launched yet, and a signal ends the run where it waits.
+TEST(TerminationProcess, ASignalWhileTheStartWaitsForItsOutputEndsTheRunAtOnce) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        Scratch scratch;
+        const std::string fifo = scratch / "config.json";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        Rizare held(scratch, "held", {"--headless", "--scale=1", "--output", scratch / "out"},
+                    {.environment = {{"RIZARE_CONFIG", fifo}}, .outputHeldFromTheStart = true});
+        ASSERT_TRUE(held.comesToWaitIn("pipe_write", 120)) << "it waits in \"" << held.waitingIn() << "\"";
+        held.signal(signal);
+        // Its output stays unread: the run ends where it waits, or not at all.
+        EXPECT_TRUE(held.endsWithin(60)) << "it still waits in \"" << held.waitingIn() << "\"";
+        Outcome o = held.wait();
+        EXPECT_TRUE(o.endedBy(signal)) << "exited " << o.exited << " status " << o.status << "\n" << o.err;
+        EXPECT_NE(o.err.find("Config: ignoring " + fifo + ": it is not a regular file"), std::string::npos)
+            << o.err;
+        EXPECT_FALSE(fs::exists(scratch / "out/data/Documents/rizare.sqlite"));
+    }
+}
+
+// A display that takes the connection and never answers holds the window's start in the X
+// library; a signal ends the run there, before anything is launched.
+TEST(TerminationProcess, ASignalWhileTheDisplayDoesNotAnswerEndsTheRun) {
+    // An X display of this machine over TCP (port 6000 and its number) that says nothing.
+    core::Descriptor silent(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_TRUE(silent);
+    int number = 100;
+    for (; number < 200; ++number) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(6000 + number));
+        if (::bind(silent.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
+    }
+    ASSERT_LT(number, 200) << "no free port for the display";
+    ASSERT_EQ(::listen(silent.get(), 4), 0);
+    Scratch scratch;
+    const std::string data = scratch / "data";
+    Rizare window(scratch, "window", {"--data-dir", data}, windowOn("127.0.0.1:" + std::to_string(number)));
+    pollfd connecting{silent.get(), POLLIN, 0};
+    ASSERT_EQ(::poll(&connecting, 1, 120 * 1000), 1) << "rizare did not connect to the display";
+    const core::Descriptor connection(::accept4(silent.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    ASSERT_TRUE(connection);
+
+    window.signal(SIGTERM);
+    EXPECT_TRUE(window.endsWithin(60)) << "it still waits in \"" << window.waitingIn() << "\"";
+    Outcome o = window.wait();
+    EXPECT_TRUE(o.endedBy(SIGTERM)) << "exited " << o.exited << " status " << o.status << "\n" << o.err;
+    EXPECT_FALSE(fs::exists(data + "/Documents/rizare.sqlite"));
 }
 
 } // namespace
