@@ -44,6 +44,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -334,8 +335,17 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
         }
     }
     // The demonstration starts as a first launch unless a data folder is given; it never
-    // touches the user's own data root.
-    if (options.dataDir.empty()) core::Folders::setDataRoot(output + "/data");
+    // touches the user's own data root. Its own folder there is made by it: a link in its place
+    // would have it fill a folder elsewhere (a --data-dir that is a link is the user's choice).
+    if (options.dataDir.empty()) {
+        const std::string data = output + "/data";
+        core::Folders::setDataRoot(data);
+        struct stat info {};
+        if (::lstat(data.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+            printDataFolderProblem(core::Folders::Problem{data, core::DataFile::kSymbolicLinkReason});
+            return kCannotRun;
+        }
+    }
     if (auto problem = core::Folders::checkDataRoot()) {
         printDataFolderProblem(*problem);
         return kCannotRun;
@@ -360,6 +370,13 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
     // A store that cannot be made or written is a data folder that cannot be used.
     if (auto delegate = RizareAppDelegate::sharedAppDelegate(); delegate && delegate->storeProblem()) {
         printDataFolderProblem(*delegate->storeProblem());
+        return kCannotRun;
+    }
+    // Each file it could not write was named above.
+    if (!demo.outputWritten()) {
+        std::fprintf(stderr, "rizare: %s, but not every file of it was written into %s\n",
+                     ok ? "the demonstration ran through" : "the demonstration did not run through",
+                     core::shown(output).c_str());
         return kCannotRun;
     }
     std::printf("rizare: %s; the report is %s and the pictures are in %s\n",

@@ -14,7 +14,9 @@
 #include "frameworks/me-area/login/ZVUINavigationController.h"
 
 #include "core/DateFormat.h"
+#include "core/FileSystem.h"
 #include "core/Format.h"
+#include "core/Shown.h"
 #include "device/Application.h"
 #include "device/MotionSource.h"
 #include "store/Context.h"
@@ -22,6 +24,7 @@
 #include "ui/AlertView.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Button.h"
+#include "ui/Image.h"
 #include "ui/NavigationController.h"
 #include "ui/Object.h"
 #include "ui/TabBar.h"
@@ -31,7 +34,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <numbers>
 
 namespace {
@@ -110,11 +112,28 @@ device::Trace RizareDemo::makeDayTrace(const std::vector<PlannedSet>& sets, doub
 void RizareDemo::shot(const std::string& name) {
     char file[128];
     std::snprintf(file, sizeof file, "%02d-%s.png", ++_shots, name.c_str());
-    std::string path = _output + "/" + file;
-    if (_driver && _driver->screenshot(path, _scale))
+    std::shared_ptr<ui::Image> picture = _driver ? _driver->screenshot(_scale) : nullptr;
+    const std::vector<uint8_t> png = picture ? picture->pngData() : std::vector<uint8_t>();
+    std::string reason = "it could not be drawn";
+    if (!png.empty() &&
+        writeOutput(file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), &reason))
         note(std::string("  picture ") + file);
     else
-        note(std::string("  picture ") + file + " could not be written");
+        note(std::string("  picture ") + file + " could not be written: " + reason);
+}
+
+bool RizareDemo::writeOutput(const std::string& name, std::string_view bytes, std::string* reason) {
+    // Made new beside the name and renamed over it: a link planted there is replaced by
+    // nothing and followed nowhere, a second name of a file there keeps its bytes.
+    const std::string path = _output + "/" + name;
+    std::string why;
+    if (core::FileSystem::writeAtomically(path, bytes, 0644, &why)) return true;
+    ++_unwritten;
+    std::fprintf(stderr, "rizare: the output folder %s cannot be used: %s: %s\n",
+                 core::shown(_output).c_str(), core::shown(path).c_str(), core::shown(why).c_str());
+    std::fflush(stderr);
+    if (reason) *reason = std::move(why);
+    return false;
 }
 
 void RizareDemo::note(const std::string& line) {
@@ -433,7 +452,7 @@ bool RizareDemo::startTraining() {
         }
         note(core::format("  level %u, day %d: %s", progress->level(), day.day(), plan));
         auto dayTrace = std::make_shared<device::Trace>(makeDayTrace(sets, kCountdownSeconds));
-        dayTrace->writeFile(_output + "/day.trace");
+        writeOutput("day.trace", dayTrace->toText());
         trace = dayTrace;
     }
     _expected = trace->expectedCount;
@@ -595,7 +614,8 @@ void RizareDemo::writeReport(const std::vector<RizareWorkoutEntity>& workouts) {
         skipped += (skipped.empty() ? "" : ", ") + s;
     note("  steps not run: " + (skipped.empty() ? std::string("none") : skipped));
 
-    std::ofstream out(reportPath());
+    std::string text;
     for (const std::string& line : _report)
-        out << line << '\n';
+        text += line + '\n';
+    writeOutput("report.txt", text);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class RizareAppDelegate;
@@ -19,7 +20,9 @@ class View;
 // is given), Stop & Save, the summary and the outcome. Writes a picture of every step and a
 // short report into the output folder. It finds its controls by their accessibility
 // identifiers and outlets, never by their texts, so it runs in every language. Workouts that
-// were stored before it started are left out of its report and its check.
+// were stored before it started are left out of its report and its check. Its files are
+// written beside the others of the output folder without following a link: a link or
+// anything else but a regular file in the place of one is left as it is and named.
 class RizareDemo {
 public:
     // The demo repetition: 2 s up and down, 0.5 s lying still.
@@ -38,6 +41,9 @@ public:
 
     const std::string& outputFolder() const { return _output; }
     std::string reportPath() const;
+    // Every file of the run (the pictures, the report, the day's trace) was written; those
+    // that were not are named on the console with the reason.
+    bool outputWritten() const { return _unwritten == 0; }
 
     struct PlannedSet {
         int repetitions = 0;
@@ -77,6 +83,9 @@ private:
     int workoutsBefore() const;
 
     void shot(const std::string& name);
+    // Writes the file `name` of the output folder; false, with the reason said on the console
+    // and in *reason, when it is not written.
+    bool writeOutput(const std::string& name, std::string_view bytes, std::string* reason = nullptr);
     void note(const std::string& line);
     std::shared_ptr<ui::View> findClass(const std::string& namePart) const;
     std::shared_ptr<ui::View> findIdentifier(const std::string& identifier) const;
@@ -85,6 +94,7 @@ private:
     std::string _output;
     double _scale;
     int _shots = 0;
+    int _unwritten = 0;
     std::shared_ptr<RizareAppDelegate> _delegate;
     std::unique_ptr<ui::AutomationDriver> _driver;
     std::vector<std::string> _report;

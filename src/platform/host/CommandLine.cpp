@@ -31,10 +31,10 @@ constexpr char kFooter[] =
     "\n"
     "A desktop's URL handler starts it as \"rizare -- URL\" (resources/rizare.desktop).\n"
     "\n"
-    "Exit status: 0 done (a URL handed over), 1 the data folder or the display cannot be used\n"
-    "(or a URL reached no window), 2 a wrong option or trace, 3 the demonstration did not run\n"
-    "every step. SIGINT and SIGTERM save the workout in progress and then end the run by that\n"
-    "signal.";
+    "Exit status: 0 done (a URL handed over), 1 the data folder, the display or a file of the\n"
+    "output folder cannot be used (or a URL reached no window), 2 a wrong option or trace, 3 the\n"
+    "demonstration did not run every step. SIGINT and SIGTERM save the workout in progress and\n"
+    "then end the run by that signal.";
 
 // "--scale: ..." for errors about one option, as they are printed after "rizare: ".
 std::string describe(const CLI::App& app, const CLI::Error& error) {
