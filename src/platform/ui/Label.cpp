@@ -161,6 +161,17 @@ double Label::actualFontSize() const {
     return std::floor(lo * 100) / 100;
 }
 
+bool Label::isTruncated() const {
+    if (_text.empty()) return false;
+    Rect b = bounds();
+    Font f = _font.withSize(actualFontSize());
+    // As drawing decides: a single line is cut as soon as it is wider than the bounds.
+    if (_lines == 1) return measureWith(*this, f, kUnbounded, 1).width > b.width();
+    double whole = measureWith(*this, f, b.width(), 0).height;
+    if (whole > b.height() + 0.01) return true;
+    return _lines > 0 && measureWith(*this, f, b.width(), _lines).height < whole - 0.01;
+}
+
 Size Label::sizeThatFits(Size size) const {
     if (_text.empty()) return {0, 0};
     double width = (_lines != 1 && size.width > 0) ? size.width : kUnbounded;
@@ -215,6 +226,7 @@ void Label::describe(ViewDescription& d) const {
         d.add("align", *enumName(&enums::textAlignment(), int(_alignment)));
     if (_lines != 1) d.addNumber("lines", _lines);
     if (_adjusts) d.addNumber("fontSize", actualFontSize());
+    if (isTruncated()) d.addFlag("truncated");
     if (_highlighted) d.addFlag("highlighted");
     if (_highlightedTextColor) d.addColor("highlightedColor", *_highlightedTextColor);
     if (_shadowColor) d.addColor("shadow", *_shadowColor);

@@ -52,6 +52,9 @@ public:
 
     // The font size the text is drawn at now (after shrinking to fit).
     double actualFontSize() const;
+    // Whether some of the text is cut off now: at the size drawn, it does not fit the bounds
+    // (wider than a single line, or more lines or height than the label has).
+    bool isTruncated() const;
     Size sizeThatFits(Size size) const override;
     std::string accessibilityLabel() const override;
 

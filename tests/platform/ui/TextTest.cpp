@@ -3,6 +3,7 @@
 #include "ui/Font.h"
 #include "ui/Label.h"
 #include "ui/Renderer.h"
+#include "ui/ViewDump.h"
 
 using namespace ui;
 
@@ -94,6 +95,43 @@ TEST_F(TextTest, LabelsShrinkToFitDownToTheMinimumScale) {
             if (c.alpha() > 0.8) red = std::max(red, c.red());
         }
     EXPECT_GT(red, 0.9);
+}
+
+// A label says when its text is cut: wider than its one line, or more lines or height than it
+// has, at the size it is drawn at; the view dump marks it.
+TEST_F(TextTest, ALabelKnowsWhenItsTextIsCut) {
+    struct Case {
+        const char* what;
+        double width, height;
+        int lines;
+        double minimumScale;
+        const char* text;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"one line that fits", 200, 30, 1, 0, "Personal Record", false},
+        {"one line too long", 100, 30, 1, 0, "Persönlicher Rekord", true},
+        {"shrunk until it fits", 100, 30, 1, 0.5, "Persönlicher Rekord", false},
+        {"too long even at its smallest", 60, 30, 1, 0.5, "Persönlicher Rekord", true},
+        {"wrapped into its height", 100, 80, 0, 0, "Persönlicher Rekord", false},
+        {"wrapped beyond its height", 100, 20, 0, 0, "Persönlicher Rekord", true},
+        {"more lines than it may take", 100, 80, 2, 0, "Your personal record stands at twelve today", true},
+        {"empty", 0, 0, 1, 0, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto label = Label::create({0, 0, c.width, c.height});
+        label->setFont(Font::named("Helvetica Neue", 17));
+        label->setNumberOfLines(c.lines);
+        if (c.minimumScale > 0) {
+            label->setAdjustsFontSizeToFitWidth(true);
+            label->setMinimumScaleFactor(c.minimumScale);
+        }
+        label->setText(c.text);
+        EXPECT_EQ(label->isTruncated(), c.cut);
+        EXPECT_EQ(ViewDump::dump(*label).find(" truncated") != std::string::npos, c.cut)
+            << ViewDump::dump(*label);
+    }
 }
 
 // Display faces may put the accents of capitals above their ascent: they are drawn all the same.
