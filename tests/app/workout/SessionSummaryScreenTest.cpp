@@ -3,6 +3,8 @@
 #include "app/training/RizareSet.h"
 #include "app/training/RizareWorkout.h"
 #include "app/workout/SessionSummaryViewController.h"
+#include "core/Locale.h"
+#include "support/CutTexts.h"
 #include "ui/Label.h"
 
 namespace {
@@ -11,6 +13,12 @@ using workout_test::WorkoutScreenTest;
 
 class SessionSummaryTest : public WorkoutScreenTest {
 protected:
+    void TearDown() override {
+        WorkoutScreenTest::TearDown();
+        core::Locale::setPreferredLanguages(std::nullopt);
+        core::Locale::setCurrentIdentifier(std::nullopt);
+    }
+
     // A finished workout of one set per count; each set's repetitions `spacing` seconds apart.
     std::shared_ptr<RizareWorkout> finished(const std::vector<int>& counts, double spacing = 1.0) {
         auto workout = RizareWorkout::create(3);
@@ -122,6 +130,40 @@ TEST_F(SessionSummaryTest, OnATallPhoneTheDetailsRestOnTheSharePanel) {
     EXPECT_DOUBLE_EQ(details.height(), 142);
     EXPECT_DOUBLE_EQ(details.maxY(), summary->shareButtonsView()->frame().y());
     EXPECT_NEAR(summary->shareButtonsView()->frame().maxY(), 568, 0.5);
+}
+
+TEST_F(SessionSummaryTest, NoTextIsCutWhereItsRowHasRoom) {
+    struct Device {
+        const char* name;
+        device::DeviceProfile (*profile)(double);
+        double scale;
+    };
+    const Device devices[] = {{"phone", &device::DeviceProfile::phone, 2},
+                              {"tall-phone", &device::DeviceProfile::tallPhone, 2},
+                              {"tablet", &device::DeviceProfile::tablet, 1}};
+    for (const auto& d : devices) {
+        useDevice(d.profile(d.scale));
+        for (const char* language : {"en", "de", "es", "it", "fr"}) {
+            core::Locale::setPreferredLanguages(std::vector<std::string>{language});
+            core::Locale::setCurrentIdentifier(std::string(language));
+            // The record stands, then a new one: the first line names either record.
+            for (bool record : {false, true}) {
+                const std::string name = std::string(d.name) + "-" + language + (record ? "-record" : "");
+                SCOPED_TRACE(name);
+                storeRecord(12);
+                // Over an hour: the duration's longest form.
+                auto summary = show(record ? finished({9, 14}) : finished({10, 12, 8}, 200));
+                ASSERT_EQ(summary->isNewRecord(), record);
+                EXPECT_EQ(testsupport::cutTexts(*window), std::vector<std::string>{});
+                writePNG("Summary-" + name);
+                home->dismissViewControllerAnimated(false);
+                window->setHidden(true);
+                for (auto& w : db->workoutsForUser(manager->currentUserEntity()))
+                    ASSERT_TRUE(context()->deleteObject(w.object()));
+                ASSERT_TRUE(db->save());
+            }
+        }
+    }
 }
 
 } // namespace
