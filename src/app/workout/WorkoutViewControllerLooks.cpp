@@ -105,7 +105,6 @@ void WorkoutViewController::switchToActiveState(bool animated) {
 void WorkoutViewController::switchToPersonalRecordDisplay(bool force) {
     if (!_recordCountDownVisible && !force) return;
     _recordCountDownVisible = false;
-    fitCaptionBesideRecord();
     if (_workout) _personalRecordValueLabel->setText(std::to_string(_workout->personalRecord()));
     auto recordLabel = _personalRecordLabel;
     auto valueLabel = _personalRecordValueLabel;
@@ -119,12 +118,13 @@ void WorkoutViewController::switchToPersonalRecordDisplay(bool force) {
         countdownLabel->setCenter({countdownAt.x, countdownAt.y + kHiddenCaptionOffset});
         countdownLabel->setAlpha(0);
     });
+    // The record's caption is on its way in: the caption above makes room for it.
+    fitCaptionBesideRecord();
 }
 
 void WorkoutViewController::switchToRecordCountDownDisplay(bool force) {
     if (_recordCountDownVisible && !force) return;
     _recordCountDownVisible = true;
-    fitCaptionBesideRecord();
     // The caption says what the number near the record means, so it shows with this look.
     _recordCountdownLabel->setHidden(false);
     auto recordLabel = _personalRecordLabel;
@@ -137,6 +137,7 @@ void WorkoutViewController::switchToRecordCountDownDisplay(bool force) {
         recordLabel->setCenter({recordAt.x, recordAt.y + kHiddenCaptionOffset});
         recordLabel->setAlpha(0);
     });
+    fitCaptionBesideRecord();
 }
 
 void WorkoutViewController::layout() {
@@ -199,7 +200,8 @@ void WorkoutViewController::fitCaptionBesideRecord() {
     // caption at the bottom right share the lower part of the centre, and in long languages
     // their words would touch. The caption keeps clear of the record's words: centred when it
     // fits there at its smallest size, else in the room left of them; within that room it
-    // shrinks as far as its minimum scale allows.
+    // shrinks as far as its minimum scale allows. While the record's caption is faded out (the
+    // count-down, the pauses) the caption has the whole width.
     constexpr double kGap = 8;
     constexpr double kMargin = 8;
     auto caption = _numberOfRizaresSubtitle2Label;
@@ -214,7 +216,8 @@ void WorkoutViewController::fitCaptionBesideRecord() {
     ui::Rect frame = caption->frame();
     frame.origin.x = 0;
     frame.size.width = width;
-    if (frame.intersects(shown)) {
+    const bool recordShown = !record->isHidden() && record->alpha() > 0;
+    if (recordShown && frame.intersects(shown)) {
         const double recordWords = std::min(record->sizeThatFits({1e6, 1e6}).width, size.width);
         const double room = shown.maxX() - recordWords - kGap;
         const double smallest = caption->sizeThatFits({1e6, 1e6}).width *

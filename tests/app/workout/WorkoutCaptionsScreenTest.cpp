@@ -1,12 +1,14 @@
 // The workout screen's captions in the languages whose words run longest: the last set's
 // "TRAINING COMPLETED" and the personal record beside it keep apart and inside the screen on
-// a phone and a tablet. PNGs in build/ui/workout for a person to look at.
+// a phone and a tablet, and the count-down's "GET READY", with no record beside it, stands in
+// the middle at its size. PNGs in build/ui/workout for a person to look at.
 #include "WorkoutScreenFixture.h"
 #include "app/training/RizareSet.h"
 #include "app/training/RizareWorkout.h"
 #include "app/workout/TrainingViewController.h"
 
 #include "core/Locale.h"
+#include "support/CutTexts.h"
 #include "ui/Label.h"
 
 #include <algorithm>
@@ -82,6 +84,25 @@ TEST_P(WorkoutCaptionsFitTest, TrainingCompletedAndThePersonalRecordKeepApart) {
         EXPECT_FALSE(completedText.intersects(text.insetBy(-4, -4)))
             << completed->text() << " touches " << beside->text();
     }
+}
+
+TEST_P(WorkoutCaptionsFitTest, TheCountDownsCaptionHasTheWholeWidthWhileNoRecordShows) {
+    useDevice(GetParam().profile(GetParam().scale));
+    storeRecord(2);
+    auto training = TrainingViewController::loadFromNib();
+    training->setTrainingsDay(planDay({{3, 0}}));
+    present(training);
+    runFor(1);
+    auto caption = screen->subtitle2Label();
+    ASSERT_FALSE(caption->isHidden());
+    ASSERT_EQ(screen->personalRecordLabel()->alpha(), 0) << "still counting down";
+    writePNG(std::string("Workout-") + GetParam().name + "-count-down");
+    // Drawn at its size, in full, in the middle: the record's place is free.
+    EXPECT_EQ(caption->actualFontSize(), caption->font().pointSize()) << caption->text();
+    EXPECT_EQ(testsupport::cutTexts(*window), std::vector<std::string>{});
+    const ui::Rect text = drawnText(*caption);
+    const ui::Rect screenBounds = screen->view()->convertRectToView(screen->view()->bounds(), nullptr);
+    EXPECT_NEAR(text.midX(), screenBounds.midX(), 1) << caption->text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WorkoutCaptionsFitTest,
