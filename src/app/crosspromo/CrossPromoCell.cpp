@@ -10,6 +10,7 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Reflection.h"
+#include "ui/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +116,15 @@ void CrossPromoCell::layoutSubviews() {
     double buttonLeft = w - _rightSpace;
     if (_downloadButton) {
         ui::Rect f = _downloadButton->frame();
+        // The layout's width holds the title at the phone's size; the tablet's larger font
+        // takes the room the name leaves, so that the title is not cut.
+        if (auto label = _downloadButton->titleLabel()) {
+            const ui::EdgeInsets insets = _downloadButton->titleEdgeInsets();
+            const double title =
+                std::ceil(ui::TextMetrics::sizeWithFont(_downloadText, label->font()).width) + insets.left +
+                insets.right;
+            f.size.width = std::max(f.width(), title);
+        }
         f.origin = {w - _rightSpace - f.width(), std::round((h - f.height()) / 2)};
         _downloadButton->setFrame(f);
         buttonLeft = f.x();

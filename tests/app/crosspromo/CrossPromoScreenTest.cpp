@@ -1,6 +1,7 @@
 // The cross-promotion screen: the promoted applications and their store addresses, what a tap
 // on a row records before it opens the store (and what the "Download" button does not), the
-// close button's place, and pictures of the screen on a phone and a tablet in two languages.
+// close button's place, and pictures of the screen on a phone and a tablet in the five
+// languages, with no text cut.
 #include "app/crosspromo/CrossPromoCell.h"
 #include "app/crosspromo/CrossPromoSectionHeaderView.h"
 #include "app/crosspromo/CrossPromoViewController.h"
@@ -21,6 +22,7 @@
 #include "device/Application.h"
 #include "device/Device.h"
 #include "frameworks/widgets/Styling/UI.h"
+#include "support/CutTexts.h"
 #include "support/PictureFolder.h"
 #include "ui/AlertView.h"
 #include "ui/AutomationDriver.h"
@@ -288,11 +290,16 @@ TEST_F(CrossPromoScreenTest, pictures) {
         {"crosspromo-tablet", device::DeviceProfile::tablet(), "en"},
         {"crosspromo-phone-de", device::DeviceProfile::phone(), "de"},
         {"crosspromo-tablet-de", device::DeviceProfile::tablet(), "de"},
+        {"crosspromo-tablet-es", device::DeviceProfile::tablet(), "es"},
+        {"crosspromo-tablet-it", device::DeviceProfile::tablet(), "it"},
+        {"crosspromo-tablet-fr", device::DeviceProfile::tablet(), "fr"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         core::Locale::setPreferredLanguages(std::vector<std::string>{c.language});
         open(true, c.device);
+        // The rows have room for every text in full, the tablet's larger "Download" included.
+        EXPECT_EQ(testsupport::cutTexts(*window), std::vector<std::string>{});
         picture(c.name);
         screen->closeButtonPressed(nullptr);
         core::RunLoop::main().runFor(1);
