@@ -104,7 +104,13 @@ void BadgeDetailViewController::setUp() {
         if (_shareButton) _shareButton->setHidden(true);
         _congratulationLabelAlreadyFlipped = false;
     }
-    if (_congratulationLabel) _congratulationLabel->setHidden(_congratulationLabelAlreadyFlipped);
+    if (_congratulationLabel) {
+        _congratulationLabel->setHidden(_congratulationLabelAlreadyFlipped);
+        // The award grows the congratulation in from a tenth once the screen has appeared; the
+        // screen fades in before that, and shows it at that start size, not at its full size.
+        if (_newBadgeAchieved && !_awardAnimationStarted)
+            _congratulationLabel->setTransform(ui::Transform::scale(kAwardStartScale, kAwardStartScale));
+    }
 
     // 2. The layout by device.
     applyDeviceLayout();
@@ -433,7 +439,7 @@ void BadgeDetailViewController::startAwardAnimation() {
     if (!label || !carousel) return;
     // 1. The congratulation grows in, 2. settles, 3. the carousel comes from far in front,
     // 4. a long wait that changes nothing visible, 5. the headline flips and the panel shows.
-    label->setTransform(ui::Transform::scale(0.1, 0.1));
+    label->setTransform(ui::Transform::scale(kAwardStartScale, kAwardStartScale));
     ui::View::animate(
         0.5, 0, ui::AnimationOption::CurveEaseIn,
         [label] {

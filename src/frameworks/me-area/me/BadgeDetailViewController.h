@@ -44,6 +44,8 @@ public:
     static constexpr double kFlipDuration = 0.8;
     static constexpr double kSharePanelDuration = 0.5;
     static constexpr double kSharePanelHidden = 80;
+    // The scale the congratulation grows in from.
+    static constexpr double kAwardStartScale = 0.1;
 
     static std::shared_ptr<BadgeDetailViewController> loadFromNib();
 

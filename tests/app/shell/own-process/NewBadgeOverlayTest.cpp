@@ -216,17 +216,36 @@ TEST_F(NewBadgeOverlayTest, aBadgeAwardedByAnUploadIsShownWithItsAnimation) {
     EXPECT_EQ(overlay->carouselData()[0]->title(), "1000 Sit-Ups");
     EXPECT_LT(overlay->view()->presentationAlpha(), 1.0) << "fading in over a second";
 
-    runFor(0.5);
-    picture("NewBadgeOverlay-phone-arriving");
-    EXPECT_TRUE(device::AudioOutput::playedClips().empty()) << "the award sound comes once it has appeared";
-    runFor(0.6);
+    // Frame by frame on the clock: while the overlay fades in, the congratulation shows at the
+    // tenth of its size that it grows in from once the overlay has appeared; it never shrinks.
+    auto congratulation = overlay->congratulationLabel();
+    ASSERT_TRUE(congratulation);
+    const double fullWidth = congratulation->bounds().width();
+    double shownBefore = 0;
+    int fadingFrames = 0;
+    for (int frame = 0; frame < 22; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const double shown = congratulation->presentationFrame().width();
+        if (overlay->view()->presentationAlpha() < 1.0) {
+            ++fadingFrames;
+            EXPECT_NEAR(shown, fullWidth * BadgeDetailViewController::kAwardStartScale, 0.01);
+        }
+        EXPECT_GE(shown, shownBefore - 0.01) << "smaller than the frame before";
+        shownBefore = shown;
+        if (frame == 10) {
+            picture("NewBadgeOverlay-phone-arriving");
+            EXPECT_TRUE(device::AudioOutput::playedClips().empty())
+                << "the award sound comes once it has appeared";
+        }
+        runFor(0.05);
+    }
+    EXPECT_GE(fadingFrames, 10);
+    EXPECT_GT(shownBefore, fullWidth * BadgeDetailViewController::kAwardStartScale) << "growing by now";
     auto clips = device::AudioOutput::playedClips();
     ASSERT_FALSE(clips.empty());
     EXPECT_NE(clips.back().path.find("award.mp3"), std::string::npos);
     // The congratulation has grown in and settled at its full size, readable in its bar.
     runFor(0.7);
-    auto congratulation = overlay->congratulationLabel();
-    ASSERT_TRUE(congratulation);
     EXPECT_FALSE(congratulation->isHidden());
     EXPECT_TRUE(congratulation->transform().isIdentity());
     EXPECT_EQ(congratulation->presentationFrame(), congratulation->frame()) << "not caught mid-way";
