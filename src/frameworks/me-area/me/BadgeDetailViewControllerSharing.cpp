@@ -87,7 +87,12 @@ std::string BadgeDetailViewController::mailBodyForBadgeTitle(const std::string& 
                                                              const std::string& displayName) {
     std::string freeName = freeEditionName(displayName);
     std::string portal = core::Config::shared().string(FitnessApps::kWebPortalBaseUrlKey);
-    std::string link = portal + core::format("/apps/%@/%@", core::TextCase::lower(freeName, "en_US"), "lite");
+    // Without the portal there is no address to give: the mail composer leaves such a link out
+    // rather than send a path of no site.
+    std::string link =
+        portal.empty()
+            ? std::string()
+            : portal + core::format("/apps/%@/%@", core::TextCase::lower(freeName, "en_US"), "lite");
     return ZVLocalization::sharedLocalization()->localizedFormatWithKeyComment(
         kMailBodyKey, kMailBodyComment, escapeHTML(title), escapeHTML(displayName), link,
         escapeHTML(freeName));

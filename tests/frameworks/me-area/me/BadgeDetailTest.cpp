@@ -279,6 +279,35 @@ TEST_F(BadgeDetailTest, theMailGoesThroughTheMailComposer) {
     EXPECT_TRUE(core::FileSystem::isDirectory(sdk::MailTransport::outboxDirectory()));
 }
 
+TEST_F(BadgeDetailTest, theComposersMailBreaksItsLinesAndLinksOnlyToThePortal) {
+    BadgeSocialSharing::setShared(nullptr);
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://portal.example",
+         "<br><br><a href='https://portal.example/apps/rizare/lite'>Get the free Rizare app</a> for Android "
+         "and iOS and earn badges!"},
+        // Without the portal there is no address: the words stay, the link goes.
+        {"", "<br><br>Get the free Rizare app for Android and iOS and earn badges!"},
+    };
+    auto detail = browse(group(0, {item(1, kAwarded, "First Workout")}));
+    detail->shareButtonClicked(nullptr);
+    loop().runFor(1);
+    for (const auto& [portal, ending] : cases) {
+        SCOPED_TRACE(portal);
+        core::Config::shared().setValues(
+            {{"webPortalBaseUrl", std::string(portal)}, {"mail.from", "Anna Berg <anna@example.com>"}});
+        ASSERT_TRUE(driver->tap(detail->badgeShareView()->mailButton()));
+        loop().runFor(1);
+        auto composer =
+            std::dynamic_pointer_cast<sdk::MailComposeViewController>(detail->presentedViewController());
+        ASSERT_TRUE(composer);
+        EXPECT_EQ(composer->messageBody(),
+                  std::string("I was awarded the First Workout badge in Rizare app!") + ending);
+        composer->cancel();
+        loop().runFor(1);
+        ASSERT_FALSE(detail->presentedViewController());
+    }
+}
+
 TEST_F(BadgeDetailTest, sharingOnTwitterAndFacebookTakesThePostFromTheServiceAndMarksWhatWentOut) {
     storeLoggedInUser();
     auto detail = browse(group(0, {item(1, kAwarded, "First Workout")}));

@@ -150,3 +150,36 @@ TEST_F(MailHelpersTest, anEmptyComposerIsShownAndCancellingIsReported) {
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_FALSE(core::FileSystem::exists(sdk::MailTransport::outboxDirectory()));
 }
+
+TEST_F(MailHelpersTest, theBodysLinesBreakAsWrittenAndALinkWithoutAddressIsLeftOut) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"record: 5\n\nGet the app", "record: 5<br><br>Get the app"},
+        {"one\r\ntwo\rthree", "one<br>two\rthree"},
+        {"Get the <a href=''>Rizare app</a> now", "Get the Rizare app now"},
+        {"<a href=\"\">Rizare</a>!", "Rizare!"},
+        {"<A HREF = ' '>Get the <b>free</b> app</A> for iOS", "Get the <b>free</b> app for iOS"},
+        {"<a title='x' href=>app</a>", "app"},
+        {"Get the <a href='https://portal.example/apps/rizare/pro'>Rizare app</a>",
+         "Get the <a href='https://portal.example/apps/rizare/pro'>Rizare app</a>"},
+        {"<a name='top'>here</a> <abbr>x</abbr>", "<a name='top'>here</a> <abbr>x</abbr>"},
+        {"cut <a href='' off", "cut <a href='' off"},
+    };
+    for (const auto& [text, html] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ZVMailComposer::htmlBody(text), html);
+    }
+    // Shown and sent as HTML in that form, by either helper.
+    configure("mail.from", "coach@example.com");
+    for (const auto& [name, show] : kHelpers) {
+        SCOPED_TRACE(name);
+        show(std::nullopt, "Stats", "record: 5\n\nGet the <a href=''>Rizare app</a>", root, {}, {});
+        runFor(1);
+        auto composer =
+            std::dynamic_pointer_cast<sdk::MailComposeViewController>(root->presentedViewController());
+        ASSERT_TRUE(composer);
+        EXPECT_TRUE(composer->isBodyHTML());
+        EXPECT_EQ(composer->messageBody(), "record: 5<br><br>Get the Rizare app");
+        root->dismissViewControllerAnimated(false);
+        runFor(1);
+    }
+}
