@@ -1,17 +1,11 @@
 #include "core/Config.h"
 
-#include "core/DataFile.h"
-#include "core/Descriptor.h"
 #include "core/FileSystem.h"
 #include "core/Json.h"
 #include "core/Log.h"
+#include "core/OutsideFile.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
 
 namespace core {
 
@@ -38,45 +32,6 @@ std::string typeName(const Value& value) {
         break;
     }
     return "a value";
-}
-
-// The configuration file's bytes. None with *reason empty when nothing is there (a link that
-// leads nowhere included), none with the reason when it is not read.
-std::optional<std::string> readConfigurationFile(const std::string& path, std::string* reason) {
-    auto systemReason = [](int error) {
-        return "it cannot be read (" + std::error_code(error, std::generic_category()).message() + ")";
-    };
-    // Looked at before it is opened: opening a device can act on it.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        if (errno != ENOENT) *reason = systemReason(errno);
-        return std::nullopt;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        *reason = DataFile::kindReason(info.st_mode);
-        return std::nullopt;
-    }
-    // Not blocking, and looked at again once open: a FIFO put in its place meanwhile would
-    // wait for a writer for ever.
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        if (errno != ENOENT) *reason = systemReason(errno);
-        return std::nullopt;
-    }
-    const Descriptor file(fd);
-    if (::fstat(fd, &info) != 0) {
-        *reason = systemReason(errno);
-        return std::nullopt;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        *reason = DataFile::kindReason(info.st_mode);
-        return std::nullopt;
-    }
-    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return DataFile::readAll(fd, Config::kMaxFileBytes, reason);
 }
 
 } // namespace
@@ -106,7 +61,7 @@ void Config::load(const std::string& path) {
     Dictionary values;
     FileState state = FileState::Read;
     std::string unread;
-    std::optional<std::string> text = readConfigurationFile(path, &unread);
+    std::optional<std::string> text = OutsideFile::read(path, kMaxFileBytes, &unread);
     if (!text && unread.empty()) {
         state = FileState::Missing;
     } else if (text) {

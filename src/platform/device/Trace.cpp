@@ -1,6 +1,7 @@
 #include "device/Trace.h"
 
 #include "core/DataFile.h"
+#include "core/OutsideFile.h"
 #include "core/Shown.h"
 
 #include <array>
@@ -8,7 +9,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
@@ -414,20 +414,16 @@ TraceReadResult Trace::readFile(const std::string& path) {
     };
     // The name as it is given may hold anything a terminal acts on.
     const std::string shownPath = core::shown(path);
-    // Not blocking: a FIFO would wait for a writer before fstat could tell what it is.
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return refuse(shownPath + " cannot be read: " + std::strerror(errno));
-    const core::Descriptor file(fd);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return refuse(shownPath + " cannot be read: " + std::strerror(errno));
-    if (S_ISDIR(info.st_mode)) return refuse(shownPath + " is a directory");
-    // A FIFO, a device (/dev/zero never ends) or a socket is no trace file.
-    if (!S_ISREG(info.st_mode)) return refuse(shownPath + " cannot be read: it is not a regular file");
-    if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes)
-        return refuse(tooLarge(static_cast<uint64_t>(info.st_size)));
+    core::OutsideFile::Refusal refusal;
+    const core::Descriptor file = core::OutsideFile::open(path, kMaxFileBytes, &refusal);
+    if (!file) {
+        if (refusal.error == EFBIG) return refuse(tooLarge(refusal.size));
+        if (S_ISDIR(refusal.mode)) return refuse(shownPath + " is a directory");
+        // A FIFO, a device (/dev/zero never ends) or a socket is no trace file.
+        if (refusal.mode != 0) return refuse(shownPath + " cannot be read: it is not a regular file");
+        return refuse(shownPath + " cannot be read: " + std::strerror(refusal.error));
+    }
+    const int fd = file.get();
     std::string reason;
     const std::optional<std::string> text = core::DataFile::readAll(fd, kMaxFileBytes, &reason);
     if (!text) {

@@ -2,20 +2,17 @@
 
 #include "core/DataFile.h"
 #include "core/Descriptor.h"
+#include "core/OutsideFile.h"
 #include "ui/Resources.h"
 #include "ui/internal/Cairo.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <sys/stat.h>
-#include <system_error>
 
 namespace ui {
 
@@ -37,29 +34,11 @@ std::map<std::string, std::shared_ptr<Image>>& cache() {
 }
 
 // The file `path` names (a link followed), open for reading when it is a regular file of at
-// most Image::kMaximumFileBytes; else none, with the reason. A FIFO or a device in its place is
-// never waited on or read.
+// most Image::kMaximumFileBytes; else none, with the reason.
 core::Descriptor openPicture(const std::string& path, std::string* reason) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    core::Descriptor file(fd);
-    struct stat info {};
-    if (!file || ::fstat(file.get(), &info) != 0) {
-        if (reason) *reason = std::error_code(errno, std::generic_category()).message();
-        return {};
-    }
-    if (!S_ISREG(info.st_mode)) {
-        if (reason) *reason = core::DataFile::kindReason(info.st_mode);
-        return {};
-    }
-    if (static_cast<uint64_t>(info.st_size) > Image::kMaximumFileBytes) {
-        if (reason)
-            *reason =
-                core::DataFile::tooLargeReason(static_cast<uint64_t>(info.st_size), Image::kMaximumFileBytes);
-        return {};
-    }
+    core::OutsideFile::Refusal refusal;
+    core::Descriptor file = core::OutsideFile::open(path, Image::kMaximumFileBytes, &refusal);
+    if (!file && reason) *reason = refusal.reason.empty() ? std::strerror(refusal.error) : refusal.reason;
     return file;
 }
 
