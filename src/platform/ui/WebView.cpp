@@ -1,7 +1,7 @@
 #include "ui/WebView.h"
 
 #include "core/DispatchQueue.h"
-#include "core/FileSystem.h"
+#include "core/OutsideFile.h"
 #include "core/RunLoop.h"
 #include "net/SecureURL.h"
 #include "net/URLConnection.h"
@@ -98,6 +98,14 @@ std::string resolveURL(const std::string& base, const std::string& link) {
     std::string lpath = link.substr(0, lcut);
     std::string rest = lcut == std::string::npos ? std::string() : link.substr(lcut);
     return prefix + normalizePath(dir + lpath) + rest;
+}
+
+bool isFileURL(const std::string& url) {
+    return schemeOf(url) == "file" || (!url.empty() && url[0] == '/');
+}
+
+bool pageMayReachFiles(const std::string& pageURL) {
+    return pageURL.empty() || pageURL == "about:blank" || isFileURL(pageURL);
 }
 
 // ---- the page's view ----
@@ -209,6 +217,8 @@ void WebView::stopLoading() {
 void WebView::linkActivated(const std::string& href) {
     std::string url = resolveURL(_url, href);
     if (!url.empty() && url[0] == '#') return;
+    // A page from the network leads to no file of this machine.
+    if (isFileURL(url) && !pageMayReachFiles(_url)) return;
     _lastRequest = net::Request(url);
     _lastWasHTML = false;
     start(_lastRequest, WebViewNavigationType::LinkClicked, nullptr);
@@ -239,7 +249,9 @@ void WebView::start(const net::Request& request, WebViewNavigationType type, con
         if (scheme == "file" || (scheme.empty() && !request.url.empty() && request.url[0] == '/')) {
             std::string path = scheme == "file" ? request.url.substr(7) : request.url;
             path = path.substr(0, path.find_first_of("?#"));
-            std::optional<std::string> body = core::FileSystem::readFile(path);
+            // A page of this machine is read as a page from the network is: a regular file (a
+            // link to one followed) of at most the size of a document, never a FIFO or a device.
+            std::optional<std::string> body = core::OutsideFile::read(path, net::kMaximumDocumentBytes);
             if (!body) {
                 self->fail(generation, {net::kURLErrorDomain,
                                         kWebViewErrorFileDoesNotExist,

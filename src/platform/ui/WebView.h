@@ -118,5 +118,12 @@ private:
 
 // Resolves a link against a base URL ("../a.html" against "file:///x/y/b.html").
 std::string resolveURL(const std::string& base, const std::string& link);
+// Whether a URL names a file of this machine (a file: URL or a plain path).
+bool isFileURL(const std::string& url);
+// Whether a page at `pageURL` may show and link to files of this machine: a page of this
+// machine, or one the application wrote itself (no address, "about:blank"). A page from the
+// network may not, as in a browser: it would have the application read what it names (a FIFO
+// that never answers, a device that never ends, a user's file).
+bool pageMayReachFiles(const std::string& pageURL);
 
 } // namespace ui

@@ -7,6 +7,7 @@
 #include "ui/Window.h"
 
 #include <fstream>
+#include <sys/stat.h>
 
 using namespace ui;
 
@@ -146,6 +147,68 @@ TEST_F(WebViewTest, StopAndUnsupportedSchemes) {
     // No bounce, as the screens ask.
     web->scrollView()->setBounces(false);
     EXPECT_FALSE(web->scrollView()->bounces());
+}
+
+// The page's picture and style sheet are files of this machine, named by absolute file URLs: a
+// page of this machine or one the application wrote shows them; a page from the network, even
+// one that sets its base to a file URL, neither reads them nor links to them.
+TEST_F(WebViewTest, OnlyAPageOfThisMachineReachesItsFiles) {
+    std::ofstream((dir / "look.css").string()) << "body { background: #00ff00; }";
+    std::ofstream((dir / "next.html").string()) << "<html><head><title>Next</title></head></html>";
+    const std::string page = "<html><head><title>P</title><base href=\"" + base() +
+                             "\"><link rel=\"stylesheet\" href=\"" + base() +
+                             "look.css\"></head><body><img src=\"" + base() +
+                             "dot.png\" width=\"20\" height=\"20\"><a href=\"" + base() +
+                             "next.html\" style=\"display:block;height:60px\">next</a></body></html>";
+    struct Case {
+        std::string pageURL;
+        bool reachesFiles;
+    };
+    const Case cases[] = {{base() + "page.html", true},
+                          {"", true},
+                          {"https://example.invalid/terms.html", false},
+                          {"http://127.0.0.1:9/terms.html", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pageURL);
+        web->loadHTMLString(page, c.pageURL);
+        runPending();
+        ASSERT_EQ(web->title(), "P");
+        auto png = outputDir() / "WebViewFiles.png";
+        ASSERT_TRUE(Renderer::writePNG(*window, 2.0, png.string()));
+        auto img = Image::fromFile(png.string());
+        ASSERT_TRUE(img);
+        using ui_test::near;
+        EXPECT_EQ(near(img->pixelAt(20, 20), 1, 0, 0), c.reachesFiles) << "the picture";
+        EXPECT_EQ(near(img->pixelAt(400, 600), 0, 1, 0), c.reachesFiles) << "the style sheet";
+        AutomationDriver driver(window);
+        recorder->log.clear();
+        EXPECT_TRUE(driver.tapAt({100, 40}));
+        runPending();
+        EXPECT_EQ(web->title(), c.reachesFiles ? "Next" : "P") << "the link";
+    }
+}
+
+// A page of this machine whose picture is a device that never ends and whose style sheet is a
+// FIFO that never answers is shown all the same, without them.
+TEST_F(WebViewTest, APageOfThisMachineReadsNoDeviceOrFifo) {
+    std::filesystem::remove(dir / "pipe.css");
+    ASSERT_EQ(::mkfifo((dir / "pipe.css").c_str(), 0600), 0);
+    std::filesystem::remove(dir / "zero.png");
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.png");
+    std::ofstream((dir / "page.html").string())
+        << "<html><head><title>Q</title><link rel=\"stylesheet\" href=\"pipe.css\"></head>"
+           "<body><img src=\"zero.png\" width=\"20\" height=\"20\">text</body></html>";
+    web->loadURL(base() + "page.html");
+    runPending();
+    EXPECT_EQ(recorder->log.back(), "finish Q");
+    std::filesystem::remove(dir / "page.html");
+    // Nor is a FIFO or a device taken for the page itself.
+    for (const char* name : {"pipe.css", "zero.png"}) {
+        recorder->log.clear();
+        web->loadURL(base() + name);
+        runPending();
+        EXPECT_EQ(recorder->log.back(), "fail " + std::to_string(kWebViewErrorFileDoesNotExist)) << name;
+    }
 }
 
 TEST(ResolveURL, RelativeLinks) {

@@ -1,8 +1,9 @@
 #include "ui/internal/HtmlDocument.h"
 
-#include "core/FileSystem.h"
 #include "core/Log.h"
+#include "core/OutsideFile.h"
 #include "core/TextCase.h"
+#include "net/Request.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Text.h"
 #include "ui/WebView.h"
@@ -81,7 +82,8 @@ Color toColor(const litehtml::web_color& c) {
 class Container : public litehtml::document_container {
 public:
     Container(std::string base)
-        : _base(std::move(base)) {}
+        : _base(std::move(base))
+        , _mayReachFiles(pageMayReachFiles(_base)) {}
 
     GraphicsContext* g = nullptr;
     Size viewport{320, 480};
@@ -167,7 +169,7 @@ public:
         auto it = _images.find(url);
         if (it != _images.end()) return it->second;
         std::shared_ptr<Image> img;
-        std::string path = localPath(url);
+        std::string path = _mayReachFiles ? localPath(url) : std::string();
         if (!path.empty()) img = Image::fromFile(path);
         _images[url] = img;
         return img;
@@ -248,8 +250,10 @@ public:
     void import_css(litehtml::tstring& text, const litehtml::tstring& url,
                     litehtml::tstring& baseurl) override {
         std::string resolved = resolveURL(baseurl.empty() ? _base : resolveURL(_base, baseurl), url);
-        std::string path = localPath(resolved);
-        text = path.empty() ? std::string() : core::FileSystem::readFile(path).value_or(std::string());
+        std::string path = _mayReachFiles ? localPath(resolved) : std::string();
+        text = path.empty()
+                   ? std::string()
+                   : core::OutsideFile::read(path, net::kMaximumDocumentBytes).value_or(std::string());
         baseurl = resolved;
     }
     void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) override {
@@ -292,6 +296,9 @@ public:
 
 private:
     std::string _base;
+    // Fixed by the address the page came from: a <base> in a page from the network must not
+    // open the files of this machine to it.
+    const bool _mayReachFiles;
     std::vector<Font> _fonts;
     std::map<std::string, std::shared_ptr<Image>> _images;
     int _clips = 0;
