@@ -211,6 +211,28 @@ TEST_F(WebViewTest, APageOfThisMachineReadsNoDeviceOrFifo) {
     }
 }
 
+// Each line break starts a line, and a break that another one follows leaves an empty line, as
+// in a browser: a mail's "\n\n" shows as a blank line between its paragraphs.
+TEST_F(WebViewTest, EachLineBreakStartsALineEvenAnEmptyOne) {
+    auto height = [&](const std::string& body) {
+        web->loadHTMLString("<p>" + body + "</p>", "");
+        runPending();
+        return web->scrollView()->contentSize().height;
+    };
+    const double one = height("a");
+    const double line = height("a<br>b") - one;
+    ASSERT_GT(line, 10);
+    struct Case {
+        const char* body;
+        int lines;
+    };
+    const Case cases[] = {{"a<br><br>b", 3},  {"a<br><br><br>b", 4}, {"a<BR/>\n <br />b", 3},
+                          {"a<br>b<br>c", 3}, {"a<br><bR>", 2},      {"<b>a</b><br><br><i>b</i>", 3},
+                          {"a<brx><br>b", 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(height(c.body), one + (c.lines - 1) * line) << c.body;
+}
+
 TEST(ResolveURL, RelativeLinks) {
     struct Case {
         const char* base;

@@ -11,6 +11,7 @@
 #include <litehtml/litehtml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <sstream>
 
@@ -313,11 +314,47 @@ litehtml::context& sharedContext() {
     return *ctx;
 }
 
+// The length of the line break tag at `at` ("<br>", "<BR/>", "<br />"), 0 when there is none.
+size_t breakTagAt(const std::string& html, size_t at) {
+    if (html.compare(at, 1, "<") != 0 || at + 3 > html.size() ||
+        std::tolower(static_cast<unsigned char>(html[at + 1])) != 'b' ||
+        std::tolower(static_cast<unsigned char>(html[at + 2])) != 'r')
+        return 0;
+    size_t end = at + 3;
+    while (end < html.size() && std::isspace(static_cast<unsigned char>(html[end])))
+        ++end;
+    if (end < html.size() && html[end] == '/') ++end;
+    return end < html.size() && html[end] == '>' ? end + 1 - at : 0;
+}
+
+// The layout engine gives a line that holds nothing but a line break no height, so that "a<br><br>b"
+// showed as two lines, where a browser leaves an empty line between them. A zero-width space
+// after each break that another one follows gives that line its height, as text of no width.
+std::string withEmptyLinesKept(const std::string& html) {
+    std::string out;
+    size_t copied = 0;
+    for (size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+        const size_t length = breakTagAt(html, at);
+        if (length == 0) continue;
+        size_t next = at + length;
+        while (next < html.size() && std::isspace(static_cast<unsigned char>(html[next])))
+            ++next;
+        if (breakTagAt(html, next) == 0) continue;
+        out.append(html, copied, at + length - copied);
+        out += "\xe2\x80\x8b";
+        copied = at + length;
+    }
+    if (copied == 0) return html;
+    out.append(html, copied, std::string::npos);
+    return out;
+}
+
 class LiteDocument : public HtmlDocument {
 public:
     LiteDocument(const std::string& html, const std::string& base)
         : _container(base) {
-        _doc = litehtml::document::createFromUTF8(html.c_str(), &_container, &sharedContext());
+        _doc = litehtml::document::createFromUTF8(withEmptyLinesKept(html).c_str(), &_container,
+                                                  &sharedContext());
     }
     double layout(double width, Size viewport) override {
         _container.viewport = viewport;
