@@ -67,6 +67,13 @@ public:
 
     // --- After a workout ---
     void didDismissWorkoutScreen();
+    // Runs `then` once the workout under way has ended, its screen gone and what it means for
+    // the plan settled (at once without one).
+    void whenWorkoutEnded(std::function<void()> then);
+    // Ends the workout under way as Stop & Save ends it (its summary shows when it counted
+    // anything); `then` runs once its screen has gone. A summary already shown is left to the
+    // person to close.
+    void stopAndSaveWorkoutThen(std::function<void()> then);
     // The application ends: a workout on the screen is stored as Stop & Save stores it, and
     // what closing its summary would store follows (the user's place in the plan).
     void keepWorkoutInProgress();
@@ -126,8 +133,12 @@ private:
     // Stores the workout of the screen shown, once (when the user stops it, or at its
     // dismissal at the latest). False when the store refused it; the user is told then.
     bool storeWorkout();
+    // Logs the workout of the screen that has gone and moves the user on or back in his level.
+    void settleDismissedWorkout();
 
     std::shared_ptr<WorkoutViewController> _workoutController;
+    // What waits for the end of the workout under way (whenWorkoutEnded).
+    std::vector<std::function<void()>> _afterWorkout;
     // Whether the workout of the screen shown is in the store.
     enum class WorkoutStored { NotYet, Stored, Refused };
     WorkoutStored _workoutStored = WorkoutStored::NotYet;

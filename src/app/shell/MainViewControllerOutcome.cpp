@@ -12,6 +12,8 @@
 #include "app/social/RizareSocial.h"
 #include "app/training/RizareWorkout.h"
 #include "app/voice/RizareVoiceFeedback.h"
+#include "app/workout/SessionSummaryViewController.h"
+#include "app/workout/UnlockSliderView.h"
 #include "app/workout/WorkoutViewController.h"
 #include "common/BundleUtils.h"
 #include "common/ZVLocalization.h"
@@ -23,6 +25,9 @@
 #include "sdk/RewardsService.h"
 #include "ui/AlertView.h"
 #include "ui/Label.h"
+#include "ui/NavigationController.h"
+
+#include <utility>
 
 namespace {
 
@@ -56,11 +61,49 @@ bool MainViewController::storeWorkout() {
 void MainViewController::keepWorkoutInProgress() {
     auto screen = _workoutController;
     if (!screen) return;
+    // The application ends: nothing that waited for the workout follows.
+    _afterWorkout.clear();
     screen->stopAndSaveWithoutSummary();
     didDismissWorkoutScreen();
 }
 
+void MainViewController::whenWorkoutEnded(std::function<void()> then) {
+    if (!then) return;
+    if (!_workoutController) {
+        then();
+        return;
+    }
+    _afterWorkout.push_back(std::move(then));
+}
+
+void MainViewController::stopAndSaveWorkoutThen(std::function<void()> then) {
+    auto screen = _workoutController;
+    whenWorkoutEnded(std::move(then));
+    if (!screen) return;
+    auto navigation = screen->navigationController();
+    auto over = navigation ? navigation->presentedViewController() : nullptr;
+    // Stop & Save has run: its summary closes the workout.
+    if (std::dynamic_pointer_cast<SessionSummaryViewController>(over)) return;
+    std::weak_ptr<WorkoutViewController> weakScreen = screen;
+    auto stopAndSave = [weakScreen] {
+        if (auto s = weakScreen.lock())
+            s->stopAndSaveSliderUnlocked(core::Notification{UnlockSliderDidUnlockNotification, nullptr, {}});
+    };
+    // Stop & Save presents its summary from the workout screen: what is shown over it goes
+    // first.
+    if (over)
+        navigation->dismissViewControllerAnimated(false, stopAndSave);
+    else
+        stopAndSave();
+}
+
 void MainViewController::didDismissWorkoutScreen() {
+    settleDismissedWorkout();
+    for (auto& then : std::exchange(_afterWorkout, {}))
+        then();
+}
+
+void MainViewController::settleDismissedWorkout() {
     auto screen = _workoutController;
     auto delegate = app();
     auto user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();

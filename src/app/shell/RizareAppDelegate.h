@@ -245,6 +245,13 @@ private:
     void handleIncomingURL(const std::string& acceptedURL);
     // The partner screen when the partner's application opened this one.
     void showPartnerScreenIfOpenedByThePartner();
+    // Closes, without animation, what the window's root presents, then runs `then`: shown over
+    // a root that is replaced, a screen would stay presented by it and keep it from presenting
+    // anything once it is back.
+    void dismissWhatTheRootPresentsThen(std::function<void()> then);
+    // The partner screen's LOGIN for a user without an account: a workout under way ends as
+    // Stop & Save ends it, and once its screen has gone the login flow replaces the root.
+    void showLoginFromPartnerScreen();
     // The launch steps of the crash reporter, notices and partner link (RizareAppDelegatePrompts.cpp).
     void setupCrashReporter();
     void setupPullNotifications();

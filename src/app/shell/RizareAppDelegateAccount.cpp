@@ -184,3 +184,11 @@ bool RizareAppDelegate::isListeningToUserAuthenticationFailure() const {
     return _rejectedLoginHandler != 0 &&
            static_cast<bool>(ZVNetworkEngine::defaultEngine()->userAuthenticationFailedBlock());
 }
+
+void RizareAppDelegate::dismissWhatTheRootPresentsThen(std::function<void()> then) {
+    auto root = window() ? window()->rootViewController() : nullptr;
+    if (root && root->presentedViewController())
+        root->dismissViewControllerAnimated(false, std::move(then));
+    else if (then)
+        then();
+}

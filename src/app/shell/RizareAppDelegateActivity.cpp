@@ -114,7 +114,12 @@ void RizareAppDelegate::registerActivityNotifications() {
     });
 }
 
-unsigned RizareAppDelegate::applicationSupportedInterfaceOrientationsForWindow(const ui::Window&) const {
+unsigned
+RizareAppDelegate::applicationSupportedInterfaceOrientationsForWindow(const ui::Window& shown) const {
+    // The workout screen is shown from the tabs: with another root (the login flow, the
+    // start-up screen) the application's window keeps to portrait, whatever the Workout home
+    // still holds.
+    if (&shown == window().get() && shown.rootViewController() != _tabBarController) return kPortraitMask;
     auto home = std::dynamic_pointer_cast<MainViewController>(_mainController);
     const int preferred = home ? home->preferredInterfaceOrientation() : device::kOrientationPortrait;
     if (preferred == device::kOrientationLandscapeRight || preferred == device::kOrientationLandscapeLeft)

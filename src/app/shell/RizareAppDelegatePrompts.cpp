@@ -10,6 +10,7 @@
 #include "app/rating/ZVAppirater.h"
 #include "app/rating/ZVRateViewPresenter.h"
 #include "app/settings/RizareSettings.h"
+#include "app/shell/MainViewController.h"
 #include "app/social/RizareSocial.h"
 #include "common/ConfiguredServices.h"
 #include "common/FitnessApps.h"
@@ -49,23 +50,44 @@ void RizareAppDelegate::setupMyFitnessPalHandler() {
     // The partner screen sends a user without an account to the login flow.
     std::weak_ptr<RizareAppDelegate> weakSelf = shared_from_this();
     MyFitnessPalViewController::setShowLoginViewHandler([weakSelf] {
+        if (auto self = weakSelf.lock()) self->showLoginFromPartnerScreen();
+    });
+}
+
+void RizareAppDelegate::showLoginFromPartnerScreen() {
+    if (!_meModule) return;
+    std::weak_ptr<RizareAppDelegate> weakSelf = shared_from_this();
+    // The partner screen, and the settings it may be shown in, go with the root they were
+    // presented over: left presented, they would keep the tabs from presenting anything once
+    // the tabs are back.
+    auto showLogin = [weakSelf] {
         auto self = weakSelf.lock();
         if (!self || !self->_meModule) return;
-        auto showLogin = [weakSelf] {
+        self->dismissWhatTheRootPresentsThen([weakSelf] {
             auto self = weakSelf.lock();
             if (self && self->_meModule)
                 self->meModuleDisplayLoginModuleViewController(*self->_meModule,
                                                                self->_meModule->loginViewController());
-        };
-        // The partner screen, and the settings it may be shown in, go with the root they were
-        // presented over: left presented, they would keep the tabs from presenting anything
-        // once the tabs are back.
-        auto root = self->window() ? self->window()->rootViewController() : nullptr;
-        if (root && root->presentedViewController())
-            root->dismissViewControllerAnimated(false, showLogin);
+        });
+    };
+    auto home = std::dynamic_pointer_cast<MainViewController>(_mainController);
+    if (!home || !home->isWorkoutActive()) return showLogin();
+    // A workout under way is not dropped with the tabs: the partner screen over it goes, the
+    // workout ends as Stop & Save ends it (stored, its summary shown), and the login flow
+    // follows once the workout's screen has gone, in the orientation it is laid out for.
+    auto partner = _myFitnessPalConnectScreen.lock();
+    auto under = partner ? partner->presentingViewController() : nullptr;
+    std::weak_ptr<MainViewController> weakHome = home;
+    auto endWorkout = [weakHome, showLogin] {
+        if (auto home = weakHome.lock())
+            home->stopAndSaveWorkoutThen(showLogin);
         else
             showLogin();
-    });
+    };
+    if (under)
+        under->dismissViewControllerAnimated(false, endWorkout);
+    else
+        endWorkout();
 }
 
 // ---------------------------------------------------------------------------------------------

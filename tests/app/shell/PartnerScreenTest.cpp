@@ -21,6 +21,7 @@
 
 #include "app/shell/SettingsViewController.h"
 #include "app/training/RizareWorkout.h"
+#include "app/workout/SessionSummaryViewController.h"
 #include "app/workout/UnlockSliderView.h"
 #include "app/workout/WorkoutViewController.h"
 #include "device/MotionSource.h"
@@ -180,6 +181,27 @@ public:
         auto screen = std::dynamic_pointer_cast<WorkoutViewController>(front());
         ASSERT_TRUE(screen);
         ASSERT_EQ(screen->workout()->totalRepetitions(), 12);
+    }
+    // SESSION / RECORD on the tabs, in its first count-down: nothing counted yet.
+    void countDownOfAWorkout() {
+        tabs();
+        auto user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
+        user.setTutorialShown(true);
+        ASSERT_TRUE(delegate->database()->save());
+        tap(home()->startWorkoutButton());
+        auto screen = std::dynamic_pointer_cast<WorkoutViewController>(front());
+        ASSERT_TRUE(screen);
+        ASSERT_EQ(screen->workout()->totalRepetitions(), 0);
+    }
+    // A dozen sit-ups, Stop & Save, and the summary up.
+    void summaryOfAWorkout() {
+        workout();
+        auto screen = std::dynamic_pointer_cast<WorkoutViewController>(front());
+        ASSERT_TRUE(screen);
+        core::NotificationCenter::defaultCenter().post(UnlockSliderDidUnlockNotification,
+                                                       screen->unlockSliderView().get());
+        runFor(2);
+        ASSERT_TRUE(std::dynamic_pointer_cast<SessionSummaryViewController>(front()));
     }
     // The settings' user row: logged out, the login flow in place of the tabs.
     void afterLogOut() {
@@ -421,5 +443,90 @@ INSTANTIATE_TEST_SUITE_P(
                                                nullptr, &PartnerDoneTest::settingsOfTheMeTab}),
                        ::testing::Values("en")),
     [](const auto& info) { return std::string(std::get<0>(info.param).name); });
+
+// The partner screen's LOGIN during a workout: the workout is not dropped with the tabs. It ends
+// as Stop & Save ends it (stored, its summary shown), and once its screen has gone the login flow
+// comes upright, every button of it in the window; the tabs after it are upright too.
+class PartnerLoginDuringWorkoutTest : public PartnerDoneTest {
+protected:
+    std::vector<RizareWorkoutEntity> stored() const {
+        return delegate->database()->workoutsForUser(
+            FrameworkManager::sharedFrameworkManager()->currentUserEntity());
+    }
+    // The window stands upright at the phone's size, and each button shown lies inside it.
+    void expectUprightWithEveryButtonInside() {
+        auto window = delegate->window();
+        EXPECT_EQ(window->interfaceOrientation(), device::kOrientationPortrait);
+        EXPECT_EQ(window->bounds().size.width, 320);
+        EXPECT_EQ(window->bounds().size.height, 480);
+        const ui::Rect inside = window->bounds();
+        auto buttons = driver->findAll([](const ui::View& v) {
+            return dynamic_cast<const ui::Button*>(&v) && v.alpha() > 0 && v.isUserInteractionEnabled();
+        });
+        EXPECT_FALSE(buttons.empty());
+        for (const auto& button : buttons) {
+            const ui::Rect r = button->convertRectToView(button->bounds(), window.get());
+            EXPECT_TRUE(r.origin.x >= inside.origin.x && r.origin.y >= inside.origin.y &&
+                        r.origin.x + r.size.width <= inside.size.width &&
+                        r.origin.y + r.size.height <= inside.size.height)
+                << button->className() << " at " << r.origin.x << "," << r.origin.y << " " << r.size.width
+                << "x" << r.size.height;
+        }
+    }
+};
+
+TEST_P(PartnerLoginDuringWorkoutTest, endsTheWorkoutAsStopAndSaveThenTheLoginFlowComesUpright) {
+    ASSERT_NO_FATAL_FAILURE((this->*place().arrive)());
+    const int counted = home()->workoutController()->workout()->totalRepetitions();
+    const bool summaryUp = std::dynamic_pointer_cast<SessionSummaryViewController>(front()) != nullptr;
+    openFromThePartner();
+    auto screen = partnerScreen();
+    ASSERT_TRUE(screen) << driver->dump();
+    picture("1-partner");
+    tap(screen->connectButton());
+
+    if (counted > 0) {
+        // Stored as Stop & Save stores it, and its summary in front.
+        ASSERT_TRUE(std::dynamic_pointer_cast<SessionSummaryViewController>(front())) << driver->dump();
+        EXPECT_FALSE(loginFlow());
+        ASSERT_EQ(stored().size(), 1u);
+        picture("2-summary");
+        if (!summaryUp) {
+            EXPECT_TRUE(home()->isWorkoutActive());
+        }
+        auto close = driver->findByAccessibilityLabel("close");
+        ASSERT_TRUE(close);
+        tap(close);
+    }
+    ASSERT_TRUE(loginFlow()) << driver->dump();
+    EXPECT_EQ(front(), loginFlow()->startViewController());
+    EXPECT_FALSE(home()->isWorkoutActive());
+    expectUprightWithEveryButtonInside();
+    picture("3-login");
+    const auto kept = stored();
+    ASSERT_EQ(kept.size(), counted > 0 ? 1u : 0u);
+    if (counted > 0) {
+        EXPECT_EQ(kept.front().totalRepetitions(), counted);
+        EXPECT_FALSE(kept.front().failed());
+    }
+
+    // Later: the tabs come upright, and the workout is the user's.
+    postponeLogin();
+    ASSERT_EQ(delegate->window()->rootViewController(), delegate->tabBarController());
+    EXPECT_EQ(delegate->window()->interfaceOrientation(), device::kOrientationPortrait);
+    EXPECT_EQ(stored().size(), kept.size());
+    picture("4-tabs");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Partner, PartnerLoginDuringWorkoutTest,
+    ::testing::Combine(
+        ::testing::Values(Place{"counting", &PartnerDoneTest::workout, nullptr, nullptr},
+                          Place{"count_down", &PartnerDoneTest::countDownOfAWorkout, nullptr, nullptr},
+                          Place{"summary", &PartnerDoneTest::summaryOfAWorkout, nullptr, nullptr}),
+        ::testing::Values("en", "de")),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
+    });
 
 } // namespace
