@@ -349,6 +349,10 @@ void MainViewController::showLevelChooser() {
     std::shared_ptr<ui::ViewController> host = sharedAs<ui::ViewController>();
     while (auto parent = host->parentViewController())
         host = parent;
+    // The tabs are not in the window (the login flow replaced them): the login or "Remind Me
+    // Later" that brings them back asks again.
+    auto hostView = host->viewIfLoaded();
+    if (!host->presentedViewController() && (!hostView || !hostView->window())) return;
     for (auto shown = host->presentedViewController(); shown; shown = shown->presentedViewController())
         if (std::dynamic_pointer_cast<LevelViewController>(shown)) return;
     presentViewController(LevelViewController::loadFromNib(), false);

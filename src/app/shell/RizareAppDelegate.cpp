@@ -395,8 +395,16 @@ void RizareAppDelegate::notifiedStartUpViewDidFinish(const core::Notification& n
         UserEntity user = _database->createOrUpdateUserFromLoginModel(*_meModule->currentUser());
         if (user) {
             manager->setCurrentUserEntity(user);
-            if (!user.isAnonymousUser()) syncSessions();
+            if (!user.isAnonymousUser() && !_refusedLoginAlert) syncSessions();
         }
+    }
+    if (_refusedLoginAlert) {
+        // The service refused the restored login while the start-up screen was up: the login
+        // flow with its alert comes instead of the tabs, which would show the account as
+        // logged in.
+        bringInRefusedLogin();
+        launchScreenShown();
+        return;
     }
     showMainView();
     if (_pullNotificationRequester) _pullNotificationRequester->fetchPullNotifications();

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class RizareDatabase;
@@ -245,6 +246,12 @@ private:
     void handleIncomingURL(const std::string& acceptedURL);
     // The partner screen when the partner's application opened this one.
     void showPartnerScreenIfOpenedByThePartner();
+    // A refused stored login (RizareAppDelegateAccount.cpp): the login flow with its alert in
+    // place of whatever the window shows. While the start-up screen is up its end brings them
+    // instead of the tabs, and a workout under way is left to end first.
+    void loginWasRefused();
+    void showRefusedLogin();
+    void bringInRefusedLogin();
     // Closes, without animation, what the window's root presents, then runs `then`: shown over
     // a root that is replaced, a screen would stay presented by it and keep it from presenting
     // anything once it is back.
@@ -272,9 +279,14 @@ private:
     std::vector<core::Observation> _observers;
     bool _didSetupTabBar = false;
     int _syncSessionsCount = 0;
-    // The rejected-login handler installed last (0: none installed).
+    // The rejected-login handler installed (0: none). It keeps its number from the first
+    // installation to the next removal, so that a refusal of a call queued before a new login of
+    // the same run still counts, and one queued before a logout does not.
     uint64_t _rejectedLoginHandler = 0;
     uint64_t _rejectedLoginHandlerCount = 0;
+    // The title and message of the alert of a refused stored login, from the refusal until the
+    // account logs in again, is logged out or left for later.
+    std::optional<std::pair<std::string, std::string>> _refusedLoginAlert;
     std::shared_ptr<ZVAppirater> _appirater;
     std::shared_ptr<ZVPullNotificationsRequester> _pullNotificationRequester;
     std::shared_ptr<MyFitnessPalHandler> _myFitnessPalHandler;

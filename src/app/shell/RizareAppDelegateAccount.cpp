@@ -42,6 +42,8 @@ void RizareAppDelegate::meModuleDidLoginUser(ZVMeModule&, const std::shared_ptr<
     std::shared_ptr<FrameworkManager> manager = FrameworkManager::sharedFrameworkManager();
     UserEntity user = _database->createOrUpdateUserFromLoginModel(*account);
     if (user) manager->setCurrentUserEntity(user);
+    // Logged in anew: a refusal from here on is one of this login.
+    _refusedLoginAlert.reset();
     _listenToUserAuthenticationFailure();
     takeOwnershipOfAnonymousWorkouts();
     syncSessions();
@@ -72,6 +74,7 @@ void RizareAppDelegate::meModuleDidRegisterUser(ZVMeModule&, const std::shared_p
 void RizareAppDelegate::meModuleDidLogoutUser(ZVMeModule&, const std::shared_ptr<ZVDatabaseUser>&) {
     FrameworkManager::sharedFrameworkManager()->logout();
     _ignoreUserAuthenticationFailure();
+    _refusedLoginAlert.reset();
 }
 
 void RizareAppDelegate::meModuleWillRemindUserLaterToLogin(ZVMeModule&,
@@ -79,6 +82,7 @@ void RizareAppDelegate::meModuleWillRemindUserLaterToLogin(ZVMeModule&,
     // Nobody is logged in any more: a rejected login of the account left behind must not
     // bring the login flow back.
     _ignoreUserAuthenticationFailure();
+    _refusedLoginAlert.reset();
     std::shared_ptr<FrameworkManager> manager = FrameworkManager::sharedFrameworkManager();
     UserEntity anonymous = _database ? _database->anonymousUser() : UserEntity();
     if (anonymous) manager->setCurrentUserEntity(anonymous);
@@ -143,8 +147,11 @@ void RizareAppDelegate::_listenToUserAuthenticationFailure() {
     std::shared_ptr<ZVNetworkEngine> engine = ZVNetworkEngine::defaultEngine();
     std::weak_ptr<ZVNetworkEngine> weakEngine = engine;
     std::weak_ptr<RizareAppDelegate> weakSelf = shared_from_this();
-    const uint64_t handler = ++_rejectedLoginHandlerCount;
-    _rejectedLoginHandler = handler;
+    // A new login while listening keeps the handler's number: the calls queued just before it
+    // (the Me module loads the account's profile before it tells of the login) are refused for
+    // the same credentials, and the engine tells only the first refusal.
+    if (_rejectedLoginHandler == 0) _rejectedLoginHandler = ++_rejectedLoginHandlerCount;
+    const uint64_t handler = _rejectedLoginHandler;
     engine->setUserAuthenticationFailedBlock([weakEngine, weakSelf, handler] {
         core::runOnMain([weakEngine, weakSelf, handler] {
             auto self = weakSelf.lock();
@@ -152,25 +159,7 @@ void RizareAppDelegate::_listenToUserAuthenticationFailure() {
             // was removed since.
             if (!self || self->_rejectedLoginHandler != handler) return;
             if (auto engine = weakEngine.lock()) engine->cancelAllRequests();
-            // Another rejection while the login flow is already there adds nothing.
-            if (self->window() &&
-                std::dynamic_pointer_cast<ZVLoginModuleViewController>(self->window()->rootViewController()))
-                return;
-            const UserEntity& user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
-            const bool facebook = user && user.isFacebookUser();
-            const std::string title =
-                facebook ? localized("Your Facebook login has expired", "Your Facebook login has expired")
-                         : localized("Incorrect email or password.", "Incorrect email or password.");
-            const std::string message =
-                facebook ? localized("Please re-login with your Facebook account to continue using Facebook.",
-                                     "Please re-login with your Facebook account to continue using Facebook.")
-                         : localized("It seems that your password/email has changed. Please login again.",
-                                     "It seems that your password/email has changed. Please login again.");
-            self->showLoginViewWithCompletion([title, message] {
-                core::DispatchQueue::main()->async([title, message] {
-                    ui::AlertView::create(title, message, {}, localized("OK", "OK"))->show();
-                });
-            });
+            self->loginWasRefused();
         });
     });
 }
@@ -183,6 +172,63 @@ void RizareAppDelegate::_ignoreUserAuthenticationFailure() {
 bool RizareAppDelegate::isListeningToUserAuthenticationFailure() const {
     return _rejectedLoginHandler != 0 &&
            static_cast<bool>(ZVNetworkEngine::defaultEngine()->userAuthenticationFailedBlock());
+}
+
+void RizareAppDelegate::loginWasRefused() {
+    // Another refusal before the account logged in again adds nothing: the login flow and its
+    // alert are there, or on their way.
+    if (_refusedLoginAlert) return;
+    const UserEntity& user = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
+    const bool facebook = user && user.isFacebookUser();
+    const std::string title =
+        facebook ? localized("Your Facebook login has expired", "Your Facebook login has expired")
+                 : localized("Incorrect email or password.", "Incorrect email or password.");
+    const std::string message =
+        facebook ? localized("Please re-login with your Facebook account to continue using Facebook.",
+                             "Please re-login with your Facebook account to continue using Facebook.")
+                 : localized("It seems that your password/email has changed. Please login again.",
+                             "It seems that your password/email has changed. Please login again.");
+    _refusedLoginAlert = std::make_pair(title, message);
+    showRefusedLogin();
+}
+
+void RizareAppDelegate::showRefusedLogin() {
+    if (!_refusedLoginAlert || !window()) return;
+    // The start-up screen's end puts up the login flow in place of the tabs; a login flow
+    // brought in now would be replaced by them.
+    if (_startUpViewController && window()->rootViewController() == _startUpViewController) return;
+#ifdef RIZARE_HAS_WORKOUT_HOME
+    // A workout under way needs no service: it goes on, and the login flow comes once its
+    // screen has gone (the workout is stored and settled first).
+    if (auto home = std::dynamic_pointer_cast<MainViewController>(_mainController);
+        home && home->isWorkoutActive() && window()->rootViewController() == _tabBarController) {
+        std::weak_ptr<RizareAppDelegate> weakSelf = shared_from_this();
+        home->whenWorkoutEnded([weakSelf] {
+            if (auto self = weakSelf.lock()) self->showRefusedLogin();
+        });
+        return;
+    }
+#endif
+    bringInRefusedLogin();
+}
+
+void RizareAppDelegate::bringInRefusedLogin() {
+    const auto [title, message] = *_refusedLoginAlert;
+    // After the fade has ended, and after the turn that ended it, so that the flow's own
+    // screens are up first.
+    auto showAlert = [title, message] {
+        core::DispatchQueue::main()->async(
+            [title, message] { ui::AlertView::create(title, message, {}, localized("OK", "OK"))->show(); });
+    };
+    // A login flow that is the root already (being put up, or the one the person is in) stays.
+    if (std::dynamic_pointer_cast<ZVLoginModuleViewController>(window()->rootViewController())) {
+        showAlert();
+        return;
+    }
+    std::weak_ptr<RizareAppDelegate> weakSelf = shared_from_this();
+    dismissWhatTheRootPresentsThen([weakSelf, showAlert] {
+        if (auto self = weakSelf.lock()) self->showLoginViewWithCompletion(showAlert);
+    });
 }
 
 void RizareAppDelegate::dismissWhatTheRootPresentsThen(std::function<void()> then) {

@@ -437,6 +437,12 @@ void FakeWebService::refuseSessions(SessionRefusal how) {
         startNoSessionOnLogin();
 }
 
+void FakeWebService::acceptSessions() {
+    std::lock_guard lock(_mutex);
+    _refuseEveryCallAfterLogin = false;
+    _startNoSessionOnLogin = false;
+}
+
 bool FakeWebService::refusesAfterLogin(const std::string& call) const {
     std::lock_guard lock(_mutex);
     return _refuseEveryCallAfterLogin && _loggedInOnce && call != "/auth/login" && call != "/auth/loginFb";

@@ -167,6 +167,8 @@ public:
     void startNoSessionOnLogin();
     // One of the two above.
     void refuseSessions(SessionRefusal how);
+    // Well again: the next login starts a session that the calls after it keep.
+    void acceptSessions();
 
     // ---- Faults: used in the order added, each for `times` matching requests that pass
     // the header and login checks ----

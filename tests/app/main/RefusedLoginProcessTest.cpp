@@ -1,0 +1,147 @@
+// The launch as the rizare executable makes it, under a virtual display, on a data folder where
+// an account logged in at an earlier run, against a web service that takes the login and refuses
+// every other call with a challenge (the service's settings too, which the launch asks for as
+// its start-up screen ends). Whichever comes first, the refusal or the tabs, the window ends in
+// the login flow with the rejected-login alert, and after OK the login flow stays. The window is
+// read by its colours, and OK pressed as a person presses it (xdotool).
+#include "EarlierLogin.h"
+#include "RizareProcess.h"
+#include "VirtualDisplay.h"
+#include "XDisplayClient.h"
+
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace rizaretest;
+
+// The alert's box, and the blue of its OK.
+constexpr uint32_t kAlertBox = 0xf8f8f8;
+constexpr uint32_t kAlertButtonText = 0x007aff;
+// The yellow of the login flow's buttons, and as it shows under an alert's dimming.
+constexpr uint32_t kLoginButtons = 0xffd400;
+constexpr uint32_t kLoginButtonsDimmed = 0x997f00;
+// The Workout home's background on the tabs.
+constexpr uint32_t kWorkoutHome = 0xd5d8dc;
+
+// The rizare window that shows something; 0 while there is none. Looked for anew each time: the
+// display may list another window of that title first while the launch tries the display.
+XDisplayClient::WindowId shownWindow(XDisplayClient& x) {
+    const XDisplayClient::WindowId window = x.windowTitled("Rizare");
+    return window != 0 && x.pixelCount(window) > 0 ? window : 0;
+}
+
+// The alert, and under it the login flow's buttons (a level chooser under it would be a whole
+// page of that yellow).
+bool alertOverTheLoginFlow(XDisplayClient& x) {
+    const XDisplayClient::WindowId window = shownWindow(x);
+    if (window == 0) return false;
+    const size_t yellow = x.pixelsOfColour(window, kLoginButtonsDimmed);
+    return x.pixelsOfColour(window, kAlertBox) > 20000 && yellow > 5000 && yellow < 40000;
+}
+
+// The login flow's start screen and nothing over it: its buttons, no alert, no tabs, no level
+// chooser (a page of that yellow).
+bool loginFlowAlone(XDisplayClient& x) {
+    const XDisplayClient::WindowId window = shownWindow(x);
+    if (window == 0) return false;
+    const size_t yellow = x.pixelsOfColour(window, kLoginButtons);
+    return yellow > 10000 && yellow < 60000 && x.pixelsOfColour(window, kAlertBox) < 1000 &&
+           x.pixelsOfColour(window, kWorkoutHome) < 1000;
+}
+
+int press(const std::string& display, XDisplayClient::WindowId window, XDisplayClient::Point at) {
+    const std::string command = "DISPLAY=" + display + " xdotool mousemove --window " +
+                                std::to_string(window) + " " + std::to_string(at.x) + " " +
+                                std::to_string(at.y) + " mousedown 1 sleep 0.1 mouseup 1 >/dev/null 2>&1";
+    return std::system(command.c_str());
+}
+
+struct Launch {
+    const char* name;
+    // The logins of the refused calls wait until the tabs have come.
+    bool refusalAfterTheTabs;
+};
+
+TEST(RefusedLoginProcess, TheLaunchEndsInTheLoginFlowWithItsAlertWhateverComesFirst) {
+    if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
+    if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed (deps/host.txt)";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty());
+
+    // The first three leave the order to the run, as the tester's launches did.
+    const Launch launches[] = {{"first launch", false},
+                               {"second launch", false},
+                               {"third launch", false},
+                               {"refusal after the tabs", true}};
+    for (const Launch& launch : launches) {
+        SCOPED_TRACE(launch.name);
+        Scratch scratch;
+        const std::string data = scratch / "data";
+        ServiceKnowingAnna known;
+        fakews::FakeWebService& service = known.service;
+        service.refuseSessions(fakews::SessionRefusal::DroppedAfterLogin);
+        service.addFault(fakews::Fault::challenge("/settings/apps"));
+        if (launch.refusalAfterTheTabs) service.addFault(fakews::Fault::hold("/auth/login"), 100);
+        const std::string config = scratch / "config.json";
+        ASSERT_TRUE(core::FileSystem::writeAtomically(config, known.config()));
+        logInEarlier(data, ServiceKnowingAnna::anna());
+        auto messages = [&] { return core::FileSystem::readFile(scratch / "window.err").value_or(""); };
+
+        Rizare window(scratch, "window", {},
+                      windowOn(display.name(), {{"RIZARE_DATA_DIR", data}, {"RIZARE_CONFIG", config}}));
+        XDisplayClient x(display.name());
+        ASSERT_TRUE(x.connected());
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return shownWindow(x) != 0 || window.ended(); }, "the window"));
+        ASSERT_FALSE(window.ended()) << messages();
+
+        if (launch.refusalAfterTheTabs) {
+            ASSERT_TRUE(testsupport::waitUntil(
+                [&] {
+                    return service.heldAnswerCount() > 0 &&
+                           x.pixelsOfColour(shownWindow(x), kWorkoutHome) > 20000;
+                },
+                "the tabs, the refused calls waiting"))
+                << messages();
+            service.clearFaults();
+            service.releaseHeldAnswers();
+        }
+
+        ASSERT_TRUE(
+            testsupport::waitUntil([&] { return alertOverTheLoginFlow(x); }, "the alert over the login flow"))
+            << messages();
+        // OK, pressed again while the alert is still there (a press while it still moved).
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                const XDisplayClient::WindowId rizare = shownWindow(x);
+                if (rizare != 0 && x.pixelsOfColour(rizare, kAlertBox) < 1000) return true;
+                if (auto ok = x.centreOfColour(rizare, kAlertButtonText)) press(display.name(), rizare, *ok);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                return false;
+            },
+            "the alert closed by its OK"))
+            << messages();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return loginFlowAlone(x); }, "the login flow alone"))
+            << messages();
+        // It stays: nothing brings the tabs back over it.
+        for (int i = 0; i < 6; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            EXPECT_TRUE(loginFlowAlone(x)) << "after " << (i + 1) * 0.5 << " s";
+        }
+        EXPECT_EQ(messages().find("not in the window hierarchy"), std::string::npos) << messages();
+
+        window.signal(SIGTERM);
+        Outcome o = window.wait();
+        EXPECT_TRUE(o.endedBy(SIGTERM)) << "exited " << o.exited << " status " << o.status << "\n" << o.err;
+    }
+}
+
+} // namespace
