@@ -3,7 +3,7 @@
 // Return change nothing in the form behind it (no address edited, no login, no registration
 // step passed), and once Done has taken the link screen away the form types again where it
 // left off, with what was typed kept. Keys go as the window sends them (host::typeText, ...).
-#include "app/shell/AccountFixture.h"
+#include "app/shell/account/WindowClickFixture.h"
 
 #include "app/partner/MyFitnessPalViewController.h"
 #include "core/Locale.h"
@@ -23,7 +23,7 @@
 namespace account_test {
 namespace {
 
-class AccountKeysInFrontTest : public AccountTest, public ::testing::WithParamInterface<const char*> {
+class AccountKeysInFrontTest : public WindowClickTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
         core::Locale::setPreferredLanguages(std::vector<std::string>{GetParam()});
@@ -40,15 +40,6 @@ protected:
         ui::Image::clearCache();
     }
 
-    // A click of the mouse on the view's centre, as the window sends it.
-    void click(const std::shared_ptr<ui::View>& view) {
-        ASSERT_TRUE(view);
-        const ui::Point at = driver->centerOf(*view);
-        host::Pointer pointer;
-        pointer.press(at);
-        pointer.release(at);
-        runFor(0.5);
-    }
     // Every key a person might try on the link screen, as the window sends them.
     static void typeEverything() {
         host::typeText("XY");

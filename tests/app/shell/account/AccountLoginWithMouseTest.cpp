@@ -1,6 +1,6 @@
 // The e-mail login in the window: clicks focus the field under the pointer, the physical
 // keyboard hides nothing so the form stays where it is, and what is typed stays typed.
-#include "app/shell/AccountFixture.h"
+#include "app/shell/account/WindowClickFixture.h"
 
 #include "host/WindowInput.h"
 #include "ui/Keyboard.h"
@@ -9,7 +9,7 @@
 namespace account_test {
 namespace {
 
-using AccountLoginWithMouseTest = AccountTest;
+using AccountLoginWithMouseTest = WindowClickTest;
 
 TEST_F(AccountLoginWithMouseTest, clicksFocusTheFieldUnderThePointerAndTheTypedTextIsKept) {
     // As in the window.
@@ -19,14 +19,6 @@ TEST_F(AccountLoginWithMouseTest, clicksFocusTheFieldUnderThePointerAndTheTypedT
     ASSERT_TRUE(login);
     const ui::Rect emailFrame = login->emailTextField->frame();
     const ui::Rect passwordFrame = login->passwordTextField->frame();
-    host::Pointer pointer;
-    auto click = [&](const std::shared_ptr<ui::View>& view) {
-        const ui::Point at = driver->centerOf(*view);
-        pointer.press(at);
-        pointer.release(at);
-        runFor(0.5);
-    };
-
     click(login->emailTextField);
     EXPECT_TRUE(login->emailTextField->isFirstResponder());
     host::typeText("anna@example.cm");

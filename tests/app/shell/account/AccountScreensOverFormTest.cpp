@@ -4,7 +4,7 @@
 // compose sheet, the mail composer), whose fields do take them. Once the screen has gone the
 // form types again where it left off, with what was typed kept; Escape never reaches the page
 // behind a dialog. Keys go as the window sends them (host::typeText, ...).
-#include "app/shell/AccountFixture.h"
+#include "app/shell/account/WindowClickFixture.h"
 
 #include "frameworks/me-area/login/ZVForgotPasswordViewController.h"
 #include "host/WindowInput.h"
@@ -29,7 +29,7 @@ struct DismissingMailDelegate : sdk::MailComposeViewControllerDelegate {
     }
 };
 
-class AccountScreensOverFormTest : public AccountTest {
+class AccountScreensOverFormTest : public WindowClickTest {
 protected:
     void SetUp() override {
         AccountTest::SetUp();
@@ -38,14 +38,6 @@ protected:
     void TearDown() override {
         ui::Keyboard::setPhysical(false);
         AccountTest::TearDown();
-    }
-    void click(const std::shared_ptr<ui::View>& view) {
-        ASSERT_TRUE(view);
-        const ui::Point at = driver->centerOf(*view);
-        host::Pointer pointer;
-        pointer.press(at);
-        pointer.release(at);
-        runFor(0.5);
     }
     // Shows the screen over the login flow's stack, as the application shows its pages.
     void presentOverTheForm(const std::shared_ptr<ui::ViewController>& screen) {
