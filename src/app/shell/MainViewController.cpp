@@ -12,7 +12,6 @@
 #include "common/StringUtils.h"
 #include "common/ZVLocalization.h"
 #include "core/Clock.h"
-#include "core/DateFormat.h"
 #include "core/DispatchQueue.h"
 #include "core/Format.h"
 #include "device/AudioPlayer.h"
@@ -63,14 +62,6 @@ const ui::Color kLevelPanelColor = ui::Color::rgb255(196, 203, 210);
 const ui::Color kAccentColor = ui::Color::rgb255(255, 212, 0);
 const ui::Color kDarkColor = ui::Color::rgb255(37, 37, 41);
 
-// Weekday, day and abbreviated month in the user's locale, for the next
-// training date. (The share panel's complete-by date has a formatter of the
-// same template.)
-const core::DateFormatter& nextTrainingDateFormatter() {
-    static const core::DateFormatter formatter = core::DateFormatter::withTemplate("EdMMM");
-    return formatter;
-}
-
 ui::Font defaultFont(float size) {
     return ui::Font::named(DefaultUIFontName, UI::scaledFontSize(size));
 }
@@ -87,8 +78,6 @@ double nearest(double value) {
 } // namespace
 
 std::shared_ptr<MainViewController> MainViewController::loadFromNib() {
-    // The formatter is made once for the class, before any screen refreshes.
-    (void)nextTrainingDateFormatter();
     auto screen = std::make_shared<MainViewController>();
     // The tablet has a layout of its own: the share panel slides in from the side there
     // instead of lying above the content.
@@ -302,8 +291,7 @@ void MainViewController::updateTrainingStats(bool animated) {
     if (_nextTrainingController && _nextTrainingController->isViewLoaded()) {
         auto& next = *_nextTrainingController;
         if (nextDay) {
-            next.nextTrainingValueLabel()->setText(
-                nextTrainingDateFormatter().string(user.nextTraining().value_or(now)));
+            next.nextTrainingValueLabel()->setText(weekdayDayAndMonth(user.nextTraining().value_or(now)));
             next.setsValueLabel()->setText(nextDay.setsAsString());
             next.totalValueLabel()->setText(
                 core::format("%d %@", nextDay.total(), LocalizedExercisePlural()));

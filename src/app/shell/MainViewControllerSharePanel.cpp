@@ -5,8 +5,10 @@
 #include "app/training/LevelProgress.h"
 #include "common/StringUtils.h"
 #include "common/ZVLocalization.h"
+#include "core/Calendar.h"
 #include "core/DateFormat.h"
 #include "core/Format.h"
+#include "core/Locale.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
 #include "frameworks/widgets/Styling/Appearance.h"
@@ -20,11 +22,13 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Layer.h"
+#include "ui/MainThreadCheck.h"
 #include "ui/Reflection.h"
 #include "ui/Text.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 UI_DEFINE_CLASS(MainViewControllerSharePanel, "MainViewControllerSharePanel")
@@ -49,12 +53,6 @@ ui::Font sharePanelFont(float size) {
 bool isSharePanelFontLabel(const std::shared_ptr<ui::View>& view) {
     auto label = std::dynamic_pointer_cast<ui::Label>(view);
     return label && label->font().name() == DefaultUIFontName;
-}
-
-// Weekday, day and abbreviated month in the user's locale, as the next training's date.
-const core::DateFormatter& completeByDateFormatter() {
-    static const core::DateFormatter formatter = core::DateFormatter::withTemplate("EdMMM");
-    return formatter;
 }
 
 std::shared_ptr<ui::Image> capped(const char* name, ui::EdgeInsets insets) {
@@ -178,7 +176,19 @@ void MainViewControllerSharePanel::placeSharePanelIconsIPad() {
 void MainViewControllerSharePanel::updateShareValues(const LevelProgress& progress, core::Date completeBy) {
     if (_shareDoneLabel) _shareDoneLabel->setText(core::format("%d", progress.repetitionsCompleted()));
     if (_shareToGoLabel) _shareToGoLabel->setText(core::format("%d", progress.repetitionsToGo()));
-    if (_shareCompleteByLabel) _shareCompleteByLabel->setText(completeByDateFormatter().string(completeBy));
+    if (_shareCompleteByLabel) _shareCompleteByLabel->setText(weekdayDayAndMonth(completeBy));
+}
+
+std::string MainViewControllerSharePanel::weekdayDayAndMonth(core::Date date) {
+    ui::checkMainThread("the home's dates");
+    // One formatter per locale and time zone rather than one for the run: a formatter keeps
+    // the locale it was made in, and a language or zone set later must show in the dates.
+    using Key = std::pair<std::string, std::string>;
+    static std::map<Key, core::DateFormatter> made;
+    Key key{core::Locale::current().identifier(), core::Calendar::defaultTimeZoneId()};
+    auto it = made.find(key);
+    if (it == made.end()) it = made.emplace(key, core::DateFormatter::withTemplate("EdMMM")).first;
+    return it->second.string(date);
 }
 
 // ---- phones: pulling the content ----

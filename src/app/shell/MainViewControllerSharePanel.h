@@ -83,6 +83,9 @@ protected:
     void placeSharePanelIconsIPad();
     // The values of the level information.
     void updateShareValues(const LevelProgress& progress, core::Date completeBy);
+    // Weekday, day and abbreviated month in the current locale, as the home's dates (the
+    // complete-by date here, the next training's date of the home) show them.
+    static std::string weekdayDayAndMonth(core::Date date);
 
 private:
     // After a share: the panel marked closed and moved there a second later.

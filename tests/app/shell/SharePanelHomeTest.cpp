@@ -285,6 +285,41 @@ TEST_F(SharePanelTabletTest, theShareButtonSlidesThePanelOpenAndClosed) {
     EXPECT_FALSE(home->slidingContentView());
 }
 
+class SharePanelLanguageTest : public SharePanelTest {
+protected:
+    void TearDown() override {
+        SharePanelTest::TearDown();
+        core::Locale::setPreferredLanguages(std::nullopt);
+        core::Locale::setCurrentIdentifier(std::nullopt);
+    }
+};
+
+// The home's dates (complete-by in the panel, the next training below) in the language of each
+// launch, one after another in one process: a formatter kept from an earlier launch would show
+// its language's words (Spanish before German is how the pictures once showed it).
+TEST_F(SharePanelLanguageTest, theDatesSpeakTheLanguageOfEachLaunch) {
+    struct Case {
+        const char* language;
+        const char* locale;
+        const char* completeBy;
+        const char* nextTraining;
+    };
+    const Case cases[] = {
+        {"en", "en_US", "Thu, Jan 15", "Thu, Jan 1"},     {"es", "es_ES", "jue, 15 ene", "jue, 1 ene"},
+        {"de", "de_DE", "Do., 15. Jan.", "Do., 1. Jan."}, {"fr", "fr_FR", "jeu. 15 janv.", "jeu. 1 janv."},
+        {"it", "it_IT", "gio 15 gen", "gio 1 gen"},       {"en", "en_GB", "Thu, 15 Jan", "Thu, 1 Jan"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        core::Locale::setPreferredLanguages(std::vector<std::string>{c.language});
+        core::Locale::setCurrentIdentifier(std::string(c.locale));
+        relaunch();
+        placeUser(3, 4);
+        EXPECT_EQ(home->shareCompleteByLabel()->text(), c.completeBy);
+        EXPECT_EQ(nextTrainingText(&NextTrainingViewController::nextTrainingValueLabel), c.nextTraining);
+    }
+}
+
 struct PanelPicture {
     const char* name;
     bool tablet;
