@@ -256,6 +256,16 @@ TEST_F(NewBadgeOverlayTest, aBadgeAwardedByAnUploadIsShownWithItsAnimation) {
     EXPECT_EQ(overlay->view()->alpha(), 1);
     EXPECT_FALSE(overlay->headlineLabel()->isHidden());
     EXPECT_EQ(overlay->headlineLabel()->text(), "1000 Sit-Ups");
+    // The headline is turning over to the badge's title: the congratulation folds away flattened
+    // (the same font, seen at an angle), so this picture is no finished state.
+    auto headline = overlay->headlineView()->layer();
+    EXPECT_TRUE(headline->animationForKey("transition")) << "half way through the flip";
+    EXPECT_TRUE(congratulation->isHidden());
+    picture("NewBadgeOverlay-phone-flipping");
+    // Turned over: the title stands whole where the congratulation stood.
+    runFor(BadgeDetailViewController::kFlipDuration);
+    EXPECT_FALSE(headline->animationForKey("transition"));
+    EXPECT_EQ(overlay->headlineLabel()->presentationFrame(), overlay->headlineLabel()->frame());
     picture("NewBadgeOverlay-phone");
 
     // Closing fades it out; the container goes with it.
