@@ -19,8 +19,12 @@
 #include "core/FileSystem.h"
 #include "core/Format.h"
 #include "core/Json.h"
+#include "core/UserDefaults.h"
+#include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
+#include "frameworks/me-area/me/ZVMNavigationController.h"
 #include "frameworks/me-area/me/ZVMeModule.h"
 #include "frameworks/me-area/me/ZVMeModuleUserDelegate.h"
+#include "frameworks/me-area/me/ZVMeViewController.h"
 #include "frameworks/module-framework/VoiceFBVoicePickerTableViewController.h"
 #include "frameworks/module-framework/VoiceFeedbackNotifications.h"
 #include "sdk/Analytics.h"
@@ -32,7 +36,10 @@
 #include "ui/NavigationBar.h"
 #include "ui/NavigationItem.h"
 #include "ui/Switch.h"
+#include "ui/TabBar.h"
+#include "ui/TabBarController.h"
 #include "ui/TableView.h"
+#include "ui/internal/BarSupport.h"
 
 #include <filesystem>
 #include <sstream>
@@ -400,6 +407,79 @@ TEST_F(SettingsScreenTest, theMeAreasSettingsButtonShowsTheSameScreen) {
     shown->doneClicked();
     runFor(1);
     EXPECT_FALSE(presented());
+}
+
+// The Me tab of a logged-in account, its settings button: the application's settings screen in
+// the user's language, title, section titles and the account row (logged in) alike (the Me area's library
+// has a settings table of its own with fixed English titles, which the application never shows).
+TEST_F(SettingsScreenTest, theMeTabsSettingsButtonShowsTheSettingsInTheUsersLanguage) {
+    struct Case {
+        const char* language;
+        const char* locale;
+        const char* title;
+        const char* voiceFeedback;
+        const char* trainingPlan;
+        const char* user;
+        const char* logOut;
+    };
+    const Case cases[] = {
+        {"en", "en_US", "Settings", "Voice Feedback", "Training plan", "User", "Log out"},
+        {"de", "de_DE", "Einstellungen", "Sprachausgabe", "Trainingsplan", "Benutzer", "Abmelden"},
+        {"es", "es_ES", "Ajustes", "Indicaciones por voz", "Plan de entrenamiento", "Usuario",
+         "Cerrar sesión"},
+        {"it", "it_IT", "Impostazioni", "Feedback vocale", "Piano di allenamento", "Utente", "Esci"},
+        {"fr", "fr_FR", "Réglages", "Commentaires vocaux", "Programme", "Utilisateur", "Se déconnecter"},
+    };
+    // An account logged in at an earlier run: each launch makes it current.
+    ZVDatabase::setupDatabaseStackWithDatabaseClasses({&ZVDatabaseUser::databaseClass()});
+    auto account = ZVDatabaseUser::createEntity();
+    account->setGlobalId(4242);
+    account->setEmail(std::string("anna@example.com"));
+    account->setFirstname(std::string("Anna"));
+    account->setLastname(std::string("Berg"));
+    ASSERT_TRUE(account->save());
+    core::UserDefaults::standard().setObjectForKey(core::Value(account->objectId()),
+                                                   ZVMeModule::kCurrentUserDefaultsKey);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        core::Locale::setPreferredLanguages(std::vector<std::string>{c.language});
+        core::Locale::setCurrentIdentifier(std::string(c.locale));
+        newApplication();
+        launchOn(device::DeviceProfile::phone());
+        auto tabs = delegate->tabBarController();
+        ASSERT_TRUE(driver->tap(tabs->tabBar()->buttonForItem(*tabs->viewControllers()[3]->tabBarItem())));
+        runFor(1);
+        auto me = delegate->meModule()->meDashboardViewController();
+        ASSERT_TRUE(std::dynamic_pointer_cast<ZVMeViewController>(me->topViewController())) << "logged in";
+        auto button = driver->findAll([&](const ui::View& v) {
+            auto* shown = dynamic_cast<const ui::BarButton*>(&v);
+            return shown && shown->item() == delegate->meModule()->settingsButton();
+        });
+        ASSERT_FALSE(button.empty());
+        ASSERT_TRUE(driver->tap(button.front()));
+        runFor(1);
+        auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(presented());
+        ASSERT_TRUE(navigation);
+        screen = std::dynamic_pointer_cast<SettingsViewController>(navigation->topViewController());
+        ASSERT_TRUE(screen);
+        table = screen->tableView();
+        EXPECT_EQ(screen->titleLabel()->text(), c.title);
+        auto headerText = [&](int section) {
+            auto header = std::dynamic_pointer_cast<SettingsSectionHeaderView>(
+                screen->tableViewViewForHeaderInSection(*table, section));
+            return header ? header->leftLabel()->text() : std::string("?");
+        };
+        EXPECT_EQ(headerText(0), c.voiceFeedback);
+        EXPECT_EQ(headerText(1), c.trainingPlan);
+        EXPECT_EQ(headerText(2), c.user);
+        EXPECT_EQ(texts(2, 0).second, c.logOut);
+        screen->doneClicked();
+        runFor(1);
+        EXPECT_FALSE(presented());
+        screen.reset();
+        table.reset();
+        driver.reset();
+    }
 }
 
 TEST_F(SettingsScreenTest, theUserRowLogsOutAndAsksForTheLoginAlsoWhenAnonymous) {

@@ -123,6 +123,9 @@ TEST_P(MeScreenPicturesTest, rendersTheNotLoggedInScreen) {
         << "the explanation is cut";
 }
 
+// The library's own settings tables, which the application never shows (the Me tab's settings
+// button leads to the application's settings screen); their title and section titles are fixed
+// English texts in every language.
 TEST_P(MeScreenPicturesTest, rendersTheSettingsTables) {
     auto settings = ZVMSettingsViewController::loadFromNib();
     ZVMeViewController::addDefaultSettingsToSettingsViewController(settings);
@@ -132,12 +135,12 @@ TEST_P(MeScreenPicturesTest, rendersTheSettingsTables) {
     window->makeKeyAndVisible();
     driver = std::make_unique<ui::AutomationDriver>(window);
     loop().runFor(1);
-    picture(name("Settings"));
+    picture(name("LibrarySettingsTable"));
     ASSERT_TRUE(driver->tap(settings->tableView()->cellForRowAtIndexPath({0, 1})));
     loop().runFor(1);
     auto social = std::dynamic_pointer_cast<ZVMSocialSettingsViewController>(navigation->topViewController());
     ASSERT_TRUE(social);
-    picture(name("SocialSettings"));
+    picture(name("LibrarySocialSettingsTable"));
     auto cell = social->tableView()->cellForRowAtIndexPath({0, 0});
     ASSERT_TRUE(cell);
     EXPECT_TRUE(within(ui::Screen::bounds(), inWindow(cell->accessoryView()))) << "the switch off the screen";
