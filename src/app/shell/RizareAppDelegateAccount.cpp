@@ -213,7 +213,8 @@ void RizareAppDelegate::showRefusedLogin() {
 }
 
 void RizareAppDelegate::bringInRefusedLogin() {
-    const auto [title, message] = *_refusedLoginAlert;
+    const std::string title = _refusedLoginAlert->first;
+    const std::string message = _refusedLoginAlert->second;
     // After the fade has ended, and after the turn that ended it, so that the flow's own
     // screens are up first.
     auto showAlert = [title, message] {
