@@ -1,5 +1,6 @@
 #include "store/Context.h"
 
+#include "core/Abort.h"
 #include "core/DispatchQueue.h"
 #include "core/NotificationCenter.h"
 #include "core/RunLoop.h"
@@ -63,8 +64,8 @@ void checkMainQueue([[maybe_unused]] const Context& context, [[maybe_unused]] co
     // Before anyone has asked for the main run loop, this thread is the main thread.
     core::RunLoop::main();
     if (core::RunLoop::isMainThread()) return;
-    std::fprintf(stderr, "%s of a main-queue context used off the main thread\n", what);
-    std::abort();
+    core::abortWithBacktrace(
+        (std::string(what) + " of a main-queue context used off the main thread").c_str());
 #endif
 }
 

@@ -1,9 +1,9 @@
 #include "ui/MainThreadCheck.h"
 
+#include "core/Abort.h"
 #include "core/RunLoop.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 
 namespace ui {
 
@@ -22,8 +22,7 @@ void checkMainThread([[maybe_unused]] const char* what) {
     // this thread is it.
     core::RunLoop::main();
     if (core::RunLoop::isMainThread()) return;
-    std::fprintf(stderr, "%s used off the main thread\n", what);
-    std::abort();
+    core::abortWithBacktrace((std::string(what) + " used off the main thread").c_str());
 #endif
 }
 
