@@ -25,6 +25,36 @@ void AlertView::registerMembers(ClassBuilder<AlertView>& c) {
 }
 
 namespace {
+
+constexpr double kButtonHeight = 44;
+// Room between a button's title and the button's edges.
+constexpr double kTitleInset = 8;
+// A title too wide for its row shrinks down to this part of its size; one that is wider still
+// wraps onto more lines at its own size, the row growing with it.
+constexpr double kMinimumTitleScale = 0.8;
+constexpr double kWrappedTitleMargin = 10;
+
+double naturalTitleWidth(const Button& button) {
+    return button.titleLabel()->sizeThatFits({0, 0}).width;
+}
+
+// Makes the title fit a row of its own with `room` points for the text; the row's height.
+double fitTitleInRow(Button& button, double room) {
+    const double natural = naturalTitleWidth(button);
+    if (natural <= room) return kButtonHeight;
+    const auto& label = button.titleLabel();
+    if (natural * kMinimumTitleScale <= room) {
+        label->setAdjustsFontSizeToFitWidth(true);
+        label->setMinimumScaleFactor(kMinimumTitleScale);
+        return kButtonHeight;
+    }
+    label->setNumberOfLines(0);
+    label->setLineBreakMode(LineBreakMode::WordWrap);
+    label->setTextAlignment(TextAlignment::Center);
+    const double text = label->sizeThatFits({room, kUnbounded}).height;
+    return std::max(kButtonHeight, std::ceil(text) + 2 * kWrappedTitleMargin);
+}
+
 // Alerts waiting to be shown; the front one is on the screen.
 std::deque<std::shared_ptr<AlertView>>& queue() {
     static std::deque<std::shared_ptr<AlertView>> q;
@@ -128,14 +158,22 @@ void AlertView::present() {
         y += h + 4;
     }
     y += 15;
-    // Display order: two buttons side by side with cancel first; otherwise a column with
-    // cancel last.
+    // Two buttons stand side by side (cancel first) when both titles fit half the width as
+    // they are; otherwise every button has a row of its own, cancel at the bottom.
     size_t n = _buttons->entries.size();
+    std::vector<std::shared_ptr<Button>> made(n);
+    bool sideBySide = n == 2;
+    for (size_t i = 0; i < n; ++i) {
+        auto& e = _buttons->entries[i];
+        made[i] = makeDialogButton(e.title, e.kind, false);
+        made[i]->setContentEdgeInsets({0, kTitleInset, 0, kTitleInset});
+        sideBySide = sideBySide && naturalTitleWidth(*made[i]) <= w / 2 - 2 * kTitleInset;
+    }
     std::vector<int> order;
     for (size_t i = 0; i < n; ++i)
         if (static_cast<int>(i) != _buttons->cancelIndex) order.push_back(static_cast<int>(i));
     if (_buttons->cancelIndex >= 0) {
-        if (n == 2)
+        if (sideBySide)
             order.insert(order.begin(), _buttons->cancelIndex);
         else
             order.push_back(_buttons->cancelIndex);
@@ -150,21 +188,26 @@ void AlertView::present() {
     };
     for (size_t k = 0; k < order.size(); ++k) {
         int index = order[k];
-        auto& e = _buttons->entries[static_cast<size_t>(index)];
-        auto b = makeDialogButton(e.title, e.kind, false);
+        auto& b = made[static_cast<size_t>(index)];
         b->addAction(
             [weak, index](Control&) {
                 if (auto a = weak.lock()) a->tapped(index);
             },
             ControlEvent::TouchUpInside);
-        Rect f = n == 2 ? Rect{k * w / 2, y, w / 2, 44} : Rect{0, y + 44.0 * static_cast<double>(k), w, 44};
+        Rect f;
+        if (sideBySide) {
+            f = {static_cast<double>(k) * w / 2, y, w / 2, kButtonHeight};
+        } else {
+            f = {0, y, w, fitTitleInRow(*b, w - 2 * kTitleInset)};
+            y += f.height();
+        }
         b->setFrame(f);
         separator({f.x(), f.y(), f.width(), 0.5});
-        if (n == 2 && k == 1) separator({f.x(), f.y(), 0.5, 44});
+        if (sideBySide && k == 1) separator({f.x(), f.y(), 0.5, f.height()});
         box->addSubview(b);
         _shownButtons[static_cast<size_t>(index)] = b;
     }
-    y += n == 2 ? 44 : 44.0 * static_cast<double>(n);
+    if (sideBySide) y += kButtonHeight;
     box->setFrame({std::round((screen.width() - w) / 2), std::round((screen.height() - y) / 2), w, y});
     // Centred still when the screen turns under it.
     window->centred = box;

@@ -28,7 +28,9 @@ public:
 
 // A message over everything with buttons. With a cancel title the cancel button has index 0
 // and the other titles follow from 1; buttons added later get the next index. Two buttons
-// stand side by side (cancel at the left), more stand in a column (cancel at the bottom).
+// stand side by side (cancel at the left) when both titles fit half the width; otherwise the
+// buttons stand in a column (cancel at the bottom), where a title too wide for its row
+// shrinks a little and then wraps, so that no title is cut.
 // A tap tells the delegate the button's index, runs the button's block (the block-based
 // form), and takes the alert down (0.2 s fade). Alerts shown while another is up wait their
 // turn. A shown alert keeps itself alive until it is gone.

@@ -239,8 +239,11 @@ void Button::layoutSubviews() {
     Rect content = contentRect();
     _backgroundView->setFrame(bounds());
     Size imageSize = _imageView->image() ? _imageView->image()->size() : Size();
-    Size titleSize = _titleLabel->text().empty() ? Size() : _titleLabel->sizeThatFits({0, 0});
     double titleRoom = content.width() - imageSize.width - _titleInsets.left - _titleInsets.right;
+    // A title of several lines wraps within the room beside the image; one line keeps its
+    // natural width.
+    const double measureWidth = _titleLabel->numberOfLines() == 1 ? 0.0 : std::max(0.0, titleRoom);
+    Size titleSize = _titleLabel->text().empty() ? Size() : _titleLabel->sizeThatFits({measureWidth, 0});
     titleSize.width = std::max(0.0, std::min(titleSize.width, titleRoom));
     titleSize.height = std::min(titleSize.height, std::max(0.0, content.height()));
 

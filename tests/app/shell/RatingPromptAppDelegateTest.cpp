@@ -7,8 +7,15 @@
 #include "sdk/RewardsService.h"
 
 #include "core/Config.h"
+#include "core/Locale.h"
 #include "device/Application.h"
+#include "frameworks/widgets/Styling/UI.h"
+#include "support/CutTexts.h"
+#include "support/PictureFolder.h"
 #include "ui/AlertView.h"
+#include "ui/AutomationDriver.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
 
 namespace {
 
@@ -111,5 +118,50 @@ TEST_F(RatingPromptWithoutPortalTest, rateFiveStarsWithoutARatingAddressSaysSo) 
     EXPECT_EQ(told->numberOfButtons(), 1);
     EXPECT_TRUE(device::Application::shared().openedURLs().empty());
 }
+
+// The prompt in each language, as it comes after a workout: every button title whole, the two
+// side by side where both fit, one above the other where they do not; the picture of each is
+// drawn for a person to look at.
+class RatingPromptLanguageTest : public RatingPromptAppDelegateTest,
+                                 public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        core::Locale::setPreferredLanguages(std::vector<std::string>{GetParam()});
+        UI::setupDefaultUIFont();
+        RatingPromptAppDelegateTest::SetUp();
+    }
+    void TearDown() override {
+        RatingPromptAppDelegateTest::TearDown();
+        core::Locale::setPreferredLanguages(std::nullopt);
+        UI::setupDefaultUIFont();
+        ui::Image::clearCache();
+    }
+};
+
+TEST_P(RatingPromptLanguageTest, everyButtonTitleIsShownWhole) {
+    ASSERT_FALSE(workoutDone().empty());
+    auto alert = ui::AlertView::visibleAlert();
+    ASSERT_EQ(alert->numberOfButtons(), 2);
+    const std::string language = GetParam();
+    if (language != "en")
+        EXPECT_NE(alert->buttonTitleAtIndex(1), "Rate 5 Stars!") << "in the language chosen";
+    runFor(0.5);
+    ui::AutomationDriver driver(delegate->window());
+    EXPECT_TRUE(driver.screenshot(
+        (testsupport::pictureFolder("ui/rating") / ("prompt-" + language + ".png")).string()));
+    auto box = alert->buttonAtIndex(0)->superview();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(testsupport::cutTexts(*box), std::vector<std::string>{});
+    const ui::Rect cancel = alert->buttonAtIndex(alert->cancelButtonIndex())->frame();
+    const ui::Rect rate = alert->buttonAtIndex(1)->frame();
+    EXPECT_FALSE(cancel.intersects(rate));
+    // German's "Rate 5 Stars!" needs the whole width; English fits beside "No, Thanks".
+    if (language == "de") EXPECT_GT(cancel.y(), rate.y());
+    if (language == "en") EXPECT_EQ(cancel.y(), rate.y());
+    answer(alert->buttonTitleAtIndex(alert->cancelButtonIndex()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, RatingPromptLanguageTest, ::testing::Values("en", "de", "es", "it", "fr"),
+                         [](const auto& info) { return std::string(info.param); });
 
 } // namespace

@@ -3,7 +3,10 @@
 #include "ui/AlertView.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Button.h"
+#include "ui/Label.h"
 #include "ui/PopoverController.h"
+
+#include "support/CutTexts.h"
 
 using namespace ui;
 
@@ -102,6 +105,84 @@ TEST_F(AlertTest, BlocksDestructiveButtonAndQueue) {
     EXPECT_EQ(recorder->log,
               (std::vector<std::string>{"willPresent", "didPresent", "willDismiss 0", "didDismiss 0"}));
     EXPECT_FALSE(AlertView::visibleAlert());
+}
+
+// No button title is cut: two titles that fit half the width stand side by side (cancel at the
+// left); otherwise every button has a row of its own (cancel at the bottom), where a title a
+// little too wide shrinks, not below four fifths of its size, and a longer one wraps onto more
+// lines, the row growing with it. A tap still answers with the button's own index.
+TEST_F(AlertTest, ButtonTitlesAreShownWhole) {
+    struct Case {
+        const char* name;
+        std::string cancel;
+        std::vector<std::string> others;
+        bool sideBySide;
+        bool shrunk;  // some title drawn smaller than its size
+        bool wrapped; // some row taller for a title on more lines
+    };
+    const Case cases[] = {
+        {"two short", "No, Thanks", {"Rate 5 Stars!"}, true, false, false},
+        {"one of two too wide for half", "Nein, danke", {"Mit 5 Sternen bewerten!"}, false, false, false},
+        {"the cancel title a little too wide for a row",
+         "¡Valorar con 5 estrellas, por favor!",
+         {"No"},
+         false,
+         true,
+         false},
+        {"three", "Cancel", {"Mail", "Message"}, false, false, false},
+        {"a little too wide for a row", "OK", {"Remind me about it tomorrow morning"}, false, true, false},
+        {"far too wide for a row",
+         "OK",
+         {"Send the summary of this workout to every friend who trains with you every week"},
+         false,
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto alert = AlertView::create("Rate Rizare", "If you enjoy it, please rate it.", recorder, c.cancel,
+                                       c.others);
+        alert->show();
+        runFor(AlertView::kAnimationDuration + 0.05);
+        const int n = alert->numberOfButtons();
+        auto box = alert->buttonAtIndex(0)->superview();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(testsupport::cutTexts(*box), std::vector<std::string>{});
+        const Rect inside = box->bounds();
+        bool shrunk = false, taller = false;
+        for (int i = 0; i < n; ++i) {
+            auto button = alert->buttonAtIndex(i);
+            const Rect f = button->frame();
+            EXPECT_TRUE(f.x() >= 0 && f.maxX() <= inside.width() + 0.01 && f.maxY() <= inside.height() + 0.01)
+                << button->currentTitle();
+            const double size = button->titleLabel()->actualFontSize();
+            EXPECT_GE(size, 17 * 0.8 - 0.01) << button->currentTitle();
+            shrunk = shrunk || size < 17;
+            taller = taller || f.height() > 44;
+            for (int j = 0; j < i; ++j)
+                EXPECT_FALSE(f.intersects(alert->buttonAtIndex(j)->frame()))
+                    << button->currentTitle() << " over " << alert->buttonAtIndex(j)->currentTitle();
+        }
+        EXPECT_EQ(shrunk, c.shrunk);
+        EXPECT_EQ(taller, c.wrapped);
+        const Rect cancel = alert->buttonAtIndex(alert->cancelButtonIndex())->frame();
+        const Rect first = alert->buttonAtIndex(1)->frame();
+        if (c.sideBySide) {
+            EXPECT_EQ(cancel.y(), first.y());
+            EXPECT_LT(cancel.x(), first.x());
+        } else {
+            for (int i = 1; i < n; ++i) {
+                EXPECT_EQ(alert->buttonAtIndex(i)->frame().width(), AlertView::kWidth);
+                EXPECT_GT(cancel.y(), alert->buttonAtIndex(i)->frame().y()) << "cancel at the bottom";
+            }
+        }
+        recorder->log.clear();
+        AutomationDriver driver(window);
+        ASSERT_TRUE(driver.tap(alert->buttonAtIndex(alert->cancelButtonIndex())));
+        runFor(AlertView::kAnimationDuration + 0.05);
+        EXPECT_EQ(recorder->log, (std::vector<std::string>{"clicked 0", "willDismiss 0", "didDismiss 0"}));
+        EXPECT_FALSE(AlertView::visibleAlert());
+    }
 }
 
 TEST_F(AlertTest, ActionSheetIndicesOnPhones) {
