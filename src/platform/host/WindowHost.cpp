@@ -355,7 +355,9 @@ void WindowHost::handleEvents(double maxWait) {
         }
         case SDL_KEYDOWN: {
             if (e.key.keysym.sym == kSitUpKey) {
-                if (!playOneSitUp()) core::logInfo("host", "F5 plays a sit-up during a workout");
+                // A key held down repeats; it is one press all the same.
+                if (!e.key.repeat && !playOneSitUp())
+                    core::logInfo("host", "F5 plays a sit-up during a workout");
                 break;
             }
             if (e.key.keysym.sym == SDLK_BACKSPACE) pressBackspace();

@@ -1,5 +1,7 @@
 #include "host/WindowInput.h"
 
+#include "core/Clock.h"
+#include "core/RunLoop.h"
 #include "device/Device.h"
 #include "device/MotionSource.h"
 #include "device/SitUpGenerator.h"
@@ -98,17 +100,88 @@ bool pressEscape() {
     return ui::Window::performEscapeInFront();
 }
 
-bool playOneSitUp() {
+namespace {
+
+// One synthetic sit-up: lying still for a moment, up and down, lying still again.
+constexpr double kSitUpLeadIn = 0.5;
+constexpr double kSitUpPeriod = 2.0;
+
+// Sit-ups asked for while one still moves wait for it, each for the one before: starting one
+// at once would cut the moving one short, and neither would count. Main thread only.
+struct SitUpKey {
+    uint64_t playback = 0;   // the playback of the sit-up started last
+    double movementEnds = 0; // clock time at which its movement is over
+    int waiting = 0;
+    std::shared_ptr<core::Timer> timer;
+};
+
+SitUpKey& sitUpKey() {
+    static SitUpKey* key = new SitUpKey; // its timer may still be scheduled at exit
+    return *key;
+}
+
+bool startSitUp() {
     device::SitUpParameters sitUp;
     sitUp.count = 1;
-    sitUp.leadIn = 0.5;
+    sitUp.leadIn = kSitUpLeadIn;
+    sitUp.period = kSitUpPeriod;
     const int orientation = device::Device::current().interfaceOrientation();
     sitUp.orientation = orientation == device::kOrientationLandscapeRight ? device::kOrientationLandscapeRight
                                                                           : device::kOrientationLandscapeLeft;
     auto source = device::MotionSource::trace();
     if (source) sitUp.deviceMotionAvailable = source->header.deviceMotionAvailable;
-    return device::MotionSource::playNow(
-        std::make_shared<const device::Trace>(device::makeSitUpTrace(sitUp)));
+    if (!device::MotionSource::playNow(std::make_shared<const device::Trace>(device::makeSitUpTrace(sitUp))))
+        return false;
+    SitUpKey& key = sitUpKey();
+    key.playback = device::MotionSource::currentPlayback().id;
+    // The next one's own lead-in is the rest between the two.
+    key.movementEnds = core::now() + kSitUpLeadIn + kSitUpPeriod;
+    return true;
+}
+
+// Whether the sit-up started last is still what the feeds play and still moving (or has
+// others waiting for it).
+bool sitUpMoving() {
+    const SitUpKey& key = sitUpKey();
+    return key.playback != 0 && device::MotionSource::currentPlayback().id == key.playback &&
+           (key.waiting > 0 || core::now() < key.movementEnds);
+}
+
+void playWaitingSitUp();
+
+void scheduleWaitingSitUp() {
+    SitUpKey& key = sitUpKey();
+    if (key.timer) key.timer->invalidate();
+    key.timer = core::RunLoop::main().after(std::max(0.0, key.movementEnds - core::now()), playWaitingSitUp);
+}
+
+void playWaitingSitUp() {
+    SitUpKey& key = sitUpKey();
+    key.timer.reset();
+    if (key.waiting == 0) return;
+    // The feeds stopped (the workout ended) or play something else now: what waited goes.
+    if (device::MotionSource::currentPlayback().id != key.playback || !startSitUp()) {
+        key.waiting = 0;
+        return;
+    }
+    if (--key.waiting > 0) scheduleWaitingSitUp();
+}
+
+} // namespace
+
+bool playOneSitUp() {
+    SitUpKey& key = sitUpKey();
+    if (sitUpMoving()) {
+        ++key.waiting;
+        if (!key.timer) scheduleWaitingSitUp();
+        return true;
+    }
+    key.waiting = 0;
+    if (key.timer) {
+        key.timer->invalidate();
+        key.timer.reset();
+    }
+    return startSitUp();
 }
 
 } // namespace host

@@ -50,8 +50,11 @@ void pressReturn();
 // alert or action sheet in front keeps it from the page behind. False when nothing took it.
 bool pressEscape();
 
-// A key: one synthetic sit-up, played to the motion feeds from now on, in the landscape the
-// phone is held in. False (nothing played) while no feed runs, that is outside a workout.
+// A key: one synthetic sit-up (2.5 s: half a second still, then 2 s up and down),
+// played to the motion feeds in the landscape the phone is held in: from now on, or, while
+// one asked for before still moves, right after the ones before it, so that each press makes
+// one whole sit-up. False (nothing played) while no feed runs, that is outside a workout;
+// sit-ups still waiting when the feeds stop are dropped.
 bool playOneSitUp();
 
 } // namespace host

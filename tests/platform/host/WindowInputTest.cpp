@@ -93,4 +93,86 @@ TEST(WindowInput, TheSitUpKeyPlaysOneRepetitionToTheRunningFeeds) {
     core::setClock(previous);
 }
 
+// Presses faster than a sit-up takes: each still makes one whole sit-up, after the ones before
+// it; what still waits when the feeds stop goes with them.
+TEST(WindowInput, PressesWhileASitUpMovesEachMakeOneWholeSitUpInTurn) {
+    auto previous = core::sharedClock();
+    auto clock = std::make_shared<core::ManualClock>();
+    core::setClock(clock);
+    device::SitUpParameters still;
+    still.count = 0;
+    device::MotionSource::useTrace(std::make_shared<const device::Trace>(device::makeSitUpTrace(still)));
+    auto& loop = core::RunLoop::main();
+
+    auto queue = core::OperationQueue::create("sensors");
+    auto manager = device::MotionManager::create();
+    std::mutex mutex;
+    std::vector<double> tilt;
+    auto start = [&] {
+        manager->startAccelerometerUpdatesToQueue(queue, [&](const device::AccelerometerData* data) {
+            std::lock_guard lock(mutex);
+            if (data) tilt.push_back(data->acceleration.x);
+        });
+        manager->setAccelerometerUpdateInterval(0.02);
+    };
+    // The whole sit-ups the feed showed since the last look: up past a clear tilt to the top of
+    // the movement and back down to lying flat.
+    auto wholeSitUps = [&] {
+        queue->waitUntilAllOperationsAreFinished();
+        std::lock_guard lock(mutex);
+        int whole = 0;
+        double top = 0;
+        for (double x : tilt) {
+            top = std::max(top, x);
+            if (x < 0.1 && top > 0.1) {
+                EXPECT_GT(top, 0.85) << "a sit-up cut short";
+                whole += top > 0.85 ? 1 : 0;
+                top = 0;
+            }
+        }
+        EXPECT_LT(top, 0.1) << "still moving";
+        tilt.clear();
+        return whole;
+    };
+
+    start();
+    loop.runFor(1);
+    // Three presses in a second, then three a second apart: six sit-ups of 2.5 s each, one
+    // after the other.
+    for (double gap : {0.3, 0.3, 0.4, 1.0, 1.0, 1.0}) {
+        ASSERT_TRUE(host::playOneSitUp());
+        loop.runFor(gap);
+    }
+    loop.runFor(6 * 2.5 + 0.5 - 4.0);
+    EXPECT_EQ(wholeSitUps(), 6);
+    loop.runFor(5);
+    EXPECT_EQ(wholeSitUps(), 0) << "nothing more than was asked for";
+
+    // The workout ends while sit-ups wait: none of them plays in the next one.
+    for (int press = 0; press < 3; ++press)
+        ASSERT_TRUE(host::playOneSitUp());
+    loop.runFor(1);
+    manager->stopAccelerometerUpdates();
+    loop.runFor(1);
+    EXPECT_FALSE(host::playOneSitUp());
+    queue->waitUntilAllOperationsAreFinished();
+    {
+        std::lock_guard lock(mutex);
+        tilt.clear();
+    }
+    start();
+    loop.runFor(10);
+    manager->stopAccelerometerUpdates();
+    {
+        queue->waitUntilAllOperationsAreFinished();
+        std::lock_guard lock(mutex);
+        ASSERT_FALSE(tilt.empty());
+        EXPECT_LT(*std::max_element(tilt.begin(), tilt.end()), 0.1) << "lying still";
+    }
+    manager.reset();
+    device::MotionSource::useNone();
+    loop.runPending();
+    core::setClock(previous);
+}
+
 } // namespace
