@@ -143,8 +143,9 @@ TEST_P(RatingPromptLanguageTest, everyButtonTitleIsShownWhole) {
     auto alert = ui::AlertView::visibleAlert();
     ASSERT_EQ(alert->numberOfButtons(), 2);
     const std::string language = GetParam();
-    if (language != "en")
+    if (language != "en") {
         EXPECT_NE(alert->buttonTitleAtIndex(1), "Rate 5 Stars!") << "in the language chosen";
+    }
     runFor(0.5);
     ui::AutomationDriver driver(delegate->window());
     EXPECT_TRUE(driver.screenshot(
@@ -156,8 +157,12 @@ TEST_P(RatingPromptLanguageTest, everyButtonTitleIsShownWhole) {
     const ui::Rect rate = alert->buttonAtIndex(1)->frame();
     EXPECT_FALSE(cancel.intersects(rate));
     // German's "Rate 5 Stars!" needs the whole width; English fits beside "No, Thanks".
-    if (language == "de") EXPECT_GT(cancel.y(), rate.y());
-    if (language == "en") EXPECT_EQ(cancel.y(), rate.y());
+    if (language == "de") {
+        EXPECT_GT(cancel.y(), rate.y());
+    }
+    if (language == "en") {
+        EXPECT_EQ(cancel.y(), rate.y());
+    }
     answer(alert->buttonTitleAtIndex(alert->cancelButtonIndex()));
 }
 
