@@ -55,13 +55,10 @@ protected:
         ZVDatabase::tearDownAllStacks();
         // The internet is reachable unless a test cuts it, whatever this machine's network.
         net::Reachability::setSimulatedStatus(net::NetworkStatus::ReachableViaWiFi);
-        static bool engineSetUp = false;
-        if (!engineSetUp) {
-            engineSetUp = true;
-            // Requests to the unconfigured web service are refused off the main loop.
-            ZVNetworkEngine::defaultEngine()->setCallback_queue(
-                core::DispatchQueue::createSerial("test.shell"));
-        }
+        // The web service's answers, refusals of an unconfigured service included, come on the
+        // main queue as in the application: what they lead to (a sync that ends, the home
+        // screen's figures read again) reads the main-queue stores.
+        ZVNetworkEngine::defaultEngine()->setCallback_queue(nullptr);
         newApplication();
     }
 

@@ -8,6 +8,9 @@
 #include "app/shell/MainViewController.h"
 #include "app/shell/MessageViewController.h"
 #include "app/shell/NextTrainingViewController.h"
+#include "app/workout/UnlockSliderView.h"
+#include "app/workout/WorkoutViewController.h"
+#include "core/NotificationCenter.h"
 #include "device/Device.h"
 #include "frameworks/widgets/Views/Buttons/OrangeButton.h"
 #include "store/Context.h"
@@ -68,6 +71,13 @@ protected:
     void tapStartTraining() {
         ASSERT_TRUE(driver->tap(home->startTrainingButton()));
         runFor(1);
+    }
+    // Slides Stop & Save of the workout on the screen, as the person's swipe ends it.
+    void slideStopAndSave() {
+        auto screen = home->workoutController();
+        ASSERT_TRUE(screen);
+        core::NotificationCenter::defaultCenter().post(UnlockSliderDidUnlockNotification,
+                                                       screen->unlockSliderView().get());
     }
     // Chooses a level in the shown chooser by tapping its button.
     void chooseLevel(int level) {

@@ -157,8 +157,7 @@ TEST_F(HomeTest, startTrainingAfterTheLastDayOffersTheRestart) {
         // Day 1 opened; ending it before anything is counted changes nothing.
         ASSERT_TRUE(home->workoutController());
         EXPECT_EQ(home->workoutController()->trainingsDay().day(), 1);
-        core::NotificationCenter::defaultCenter().post(UnlockSliderDidUnlockNotification,
-                                                       home->workoutController()->unlockSliderView().get());
+        slideStopAndSave();
         runFor(1);
         EXPECT_FALSE(home->isWorkoutActive());
         EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 0);
@@ -176,8 +175,7 @@ TEST_F(HomeTest, midLevelStartTrainingOpensTheNextDayAtOnce) {
     EXPECT_TRUE(home->isWorkoutActive());
     EXPECT_EQ(home->preferredInterfaceOrientation(),
               home->workoutController()->preferredInterfaceOrientationForPresentation());
-    core::NotificationCenter::defaultCenter().post(UnlockSliderDidUnlockNotification,
-                                                   home->workoutController()->unlockSliderView().get());
+    slideStopAndSave();
     runFor(1);
     EXPECT_FALSE(home->isWorkoutActive());
     EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 3);

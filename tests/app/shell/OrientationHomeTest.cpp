@@ -59,8 +59,7 @@ TEST_F(OrientationHomeTest, theTabsStayUprightAndOnlyTheWorkoutTurns) {
 
     // Stopped at once (nothing counted): back on the tabs, which turn upright again.
     runFor(15);
-    core::NotificationCenter::defaultCenter().post(UnlockSliderDidUnlockNotification,
-                                                   workout->unlockSliderView().get());
+    slideStopAndSave();
     runFor(3);
     ASSERT_FALSE(home->workoutController());
     EXPECT_EQ(delegate->applicationSupportedInterfaceOrientationsForWindow(*delegate->window()), 6u);

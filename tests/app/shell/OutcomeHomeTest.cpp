@@ -122,10 +122,7 @@ protected:
     // Stop & Save, and the summary closed when there is one: a workout with repetitions that
     // the store took.
     void stopAndSave() {
-        auto screen = home->workoutController();
-        ASSERT_TRUE(screen);
-        core::NotificationCenter::defaultCenter().post(UnlockSliderDidUnlockNotification,
-                                                       screen->unlockSliderView().get());
+        slideStopAndSave();
         runFor(2);
         summaryShown = summary() != nullptr;
         if (auto close = summaryShown ? driver->findByAccessibilityLabel("close") : nullptr) {
@@ -682,8 +679,7 @@ TEST_F(OutcomeHomeTest, theEndOfTheApplicationOnTheSummaryMovesThePlanAsClosingI
     ASSERT_NO_FATAL_FAILURE(startDay());
     ASSERT_NO_FATAL_FAILURE(doSitUps(3));
     ASSERT_NO_FATAL_FAILURE(doSitUps(4));
-    core::NotificationCenter::defaultCenter().post(UnlockSliderDidUnlockNotification,
-                                                   home->workoutController()->unlockSliderView().get());
+    slideStopAndSave();
     runFor(2);
     // Stop & Save stored the workout before its summary came.
     ASSERT_TRUE(summary());

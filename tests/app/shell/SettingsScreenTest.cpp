@@ -8,6 +8,8 @@
 
 #include "app/crosspromo/CrossPromoViewController.h"
 #include "app/partner/MyFitnessPalViewController.h"
+#include "app/shell/LevelButtonViewController.h"
+#include "app/shell/LevelViewController.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/ReminderSettingsViewController.h"
 #include "app/shell/SettingsCell.h"
@@ -447,7 +449,14 @@ TEST_F(SettingsScreenTest, theMeTabsSettingsButtonShowsTheSettingsInTheUsersLang
         newApplication();
         launchOn(device::DeviceProfile::phone());
         auto tabs = delegate->tabBarController();
-        ASSERT_TRUE(driver->tap(tabs->tabBar()->buttonForItem(*tabs->viewControllers()[3]->tabBarItem())));
+        // The account has no level yet: once its sync has ended the level chooser asks for one.
+        if (auto chooser = std::dynamic_pointer_cast<LevelViewController>(presented())) {
+            ASSERT_FALSE(chooser->levelButtons().empty());
+            ASSERT_TRUE(driver->tap(chooser->levelButtons().front()->button()));
+            runFor(1);
+        }
+        ASSERT_TRUE(driver->tap(tabs->tabBar()->buttonForItem(*tabs->viewControllers()[3]->tabBarItem())))
+            << driver->dump();
         runFor(1);
         auto me = delegate->meModule()->meDashboardViewController();
         ASSERT_TRUE(std::dynamic_pointer_cast<ZVMeViewController>(me->topViewController())) << "logged in";

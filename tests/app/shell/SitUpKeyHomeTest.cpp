@@ -57,8 +57,7 @@ TEST_F(SitUpKeyHomeTest, eachPressWhileTheSessionCountsIsOneRepetition) {
     runFor(5);
     EXPECT_EQ(screen->workout()->totalRepetitions(), pressed) << "one for each press, no more";
 
-    core::NotificationCenter::defaultCenter().post(UnlockSliderDidUnlockNotification,
-                                                   screen->unlockSliderView().get());
+    slideStopAndSave();
     runFor(2);
     auto close = driver->findByAccessibilityLabel("close");
     ASSERT_TRUE(close);

@@ -88,8 +88,7 @@ protected:
         if (midway) midway();
         EXPECT_EQ(home->workoutController(), screen);
         runFor(trace->duration() / 2 + 1);
-        core::NotificationCenter::defaultCenter().post(UnlockSliderDidUnlockNotification,
-                                                       screen->unlockSliderView().get());
+        slideStopAndSave();
         runFor(2);
         if (auto close = driver->findByAccessibilityLabel("close")) {
             driver->tap(close);

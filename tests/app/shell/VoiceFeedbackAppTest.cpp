@@ -171,10 +171,7 @@ protected:
     }
     // Stop & Save, the summary closed, and every phrase spoken.
     void stopAndSave() {
-        auto screen = home->workoutController();
-        ASSERT_TRUE(screen);
-        core::NotificationCenter::defaultCenter().post(UnlockSliderDidUnlockNotification,
-                                                       screen->unlockSliderView().get());
+        slideStopAndSave();
         runFor(2);
         auto close = driver->findByAccessibilityLabel("close");
         ASSERT_TRUE(close);
