@@ -14,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,79 +53,78 @@ TEST(WindowInput, TheWheelScrollsTheInnermostScrollViewThatCanMoveThatWay) {
     EXPECT_FALSE(host::scrollWheel({160, 300}, {0, 40})) << "nothing shown there";
 }
 
-TEST(WindowInput, TheSitUpKeyPlaysOneRepetitionToTheRunningFeeds) {
-    auto previous = core::sharedClock();
-    auto clock = std::make_shared<core::ManualClock>();
-    core::setClock(clock);
-    device::SitUpParameters still;
-    still.count = 0;
-    device::MotionSource::useTrace(std::make_shared<const device::Trace>(device::makeSitUpTrace(still)));
-    EXPECT_FALSE(host::playOneSitUp()) << "no workout counts";
-
-    auto queue = core::OperationQueue::create("sensors");
-    auto manager = device::MotionManager::create();
-    std::mutex mutex;
-    std::vector<double> tilt;
-    manager->startAccelerometerUpdatesToQueue(queue, [&](const device::AccelerometerData* data) {
-        std::lock_guard lock(mutex);
-        if (data) tilt.push_back(data->acceleration.x);
-    });
-    manager->setAccelerometerUpdateInterval(0.02);
-    core::RunLoop::main().runFor(5);
-    {
-        std::lock_guard lock(mutex);
-        ASSERT_FALSE(tilt.empty());
-        EXPECT_LT(*std::max_element(tilt.begin(), tilt.end()), 0.1) << "lying still";
-        tilt.clear();
+// The sit-up key on the manual clock, with the motion feeds lying still until it is pressed.
+class SitUpKeyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _previous = core::sharedClock();
+        core::setClock(std::make_shared<core::ManualClock>());
+        device::SitUpParameters still;
+        still.count = 0;
+        device::MotionSource::useTrace(std::make_shared<const device::Trace>(device::makeSitUpTrace(still)));
     }
-    ASSERT_TRUE(host::playOneSitUp());
-    core::RunLoop::main().runFor(4);
-    manager->stopAccelerometerUpdates();
-    queue->waitUntilAllOperationsAreFinished();
-    {
-        std::lock_guard lock(mutex);
-        ASSERT_FALSE(tilt.empty());
-        // Up to a clear tilt and back down to lying flat.
-        EXPECT_GT(*std::max_element(tilt.begin(), tilt.end()), 0.5);
-        EXPECT_LT(std::abs(tilt.back()), 0.1);
+    void TearDown() override {
+        if (manager) manager->stopAccelerometerUpdates();
+        queue->waitUntilAllOperationsAreFinished();
+        manager.reset();
+        device::MotionSource::useNone();
+        loop.runPending();
+        core::setClock(_previous);
     }
-    EXPECT_FALSE(host::playOneSitUp()) << "the feeds stopped";
-    manager.reset();
-    device::MotionSource::useNone();
-    core::RunLoop::main().runPending();
-    core::setClock(previous);
-}
-
-// Presses faster than a sit-up takes: each still makes one whole sit-up, after the ones before
-// it; what still waits when the feeds stop goes with them.
-TEST(WindowInput, PressesWhileASitUpMovesEachMakeOneWholeSitUpInTurn) {
-    auto previous = core::sharedClock();
-    auto clock = std::make_shared<core::ManualClock>();
-    core::setClock(clock);
-    device::SitUpParameters still;
-    still.count = 0;
-    device::MotionSource::useTrace(std::make_shared<const device::Trace>(device::makeSitUpTrace(still)));
-    auto& loop = core::RunLoop::main();
-
-    auto queue = core::OperationQueue::create("sensors");
-    auto manager = device::MotionManager::create();
-    std::mutex mutex;
-    std::vector<double> tilt;
-    auto start = [&] {
-        manager->startAccelerometerUpdatesToQueue(queue, [&](const device::AccelerometerData* data) {
+    // The accelerometer's sideways tilt, recorded every 0.02 s.
+    void startFeed() {
+        manager->startAccelerometerUpdatesToQueue(queue, [this](const device::AccelerometerData* data) {
             std::lock_guard lock(mutex);
             if (data) tilt.push_back(data->acceleration.x);
         });
         manager->setAccelerometerUpdateInterval(0.02);
-    };
+    }
+    // The tilt recorded since the last look.
+    std::vector<double> takeTilt() {
+        queue->waitUntilAllOperationsAreFinished();
+        std::lock_guard lock(mutex);
+        return std::exchange(tilt, {});
+    }
+
+    core::RunLoop& loop = core::RunLoop::main();
+    std::shared_ptr<core::OperationQueue> queue = core::OperationQueue::create("sensors");
+    std::shared_ptr<device::MotionManager> manager = device::MotionManager::create();
+
+private:
+    std::shared_ptr<core::Clock> _previous;
+    std::mutex mutex;
+    std::vector<double> tilt;
+};
+
+TEST_F(SitUpKeyTest, TheSitUpKeyPlaysOneRepetitionToTheRunningFeeds) {
+    EXPECT_FALSE(host::playOneSitUp()) << "no workout counts";
+
+    startFeed();
+    loop.runFor(5);
+    std::vector<double> still = takeTilt();
+    ASSERT_FALSE(still.empty());
+    EXPECT_LT(*std::max_element(still.begin(), still.end()), 0.1) << "lying still";
+
+    ASSERT_TRUE(host::playOneSitUp());
+    loop.runFor(4);
+    manager->stopAccelerometerUpdates();
+    std::vector<double> moved = takeTilt();
+    ASSERT_FALSE(moved.empty());
+    // Up to a clear tilt and back down to lying flat.
+    EXPECT_GT(*std::max_element(moved.begin(), moved.end()), 0.5);
+    EXPECT_LT(std::abs(moved.back()), 0.1);
+    EXPECT_FALSE(host::playOneSitUp()) << "the feeds stopped";
+}
+
+// Presses faster than a sit-up takes: each still makes one whole sit-up, after the ones before
+// it; what still waits when the feeds stop goes with them.
+TEST_F(SitUpKeyTest, PressesWhileASitUpMovesEachMakeOneWholeSitUpInTurn) {
     // The whole sit-ups the feed showed since the last look: up past a clear tilt to the top of
     // the movement and back down to lying flat.
     auto wholeSitUps = [&] {
-        queue->waitUntilAllOperationsAreFinished();
-        std::lock_guard lock(mutex);
         int whole = 0;
         double top = 0;
-        for (double x : tilt) {
+        for (double x : takeTilt()) {
             top = std::max(top, x);
             if (x < 0.1 && top > 0.1) {
                 EXPECT_GT(top, 0.85) << "a sit-up cut short";
@@ -131,11 +133,10 @@ TEST(WindowInput, PressesWhileASitUpMovesEachMakeOneWholeSitUpInTurn) {
             }
         }
         EXPECT_LT(top, 0.1) << "still moving";
-        tilt.clear();
         return whole;
     };
 
-    start();
+    startFeed();
     loop.runFor(1);
     // Three presses in a second, then three a second apart: six sit-ups of 2.5 s each, one
     // after the other.
@@ -155,24 +156,13 @@ TEST(WindowInput, PressesWhileASitUpMovesEachMakeOneWholeSitUpInTurn) {
     manager->stopAccelerometerUpdates();
     loop.runFor(1);
     EXPECT_FALSE(host::playOneSitUp());
-    queue->waitUntilAllOperationsAreFinished();
-    {
-        std::lock_guard lock(mutex);
-        tilt.clear();
-    }
-    start();
+    takeTilt();
+    startFeed();
     loop.runFor(10);
     manager->stopAccelerometerUpdates();
-    {
-        queue->waitUntilAllOperationsAreFinished();
-        std::lock_guard lock(mutex);
-        ASSERT_FALSE(tilt.empty());
-        EXPECT_LT(*std::max_element(tilt.begin(), tilt.end()), 0.1) << "lying still";
-    }
-    manager.reset();
-    device::MotionSource::useNone();
-    loop.runPending();
-    core::setClock(previous);
+    std::vector<double> after = takeTilt();
+    ASSERT_FALSE(after.empty());
+    EXPECT_LT(*std::max_element(after.begin(), after.end()), 0.1) << "lying still";
 }
 
 } // namespace
