@@ -12,6 +12,7 @@
 #include "app/workout/WorkoutViewController.h"
 #include "core/NotificationCenter.h"
 #include "device/Device.h"
+#include "device/MotionSource.h"
 #include "frameworks/widgets/Views/Buttons/OrangeButton.h"
 #include "store/Context.h"
 #include "support/PictureFolder.h"
@@ -111,4 +112,24 @@ protected:
 
     std::shared_ptr<MainViewController> home;
     std::unique_ptr<ui::AutomationDriver> driver;
+};
+
+// The home ready for one workout after another, as the sensors play them: the tutorial seen,
+// level 1 before its first day, and each workout coming back to the home screen with no other
+// screen in between. The motion feeds, the invitation nag and the orientation are given back.
+class WorkoutsHomeTest : public HomeTest {
+protected:
+    void SetUp() override {
+        HomeTest::SetUp();
+        auto u = user();
+        u.setTutorialShown(true);
+        placeUser(1, 0);
+        FrameworkManager::sharedFrameworkManager()->settings()->setEnableCrossPromoScreen(false);
+    }
+    void TearDown() override {
+        device::MotionSource::useNone();
+        core::UserDefaults::standard().removeObjectForKey("FacebookInviteNag");
+        HomeTest::TearDown();
+        device::Device::current().setInterfaceOrientation(device::kOrientationPortrait);
+    }
 };

@@ -17,24 +17,14 @@
 
 namespace {
 
-class SitUpKeyHomeTest : public HomeTest {
+class SitUpKeyHomeTest : public WorkoutsHomeTest {
 protected:
     void SetUp() override {
-        HomeTest::SetUp();
-        auto u = user();
-        u.setTutorialShown(true);
-        placeUser(1, 0);
-        FrameworkManager::sharedFrameworkManager()->settings()->setEnableCrossPromoScreen(false);
+        WorkoutsHomeTest::SetUp();
         device::SitUpParameters still;
         still.count = 0;
         still.leadIn = 1.0;
         device::MotionSource::useTrace(std::make_shared<const device::Trace>(device::makeSitUpTrace(still)));
-    }
-    void TearDown() override {
-        device::MotionSource::useNone();
-        core::UserDefaults::standard().removeObjectForKey("FacebookInviteNag");
-        HomeTest::TearDown();
-        device::Device::current().setInterfaceOrientation(device::kOrientationPortrait);
     }
 };
 

@@ -24,23 +24,8 @@
 
 namespace {
 
-class TraceTrainingHomeTest : public HomeTest {
+class TraceTrainingHomeTest : public WorkoutsHomeTest {
 protected:
-    void SetUp() override {
-        HomeTest::SetUp();
-        auto u = user();
-        u.setTutorialShown(true);
-        placeUser(1, 0);
-        // Each workout comes back to the home screen, with no other screen in between.
-        FrameworkManager::sharedFrameworkManager()->settings()->setEnableCrossPromoScreen(false);
-    }
-    void TearDown() override {
-        device::MotionSource::useNone();
-        core::UserDefaults::standard().removeObjectForKey("FacebookInviteNag");
-        HomeTest::TearDown();
-        device::Device::current().setInterfaceOrientation(device::kOrientationPortrait);
-    }
-
     // What the repetition counter alone counts on the trace, played as the counting tool
     // plays it: straight into the motion module, from the moment the sensors start.
     int detectorCount(const std::shared_ptr<const device::Trace>& trace) {
