@@ -98,6 +98,10 @@ protected:
         ASSERT_TRUE(home);
         home->settingsButtonPressed(nullptr);
         runFor(1);
+        takeShownSettings();
+    }
+    // The settings screen presented over the tabs, and its table.
+    void takeShownSettings() {
         auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(presented());
         ASSERT_TRUE(navigation);
         screen = std::dynamic_pointer_cast<SettingsViewController>(navigation->topViewController());
@@ -467,11 +471,7 @@ TEST_F(SettingsScreenTest, theMeTabsSettingsButtonShowsTheSettingsInTheUsersLang
         ASSERT_FALSE(button.empty());
         ASSERT_TRUE(driver->tap(button.front()));
         runFor(1);
-        auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(presented());
-        ASSERT_TRUE(navigation);
-        screen = std::dynamic_pointer_cast<SettingsViewController>(navigation->topViewController());
-        ASSERT_TRUE(screen);
-        table = screen->tableView();
+        ASSERT_NO_FATAL_FAILURE(takeShownSettings());
         EXPECT_EQ(screen->titleLabel()->text(), c.title);
         auto headerText = [&](int section) {
             auto header = std::dynamic_pointer_cast<SettingsSectionHeaderView>(
