@@ -5,6 +5,10 @@
 
 #include "support/net/FakeHttpServer.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
 #include "frameworks/me-area/login/ZVForgotPasswordViewController.h"
 #include "frameworks/me-area/login/register/ZVRegisterEmailViewController.h"
 #include "frameworks/me-area/login/register/ZVRegisterHeightViewController.h"
@@ -405,6 +409,43 @@ TEST_F(RemindLaterTest, theTermsPageIsThePortalsOrThePackagedCopy) {
         }
     }
     InternetReachabilityModule::sharedInternetReachabilityModule()->setIsInternetReachable(true);
+}
+
+// The portal's page may name files of this machine, by absolute file URLs or through a <base>
+// of one: it is shown without them. Read, the style sheet would turn the page green, and the
+// FIFO and the device would hold the window or fill its memory.
+TEST_F(RemindLaterTest, thePortalsTermsPageReachesNoFileOfThisMachine) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "rizare-terms-files";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "look.css") << "body { background: #00ff00; }";
+    ASSERT_EQ(::mkfifo((folder / "pipe.css").c_str(), 0600), 0);
+    const std::string files = "file://" + folder.string() + "/";
+    fakehttp::FakeHttpServer portal;
+    const std::string path = "/in-app/iphone/" + std::string("com_zelvor_rizare") + "/terms";
+    portal.route("GET", path,
+                 fakehttp::Reply::text(200,
+                                       "<html><head><title>Portal terms</title><base href=\"" + files +
+                                           "\"><link rel=\"stylesheet\" href=\"look.css\"><link "
+                                           "rel=\"stylesheet\" href=\"" +
+                                           files +
+                                           "pipe.css\"></head><body><img src=\"file:///dev/zero\" "
+                                           "width=\"20\" height=\"20\">Terms</body></html>",
+                                       "text/html"));
+    core::Config::shared().setValue(TermsOfServiceViewController::kPortalBaseURLConfigKey,
+                                    core::Value(portal.baseUrl() + "/"));
+    auto terms = TermsOfServiceViewController::create();
+    window->setRootViewController(ZVUINavigationController::create(terms));
+    runFor(2);
+    ASSERT_FALSE(terms->isShowingPackagedPage());
+    EXPECT_EQ(terms->webview->title(), "Portal terms");
+    auto picture = driver->screenshot(1.0);
+    ASSERT_TRUE(picture);
+    const ui::Rect page = terms->webview->convertRectToView(terms->webview->bounds(), nullptr);
+    const ui::Color shown =
+        picture->pixelAt(static_cast<int>(page.midX()), static_cast<int>(page.maxY()) - 10);
+    EXPECT_FALSE(shown.green() > 0.9 && shown.red() < 0.1) << "the page took a style sheet of this machine";
+    std::filesystem::remove_all(folder);
 }
 
 // ---------------------------------------------------------------------------------------------
