@@ -152,6 +152,24 @@ TEST_F(MeDashboardTest, aFailedUploadPutsThePreviousPhotoBackAndSaysSo) {
     loop().runFor(1);
 }
 
+// A photo from a large camera becomes a square of at most 2048 pixels a side before it is
+// shown and sent, so that encoding it never holds the window.
+TEST_F(MeDashboardTest, aLargePhotoIsShownAndSentAsASquareOfAtMost2048Pixels) {
+    showLoggedInMeTab();
+    putPhotoInLibrary(*ui::Image::fromColor(ui::Color::rgb255(30, 90, 160), {4000, 3000}, 1.0));
+    choosePhotoFromLibrary();
+    auto screen = meScreen();
+    ASSERT_TRUE(screen->userImageView()->image());
+    EXPECT_EQ(screen->userImageView()->image()->pixelWidth(), 2048);
+    EXPECT_EQ(screen->userImageView()->image()->pixelHeight(), 2048);
+    ASSERT_EQ(fake.requestsTo("/users/4242/avatar").size(), 1u);
+    auto avatar = records->snapshot().avatars.at(kUserId);
+    auto uploaded = ui::Image::fromData(std::vector<uint8_t>(avatar.begin(), avatar.end()));
+    ASSERT_TRUE(uploaded);
+    EXPECT_EQ(uploaded->pixelWidth(), 2048);
+    EXPECT_EQ(uploaded->pixelHeight(), 2048);
+}
+
 TEST_F(MeDashboardTest, withoutACameraTakePhotoDoesNothing) {
     showLoggedInMeTab();
     ASSERT_TRUE(driver->tap(driver->findByAccessibilityLabel("photo")));
