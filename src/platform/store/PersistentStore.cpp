@@ -233,6 +233,11 @@ struct PersistentStore::Impl {
     PersistentStore::FaultHook faultHook;
     // Whether the log has said that the file is no longer at its path since it was last there.
     bool movedLogged = false;
+    // Whether a write() is under way: the commit hook refuses a commit made anywhere else.
+    bool writing = false;
+    // The journal files beside the file while the store has it open (device and inode), to
+    // know them from others at close.
+    std::optional<std::pair<dev_t, ino_t>> wal, shm;
 
     struct KeyRange {
         int64_t next = 0;
@@ -255,7 +260,19 @@ struct PersistentStore::Impl {
     void close() {
         statements.clear();
         queries.clear();
-        if (db) {
+        if (db && movedReason()) {
+            // Nothing more reaches a file that left its path: no checkpoint, and its journals
+            // keep their bytes and stay where they are (with the file back beside them, SQLite
+            // takes their pages up again). Beside another file now at the path, though, they
+            // would pass for that file's own journals: the ones the store made go.
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            const bool anotherFileAtPath = sqliteSaysMoved() && core::FileSystem::exists(path);
+            sqlite3_close_v2(db);
+            if (anotherFileAtPath) {
+                removeIfStill(path + "-wal", wal);
+                removeIfStill(path + "-shm", shm);
+            }
+        } else if (db) {
             // The last connection to close removes the journal files once their pages are in
             // the file; the checkpoint first leaves nothing for it to do (and works where the
             // removal cannot, for a file another process still has open).
@@ -263,6 +280,8 @@ struct PersistentStore::Impl {
             sqlite3_close_v2(db);
         }
         db = nullptr;
+        wal.reset();
+        shm.reset();
     }
 
     // The file is not a readable store: its bytes are damaged, or it is some other file. The
@@ -355,11 +374,14 @@ struct PersistentStore::Impl {
                 return "it was replaced since the store opened it (" +
                        core::DataFile::kindReason(info.st_mode) + ")";
         }
-        int moved = 0;
-        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved)
-            return std::nullopt;
+        if (!sqliteSaysMoved()) return std::nullopt;
         return core::FileSystem::exists(path) ? "it was replaced by another file since the store opened it"
                                               : "it was removed or renamed since the store opened it";
+    }
+    // SQLite's look: the file at the path (links followed) is not the one it has open.
+    bool sqliteSaysMoved() const {
+        int moved = 0;
+        return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved;
     }
     // A save committed into a file that is no longer at the store's path would be reported as
     // done and then be gone with that file, or lie where nobody looks for it: it fails instead.
@@ -373,6 +395,60 @@ struct PersistentStore::Impl {
         if (!movedLogged) core::logError("store", "%@", message);
         movedLogged = true;
         return setError(error, ErrorCode::Moved, message);
+    }
+
+    // Every write of the store goes through here: reserving row numbers, a save's changes,
+    // a migration, the switch to WAL. It begins only while the file is still at its path, so
+    // that a file that left it takes nothing at all, not even a frame in its journal; a move
+    // during the write fails it before it commits. `body` runs inside one transaction, or on
+    // its own when it may not (the switch to WAL). The commit hook refuses a commit made
+    // anywhere else, so that a write cannot pass by this check unseen.
+    template <class Body>
+    bool write(std::optional<PersistentStore::Write> kind, core::Error* error, Body&& body,
+               bool transaction = true) {
+        if (readOnly) return refuseReadOnly(error);
+        if (!stillAtItsPath(error)) return false;
+        writing = true;
+        bool done = false;
+        if (!transaction) {
+            done = body(error);
+        } else if (exec("BEGIN IMMEDIATE", error)) {
+            done = body(error) && stillAtItsPath(error) && (!kind || mayCommit(*kind, error)) &&
+                   exec("COMMIT", error);
+            if (!done) exec("ROLLBACK", nullptr);
+        }
+        writing = false;
+        // The first read after a commit marks its place in the journal's shared index (the
+        // "-shm" file): done here, while the file is at its path, a read after a move leaves
+        // that file as it is too.
+        if (done) exec("PRAGMA schema_version", nullptr);
+        return done;
+    }
+    static int refuseCommitOutsideWrite(void* impl) { return static_cast<Impl*>(impl)->writing ? 0 : 1; }
+
+    using FileIdentity = std::optional<std::pair<dev_t, ino_t>>;
+    // The file named `name` itself (not through a link); none when nothing is there.
+    static FileIdentity identity(const std::string& name) {
+        const std::optional<core::DataFile::Place> where = core::DataFile::place(name, false);
+        struct stat info {};
+        if (!where || ::fstatat(where->folder.get(), where->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return std::nullopt;
+        return std::pair(info.st_dev, info.st_ino);
+    }
+    // The journals SQLite has open beside the file (a read opens them on a new file).
+    void rememberJournals() {
+        exec("PRAGMA schema_version", nullptr);
+        wal = identity(path + "-wal");
+        shm = identity(path + "-shm");
+    }
+    // Removes the name `name` when it is still the file `before`.
+    static void removeIfStill(const std::string& name, const FileIdentity& before) {
+        const std::optional<core::DataFile::Place> where = core::DataFile::place(name, false);
+        struct stat info {};
+        if (before && where &&
+            ::fstatat(where->folder.get(), where->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            std::pair(info.st_dev, info.st_ino) == *before)
+            ::unlinkat(where->folder.get(), where->name.c_str(), 0);
     }
 
     bool openLocked(core::Error& error);
@@ -463,6 +539,7 @@ bool PersistentStore::Impl::openLocked(core::Error& error) {
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
+    sqlite3_commit_hook(db, refuseCommitOutsideWrite, this);
     // SQLite opens a file it may not write read-only by itself.
     readOnly = readOnly || sqlite3_db_readonly(db, "main") == 1;
 
@@ -473,11 +550,15 @@ bool PersistentStore::Impl::openLocked(core::Error& error) {
         return false;
     }
     core::Error e;
-    if (!exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", &e) || !prepareStatements(e)) {
+    // Switching a new file to WAL writes its header (a file in WAL already takes nothing).
+    auto switchToWal = [&](core::Error* why) { return exec("PRAGMA journal_mode=WAL", why); };
+    const bool walMode = readOnly || write(std::nullopt, &e, switchToWal, false);
+    if (!walMode || !exec("PRAGMA synchronous=FULL", &e) || !prepareStatements(e)) {
         close();
         error = makeError(ErrorCode::StoreUnavailable, e.message);
         return false;
     }
+    rememberJournals();
     return true;
 }
 
@@ -591,17 +672,10 @@ bool PersistentStore::Impl::migrate(core::Error& error) {
         // Indexes are created only together with their columns; nothing to write.
     } else {
         ddl.push_back("UPDATE st_meta SET st_value = '" + version + "' WHERE st_key = 'version'");
-        if (!exec("BEGIN IMMEDIATE", &error)) return false;
-        for (const auto& sql : ddl) {
-            if (!exec(sql, &error)) {
-                exec("ROLLBACK", nullptr);
-                return false;
-            }
-        }
-        if (!exec("COMMIT", &error)) {
-            exec("ROLLBACK", nullptr);
-            return false;
-        }
+        const bool migrated = write(std::nullopt, &error, [&](core::Error* e) {
+            return std::all_of(ddl.begin(), ddl.end(), [&](const std::string& sql) { return exec(sql, e); });
+        });
+        if (!migrated) return false;
     }
 
     // Identity and the next free row numbers.
@@ -817,10 +891,6 @@ namespace {
 std::optional<int64_t> reserveKeyBlock(PersistentStore::Impl& d, PersistentStore::Impl::KeyRange& range,
                                        const EntityDescription& entity, core::Error* error) {
     using Impl = PersistentStore::Impl;
-    if (d.readOnly) {
-        d.refuseReadOnly(error);
-        return std::nullopt;
-    }
     // Row numbers are handed out in blocks that are written down at once, so that a number
     // given to an object before its first save is never given again, even after a crash. The
     // write needs no disk sync of its own: a WAL commit survives the process once COMMIT
@@ -837,22 +907,18 @@ std::optional<int64_t> reserveKeyBlock(PersistentStore::Impl& d, PersistentStore
     range.block = std::min<int64_t>(range.block * 4, 65536);
     Stmt bump =
         d.prepare("UPDATE st_keys SET st_max = st_max + ? WHERE st_entity = ? RETURNING st_max", error);
-    if (!bump || !d.exec("BEGIN IMMEDIATE", error)) return std::nullopt;
-    sqlite3_bind_int64(bump.get(), 1, block);
-    sqlite3_bind_text(bump.get(), 2, entity.name().c_str(), -1, SQLITE_STATIC);
+    if (!bump) return std::nullopt;
     int64_t max = 0;
-    if (sqlite3_step(bump.get()) != SQLITE_ROW ||
-        (max = sqlite3_column_int64(bump.get(), 0)) > kMaxPrimaryKey) {
-        d.dbError(error, "reserve row numbers");
+    const bool reserved = d.write(PersistentStore::Write::ReserveKeys, error, [&](core::Error* why) {
+        sqlite3_bind_int64(bump.get(), 1, block);
+        sqlite3_bind_text(bump.get(), 2, entity.name().c_str(), -1, SQLITE_STATIC);
+        const bool stepped = sqlite3_step(bump.get()) == SQLITE_ROW &&
+                             (max = sqlite3_column_int64(bump.get(), 0)) <= kMaxPrimaryKey;
+        if (!stepped) d.dbError(why, "reserve row numbers");
         bump.reset();
-        d.exec("ROLLBACK", nullptr);
-        return std::nullopt;
-    }
-    bump.reset();
-    if (!d.mayCommit(PersistentStore::Write::ReserveKeys, error) || !d.exec("COMMIT", error)) {
-        d.exec("ROLLBACK", nullptr);
-        return std::nullopt;
-    }
+        return stepped;
+    });
+    if (!reserved) return std::nullopt;
     range.next = max - block + 1;
     range.end = max + 1;
     return range.next++;
@@ -1026,8 +1092,6 @@ namespace {
 // All the changes in one transaction; on failure nothing is written.
 bool commitChanges(PersistentStore::Impl& d, const ChangeSet& changes, core::Error* error) {
     if (!d.ensureOpen(error)) return false;
-    if (d.readOnly) return d.refuseReadOnly(error);
-    if (!d.exec("BEGIN IMMEDIATE", error)) return false;
 
     auto bindRow = [](sqlite3_stmt* s, int& i, const EntityDescription& e, const RowData& row) {
         for (const auto& a : e.attributes())
@@ -1041,7 +1105,7 @@ bool commitChanges(PersistentStore::Impl& d, const ChangeSet& changes, core::Err
             ++i;
         }
     };
-    auto run = [&]() -> bool {
+    auto run = [&](core::Error* error) -> bool {
         for (const auto& w : changes.inserts) {
             Use use(d.statements[w.entity->index()].insert);
             int i = 1;
@@ -1083,11 +1147,7 @@ bool commitChanges(PersistentStore::Impl& d, const ChangeSet& changes, core::Err
         }
         return true;
     };
-    if (run() && d.stillAtItsPath(error) && d.mayCommit(PersistentStore::Write::Commit, error) &&
-        d.exec("COMMIT", error))
-        return true;
-    d.exec("ROLLBACK", nullptr);
-    return false;
+    return d.write(PersistentStore::Write::Commit, error, run);
 }
 
 } // namespace

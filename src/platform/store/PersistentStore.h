@@ -20,13 +20,17 @@ namespace store {
 // (also by a process that could write it all the same): it is read as usual, and every write
 // fails with ErrorCode::ReadOnly.
 //
-// A save commits only while the file at the store's path is still the one the store has open:
-// one that was removed, renamed or replaced meanwhile (below the data root, by a link too) fails
-// the save with ErrorCode::Moved, and the first such failure is logged. What was saved before
-// stays in the file the store has open; a save succeeds again once that file is back at its path.
+// The store writes (a save, reserving row numbers, a migration) only while the file at its path
+// is still the one it has open: once that file was removed, renamed or replaced (below the data
+// root, by a link too), every write fails with ErrorCode::Moved before anything reaches the file
+// or its journals, and the first such failure is logged. What was saved before stays in that
+// file and its journals; writes succeed again once the file is back at its path.
 //
 // Closing writes what the WAL journal holds into the file, so that a closed store is one file
-// with no "-wal" or "-shm" beside it; the end of a run closes every store (closeAll()).
+// with no "-wal" or "-shm" beside it; the end of a run closes every store (closeAll()). A store
+// whose file left its path closes without writing: the file and its journals keep their bytes
+// and stay where they are, except journals that another file at the path would take for its own,
+// which are removed.
 //
 // Thread-safe: every call holds the store's lock. Contexts do all reading and writing; the
 // application only creates the store and hands it to a root context.

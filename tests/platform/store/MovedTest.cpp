@@ -1,7 +1,8 @@
 // A store whose file is taken from under it while it is open (removed, renamed, replaced by
 // another file or by a link): a save then fails with the reason and one log line, instead of
-// going into a file that nobody will open again. Journals that such a file left behind are not
-// taken for a new store's own.
+// going into a file that nobody will open again, and nothing at all is written any more into
+// that file, its journals or what took its place, closing included. Journals that such a file
+// left behind are not taken for a new store's own.
 #include "StoreFixture.h"
 
 #include "core/FileSystem.h"
@@ -11,17 +12,115 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <sys/stat.h>
 
 using namespace store;
 namespace fs = std::filesystem;
 
 namespace {
 
+// The ways a store's file leaves its path while the store has it open.
+struct Move {
+    const char* name;
+    std::function<void(const std::string& path)> takeAway;
+    const char* reason;
+    // Where the file the store has open still has a name, if anywhere, and where its journals
+    // are ("<name>-wal"), below the data root.
+    const char* kept;
+    const char* journalsOf;
+    // What the next launch finds at the path: nothing (a new store begins), a link (not
+    // followed), or another file.
+    enum class Next { NewStore, LinkRefused, OtherFile } next;
+};
+
+void moveFolderAside(const std::string& path) {
+    const fs::path documents = fs::path(path).parent_path();
+    fs::rename(documents, documents.string() + ".moved");
+}
+
+const std::vector<Move>& moves() {
+    using Next = Move::Next;
+    static const std::vector<Move> all = {
+        {"removed", [](const std::string& p) { fs::remove(p); },
+         "it was removed or renamed since the store opened it", nullptr, nullptr, Next::NewStore},
+        {"renamed", [](const std::string& p) { fs::rename(p, p + ".moved"); },
+         "it was removed or renamed since the store opened it", "Documents/test.sqlite.moved",
+         "Documents/test.sqlite", Next::NewStore},
+        {"replaced by another store",
+         [](const std::string& p) {
+             storetest::RawDb(p + ".other").exec("CREATE TABLE other (x)");
+             fs::rename(p + ".other", p);
+         },
+         "it was replaced by another file since the store opened it", nullptr, nullptr, Next::OtherFile},
+        // The link leads to the very file the store has open: by its path it is still the same
+        // file, but a launch does not open a store through a link.
+        {"replaced by a link to it",
+         [](const std::string& p) {
+             fs::rename(p, p + ".moved");
+             fs::create_symlink(p + ".moved", p);
+         },
+         "it is a symbolic link, which is not followed", "Documents/test.sqlite.moved",
+         "Documents/test.sqlite", Next::LinkRefused},
+        {"its folder replaced by a link to it",
+         [](const std::string& p) {
+             moveFolderAside(p);
+             const fs::path documents = fs::path(p).parent_path();
+             fs::create_directory_symlink(documents.string() + ".moved", documents);
+         },
+         "it is a symbolic link, which is not followed", "Documents.moved/test.sqlite",
+         "Documents.moved/test.sqlite", Next::LinkRefused},
+        // A copy of the folder, journals and all, in its place behind a link.
+        {"its folder replaced by a link to a copy",
+         [](const std::string& p) {
+             moveFolderAside(p);
+             const fs::path documents = fs::path(p).parent_path();
+             fs::copy(documents.string() + ".moved", documents.string() + ".copy",
+                      fs::copy_options::recursive);
+             fs::create_directory_symlink(documents.string() + ".copy", documents);
+         },
+         "it is a symbolic link, which is not followed", "Documents.moved/test.sqlite",
+         "Documents.moved/test.sqlite", Next::LinkRefused},
+    };
+    return all;
+}
+
+// Everything below `folder`, links not followed: each entry's kind and mode, and its bytes
+// (a digest of longer ones) or where it points, so that any write, journals included, shows.
+std::map<std::string, std::string> filesBelow(const std::string& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat info {};
+        ::lstat(entry.path().c_str(), &info);
+        std::string what = std::to_string(info.st_mode) + " ";
+        if (S_ISLNK(info.st_mode)) {
+            what += fs::read_symlink(entry.path()).string();
+        } else if (S_ISREG(info.st_mode)) {
+            const std::string bytes = core::FileSystem::readFile(entry.path()).value_or("(unreadable)");
+            what += std::to_string(bytes.size()) + " bytes, digest " +
+                    std::to_string(std::hash<std::string>{}(bytes));
+        }
+        entries[entry.path().lexically_relative(folder).string()] = what;
+    }
+    return entries;
+}
+
 class StoreMoved : public ::testing::Test {
 protected:
     std::string folder() const { return root.file("Documents"); }
     std::string path() const { return folder() + "/test.sqlite"; }
 
+    // A new store in an empty folder, with one workout saved; none when that fails.
+    std::shared_ptr<Context> storeWithAWorkout(std::shared_ptr<PersistentStore>& file) {
+        for (const char* suffix : {"", ".moved", ".copy"})
+            fs::remove_all(folder() + suffix);
+        fs::create_directories(folder());
+        file = PersistentStore::create(path(), storetest::testModel());
+        auto context = Context::createRoot(file);
+        auto workout = context->insert("Workout");
+        if (!workout || !workout->setInt("localSessionId", 1) || !context->save()) return nullptr;
+        return context;
+    }
     static void insertWorkout(const std::shared_ptr<Context>& context, int number) {
         auto workout = context->insert("Workout");
         ASSERT_TRUE(workout);
@@ -42,54 +141,11 @@ protected:
 };
 
 TEST_F(StoreMoved, ASaveIntoAFileNoLongerAtItsPathFailsWithTheReasonAndOneLogLine) {
-    struct Case {
-        const char* name;
-        std::function<void(const std::string& path)> takeAway;
-        const char* reason;
-        // Where the file the store has open can still be read, if anywhere.
-        const char* keptAs;
-        // What the next launch finds at the path: nothing (a new store begins), a link (not
-        // followed), or another file.
-        enum class Next { NewStore, LinkRefused, OtherFile } next;
-    };
-    using Next = Case::Next;
-    const Case cases[] = {
-        {"removed", [](const std::string& p) { fs::remove(p); },
-         "it was removed or renamed since the store opened it", nullptr, Next::NewStore},
-        {"renamed", [](const std::string& p) { fs::rename(p, p + ".moved"); },
-         "it was removed or renamed since the store opened it", ".moved", Next::NewStore},
-        {"replaced by another store",
-         [](const std::string& p) {
-             storetest::RawDb(p + ".other").exec("CREATE TABLE other (x)");
-             fs::rename(p + ".other", p);
-         },
-         "it was replaced by another file since the store opened it", nullptr, Next::OtherFile},
-        // The link leads to the very file the store has open: by its path it is still the same
-        // file, but a launch does not open a store through a link.
-        {"replaced by a link to it",
-         [](const std::string& p) {
-             fs::rename(p, p + ".moved");
-             fs::create_symlink(p + ".moved", p);
-         },
-         "it is a symbolic link, which is not followed", ".moved", Next::LinkRefused},
-        {"its folder replaced by a link to it",
-         [](const std::string& p) {
-             const fs::path documents = fs::path(p).parent_path();
-             fs::rename(documents, documents.string() + ".moved");
-             fs::create_directory_symlink(documents.string() + ".moved", documents);
-         },
-         "it is a symbolic link, which is not followed", nullptr, Next::LinkRefused},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : moves()) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(folder());
-        fs::remove_all(folder() + ".moved");
-        fs::create_directories(folder());
-        auto file = PersistentStore::create(path(), storetest::testModel());
-        ASSERT_TRUE(file->open());
-        auto context = Context::createRoot(file);
-        insertWorkout(context, 1);
-        ASSERT_TRUE(context->save());
+        std::shared_ptr<PersistentStore> file;
+        auto context = storeWithAWorkout(file);
+        ASSERT_TRUE(context);
 
         c.takeAway(path());
         core::LogCapture log;
@@ -111,25 +167,96 @@ TEST_F(StoreMoved, ASaveIntoAFileNoLongerAtItsPathFailsWithTheReasonAndOneLogLin
         EXPECT_EQ(context->count(FetchRequest("Workout", Predicate::equal("localSessionId", 1))), 1u);
         context->rollback();
 
-        // The end of the run closes the store: the file it had holds what was saved before,
-        // and nothing of the refused save.
+        // The end of the run closes the store: the file it had, together with its journals,
+        // holds what was saved before, and nothing of the refused save.
         file->close();
-        if (c.keptAs) {
-            const std::string kept = path() + c.keptAs;
-            EXPECT_EQ(storetest::RawDb(kept).text("PRAGMA integrity_check"), "ok");
-            EXPECT_EQ(storetest::RawDb(kept).number("SELECT count(*) FROM Workout"), 1);
+        if (c.kept) {
+            const std::string whole = root.file("whole.sqlite");
+            fs::copy_file(root.file(c.kept), whole);
+            fs::copy_file(root.file(c.journalsOf) + "-wal", whole + "-wal");
+            EXPECT_EQ(storetest::RawDb(whole).text("PRAGMA integrity_check"), "ok");
+            EXPECT_EQ(storetest::RawDb(whole).number("SELECT count(*) FROM Workout"), 1);
+            fs::remove(whole);
         }
         // The next launch: where nothing is left at the path, a new store begins; a link in
         // its place is not followed.
         core::Error next;
         auto reopened = PersistentStore::create(path(), storetest::testModel());
-        if (c.next == Next::NewStore) {
+        if (c.next == Move::Next::NewStore) {
             ASSERT_TRUE(reopened->open(&next)) << next.message;
             EXPECT_EQ(countOf(path()), 0u);
-        } else if (c.next == Next::LinkRefused) {
+        } else if (c.next == Move::Next::LinkRefused) {
             EXPECT_FALSE(reopened->open(&next));
             EXPECT_NE(next.message.find("symbolic link"), std::string::npos) << next.message;
+        } else {
+            // The other file is read as it is, without the pages of the store's journals.
+            EXPECT_FALSE(reopened->open(&next));
+            EXPECT_NE(next.message.find("holds no store"), std::string::npos) << next.message;
+            EXPECT_EQ(storetest::RawDb(path()).text("SELECT group_concat(name) FROM sqlite_master"), "other");
         }
+    }
+}
+
+// Once its file has left its path, no write of the store reaches anything: not the file
+// itself nor its journals, wherever they now are, nor what now stands at the path. Each kind
+// of write fails as a save does, and closing the store writes nothing either.
+TEST_F(StoreMoved, NoWriteReachesAFileThatLeftItsPathNorWhatTookItsPlace) {
+    struct Write {
+        const char* name;
+        std::function<bool(Context& context, const std::shared_ptr<Object>& saved)> attempt;
+    };
+    const Write writes[] = {
+        // Its row number comes from the block reserved before the move.
+        {"a new object's save",
+         [](Context& context, const std::shared_ptr<Object>&) {
+             auto workout = context.insert("Workout");
+             return workout && context.save();
+         }},
+        // The first object of its entity reserves a block of row numbers.
+        {"reserving row numbers",
+         [](Context& context, const std::shared_ptr<Object>&) { return context.insert("Plan") != nullptr; }},
+        {"a change's save",
+         [](Context& context, const std::shared_ptr<Object>& saved) {
+             saved->setString("note", "changed");
+             return context.save();
+         }},
+        {"a delete's save",
+         [](Context& context, const std::shared_ptr<Object>& saved) {
+             return context.deleteObject(saved) && context.save();
+         }},
+    };
+    for (const auto& move : moves()) {
+        SCOPED_TRACE(move.name);
+        core::LogCapture log;
+        std::shared_ptr<PersistentStore> file;
+        auto context = storeWithAWorkout(file);
+        ASSERT_TRUE(context);
+        // The last thing before the move is a save.
+        auto saved = context->fetch(FetchRequest("Workout")).at(0);
+        saved->setInt("userId", 5);
+        ASSERT_TRUE(context->save());
+
+        move.takeAway(path());
+        const auto before = filesBelow(root.path());
+        for (const auto& write : writes) {
+            SCOPED_TRACE(write.name);
+            EXPECT_FALSE(write.attempt(*context, saved));
+            ASSERT_TRUE(file->lastWriteError());
+            EXPECT_EQ(storeErrorCode(*file->lastWriteError()), ErrorCode::Moved);
+            context->rollback();
+            EXPECT_EQ(filesBelow(root.path()), before);
+        }
+        // Reading goes on from the file the store has open, and changes nothing either.
+        EXPECT_EQ(context->count(FetchRequest("Workout", Predicate::equal("userId", 5))), 1u);
+        EXPECT_EQ(filesBelow(root.path()), before);
+        // Journals of the store beside another file would pass for that file's own: they go.
+        auto after = before;
+        if (move.next == Move::Next::OtherFile) {
+            EXPECT_EQ(after.erase("Documents/test.sqlite-wal") + after.erase("Documents/test.sqlite-shm"),
+                      2u);
+        }
+        file->close();
+        EXPECT_EQ(filesBelow(root.path()), after);
     }
 }
 
@@ -141,12 +268,17 @@ TEST_F(StoreMoved, OutsideTheDataFolderARemovedFileFailsTheSaveAsWell) {
     insertWorkout(context, 1);
     ASSERT_TRUE(context->save());
     fs::remove(file);
+    const auto before = filesBelow(elsewhere.path());
     core::LogCapture log;
     insertWorkout(context, 2);
     core::Error error;
     EXPECT_FALSE(context->save(&error));
     EXPECT_EQ(storeErrorCode(error), ErrorCode::Moved);
     EXPECT_TRUE(log.contains("it was removed or renamed since the store opened it"));
+    // Its journals stay as they were, for the next launch to clear away.
+    context->rollback();
+    context->store()->close();
+    EXPECT_EQ(filesBelow(elsewhere.path()), before);
 }
 
 // The file comes back to its path (renamed back): saves go on into it, and a later move is
@@ -173,6 +305,8 @@ TEST_F(StoreMoved, SavesGoOnOnceTheFileIsBackAtItsPath) {
 
     fs::rename(path() + ".moved", path());
     file->close();
+    // Back where it was, it closes as one file again.
+    EXPECT_FALSE(fs::exists(path() + "-wal") || fs::exists(path() + "-shm"));
     EXPECT_EQ(countOf(path()), 2u);
 }
 
