@@ -15,6 +15,7 @@
 #include "app/workout/UnlockSliderView.h"
 #include "app/workout/WorkoutViewController.h"
 #include "common/ZVLocalization.h"
+#include "core/FileSystem.h"
 #include "core/Json.h"
 #include "core/Locale.h"
 #include "core/Log.h"
@@ -38,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -467,13 +469,32 @@ TEST_F(OutcomeHomeTest, aWorkoutTheDiskRefusesIsToldKeepsThePlanAndLeavesNothing
 }
 
 // The store's file is taken away while a workout is under way: Stop & Save then stores
-// nothing into the file that is no longer there, and is told as a refused write is. The next
-// launch begins a new store where the path is free, and does not follow a link in its place.
+// nothing, neither into the file that left its path nor into its journals nor into what took
+// its place, and is told as a refused write is. The end of the application writes nothing
+// there either. The next launch begins a new store where the path is free, and does not follow
+// a link in its place.
 struct TakenStore {
     const char* name;
     void (*takeAway)(const std::string& path);
     bool newStoreNext;
 };
+
+// The workouts' store files below `folder` wherever they were taken, journals included (links
+// not followed), each with a digest of its bytes.
+std::map<std::string, std::string> workoutStoreFilesBelow(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() ||
+            !(name.starts_with("rizare.sqlite") || name.starts_with("away.sqlite")))
+            continue;
+        const std::string bytes = core::FileSystem::readFile(entry.path()).value_or("(unreadable)");
+        files[entry.path().lexically_relative(folder).string()] =
+            std::to_string(bytes.size()) + " bytes, digest " +
+            std::to_string(std::hash<std::string>{}(bytes));
+    }
+    return files;
+}
 
 class TakenStoreHomeTest : public OutcomeHomeTest, public ::testing::WithParamInterface<TakenStore> {};
 
@@ -488,12 +509,16 @@ TEST_P(TakenStoreHomeTest, theWorkoutIsToldAsNotSavedAndTheNextLaunchStartsWell)
     ASSERT_NO_FATAL_FAILURE(startDay());
     ASSERT_NO_FATAL_FAILURE(doSitUps(3));
     GetParam().takeAway(path);
+    const auto taken = workoutStoreFilesBelow(dataRoot.path());
     ASSERT_NO_FATAL_FAILURE(doSitUps(4));
     core::LogCapture log;
     stopAndSave();
     expectToldAndNothingElse(syncs);
     EXPECT_TRUE(log.contains("cannot save into " + path + ": it was "))
         << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(workoutStoreFilesBelow(dataRoot.path()), taken);
+    device::Application::shared().terminate();
+    EXPECT_EQ(workoutStoreFilesBelow(dataRoot.path()), taken);
 
     if (GetParam().newStoreNext) {
         ASSERT_NO_FATAL_FAILURE(relaunch());
@@ -516,12 +541,27 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, TakenStoreHomeTest,
     ::testing::Values(
         TakenStore{"removed", [](const std::string& path) { std::filesystem::remove(path); }, true},
-        TakenStore{"renamed", [](const std::string& path) { std::filesystem::rename(path, path + ".moved"); },
+        // Out of the documents folder, as a person moves it away.
+        TakenStore{"renamed",
+                   [](const std::string& path) {
+                       std::filesystem::rename(path, std::filesystem::path(path).parent_path().parent_path() /
+                                                         "away.sqlite");
+                   },
                    true},
         TakenStore{"replacedByALinkToIt",
                    [](const std::string& path) {
                        std::filesystem::rename(path, path + ".moved");
                        std::filesystem::create_symlink(path + ".moved", path);
+                   },
+                   false},
+        // The documents folder moved out, and a link to a copy of it put in its place.
+        TakenStore{"folderReplacedByALinkToACopy",
+                   [](const std::string& path) {
+                       const std::string documents = std::filesystem::path(path).parent_path();
+                       std::filesystem::rename(documents, documents + ".moved");
+                       std::filesystem::copy(documents + ".moved", documents + ".copy",
+                                             std::filesystem::copy_options::recursive);
+                       std::filesystem::create_directory_symlink(documents + ".copy", documents);
                    },
                    false}),
     [](const auto& info) { return std::string(info.param.name); });
