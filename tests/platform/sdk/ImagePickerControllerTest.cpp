@@ -2,8 +2,9 @@
 // as messages show a name from outside: control characters and direction marks in it come out
 // as \xNN, so that they can neither break the text nor turn it around. Its grid offers only the
 // pictures that load, in small copies; a picture gone after the listing leaves the grid when it
-// is chosen, and a pick cancelled while the picture is read is dropped. Its edited square is at
-// most 2048 pixels a side, whatever was taken.
+// is chosen, one that has nothing to give now is left out without waiting, and a pick cancelled
+// while the picture is read is dropped. Its edited square is at most 2048 pixels a side,
+// whatever was taken.
 #include "sdk/ImagePickerController.h"
 
 #include "platform/core/TempDataRoot.h"
