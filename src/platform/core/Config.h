@@ -24,9 +24,10 @@ namespace core {
 // logged once when it is loaded, and the values it may hold are then missing without a word.
 //
 // The file is read only when it is a regular file (a link to one is followed: configuration
-// files are often links into a folder of dotfiles) of at most kMaxFileBytes, and is opened
-// without waiting: a FIFO, a device or a folder in its place, or a file too large, is logged
-// with the reason and the configuration is then as without a file.
+// files are often links into a folder of dotfiles) of at most kMaxFileBytes, and is read
+// without waiting from its opening to its end: a FIFO, a device or a folder in its place, a
+// file that has nothing to give now (/proc/kmsg), or a file too large, is logged with the
+// reason and the configuration is then as without a file.
 class Config {
 public:
     // Far above any real configuration (a few kilobytes of keys and addresses), far below

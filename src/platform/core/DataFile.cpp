@@ -281,6 +281,11 @@ std::optional<std::string> DataFile::readAll(int fd, uint64_t maxBytes, std::str
         const size_t want = left >= sizeof chunk ? sizeof chunk : static_cast<size_t>(left) + 1;
         const ssize_t n = ::read(fd, chunk, want);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (reason) *reason = kNothingToGiveReason;
+            errno = EAGAIN;
+            return std::nullopt;
+        }
         if (n < 0) {
             if (reason) *reason = dataFileSystemReason(errno);
             return std::nullopt;

@@ -33,6 +33,10 @@ struct DataFileExpectation {
 struct DataFile {
     static constexpr char kSymbolicLinkReason[] = "it is a symbolic link, which is not followed";
     static constexpr char kHardLinkReason[] = "it has more than one hard link, which is not written through";
+    // A file read without waiting that has nothing to give before its end, as a regular file
+    // always has: a kernel interface that looks like one (/proc/kmsg), or something put in its
+    // place.
+    static constexpr char kNothingToGiveReason[] = "it has nothing to give now (it is no ordinary file)";
 
     // Whether `path` names something below the data root (by its text).
     static bool isBelowDataRoot(const std::string& path);
@@ -94,7 +98,9 @@ struct DataFile {
     static std::optional<std::string> read(const std::string& path, uint64_t maxBytes,
                                            std::string* reason = nullptr);
     // What is left to read from an open descriptor, at most `maxBytes` bytes of it; none on a
-    // read error or a larger file (*reason says why).
+    // read error or a larger file (*reason says why). A descriptor opened without waiting that
+    // has nothing to give before its end is refused then (kNothingToGiveReason, errno EAGAIN),
+    // whatever it gave before.
     static std::optional<std::string> readAll(int fd, uint64_t maxBytes, std::string* reason = nullptr);
     // The reason a file of `size` bytes is refused for the limit.
     static std::string tooLargeReason(uint64_t size, uint64_t maxBytes);

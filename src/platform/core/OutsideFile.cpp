@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace core {
 
@@ -39,22 +41,57 @@ bool acceptable(const struct stat& info, uint64_t maxBytes, OutsideFile::Refusal
     return true;
 }
 
+// Opened without waiting (a FIFO would wait for a writer), and left so for every read.
+int openWithoutWaiting(const std::string& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+struct Substitute {
+    std::mutex mutex;
+    std::string named, instead;
+};
+
+Substitute& substitute() {
+    static Substitute s;
+    return s;
+}
+
+// What the tests have opened in place of `path`; empty for the file itself.
+std::string openedInstead(const std::string& path) {
+    Substitute& s = substitute();
+    std::lock_guard lock(s.mutex);
+    return !s.named.empty() && s.named == path ? s.instead : std::string();
+}
+
 } // namespace
+
+void OutsideFile::openInsteadForTesting(const std::string& named, const std::string& instead) {
+    Substitute& s = substitute();
+    std::lock_guard lock(s.mutex);
+    s.named = named;
+    s.instead = named.empty() ? std::string() : instead;
+}
 
 Descriptor OutsideFile::open(const std::string& path, uint64_t maxBytes, Refusal* refusal) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return refuseForError(refusal, errno);
     if (!acceptable(info, maxBytes, refusal)) return {};
     // Looked at again once open: something else may have been put in its place meanwhile.
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return refuseForError(refusal, errno);
-    Descriptor file(fd);
-    if (::fstat(fd, &info) != 0) return refuseForError(refusal, errno);
+    Descriptor file(openWithoutWaiting(path));
+    if (!file) return refuseForError(refusal, errno);
+    if (::fstat(file.get(), &info) != 0) return refuseForError(refusal, errno);
     if (!acceptable(info, maxBytes, refusal)) return {};
-    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (const std::string instead = openedInstead(path); !instead.empty()) {
+        const int fd = openWithoutWaiting(instead);
+        if (fd < 0) return refuseForError(refusal, errno);
+        file = Descriptor(fd);
+    }
+    // Never made blocking: a file that stat calls regular may still have nothing to give now
+    // (/proc/kmsg), and a read of it would then wait for ever.
     return file;
 }
 

@@ -188,6 +188,9 @@ public:
     TraceEvents events;               // time-ordered
 
     static TraceReadResult parse(std::string_view text);
+    // The file, read without waiting from its opening to its end: a folder, a FIFO, a device, a
+    // file larger than kMaxFileBytes or one that has nothing to give now (/proc/kmsg) is refused
+    // with the reason (one error, on line 0).
     static TraceReadResult readFile(const std::string& path);
     std::string toText() const;
     bool writeFile(const std::string& path) const;

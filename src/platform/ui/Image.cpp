@@ -21,7 +21,8 @@ std::shared_ptr<Image> decodeJPEG(const uint8_t* bytes, size_t size, double scal
 std::vector<uint8_t> encodeJPEG(const Image& image, double quality);
 std::shared_ptr<Image> decodePNG(const uint8_t* bytes, size_t size, double scale);
 std::vector<uint8_t> encodePNG(const Image& image);
-// Why the picture in the open file would not be decoded, from its header alone.
+// Why the picture in the open file would not be decoded, from its header alone, read from where
+// the descriptor stands; a descriptor that has nothing to give now (it never waits) is a reason.
 std::optional<std::string> pictureHeaderProblem(int fd);
 
 namespace {
@@ -33,8 +34,8 @@ std::map<std::string, std::shared_ptr<Image>>& cache() {
     return c;
 }
 
-// The file `path` names (a link followed), open for reading when it is a regular file of at
-// most Image::kMaximumFileBytes; else none, with the reason.
+// The file `path` names (a link followed), open for reading without waiting when it is a regular
+// file of at most Image::kMaximumFileBytes; else none, with the reason.
 core::Descriptor openPicture(const std::string& path, std::string* reason) {
     core::OutsideFile::Refusal refusal;
     core::Descriptor file = core::OutsideFile::open(path, Image::kMaximumFileBytes, &refusal);

@@ -31,13 +31,15 @@ public:
     // "@2x" file first when the preferred scale is 2, then the plain file; cached.
     static std::shared_ptr<Image> named(const std::string& name);
     // The picture in the file (a link followed): none for anything but a regular file (a FIFO
-    // or a device is neither waited on nor read), for a larger file than kMaximumFileBytes,
-    // and as fromData() says.
+    // or a device is neither waited on nor read), for a larger file than kMaximumFileBytes, for
+    // one that has nothing to give before its end (it is read without waiting), and as
+    // fromData() says.
     static std::shared_ptr<Image> fromFile(const std::string& path);
     // Why fromFile() would give no picture, told from the file's kind, size and header alone
     // (nothing is decoded): "it is not a regular file", "it is too large (68719476736 bytes,
-    // at most 268435456)", "it is no PNG or JPEG picture", "it declares 100000 x 100000
-    // pixels (...)". None when it may load (its data can still be broken).
+    // at most 268435456)", "it has nothing to give now (it is no ordinary file)", "it is no PNG
+    // or JPEG picture", "it declares 100000 x 100000 pixels (...)". None when it may load (its
+    // data can still be broken).
     static std::optional<std::string> fileProblem(const std::string& path);
     // PNG or JPEG bytes (by signature); none when undecodable or larger than the bounds above.
     static std::shared_ptr<Image> fromData(const std::vector<uint8_t>& bytes, double scale = 1.0);

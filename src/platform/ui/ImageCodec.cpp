@@ -1,9 +1,11 @@
 // PNG through Cairo, JPEG through libjpeg-turbo. Each picture's header is looked at before
 // anything is allocated for its pixels: a few bytes may declare billions of them.
+#include "core/DataFile.h"
 #include "ui/Image.h"
 #include "ui/internal/Cairo.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 namespace ui {
 
@@ -93,30 +97,72 @@ struct JpegReader {
     }
 };
 
-// What the JPEG header of the open file declares, read as the decoder reads it (up to the
-// first scan, whatever the file holds before it); none when it holds no JPEG header.
-std::optional<DeclaredPixels> jpegDeclaredSize(int fd) {
-    const int own = ::dup(fd);
-    if (own < 0) return std::nullopt;
-    FILE* file = ::fdopen(own, "rb");
-    if (!file) {
-        ::close(own);
-        return std::nullopt;
+// The header probe's source: the bytes already read from the descriptor, then the rest of it
+// as it comes. The descriptor never waits (OutsideFile leaves it so); a read that has nothing
+// to give now ends the probe and is told apart from the file's end, which stdio would not do.
+struct JpegDescriptorSource {
+    jpeg_source_mgr mgr{};
+    int fd = -1;
+    bool* nothingToGive = nullptr;
+    JOCTET buffer[4096];
+};
+
+boolean fillFromDescriptor(j_decompress_ptr info) {
+    auto* source = reinterpret_cast<JpegDescriptorSource*>(info->src);
+    ssize_t n;
+    do {
+        n = ::read(source->fd, source->buffer, sizeof source->buffer);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) *source->nothingToGive = true;
+    // The file's end, an error or nothing now: no header follows.
+    if (n <= 0) ERREXIT(info, JERR_INPUT_EOF);
+    source->mgr.next_input_byte = source->buffer;
+    source->mgr.bytes_in_buffer = static_cast<size_t>(n);
+    return TRUE;
+}
+
+void skipFromDescriptor(j_decompress_ptr info, long count) {
+    jpeg_source_mgr* source = info->src;
+    while (count > static_cast<long>(source->bytes_in_buffer)) {
+        count -= static_cast<long>(source->bytes_in_buffer);
+        source->bytes_in_buffer = 0;
+        fillFromDescriptor(info);
     }
+    if (count <= 0) return;
+    source->next_input_byte += count;
+    source->bytes_in_buffer -= static_cast<size_t>(count);
+}
+
+void noSourceStep(j_decompress_ptr) {}
+
+// What the JPEG header of the open file declares, read as the decoder reads it (up to the
+// first scan, whatever the file holds before it): `head`, its first bytes, already read, then
+// the descriptor from where it stands. None when it holds no JPEG header, with *nothingToGive
+// set when the descriptor had nothing to give before the header's end.
+std::optional<DeclaredPixels> jpegDeclaredSize(int fd, const uint8_t* head, size_t headSize,
+                                               bool* nothingToGive) {
     JpegReader reader;
     jpeg_decompress_struct& info = reader.info;
+    JpegDescriptorSource source;
+    source.fd = fd;
+    source.nothingToGive = nothingToGive;
+    source.mgr.next_input_byte = head;
+    source.mgr.bytes_in_buffer = headSize;
+    source.mgr.init_source = noSourceStep;
+    source.mgr.fill_input_buffer = fillFromDescriptor;
+    source.mgr.skip_input_data = skipFromDescriptor;
+    source.mgr.resync_to_restart = jpeg_resync_to_restart;
+    source.mgr.term_source = noSourceStep;
     if (setjmp(reader.err.jump)) {
         jpeg_destroy_decompress(&info);
-        std::fclose(file);
         return std::nullopt;
     }
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
+    info.src = &source.mgr;
     std::optional<DeclaredPixels> size;
     if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK)
         size = DeclaredPixels{info.image_width, info.image_height};
     jpeg_destroy_decompress(&info);
-    std::fclose(file);
     return size;
 }
 
@@ -152,16 +198,22 @@ std::shared_ptr<Image> decodePNG(const uint8_t* bytes, size_t size, double scale
 std::optional<std::string> pictureHeaderProblem(int fd) {
     uint8_t head[kPngHeaderBytes];
     size_t got = 0;
+    bool nothingToGive = false;
     while (got < sizeof head) {
-        const ssize_t n = ::pread(fd, head + got, sizeof head - got, static_cast<off_t>(got));
+        const ssize_t n = ::read(fd, head + got, sizeof head - got);
+        if (n < 0 && errno == EINTR) continue;
+        nothingToGive = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
         if (n <= 0) break;
         got += static_cast<size_t>(n);
     }
+    const std::string nothingNow = core::DataFile::kNothingToGiveReason;
+    if (nothingToGive) return nothingNow;
     std::optional<DeclaredPixels> declared;
     if (got >= sizeof kPngSignature && std::memcmp(head, kPngSignature, sizeof kPngSignature) == 0)
         declared = pngDeclaredSize(head, got);
     else if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF)
-        declared = jpegDeclaredSize(fd);
+        declared = jpegDeclaredSize(fd, head, got, &nothingToGive);
+    if (nothingToGive) return nothingNow;
     if (!declared) return std::string("it is no PNG or JPEG picture");
     return pixelBoundProblem(*declared);
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -93,6 +96,27 @@ TEST(ConfigurationProcess, AFileOfAnotherKindOrTooLargeIsPassedOverWithOneLine) 
               std::string::npos)
         << o.err;
     EXPECT_EQ(o.err.find("ignoring"), std::string::npos) << o.err;
+}
+
+// The kernel's log, as root may name it: stat calls it a regular file of no size, but once the
+// messages waiting there are read it has nothing to give until the next one. It is passed over
+// with one line, as a FIFO is, and the run goes on; reading it never waits.
+TEST(ConfigurationProcess, AFileWithNothingToGiveNowIsPassedOverWithOneLine) {
+    const int probe = ::open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0)
+        GTEST_SKIP() << "/proc/kmsg cannot be opened here (" << std::strerror(errno)
+                     << "): reading it takes CAP_SYSLOG";
+    ::close(probe);
+    Scratch scratch;
+    Outcome o = run(scratch, "kmsg", {"--headless", "--scale=1", "--output", scratch / "out"}, "/proc/kmsg");
+    EXPECT_TRUE(o.exited && o.status == 0) << "exited " << o.exited << " status " << o.status << "\n"
+                                           << o.err;
+    EXPECT_NE(o.err.find("Config: ignoring /proc/kmsg: it has nothing to give now (it is no ordinary file); "
+                         "the services that need a configuration are off\n"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(linesStartingWith(o.err, "Config: "), 1u) << o.err;
+    EXPECT_NE(report(scratch / "out").find("steps not run: none"), std::string::npos);
 }
 
 } // namespace

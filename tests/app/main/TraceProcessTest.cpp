@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -51,6 +54,21 @@ TEST(TraceProcess, WhatIsNoTraceFileIsToldWithoutReadingItWhole) {
         expectRefused(o, c.said);
         EXPECT_EQ(o.err.find("missing \"version\" line"), std::string::npos) << o.err;
     }
+}
+
+// The kernel's log, as root may name it: stat calls it a regular file of no size, but once the
+// messages waiting there are read it has nothing to give until the next one. It is refused with
+// the reason, and reading it never waits.
+TEST(TraceProcess, AFileWithNothingToGiveNowIsRefused) {
+    const int probe = ::open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0)
+        GTEST_SKIP() << "/proc/kmsg cannot be opened here (" << std::strerror(errno)
+                     << "): reading it takes CAP_SYSLOG";
+    ::close(probe);
+    Scratch scratch;
+    Outcome o = run(scratch, "kmsg", {"--headless", "--trace", "/proc/kmsg", "--output", scratch / "out"});
+    expectRefused(o, "rizare: --trace: /proc/kmsg cannot be read: it has nothing to give now (it is no "
+                     "ordinary file)\n");
 }
 
 TEST(TraceProcess, BadLinesAreToldShortAndFew) {

@@ -1,11 +1,15 @@
 #include "device/Trace.h"
+#include "core/DataFile.h"
 #include "device/SitUpGenerator.h"
+#include "platform/core/TempDataRoot.h"
+#include "support/NothingToGive.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 
 using device::Trace;
@@ -150,6 +154,29 @@ TEST(TraceTest, CommittedSampleTracesAreValidAndMarkedSynthetic) {
         EXPECT_TRUE(result.trace->expectedCount);
     }
     EXPECT_GE(seen, 1);
+}
+
+// A trace file that stat calls regular but that has nothing to give now (as /proc/kmsg is to
+// root) is refused with the reason, whatever it gave before, instead of holding the reading.
+TEST(TraceTest, AFileWithNothingToGiveNowIsRefusedWithoutWaiting) {
+    TempDataRoot root;
+    const std::string named = root.file("nothing.trace");
+    // Whole, what it gives would be a trace.
+    ASSERT_TRUE(Trace::parse("version 1\n").trace);
+    std::ofstream(named) << "version 1\n";
+    for (const std::string given : {"", "version 1\n"}) {
+        SCOPED_TRACE("given \"" + given + "\"");
+        testsupport::NothingToGive file(named, given);
+        ASSERT_TRUE(file.ready());
+        const std::optional<std::string> said = testsupport::readWithin<std::string>(
+            [named] {
+                const device::TraceReadResult read = Trace::readFile(named);
+                return read.errors.empty() ? std::string("read") : read.errors.front().message;
+            },
+            "the trace to be read");
+        ASSERT_TRUE(said);
+        EXPECT_EQ(*said, named + " cannot be read: " + core::DataFile::kNothingToGiveReason);
+    }
 }
 
 } // namespace

@@ -2,15 +2,19 @@
 // as messages show a name from outside: control characters and direction marks in it come out
 // as \xNN, so that they can neither break the text nor turn it around. Its grid offers only the
 // pictures that load, in small copies; a picture gone after the listing leaves the grid when it
-// is chosen, and a pick cancelled while the picture is read is dropped. Its edited square is at
-// most 2048 pixels a side, whatever was taken.
+// is chosen, one that has nothing to give now is left out without waiting, and a pick cancelled
+// while the picture is read is dropped. Its edited square is at most 2048 pixels a side,
+// whatever was taken.
 #include "sdk/ImagePickerController.h"
 
 #include "platform/core/TempDataRoot.h"
 #include "platform/ui/UiTestSupport.h"
 #include "support/HeldQueue.h"
+#include "support/NothingToGive.h"
 #include "support/OutsidePictures.h"
 
+#include "core/DataFile.h"
+#include "core/FileSystem.h"
 #include "ui/AutomationDriver.h"
 #include "ui/GraphicsContext.h"
 #include "ui/ImageView.h"
@@ -158,6 +162,67 @@ TEST_F(ImagePickerControllerTest, aPictureGoneSinceTheListingLeavesTheGridWhenCh
     EXPECT_TRUE(recorder->calls.empty());
     EXPECT_EQ(picker->photoPaths(), std::vector<std::string>{kept});
     EXPECT_FALSE(driver->findByAccessibilityLabel("gone.jpg"));
+}
+
+// A picture that stat calls regular but that has nothing to give now (as /proc/kmsg is to root)
+// is left out as it is listed, or leaves the grid once reading it finds nothing more; nothing
+// waits on it, the listing's threads or the main thread.
+TEST_F(ImagePickerControllerTest, aPictureWithNothingToGiveNowIsLeftOutWithoutWaiting) {
+    const std::string kept = putPicture("kept.jpg", {40, 40}, 60);
+    const std::string still = putPicture("still.jpg", {40, 40});
+    const std::optional<std::string> picture = core::FileSystem::readFile(still);
+    ASSERT_TRUE(picture);
+    struct Case {
+        const char* name;
+        std::string given;
+    } cases[] = {{"nothing at all", ""}, {"the picture, then nothing", *picture}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::NothingToGive file(still, c.given);
+        ASSERT_TRUE(file.ready());
+        auto picker = showPicker();
+        EXPECT_EQ(picker->photoPaths(), std::vector<std::string>{kept});
+        EXPECT_FALSE(driver->findByAccessibilityLabel("still.jpg"));
+        ASSERT_TRUE(driver->findByAccessibilityLabel("kept.jpg")) << driver->dump();
+    }
+}
+
+// What the picker asks of such a picture, its header and its whole, says why it is refused, as
+// long as it gave: nothing, or part of its header.
+TEST_F(ImagePickerControllerTest, aPictureWithNothingToGiveNowIsRefusedWithTheReason) {
+    const std::string jpeg = putPicture("still.jpg", {40, 40});
+    const std::string png = putPicture("still.png", {40, 40});
+    const std::optional<std::string> jpegBytes = core::FileSystem::readFile(jpeg);
+    const std::optional<std::string> pngBytes = core::FileSystem::readFile(png);
+    ASSERT_TRUE(jpegBytes && jpegBytes->size() > 200 && pngBytes && pngBytes->size() > 40);
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string given;
+    } cases[] = {
+        {"nothing at all", jpeg, ""},
+        {"a PNG's first bytes", png, pngBytes->substr(0, 20)},
+        // Its signature and its first tables, short of the frame that declares its size.
+        {"a JPEG's first tables", jpeg, jpegBytes->substr(0, 100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            testsupport::NothingToGive file(c.path, c.given);
+            ASSERT_TRUE(file.ready());
+            const std::optional<std::string> problem = testsupport::readWithin<std::string>(
+                [path = c.path] { return ui::Image::fileProblem(path).value_or("none"); },
+                "the picture's header to be looked at");
+            ASSERT_TRUE(problem);
+            EXPECT_EQ(*problem, core::DataFile::kNothingToGiveReason);
+        }
+        testsupport::NothingToGive file(c.path, c.given);
+        ASSERT_TRUE(file.ready());
+        const std::optional<bool> read = testsupport::readWithin<bool>(
+            [path = c.path] { return ui::Image::fromFile(path) != nullptr; }, "the picture to be read");
+        ASSERT_TRUE(read);
+        EXPECT_FALSE(*read);
+    }
 }
 
 TEST_F(ImagePickerControllerTest, aPickCancelledWhileThePictureIsReadIsDropped) {
