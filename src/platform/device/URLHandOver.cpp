@@ -40,7 +40,6 @@ constexpr size_t kOpenLength = sizeof kOpen - 1;
 // A sender has this long to send its request once connected; it waits this long for the answer
 // (the main run loop may be busy for a moment).
 constexpr auto kRequestTime = std::chrono::seconds(10);
-constexpr int kAnswerSeconds = 30;
 // Senders served at once; more wait in the socket's queue until one is done.
 constexpr size_t kMaximumSenders = 8;
 constexpr int kBacklog = 16;
@@ -52,6 +51,18 @@ std::string reasonOf(int error) {
 }
 
 using core::Descriptor;
+
+// Sets the socket's waits for sending and receiving to what is left until `deadline`; false
+// once nothing is left.
+bool waitAtMostUntil(int fd, Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    // A zero time-out would mean no time-out at all.
+    const timeval limit{static_cast<time_t>(left / 1000000), static_cast<suseconds_t>(left % 1000000)};
+    (void)::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    (void)::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    return true;
+}
 
 // Where the socket lies: its folder, opened once so that every look at the socket's place is
 // in that folder, and the address for bind() and connect(). An address holds 107 bytes of
@@ -286,7 +297,7 @@ std::unique_ptr<URLHandOver> URLHandOver::listen(const std::string& root, std::s
     return std::unique_ptr<URLHandOver>(new URLHandOver(path, std::move(listener)));
 }
 
-URLHandOver::Sent URLHandOver::send(const std::string& root, const std::string& url) {
+URLHandOver::Sent URLHandOver::send(const std::string& root, const std::string& url, double limit) {
     Sent sent;
     auto refused = [&](std::string reason) {
         sent.delivery = Delivery::Refused;
@@ -310,17 +321,24 @@ URLHandOver::Sent URLHandOver::send(const std::string& root, const std::string& 
     }
     Descriptor connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!connection) return refused(reasonOf(errno));
-    const timeval limit{kAnswerSeconds, 0};
-    (void)::setsockopt(connection.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    (void)::setsockopt(connection.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    // One deadline for the whole exchange: a listener whose queue stays full, or one that takes
+    // the request or answers a byte at a time, holds the sender no longer than that.
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit));
+    auto unanswered = [&] {
+        return refused(core::format("the running application did not answer within %g seconds", limit));
+    };
+    auto timedOut = [](int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINPROGRESS; };
     int connected;
     do {
+        if (!waitAtMostUntil(connection.get(), deadline)) return unanswered();
         connected =
             ::connect(connection.get(), reinterpret_cast<const sockaddr*>(&place->address), place->length);
     } while (connected != 0 && errno == EINTR);
     if (connected != 0) {
         // Nobody listens: the socket of a run that ended, replaced at the next start.
         if (errno == ECONNREFUSED || errno == ENOENT) return sent;
+        if (timedOut(errno)) return unanswered();
         return refused(place->path + ": " + reasonOf(errno));
     }
     ucred credentials{};
@@ -334,20 +352,21 @@ URLHandOver::Sent URLHandOver::send(const std::string& root, const std::string& 
 
     const std::string request = kOpen + url + "\n";
     for (size_t written = 0; written < request.size();) {
+        if (!waitAtMostUntil(connection.get(), deadline)) return unanswered();
         const ssize_t n =
             ::send(connection.get(), request.data() + written, request.size() - written, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && timedOut(errno)) return unanswered();
         if (n <= 0) return refused("the running application did not take the URL: " + reasonOf(errno));
         written += static_cast<size_t>(n);
     }
     std::string line;
     char c = 0;
     for (;;) {
+        if (!waitAtMostUntil(connection.get(), deadline)) return unanswered();
         const ssize_t n = ::recv(connection.get(), &c, 1, 0);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return refused("the running application did not answer within " + std::to_string(kAnswerSeconds) +
-                           " seconds");
+        if (n < 0 && timedOut(errno)) return unanswered();
         if (n <= 0 || c == '\n' || line.size() >= kMaximumAnswerLength) break;
         // Printed as it stands: nothing but plain text.
         line += c >= 0x20 && c < 0x7f ? c : '?';

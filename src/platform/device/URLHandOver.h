@@ -51,9 +51,12 @@ public:
         // alone (empty when nothing was there, or a socket of an ended run).
         std::string reason;
     };
+    // The whole exchange of a sender with a running application (connecting, sending, the
+    // answer) takes at most this long, however slowly the other end takes or answers.
+    static constexpr double kAnswerSeconds = 30;
     // Hands `url` to the application that runs on the data folder `root`, and waits for its
-    // answer.
-    static Sent send(const std::string& root, const std::string& url);
+    // answer, for `limit` seconds at most.
+    static Sent send(const std::string& root, const std::string& url, double limit = kAnswerSeconds);
 
 private:
     struct Listener;

@@ -188,6 +188,79 @@ TEST_F(URLHandOverTest, OtherRequestsOversizedOnesAndSilentSendersChangeNothing)
     ::close(silent);
 }
 
+// A listener of this user at the socket's place that is not the application: it never takes
+// the connection (its queue is full), or takes the request and then says nothing or answers a
+// byte at a time without ever ending its line.
+class SlowListener {
+public:
+    enum class Kind { QueueFull, Silent, Dripping };
+    SlowListener(const std::string& path, Kind kind) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        _fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        listening =
+            ::bind(_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(_fd, 0) == 0;
+        if (!listening) return;
+        if (kind == Kind::QueueFull) {
+            // Connections nobody takes, until the queue refuses one more at once.
+            for (;;) {
+                const int waiting = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+                if (::connect(waiting, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                    ::close(waiting);
+                    break;
+                }
+                _queued.push_back(waiting);
+            }
+            return;
+        }
+        _thread = std::thread([this, kind] {
+            const int peer = ::accept4(_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (peer < 0) return;
+            char request[64];
+            (void)::recv(peer, request, sizeof request, 0);
+            // A byte every 50 ms, until the sender hangs up.
+            pollfd hangUp{peer, POLLRDHUP, 0};
+            while (!_done && ::poll(&hangUp, 1, 50) == 0) {
+                if (kind == Kind::Dripping && ::send(peer, "o", 1, MSG_NOSIGNAL) != 1) break;
+            }
+            ::close(peer);
+        });
+    }
+    ~SlowListener() {
+        _done = true;
+        ::shutdown(_fd, SHUT_RDWR);
+        if (_thread.joinable()) _thread.join();
+        for (int fd : _queued)
+            ::close(fd);
+        ::close(_fd);
+    }
+    SlowListener(const SlowListener&) = delete;
+    SlowListener& operator=(const SlowListener&) = delete;
+    bool listening = false;
+
+private:
+    int _fd = -1;
+    std::vector<int> _queued;
+    std::atomic<bool> _done{false};
+    std::thread _thread;
+};
+
+// However slowly the other end takes the request or answers, the sender gives up once its
+// limit has passed in all, not per byte, and says so.
+TEST_F(URLHandOverTest, ASlowOrSilentListenerHoldsTheSenderNoLongerThanItsLimit) {
+    using Kind = SlowListener::Kind;
+    for (Kind kind : {Kind::QueueFull, Kind::Silent, Kind::Dripping}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        fs::remove(socketPath);
+        SlowListener listener(socketPath, kind);
+        ASSERT_TRUE(listener.listening);
+        const URLHandOver::Sent sent = URLHandOver::send(folder, "x://y", 0.3);
+        EXPECT_EQ(sent.delivery, Delivery::Refused);
+        EXPECT_EQ(sent.reason, "the running application did not answer within 0.3 seconds");
+    }
+}
+
 TEST_F(URLHandOverTest, AFileOfAnotherKindInTheSocketsPlaceIsLeftAloneAndNeverConnectedTo) {
     const std::string outside = folder + "/outside";
     fs::create_directory(outside);
