@@ -418,10 +418,16 @@ struct PersistentStore::Impl {
             if (!done) exec("ROLLBACK", nullptr);
         }
         writing = false;
-        // The first read after a commit marks its place in the journal's shared index (the
-        // "-shm" file): done here, while the file is at its path, a read after a move leaves
-        // that file as it is too.
-        if (done) exec("PRAGMA schema_version", nullptr);
+        if (done && transaction) {
+            // What was committed goes into the file itself at once, while it is at its path: a
+            // file taken away later holds, by itself, every save made before, since nothing
+            // reaches it once it has left (its journal would be lost with the old path).
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            // The first read after a commit marks its place in the journal's shared index (the
+            // "-shm" file): done here, while the file is at its path, a read after a move
+            // leaves that file as it is too.
+            exec("PRAGMA schema_version", nullptr);
+        }
         return done;
     }
     static int refuseCommitOutsideWrite(void* impl) { return static_cast<Impl*>(impl)->writing ? 0 : 1; }

@@ -25,10 +25,8 @@ struct Move {
     const char* name;
     std::function<void(const std::string& path)> takeAway;
     const char* reason;
-    // Where the file the store has open still has a name, if anywhere, and where its journals
-    // are ("<name>-wal"), below the data root.
+    // Where the file the store has open still has a name, if anywhere, below the data root.
     const char* kept;
-    const char* journalsOf;
     // What the next launch finds at the path: nothing (a new store begins), a link (not
     // followed), or another file.
     enum class Next { NewStore, LinkRefused, OtherFile } next;
@@ -43,16 +41,16 @@ const std::vector<Move>& moves() {
     using Next = Move::Next;
     static const std::vector<Move> all = {
         {"removed", [](const std::string& p) { fs::remove(p); },
-         "it was removed or renamed since the store opened it", nullptr, nullptr, Next::NewStore},
+         "it was removed or renamed since the store opened it", nullptr, Next::NewStore},
         {"renamed", [](const std::string& p) { fs::rename(p, p + ".moved"); },
          "it was removed or renamed since the store opened it", "Documents/test.sqlite.moved",
-         "Documents/test.sqlite", Next::NewStore},
+         Next::NewStore},
         {"replaced by another store",
          [](const std::string& p) {
              storetest::RawDb(p + ".other").exec("CREATE TABLE other (x)");
              fs::rename(p + ".other", p);
          },
-         "it was replaced by another file since the store opened it", nullptr, nullptr, Next::OtherFile},
+         "it was replaced by another file since the store opened it", nullptr, Next::OtherFile},
         // The link leads to the very file the store has open: by its path it is still the same
         // file, but a launch does not open a store through a link.
         {"replaced by a link to it",
@@ -60,16 +58,14 @@ const std::vector<Move>& moves() {
              fs::rename(p, p + ".moved");
              fs::create_symlink(p + ".moved", p);
          },
-         "it is a symbolic link, which is not followed", "Documents/test.sqlite.moved",
-         "Documents/test.sqlite", Next::LinkRefused},
+         "it is a symbolic link, which is not followed", "Documents/test.sqlite.moved", Next::LinkRefused},
         {"its folder replaced by a link to it",
          [](const std::string& p) {
              moveFolderAside(p);
              const fs::path documents = fs::path(p).parent_path();
              fs::create_directory_symlink(documents.string() + ".moved", documents);
          },
-         "it is a symbolic link, which is not followed", "Documents.moved/test.sqlite",
-         "Documents.moved/test.sqlite", Next::LinkRefused},
+         "it is a symbolic link, which is not followed", "Documents.moved/test.sqlite", Next::LinkRefused},
         // A copy of the folder, journals and all, in its place behind a link.
         {"its folder replaced by a link to a copy",
          [](const std::string& p) {
@@ -79,8 +75,7 @@ const std::vector<Move>& moves() {
                       fs::copy_options::recursive);
              fs::create_directory_symlink(documents.string() + ".copy", documents);
          },
-         "it is a symbolic link, which is not followed", "Documents.moved/test.sqlite",
-         "Documents.moved/test.sqlite", Next::LinkRefused},
+         "it is a symbolic link, which is not followed", "Documents.moved/test.sqlite", Next::LinkRefused},
     };
     return all;
 }
@@ -167,13 +162,12 @@ TEST_F(StoreMoved, ASaveIntoAFileNoLongerAtItsPathFailsWithTheReasonAndOneLogLin
         EXPECT_EQ(context->count(FetchRequest("Workout", Predicate::equal("localSessionId", 1))), 1u);
         context->rollback();
 
-        // The end of the run closes the store: the file it had, together with its journals,
-        // holds what was saved before, and nothing of the refused save.
+        // The end of the run closes the store: the file it had holds, by itself (its journals
+        // stay behind at the old path), what was saved before, and nothing of the refused save.
         file->close();
         if (c.kept) {
             const std::string whole = root.file("whole.sqlite");
             fs::copy_file(root.file(c.kept), whole);
-            fs::copy_file(root.file(c.journalsOf) + "-wal", whole + "-wal");
             EXPECT_EQ(storetest::RawDb(whole).text("PRAGMA integrity_check"), "ok");
             EXPECT_EQ(storetest::RawDb(whole).number("SELECT count(*) FROM Workout"), 1);
             fs::remove(whole);
