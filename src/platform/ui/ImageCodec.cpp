@@ -1,5 +1,7 @@
-// PNG through Cairo, JPEG through libjpeg-turbo. Each picture's header is looked at before
-// anything is allocated for its pixels: a few bytes may declare billions of them.
+// PNG through libpng, JPEG through libjpeg-turbo, each decoded row by row straight into the
+// surface that holds the picture: a picture of a GiB is never in memory twice. Each picture's
+// header is looked at before anything is allocated for its pixels: a few bytes may declare
+// billions of them.
 #include "ui/Image.h"
 #include "ui/internal/Cairo.h"
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <png.h>
 
 namespace ui {
 
@@ -22,20 +25,6 @@ namespace {
 constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 // The signature, then the first chunk, which must be IHDR: length, type, width, height.
 constexpr size_t kPngHeaderBytes = 8 + 4 + 4 + 4 + 4;
-
-struct ReadState {
-    const uint8_t* bytes;
-    size_t size;
-    size_t pos = 0;
-};
-
-cairo_status_t readChunk(void* closure, unsigned char* data, unsigned int length) {
-    auto* st = static_cast<ReadState*>(closure);
-    if (length > st->size - st->pos) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, st->bytes + st->pos, length);
-    st->pos += length;
-    return CAIRO_STATUS_SUCCESS;
-}
 
 uint32_t bigEndian32(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
@@ -62,6 +51,113 @@ std::optional<std::string> pixelBoundProblem(const DeclaredPixels& size) {
     return "it declares " + std::to_string(size.width) + " x " + std::to_string(size.height) +
            " pixels (at most " + std::to_string(Image::kMaximumPixels) + ", at most " +
            std::to_string(Image::kMaximumSide) + " a side)";
+}
+
+// A PNG read from bytes in memory. libpng reports an error by a jump back to the function that
+// armed it (pngStart, pngReadRows), so no C++ object with a destructor lives between the two.
+struct PngInput {
+    const uint8_t* bytes;
+    size_t size;
+    size_t pos = 0;
+};
+
+void pngRead(png_structp png, png_bytep data, size_t length) {
+    auto* in = static_cast<PngInput*>(png_get_io_ptr(png));
+    if (length > in->size - in->pos) png_error(png, "truncated");
+    std::memcpy(data, in->bytes + in->pos, length);
+    in->pos += length;
+}
+
+[[noreturn]] void pngFail(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+// A damaged ancillary chunk, say: the picture is still shown. Nothing is written to stderr.
+void pngWarn(png_structp, png_const_charp) {}
+
+// (a * c + 127.5) / 255 in integers, as Cairo premultiplies.
+inline uint32_t premultiplied(uint32_t alpha, uint32_t component) {
+    const uint32_t t = alpha * component + 0x80;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Rows of RGBA bytes, in place, into native-endian premultiplied ARGB words.
+void pngPremultiply(png_structp, png_row_infop row, png_bytep data) {
+    for (size_t i = 0; i + 4 <= row->rowbytes; i += 4) {
+        uint8_t* p = data + i;
+        const uint32_t a = p[3];
+        uint32_t pixel = 0;
+        if (a == 0xff)
+            pixel = 0xff000000u | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+        else if (a != 0)
+            pixel = (a << 24) | (premultiplied(a, p[0]) << 16) | (premultiplied(a, p[1]) << 8) |
+                    premultiplied(a, p[2]);
+        std::memcpy(p, &pixel, sizeof pixel);
+    }
+}
+
+// Rows of RGB bytes with a filler byte, in place, into native-endian opaque ARGB words: the
+// alpha byte is set here, whatever filler libpng wrote.
+void pngOpaque(png_structp, png_row_infop row, png_bytep data) {
+    for (size_t i = 0; i + 4 <= row->rowbytes; i += 4) {
+        uint8_t* p = data + i;
+        const uint32_t pixel = 0xff000000u | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+        std::memcpy(p, &pixel, sizeof pixel);
+    }
+}
+
+struct PngReader {
+    PngInput input;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngReader(const uint8_t* bytes, size_t size)
+        : input{bytes, size} {
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail, pngWarn);
+        if (png) info = png_create_info_struct(png);
+        if (info) png_set_read_fn(png, &input, pngRead);
+    }
+    ~PngReader() {
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    }
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
+};
+
+// Reads the chunks up to the pixel data and sets every kind of PNG (grey, palette, 16 bits a
+// component, with or without alpha, interlaced) to come out as 4-byte ARGB32 pixels. False when
+// the PNG is broken or its pixels would not come out so.
+bool pngStart(PngReader& reader) {
+    png_structp png = reader.png;
+    png_infop info = reader.info;
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_info(png, info);
+    const int colorType = png_get_color_type(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    // The high byte of each component, as Cairo reads such a PNG.
+    if (depth == 16) png_set_strip_16(png);
+    if (depth < 8) png_set_packing(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
+    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    const int outType = png_get_color_type(png, info);
+    if (png_get_bit_depth(png, info) != 8 ||
+        (outType != PNG_COLOR_TYPE_RGB && outType != PNG_COLOR_TYPE_RGB_ALPHA) ||
+        png_get_rowbytes(png, info) != size_t{png_get_image_width(png, info)} * 4)
+        return false;
+    png_set_read_user_transform_fn(png, outType == PNG_COLOR_TYPE_RGB_ALPHA ? pngPremultiply : pngOpaque);
+    return true;
+}
+
+// Reads every pass of the pixels into the rows, then the chunks after them.
+bool pngReadRows(PngReader& reader, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(reader.png))) return false;
+    png_read_image(reader.png, rows);
+    png_read_end(reader.png, reader.info);
+    return true;
 }
 
 cairo_status_t writeChunk(void* closure, const unsigned char* data, unsigned int length) {
@@ -125,28 +221,23 @@ std::optional<DeclaredPixels> jpegDeclaredSize(int fd) {
 std::shared_ptr<Image> decodePNG(const uint8_t* bytes, size_t size, double scale) {
     const std::optional<DeclaredPixels> declared = pngDeclaredSize(bytes, size);
     if (!declared || pixelBoundProblem(*declared)) return nullptr;
-    ReadState st{bytes, size};
-    cairo_surface_t* loaded = cairo_image_surface_create_from_png_stream(readChunk, &st);
-    if (cairo_surface_status(loaded) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(loaded);
-        return nullptr;
-    }
-    cairo_surface_t* surface = loaded;
-    if (cairo_image_surface_get_format(loaded) != CAIRO_FORMAT_ARGB32) {
-        // Opaque and grey PNGs come back in other formats; everything downstream is ARGB32.
-        int w = cairo_image_surface_get_width(loaded), h = cairo_image_surface_get_height(loaded);
-        surface = cairo_util::createSurface(w, h);
-        cairo_t* cr = cairo_create(surface);
-        cairo_set_source_surface(cr, loaded, 0, 0);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_destroy(loaded);
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(surface);
-            return nullptr;
-        }
-    }
-    return std::make_shared<Image>(std::make_shared<Image::Pixels>(surface), scale);
+    PngReader reader(bytes, size);
+    if (!reader.info || !pngStart(reader)) return nullptr;
+    const png_uint_32 w = png_get_image_width(reader.png, reader.info);
+    const png_uint_32 h = png_get_image_height(reader.png, reader.info);
+    if (w != declared->width || h != declared->height) return nullptr;
+    cairo_surface_t* surface = cairo_util::createSurface(static_cast<int>(w), static_cast<int>(h));
+    auto pixels = std::make_shared<Image::Pixels>(surface);
+    // Out of memory: an error surface has no rows to write into.
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return nullptr;
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
+    std::vector<png_bytep> rows(h);
+    for (png_uint_32 y = 0; y < h; ++y)
+        rows[y] = data + y * stride;
+    if (!pngReadRows(reader, rows.data())) return nullptr;
+    cairo_surface_mark_dirty(surface);
+    return std::make_shared<Image>(std::move(pixels), scale);
 }
 
 std::optional<std::string> pictureHeaderProblem(int fd) {
