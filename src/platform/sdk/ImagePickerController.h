@@ -50,8 +50,9 @@ public:
 // The folder is the user's, and may hold anything: the picker lists it, reads and decodes its
 // pictures on worker threads (the window never waits for a file), and leaves out what is no
 // regular file, a file larger than ui::Image::kMaximumFileBytes, and a picture whose header
-// declares more than ui::Image::kMaximumPixels. The grid shows small copies of the pictures;
-// the picture chosen is read again whole, and the delegate hears of it once it is decoded.
+// declares more than ui::Image::kMaximumPixels or more than one decode may take (as
+// ui::Image::fileProblem says). The grid shows small copies of the pictures; the picture
+// chosen is read again whole, and the delegate hears of it once it is decoded.
 class ImagePickerController : public ui::NavigationController,
                               public ui::CollectionViewDataSource,
                               public ui::CollectionViewDelegateFlowLayout {

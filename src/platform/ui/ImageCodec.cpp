@@ -30,8 +30,16 @@ uint32_t bigEndian32(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
+// What one decode may take beside the file's bytes: the pixels of the largest picture allowed.
+constexpr uint64_t kDecodeBytes = uint64_t{Image::kMaximumPixels} * 4;
+// What a JPEG decoder may take beside that for its rows and tables, whatever the picture.
+constexpr uint64_t kJpegWorkingBytes = uint64_t{16} << 20;
+
 struct DeclaredPixels {
     uint64_t width = 0, height = 0;
+    // What the decoder holds for the whole picture besides its pixels: the coefficients of a
+    // JPEG in several scans (progressive ones among them), 2 to 6 bytes a pixel.
+    uint64_t wholePictureBytes = 0;
 };
 
 // What a PNG's header declares; none when the bytes do not begin a PNG with its IHDR chunk.
@@ -47,10 +55,15 @@ std::optional<std::string> pixelBoundProblem(const DeclaredPixels& size) {
     const bool fits = size.width > 0 && size.height > 0 && size.width <= Image::kMaximumSide &&
                       size.height <= Image::kMaximumSide &&
                       size.width * size.height <= static_cast<uint64_t>(Image::kMaximumPixels);
-    if (fits) return std::nullopt;
+    if (!fits)
+        return "it declares " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+               " pixels (at most " + std::to_string(Image::kMaximumPixels) + ", at most " +
+               std::to_string(Image::kMaximumSide) + " a side)";
+    const uint64_t decodeBytes = size.width * size.height * 4 + size.wholePictureBytes;
+    if (decodeBytes <= kDecodeBytes) return std::nullopt;
     return "it declares " + std::to_string(size.width) + " x " + std::to_string(size.height) +
-           " pixels (at most " + std::to_string(Image::kMaximumPixels) + ", at most " +
-           std::to_string(Image::kMaximumSide) + " a side)";
+           " pixels in several scans, which take " + std::to_string(decodeBytes) +
+           " bytes to decode (at most " + std::to_string(kDecodeBytes) + ")";
 }
 
 // A PNG read from bytes in memory. libpng reports an error by a jump back to the function that
@@ -189,6 +202,23 @@ struct JpegReader {
     }
 };
 
+// What the JPEG header read up to its first scan declares. A JPEG in several scans (progressive,
+// or one component a scan) is decoded whole into its coefficients before any row comes out.
+DeclaredPixels jpegDeclared(const jpeg_decompress_struct& info) {
+    DeclaredPixels declared{info.image_width, info.image_height};
+    if (!info.progressive_mode && info.comps_in_scan >= info.num_components) return declared;
+    for (int c = 0; c < info.num_components; ++c) {
+        // As the library sets them aside: whole MCUs.
+        const jpeg_component_info& component = info.comp_info[c];
+        const uint64_t h = static_cast<uint64_t>(std::max(component.h_samp_factor, 1));
+        const uint64_t v = static_cast<uint64_t>(std::max(component.v_samp_factor, 1));
+        const uint64_t across = (component.width_in_blocks + h - 1) / h * h;
+        const uint64_t down = (component.height_in_blocks + v - 1) / v * v;
+        declared.wholePictureBytes += across * down * sizeof(JBLOCK);
+    }
+    return declared;
+}
+
 // What the JPEG header of the open file declares, read as the decoder reads it (up to the
 // first scan, whatever the file holds before it); none when it holds no JPEG header.
 std::optional<DeclaredPixels> jpegDeclaredSize(int fd) {
@@ -209,8 +239,7 @@ std::optional<DeclaredPixels> jpegDeclaredSize(int fd) {
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
     std::optional<DeclaredPixels> size;
-    if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK)
-        size = DeclaredPixels{info.image_width, info.image_height};
+    if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK) size = jpegDeclared(info);
     jpeg_destroy_decompress(&info);
     std::fclose(file);
     return size;
@@ -279,11 +308,14 @@ std::shared_ptr<Image> decodeJPEG(const uint8_t* bytes, size_t size, double scal
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
     // Before jpeg_start_decompress, which sets up buffers for the whole declared picture (all
     // of it for a progressive one).
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
-        pixelBoundProblem(DeclaredPixels{info.image_width, info.image_height})) {
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || pixelBoundProblem(jpegDeclared(info))) {
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
+    // The library's own bound on those buffers, should it need more than counted: it has no
+    // disk to spill to, and fails instead.
+    const uint64_t pixelBytes = uint64_t{info.image_width} * info.image_height * 4;
+    info.mem->max_memory_to_use = static_cast<long>(kDecodeBytes - pixelBytes + kJpegWorkingBytes);
     info.out_color_space = JCS_EXT_BGRA; // little-endian ARGB32 byte order, opaque alpha
     jpeg_start_decompress(&info);
     int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
