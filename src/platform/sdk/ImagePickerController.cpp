@@ -20,7 +20,9 @@
 #include "ui/SystemText.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 
 namespace sdk {
 
@@ -36,6 +38,53 @@ constexpr double kEmptyMargin = 20;
 // Set and read by the picker's screens, on the main thread.
 std::string gPickerFolder;
 std::shared_ptr<core::DispatchQueue> gLoadingQueue;
+
+// The grid's small copies and the chosen picture are each made from the whole decoded picture,
+// up to 1 GiB, on two queues: they take turns, first come first served, so that no more than
+// one is held at a time (the chosen one but for the moment it takes to reach the main thread).
+// A tap waits at most for the small copy under way, never for the grid's other pictures.
+class DecodingTurns {
+public:
+    class Turn {
+    public:
+        explicit Turn(DecodingTurns& turns)
+            : _turns(turns) {}
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+        ~Turn() { _turns.next(); }
+
+    private:
+        DecodingTurns& _turns;
+    };
+
+    // Waits for the turns taken before. On a worker thread.
+    Turn take() {
+        std::unique_lock lock(_mutex);
+        const uint64_t ticket = _taken++;
+        _changed.wait(lock, [&] { return _serving == ticket; });
+        return Turn(*this);
+    }
+
+private:
+    void next() {
+        {
+            std::lock_guard lock(_mutex);
+            ++_serving;
+        }
+        _changed.notify_all();
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    uint64_t _taken = 0;
+    uint64_t _serving = 0;
+};
+
+// Never destroyed: a worker may still wait for its turn while the process exits.
+DecodingTurns& decodingTurns() {
+    static auto* turns = new DecodingTurns;
+    return *turns;
+}
 
 bool isPicture(const std::filesystem::path& path) {
     const std::string extension = internal::asciiLower(path.extension().string());
@@ -259,7 +308,11 @@ void ImagePickerController::loadThumbnail(const std::string& path) {
     _gridQueue->async([weak, gone = _gone, path, scale = ui::Screen::scale()] {
         if (*gone) return;
         std::shared_ptr<ui::Image> thumbnail;
-        if (auto image = ui::Image::fromFile(path)) thumbnail = thumbnailOf(image, scale);
+        {
+            const DecodingTurns::Turn turn = decodingTurns().take();
+            if (*gone) return;
+            if (auto image = ui::Image::fromFile(path)) thumbnail = thumbnailOf(image, scale);
+        }
         core::RunLoop::main().async([weak, path, thumbnail] {
             if (auto self = weak.lock()) self->thumbnailLoaded(path, thumbnail);
         });
@@ -301,8 +354,13 @@ void ImagePickerController::pickPhotoAtIndex(size_t index) {
     std::weak_ptr<ImagePickerController> weak = sharedAs<ImagePickerController>();
     _pickQueue->async([weak, gone = _gone, pick, path = _paths[index], editing = _allowsEditing] {
         if (*gone) return;
-        std::shared_ptr<ui::Image> original = ui::Image::fromFile(path);
-        std::shared_ptr<ui::Image> edited = original && editing ? centredSquare(*original) : nullptr;
+        std::shared_ptr<ui::Image> original, edited;
+        {
+            const DecodingTurns::Turn turn = decodingTurns().take();
+            if (*gone) return;
+            original = ui::Image::fromFile(path);
+            edited = original && editing ? centredSquare(*original) : nullptr;
+        }
         core::RunLoop::main().async([weak, pick, path, original, edited] {
             if (auto self = weak.lock()) self->picked(pick, path, original, edited);
         });

@@ -50,8 +50,10 @@ public:
 // The folder is the user's, and may hold anything: the picker lists it, reads and decodes its
 // pictures on worker threads (the window never waits for a file), and leaves out what is no
 // regular file, a file larger than ui::Image::kMaximumFileBytes, and a picture whose header
-// declares more than ui::Image::kMaximumPixels. The grid shows small copies of the pictures;
-// the picture chosen is read again whole, and the delegate hears of it once it is decoded.
+// declares more than ui::Image::kMaximumPixels or more than one decode may take (as
+// ui::Image::fileProblem says). The grid shows small copies of the pictures; the picture
+// chosen is read again whole, and the delegate hears of it once it is decoded. The grid's copies
+// and the chosen picture are decoded in turns, so the picker holds one whole picture at a time.
 class ImagePickerController : public ui::NavigationController,
                               public ui::CollectionViewDataSource,
                               public ui::CollectionViewDelegateFlowLayout {
@@ -111,7 +113,7 @@ private:
     std::weak_ptr<ImagePickerControllerDelegate> _delegate;
     std::vector<std::string> _paths;
     // The loading work: the folder and the grid's small copies on one queue, one at a time,
-    // the chosen picture on the other.
+    // the chosen picture on the other; the pictures of both are decoded in turns.
     std::shared_ptr<core::DispatchQueue> _gridQueue;
     std::shared_ptr<core::DispatchQueue> _pickQueue;
     // Set when the picker goes: work still queued for it is skipped.

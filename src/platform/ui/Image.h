@@ -22,7 +22,10 @@ public:
     // when it holds at most kMaximumFileBytes, and a picture is decoded only when its header
     // declares at most kMaximumPixels, at most kMaximumSide a side (what an image surface can
     // hold). Both lie far above a camera's photo (the largest phone sensors give 200 million
-    // pixels in some tens of MiB), and keep one decoded picture within 1 GiB of memory.
+    // pixels in some tens of MiB), and keep one decoded picture within 1 GiB of memory. A
+    // picture is decoded straight into its pixels, so decoding one takes no more than that
+    // besides its file's bytes: a JPEG in several scans (a progressive one), whose decoder holds
+    // all of its coefficients as well, is decoded only when both fit in it.
     static constexpr uint64_t kMaximumFileBytes = uint64_t{256} << 20;
     static constexpr int64_t kMaximumPixels = int64_t{16384} * 16384;
     static constexpr int kMaximumSide = 32767;
@@ -38,8 +41,9 @@ public:
     // Why fromFile() would give no picture, told from the file's kind, size and header alone
     // (nothing is decoded): "it is not a regular file", "it is too large (68719476736 bytes,
     // at most 268435456)", "it has nothing to give now (it is no ordinary file)", "it is no PNG
-    // or JPEG picture", "it declares 100000 x 100000 pixels (...)". None when it may load (its
-    // data can still be broken).
+    // or JPEG picture", "it declares 100000 x 100000 pixels (...)", "it declares 16000 x 16000
+    // pixels in several scans, which take 1792000000 bytes to decode (at most 1073741824)". None
+    // when it may load (its data can still be broken).
     static std::optional<std::string> fileProblem(const std::string& path);
     // PNG or JPEG bytes (by signature); none when undecodable or larger than the bounds above.
     static std::shared_ptr<Image> fromData(const std::vector<uint8_t>& bytes, double scale = 1.0);

@@ -1,5 +1,7 @@
-// PNG through Cairo, JPEG through libjpeg-turbo. Each picture's header is looked at before
-// anything is allocated for its pixels: a few bytes may declare billions of them.
+// PNG through libpng, JPEG through libjpeg-turbo, each decoded row by row straight into the
+// surface that holds the picture: a picture of a GiB is never in memory twice. Each picture's
+// header is looked at before anything is allocated for its pixels: a few bytes may declare
+// billions of them.
 #include "core/DataFile.h"
 #include "ui/Image.h"
 #include "ui/internal/Cairo.h"
@@ -19,6 +21,7 @@
 #include <jpeglib.h>
 // After jpeglib.h, which it needs.
 #include <jerror.h>
+#include <png.h>
 
 namespace ui {
 
@@ -27,26 +30,20 @@ constexpr unsigned char kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a
 // The signature, then the first chunk, which must be IHDR: length, type, width, height.
 constexpr size_t kPngHeaderBytes = 8 + 4 + 4 + 4 + 4;
 
-struct ReadState {
-    const uint8_t* bytes;
-    size_t size;
-    size_t pos = 0;
-};
-
-cairo_status_t readChunk(void* closure, unsigned char* data, unsigned int length) {
-    auto* st = static_cast<ReadState*>(closure);
-    if (length > st->size - st->pos) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(data, st->bytes + st->pos, length);
-    st->pos += length;
-    return CAIRO_STATUS_SUCCESS;
-}
-
 uint32_t bigEndian32(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
+// What one decode may take beside the file's bytes: the pixels of the largest picture allowed.
+constexpr uint64_t kDecodeBytes = uint64_t{Image::kMaximumPixels} * 4;
+// What a JPEG decoder may take beside that for its rows and tables, whatever the picture.
+constexpr uint64_t kJpegWorkingBytes = uint64_t{16} << 20;
+
 struct DeclaredPixels {
     uint64_t width = 0, height = 0;
+    // What the decoder holds for the whole picture besides its pixels: the coefficients of a
+    // JPEG in several scans (progressive ones among them), 2 to 6 bytes a pixel.
+    uint64_t wholePictureBytes = 0;
 };
 
 // What a PNG's header declares; none when the bytes do not begin a PNG with its IHDR chunk.
@@ -62,10 +59,122 @@ std::optional<std::string> pixelBoundProblem(const DeclaredPixels& size) {
     const bool fits = size.width > 0 && size.height > 0 && size.width <= Image::kMaximumSide &&
                       size.height <= Image::kMaximumSide &&
                       size.width * size.height <= static_cast<uint64_t>(Image::kMaximumPixels);
-    if (fits) return std::nullopt;
+    if (!fits)
+        return "it declares " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+               " pixels (at most " + std::to_string(Image::kMaximumPixels) + ", at most " +
+               std::to_string(Image::kMaximumSide) + " a side)";
+    const uint64_t decodeBytes = size.width * size.height * 4 + size.wholePictureBytes;
+    if (decodeBytes <= kDecodeBytes) return std::nullopt;
     return "it declares " + std::to_string(size.width) + " x " + std::to_string(size.height) +
-           " pixels (at most " + std::to_string(Image::kMaximumPixels) + ", at most " +
-           std::to_string(Image::kMaximumSide) + " a side)";
+           " pixels in several scans, which take " + std::to_string(decodeBytes) +
+           " bytes to decode (at most " + std::to_string(kDecodeBytes) + ")";
+}
+
+// A PNG read from bytes in memory. libpng reports an error by a jump back to the function that
+// armed it (pngStart, pngReadRows), so no C++ object with a destructor lives between the two.
+struct PngInput {
+    const uint8_t* bytes;
+    size_t size;
+    size_t pos = 0;
+};
+
+void pngRead(png_structp png, png_bytep data, size_t length) {
+    auto* in = static_cast<PngInput*>(png_get_io_ptr(png));
+    if (length > in->size - in->pos) png_error(png, "truncated");
+    std::memcpy(data, in->bytes + in->pos, length);
+    in->pos += length;
+}
+
+[[noreturn]] void pngFail(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+// A damaged ancillary chunk, say: the picture is still shown. Nothing is written to stderr.
+void pngWarn(png_structp, png_const_charp) {}
+
+// (a * c + 127.5) / 255 in integers, as Cairo premultiplies.
+inline uint32_t premultiplied(uint32_t alpha, uint32_t component) {
+    const uint32_t t = alpha * component + 0x80;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Rows of RGBA bytes, in place, into native-endian premultiplied ARGB words.
+void pngPremultiply(png_structp, png_row_infop row, png_bytep data) {
+    for (size_t i = 0; i + 4 <= row->rowbytes; i += 4) {
+        uint8_t* p = data + i;
+        const uint32_t a = p[3];
+        uint32_t pixel = 0;
+        if (a == 0xff)
+            pixel = 0xff000000u | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+        else if (a != 0)
+            pixel = (a << 24) | (premultiplied(a, p[0]) << 16) | (premultiplied(a, p[1]) << 8) |
+                    premultiplied(a, p[2]);
+        std::memcpy(p, &pixel, sizeof pixel);
+    }
+}
+
+// Rows of RGB bytes with a filler byte, in place, into native-endian opaque ARGB words: the
+// alpha byte is set here, whatever filler libpng wrote.
+void pngOpaque(png_structp, png_row_infop row, png_bytep data) {
+    for (size_t i = 0; i + 4 <= row->rowbytes; i += 4) {
+        uint8_t* p = data + i;
+        const uint32_t pixel = 0xff000000u | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+        std::memcpy(p, &pixel, sizeof pixel);
+    }
+}
+
+struct PngReader {
+    PngInput input;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    PngReader(const uint8_t* bytes, size_t size)
+        : input{bytes, size} {
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail, pngWarn);
+        if (png) info = png_create_info_struct(png);
+        if (info) png_set_read_fn(png, &input, pngRead);
+    }
+    ~PngReader() {
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    }
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
+};
+
+// Reads the chunks up to the pixel data and sets every kind of PNG (grey, palette, 16 bits a
+// component, with or without alpha, interlaced) to come out as 4-byte ARGB32 pixels. False when
+// the PNG is broken or its pixels would not come out so.
+bool pngStart(PngReader& reader) {
+    png_structp png = reader.png;
+    png_infop info = reader.info;
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_info(png, info);
+    const int colorType = png_get_color_type(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    // The high byte of each component, as Cairo reads such a PNG.
+    if (depth == 16) png_set_strip_16(png);
+    if (depth < 8) png_set_packing(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
+    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    const int outType = png_get_color_type(png, info);
+    if (png_get_bit_depth(png, info) != 8 ||
+        (outType != PNG_COLOR_TYPE_RGB && outType != PNG_COLOR_TYPE_RGB_ALPHA) ||
+        png_get_rowbytes(png, info) != size_t{png_get_image_width(png, info)} * 4)
+        return false;
+    png_set_read_user_transform_fn(png, outType == PNG_COLOR_TYPE_RGB_ALPHA ? pngPremultiply : pngOpaque);
+    return true;
+}
+
+// Reads every pass of the pixels into the rows, then the chunks after them.
+bool pngReadRows(PngReader& reader, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(reader.png))) return false;
+    png_read_image(reader.png, rows);
+    png_read_end(reader.png, reader.info);
+    return true;
 }
 
 cairo_status_t writeChunk(void* closure, const unsigned char* data, unsigned int length) {
@@ -96,6 +205,23 @@ struct JpegReader {
         err.mgr.emit_message = jpegSilence;
     }
 };
+
+// What the JPEG header read up to its first scan declares. A JPEG in several scans (progressive,
+// or one component a scan) is decoded whole into its coefficients before any row comes out.
+DeclaredPixels jpegDeclared(const jpeg_decompress_struct& info) {
+    DeclaredPixels declared{info.image_width, info.image_height};
+    if (!info.progressive_mode && info.comps_in_scan >= info.num_components) return declared;
+    for (int c = 0; c < info.num_components; ++c) {
+        // As the library sets them aside: whole MCUs.
+        const jpeg_component_info& component = info.comp_info[c];
+        const uint64_t h = static_cast<uint64_t>(std::max(component.h_samp_factor, 1));
+        const uint64_t v = static_cast<uint64_t>(std::max(component.v_samp_factor, 1));
+        const uint64_t across = (component.width_in_blocks + h - 1) / h * h;
+        const uint64_t down = (component.height_in_blocks + v - 1) / v * v;
+        declared.wholePictureBytes += across * down * sizeof(JBLOCK);
+    }
+    return declared;
+}
 
 // The header probe's source: the bytes already read from the descriptor, then the rest of it
 // as it comes. The descriptor never waits (OutsideFile leaves it so); a read that has nothing
@@ -160,8 +286,7 @@ std::optional<DeclaredPixels> jpegDeclaredSize(int fd, const uint8_t* head, size
     jpeg_create_decompress(&info);
     info.src = &source.mgr;
     std::optional<DeclaredPixels> size;
-    if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK)
-        size = DeclaredPixels{info.image_width, info.image_height};
+    if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK) size = jpegDeclared(info);
     jpeg_destroy_decompress(&info);
     return size;
 }
@@ -171,28 +296,23 @@ std::optional<DeclaredPixels> jpegDeclaredSize(int fd, const uint8_t* head, size
 std::shared_ptr<Image> decodePNG(const uint8_t* bytes, size_t size, double scale) {
     const std::optional<DeclaredPixels> declared = pngDeclaredSize(bytes, size);
     if (!declared || pixelBoundProblem(*declared)) return nullptr;
-    ReadState st{bytes, size};
-    cairo_surface_t* loaded = cairo_image_surface_create_from_png_stream(readChunk, &st);
-    if (cairo_surface_status(loaded) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(loaded);
-        return nullptr;
-    }
-    cairo_surface_t* surface = loaded;
-    if (cairo_image_surface_get_format(loaded) != CAIRO_FORMAT_ARGB32) {
-        // Opaque and grey PNGs come back in other formats; everything downstream is ARGB32.
-        int w = cairo_image_surface_get_width(loaded), h = cairo_image_surface_get_height(loaded);
-        surface = cairo_util::createSurface(w, h);
-        cairo_t* cr = cairo_create(surface);
-        cairo_set_source_surface(cr, loaded, 0, 0);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_destroy(loaded);
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(surface);
-            return nullptr;
-        }
-    }
-    return std::make_shared<Image>(std::make_shared<Image::Pixels>(surface), scale);
+    PngReader reader(bytes, size);
+    if (!reader.info || !pngStart(reader)) return nullptr;
+    const png_uint_32 w = png_get_image_width(reader.png, reader.info);
+    const png_uint_32 h = png_get_image_height(reader.png, reader.info);
+    if (w != declared->width || h != declared->height) return nullptr;
+    cairo_surface_t* surface = cairo_util::createSurface(static_cast<int>(w), static_cast<int>(h));
+    auto pixels = std::make_shared<Image::Pixels>(surface);
+    // Out of memory: an error surface has no rows to write into.
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return nullptr;
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
+    std::vector<png_bytep> rows(h);
+    for (png_uint_32 y = 0; y < h; ++y)
+        rows[y] = data + y * stride;
+    if (!pngReadRows(reader, rows.data())) return nullptr;
+    cairo_surface_mark_dirty(surface);
+    return std::make_shared<Image>(std::move(pixels), scale);
 }
 
 std::optional<std::string> pictureHeaderProblem(int fd) {
@@ -240,11 +360,14 @@ std::shared_ptr<Image> decodeJPEG(const uint8_t* bytes, size_t size, double scal
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
     // Before jpeg_start_decompress, which sets up buffers for the whole declared picture (all
     // of it for a progressive one).
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
-        pixelBoundProblem(DeclaredPixels{info.image_width, info.image_height})) {
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || pixelBoundProblem(jpegDeclared(info))) {
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
+    // The library's own bound on those buffers, should it need more than counted: it has no
+    // disk to spill to, and fails instead.
+    const uint64_t pixelBytes = uint64_t{info.image_width} * info.image_height * 4;
+    info.mem->max_memory_to_use = static_cast<long>(kDecodeBytes - pixelBytes + kJpegWorkingBytes);
     info.out_color_space = JCS_EXT_BGRA; // little-endian ARGB32 byte order, opaque alpha
     jpeg_start_decompress(&info);
     int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);

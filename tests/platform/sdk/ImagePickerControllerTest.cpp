@@ -4,7 +4,8 @@
 // pictures that load, in small copies; a picture gone after the listing leaves the grid when it
 // is chosen, one that has nothing to give now is left out without waiting, and a pick cancelled
 // while the picture is read is dropped. Its edited square is at most 2048 pixels a side,
-// whatever was taken.
+// whatever was taken. A picture chosen while the grid decodes others waits for the one under
+// way: the picker holds one whole picture at a time.
 #include "sdk/ImagePickerController.h"
 
 #include "platform/core/TempDataRoot.h"
@@ -22,9 +23,14 @@
 #include "ui/Screen.h"
 #include "ui/Window.h"
 
+#include "support/Wait.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -291,6 +297,97 @@ TEST_F(ImagePickerControllerTest, theEditedSquareIsCentredAndAtMost2048PixelsASi
         }
         window->setHidden(true);
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
+// A value of /proc/self/status in KiB ("VmRSS:", "VmHWM:"); -1 when missing.
+long statusKiB(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + std::strlen(key), nullptr, 10);
+    return -1;
+}
+
+// The process's peak resident memory set to what it holds now; false where the kernel does
+// not allow it.
+bool resetPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return clear.good() && statusKiB("VmHWM:") <= statusKiB("VmRSS:") + 1024;
+}
+
+// Three pictures of 4096 x 4096, 64 MiB each decoded, on the picker's own queues: the grid
+// decodes one after another, and the first is chosen as soon as it shows, while the grid
+// decodes the next. Before, both were decoded at once: twice the memory.
+TEST_F(ImagePickerControllerTest, aPictureChosenWhileTheGridDecodesWaitsForItsTurn) {
+    constexpr int kPixels = 4096;
+    constexpr long kDecodedKiB = long{kPixels} * kPixels * 4 / 1024;
+    const std::vector<uint8_t> png =
+        ui::Image::fromColor(ui::Color::rgb255(40, 120, 200), {kPixels, kPixels}, 1.0)->pngData();
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        ASSERT_TRUE(testsupport::writeBytes(folder + "/" + name, png));
+    const bool measured = !kSanitizedBuild && resetPeakMemory();
+    const long before = statusKiB("VmRSS:");
+
+    // As the Me screen takes a photo: its square only.
+    struct SquareTaker : sdk::ImagePickerControllerDelegate {
+        std::shared_ptr<ui::Image> square;
+        void imagePickerControllerDidFinishPickingMediaWithInfo(sdk::ImagePickerController&,
+                                                                const sdk::PickedMedia& picked) override {
+            square = picked.editedImage;
+        }
+    };
+    auto taker = std::make_shared<SquareTaker>();
+    auto picker = sdk::ImagePickerController::create();
+    picker->setDelegate(taker);
+    picker->setAllowsEditing(true);
+    window = ui::Window::create({0, 0, 320, 480});
+    window->setRootViewController(picker);
+    window->makeKeyAndVisible();
+    driver = std::make_unique<ui::AutomationDriver>(window);
+    auto shown = [&](const std::string& path) {
+        auto view = std::dynamic_pointer_cast<ui::ImageView>(
+            driver->findByAccessibilityLabel(fs::path(path).filename().string()));
+        return view && view->image();
+    };
+    size_t first = 0;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            const auto& paths = picker->photoPaths();
+            for (first = 0; first < paths.size(); ++first)
+                if (shown(paths[first])) return true;
+            return false;
+        },
+        "a picture's small copy"));
+    picker->pickPhotoAtIndex(first);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            return taker->square &&
+                   std::all_of(picker->photoPaths().begin(), picker->photoPaths().end(), shown);
+        },
+        "the chosen picture and every small copy"));
+    EXPECT_EQ(taker->square->pixelWidth(), 2048);
+    const long peakGrowthKiB = statusKiB("VmHWM:") - before;
+    if (!measured)
+        GTEST_SKIP() << (kSanitizedBuild ? "a sanitizer's shadow memory makes the resident size no measure"
+                                         : "the kernel does not let the peak resident size be reset");
+    // One picture, its file, and its square of 2048 x 2048 (16 MiB, drawn into a context and
+    // taken from it); a second picture at once would add 64 MiB.
+    EXPECT_LT(peakGrowthKiB, kDecodedKiB * 5 / 4 + 32 * 1024 + 8 * 1024)
+        << "decoding pictures of " << kDecodedKiB << " KiB took " << peakGrowthKiB << " KiB";
 }
 
 } // namespace

@@ -56,6 +56,12 @@ TEST_F(PictureBoundsTest, aHeaderOverTheBoundsGetsNoPixels) {
          testsupport::declaringSize(jpeg(), 16385, 16384), 0},
         // Within the bounds a short picture is still decoded, its missing data filled in.
         {"a JPEG declaring a wide strip", testsupport::declaringSize(jpeg(), 32767, 8), 32767},
+        {"a progressive JPEG as it is", testsupport::progressiveJpeg(), 16},
+        {"a progressive JPEG declaring 2000 x 1500",
+         testsupport::declaringSize(testsupport::progressiveJpeg(), 2000, 1500), 2000},
+        // Within the pixel bound, but its coefficients would take 768,000,000 bytes besides.
+        {"a progressive JPEG declaring 16000 x 16000",
+         testsupport::declaringSize(testsupport::progressiveJpeg(), 16000, 16000), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -78,6 +84,41 @@ TEST_F(PictureBoundsTest, aHeaderOverTheBoundsGetsNoPixels) {
     ASSERT_TRUE(testsupport::writeBytes(liar, testsupport::declaringSize(png(), 100000, 100000)));
     EXPECT_EQ(Image::fileProblem(liar),
               "it declares 100000 x 100000 pixels (at most 268435456, at most 32767 a side)");
+}
+
+// One decode takes at most the largest picture's pixels, 1 GiB. A JPEG in several scans is
+// decoded whole into its coefficients before its rows come out: in 4:2:0 sampling 3 bytes a
+// pixel besides the pixels' 4, so its header is judged by both. A JPEG in one scan comes out row
+// by row into its pixels, up to the pixel bound.
+TEST_F(PictureBoundsTest, aJpegInSeveralScansCountsItsCoefficientsWithItsPixels) {
+    struct Case {
+        std::vector<uint8_t> picture;
+        uint32_t width, height;
+        const char* problem; // empty: it may load
+    };
+    const std::vector<uint8_t> scans = testsupport::progressiveJpeg();
+    const Case cases[] = {
+        {scans, 12000, 12000, ""},
+        {scans, 13000, 13000,
+         "it declares 13000 x 13000 pixels in several scans, which take 1183624192 bytes to decode (at "
+         "most 1073741824)"},
+        {scans, 16000, 16000,
+         "it declares 16000 x 16000 pixels in several scans, which take 1792000000 bytes to decode (at "
+         "most 1073741824)"},
+        {scans, 32767, 8, ""},
+        {jpeg(), 16384, 16384, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) +
+                     (c.picture == scans ? " in several scans" : " in one scan"));
+        const std::string path = file("picture.jpg");
+        ASSERT_TRUE(testsupport::writeBytes(path, testsupport::declaringSize(c.picture, c.width, c.height)));
+        const std::optional<std::string> problem = Image::fileProblem(path);
+        if (*c.problem == '\0')
+            EXPECT_FALSE(problem) << *problem;
+        else
+            EXPECT_EQ(problem, c.problem);
+    }
 }
 
 TEST_F(PictureBoundsTest, aFileIsJudgedByItsKindSizeAndHeaderBeforeItIsRead) {

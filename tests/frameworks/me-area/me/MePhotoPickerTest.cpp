@@ -2,8 +2,9 @@
 // language, that there are no pictures and which folder it shows; with a picture there it shows
 // the picture and says nothing. Pictures of it on a phone and a tablet (build/ui/Me-PhotoPicker-*).
 // Over a folder that holds more than pictures (a sparse file of 64 GiB, a picture whose header
-// lies, a FIFO, a link to a device) it offers the one real picture, which becomes the photo;
-// and while the picker reads the folder the window answers.
+// lies, a progressive JPEG whose header declares more than one decode may take, a FIFO, a link
+// to a device) it offers the one real picture, which becomes the photo; and while the picker
+// reads the folder the window answers.
 #include "MeScreensFixture.h"
 
 #include "common/ZVLocalization.h"
@@ -137,6 +138,9 @@ TEST_F(MePhotoFolderTest, onlyTheRealPictureIsOfferedAndItBecomesThePhoto) {
     ASSERT_TRUE(testsupport::writeSparse(folder + "/huge.jpg", jpeg, uint64_t{64} << 30));
     ASSERT_TRUE(
         testsupport::writeBytes(folder + "/liar.png", testsupport::declaringSize(png, 100000, 100000)));
+    // Within the pixel bound, but its coefficients would take 768,000,000 bytes besides its pixels.
+    ASSERT_TRUE(testsupport::writeBytes(
+        folder + "/scans.jpg", testsupport::declaringSize(testsupport::progressiveJpeg(), 16000, 16000)));
     ASSERT_TRUE(testsupport::makeFifo(folder + "/pipe.jpg"));
     std::filesystem::create_symlink("/dev/zero", folder + "/zero.jpg");
     showLoggedInMeTab();
@@ -145,7 +149,7 @@ TEST_F(MePhotoFolderTest, onlyTheRealPictureIsOfferedAndItBecomesThePhoto) {
     ASSERT_TRUE(picker) << driver->dump();
     EXPECT_EQ(picker->photoPaths(), std::vector<std::string>{beach});
     EXPECT_TRUE(driver->findByAccessibilityLabel("beach.jpg"));
-    for (const char* skipped : {"huge.jpg", "liar.png", "pipe.jpg", "zero.jpg"})
+    for (const char* skipped : {"huge.jpg", "liar.png", "scans.jpg", "pipe.jpg", "zero.jpg"})
         EXPECT_FALSE(driver->findByAccessibilityLabel(skipped)) << skipped;
     EXPECT_TRUE(
         driver->findAll([](const ui::View& v) { return v.accessibilityIdentifier() == "emptyPhotoLibrary"; })
