@@ -8,6 +8,7 @@
 #include "core/OperationQueue.h"
 #include "core/RunLoop.h"
 #include "net/DownloadTask.h"
+#include "net/RequestLimits.h"
 #include "ui/Image.h"
 
 #include <chrono>
@@ -90,11 +91,12 @@ public:
         auto task = net::DownloadTask::create(request, download, callbackQueue);
         task->start();
 
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(ZVURLImageLoader::kTotalTimeout);
+        // In real time, on the clock of the task's own limits.
+        const net::RequestLimitClock clock = net::RequestLimitClock::current();
+        const double deadline = clock.now() + ZVURLImageLoader::kTotalTimeout;
         std::unique_lock lock(download->_mutex);
         while (!download->_done) {
-            if (operation.isCancelled() || std::chrono::steady_clock::now() >= deadline) {
+            if (operation.isCancelled() || clock.now() >= deadline) {
                 lock.unlock();
                 task->cancel();
                 return std::nullopt;

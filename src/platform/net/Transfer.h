@@ -28,7 +28,7 @@ struct TransferHandlers {
 
 // What bounds a transfer as a whole, besides the request's idle time-out (see
 // kRequestLengthInTimeoutIntervals). Time counts from the start of the transfer, redirects
-// included, on the same clock as the idle time.
+// included, on the same clock as the idle time: real time (see net/RequestLimits.h).
 struct TransferBounds {
     // Seconds after which the transfer fails; 0: no deadline.
     double deadline = 0;
