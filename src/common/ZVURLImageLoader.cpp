@@ -91,9 +91,11 @@ public:
         auto task = net::DownloadTask::create(request, download, callbackQueue);
         task->start();
 
-        // In real time, on the clock of the task's own limits.
+        // In real time, as the task's own limits; a shortened time-out shortens this alike.
         const net::RequestLimitClock clock = net::RequestLimitClock::current();
-        const double deadline = clock.now() + ZVURLImageLoader::kTotalTimeout;
+        const double deadline = clock.now() + ZVURLImageLoader::kTotalTimeout *
+                                                  net::requestIdleTimeout(ZVURLImageLoader::kIdleTimeout) /
+                                                  ZVURLImageLoader::kIdleTimeout;
         std::unique_lock lock(download->_mutex);
         while (!download->_done) {
             if (operation.isCancelled() || clock.now() >= deadline) {

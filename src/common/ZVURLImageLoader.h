@@ -33,7 +33,8 @@ public:
     static constexpr size_t kMemoryCacheCountLimit = 100;
     static constexpr size_t kMaximumImageBytes = static_cast<size_t>(net::kMaximumImageBytes);
     // Seconds of real time without progress after which a download fails, and the longest a
-    // download may take as a whole.
+    // download may take as a whole (a shortened time-out, net/RequestLimits.h, shortens both
+    // alike).
     static constexpr double kIdleTimeout = 30.0;
     static constexpr double kTotalTimeout = 120.0;
 

@@ -272,8 +272,9 @@ struct SlistDeleter {
 } // namespace
 
 double idleTimeout(const Request& request) {
-    return request.timeoutInterval > 0 && std::isfinite(request.timeoutInterval) ? request.timeoutInterval
-                                                                                 : 60.0;
+    return requestIdleTimeout(request.timeoutInterval > 0 && std::isfinite(request.timeoutInterval)
+                                  ? request.timeoutInterval
+                                  : 60.0);
 }
 
 TransferBounds TransferBounds::wholeAnswer(const Request& request) {

@@ -43,7 +43,8 @@ struct TransferBounds {
     static TransferBounds stream(const Request& request);
 };
 
-// The request's idle time-out in seconds (60 when it sets none that can be used).
+// The request's idle time-out in seconds (60 when it sets none that can be used), capped by
+// RIZARE_REQUEST_TIMEOUT (see requestIdleTimeout).
 double idleTimeout(const Request& request);
 
 // Runs the request to its end on the calling thread. Returns the final status code, or the

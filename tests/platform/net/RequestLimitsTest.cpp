@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,52 @@ TEST(RequestLimitsTest, TheLimitsAreRealTimeWhateverClockTheApplicationRunsOn) {
     const std::string said = "No answer came within the 0.2 seconds this request waits for one.";
     EXPECT_EQ(result.error->description, said);
     EXPECT_EQ(log.lines(), std::vector<std::string>{"net: " + server.url("/silent") + ": " + said});
+}
+
+// RIZARE_REQUEST_TIMEOUT takes seconds as a person writes them; anything else is named, quoted
+// and escaped, cut when long, and sets no cap.
+TEST(RequestLimitsTest, TheShortenedTimeOutTakesSecondsAndNamesAnythingElse) {
+    EXPECT_EQ(net::readRequestTimeout(nullptr), std::nullopt);
+    struct Good {
+        const char* value;
+        double seconds;
+    };
+    for (const Good& c : {Good{"2", 2}, Good{"0.5", 0.5}, Good{"20", 20}, Good{"1.25", 1.25}, Good{"007", 7},
+                          Good{".5", 0.5}}) {
+        SCOPED_TRACE(c.value);
+        core::LogCapture log;
+        EXPECT_EQ(net::readRequestTimeout(c.value), c.seconds);
+        EXPECT_TRUE(log.lines().empty());
+    }
+    const std::string tail = ": it is no number of seconds above 0 (such as 2 or 0.5); requests keep their "
+                             "own time-outs";
+    struct Bad {
+        std::string value;
+        std::string shown;
+    };
+    const std::string longValue(100, '9');
+    for (const Bad& c :
+         std::vector<Bad>{{"", "\"\""},
+                          {"0", "\"0\""},
+                          {"0.0", "\"0.0\""},
+                          {"-1", "\"-1\""},
+                          {"+1", "\"+1\""},
+                          {" 2", "\" 2\""},
+                          {"2s", "\"2s\""},
+                          {"1e3", "\"1e3\""},
+                          {"inf", "\"inf\""},
+                          {"nan", "\"nan\""},
+                          {"1.2.3", "\"1.2.3\""},
+                          {".", "\".\""},
+                          {"0x10", "\"0x10\""},
+                          {"2\n", "\"2\\x0a\""},
+                          {longValue + "x", "\"" + std::string(32, '9') + "\"... (101 bytes)"}}) {
+        SCOPED_TRACE(c.value);
+        core::LogCapture log;
+        EXPECT_EQ(net::readRequestTimeout(c.value.c_str()), std::nullopt);
+        EXPECT_EQ(log.lines(),
+                  std::vector<std::string>{"net: ignoring RIZARE_REQUEST_TIMEOUT=" + c.shown + tail});
+    }
 }
 
 } // namespace
