@@ -8,6 +8,7 @@
 #include "core/OperationQueue.h"
 #include "core/RunLoop.h"
 #include "net/DownloadTask.h"
+#include "net/RequestLimits.h"
 #include "ui/Image.h"
 
 #include <chrono>
@@ -90,11 +91,14 @@ public:
         auto task = net::DownloadTask::create(request, download, callbackQueue);
         task->start();
 
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::duration<double>(ZVURLImageLoader::kTotalTimeout);
+        // In real time, as the task's own limits; a shortened time-out shortens this alike.
+        const net::RequestLimitClock clock = net::RequestLimitClock::current();
+        const double deadline = clock.now() + ZVURLImageLoader::kTotalTimeout *
+                                                  net::requestIdleTimeout(ZVURLImageLoader::kIdleTimeout) /
+                                                  ZVURLImageLoader::kIdleTimeout;
         std::unique_lock lock(download->_mutex);
         while (!download->_done) {
-            if (operation.isCancelled() || std::chrono::steady_clock::now() >= deadline) {
+            if (operation.isCancelled() || clock.now() >= deadline) {
                 lock.unlock();
                 task->cancel();
                 return std::nullopt;

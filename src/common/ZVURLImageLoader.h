@@ -32,8 +32,9 @@ public:
     static constexpr char kLocalQueueName[] = "com.zelvor.zvurlimageloader.local";
     static constexpr size_t kMemoryCacheCountLimit = 100;
     static constexpr size_t kMaximumImageBytes = static_cast<size_t>(net::kMaximumImageBytes);
-    // Seconds without progress after which a download fails, and the longest a download may
-    // take as a whole.
+    // Seconds of real time without progress after which a download fails, and the longest a
+    // download may take as a whole (a shortened time-out, net/RequestLimits.h, shortens both
+    // alike).
     static constexpr double kIdleTimeout = 30.0;
     static constexpr double kTotalTimeout = 120.0;
 

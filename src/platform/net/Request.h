@@ -53,8 +53,9 @@ struct Request {
     std::string url;
     HeaderList headers;
     std::string body;
-    // Idle time-out in seconds: the request fails when nothing moves for this long. The whole
-    // transfer is bounded by a multiple of it (kRequestLengthInTimeoutIntervals).
+    // Idle time-out in seconds of real time: the request fails when nothing moves for this long.
+    // The whole transfer is bounded by a multiple of it (kRequestLengthInTimeoutIntervals).
+    // RIZARE_REQUEST_TIMEOUT may shorten it (net/RequestLimits.h).
     double timeoutInterval = 60.0;
     // A redirect that is not followed comes back as the answer (its status and Location).
     // 303, and 301/302 after a POST, go on as a GET without the body; 307 and 308 repeat the

@@ -1,16 +1,15 @@
 #include "net/Transfer.h"
 
 #include "net/Reachability.h"
+#include "net/RequestLimits.h"
 #include "net/SecureURL.h"
 
-#include "core/Clock.h"
 #include "core/Format.h"
 #include "core/Log.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <mutex>
 
@@ -18,27 +17,16 @@ namespace net {
 
 namespace {
 
-// Idle time is measured in seconds on the system's steady clock, or on the process clock
-// when that is the test's manual clock: a test then decides when a request has been idle
-// too long instead of racing real time.
-struct IdleClock {
-    using time_point = double;
-    static time_point now() {
-        core::Clock& c = core::clock();
-        if (c.isManual()) return c.timeIntervalSince1970();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    }
-    static bool isManual() { return core::clock().isManual(); }
-};
-
 // A transfer's bounds as it goes on, across its redirects.
 struct Pace {
     explicit Pace(const TransferBounds& b)
         : bounds(b) {}
 
     TransferBounds bounds;
-    IdleClock::time_point start = IdleClock::now();
-    IdleClock::time_point windowStart = start;
+    // Taken once: the whole transfer, redirects included, is measured on one clock.
+    RequestLimitClock clock = RequestLimitClock::current();
+    double start = clock.now();
+    double windowStart = start;
     // Bytes moved by the exchanges before this one, and by all of them when the window began.
     int64_t bytesBefore = 0;
     int64_t bytesAtWindowStart = 0;
@@ -46,7 +34,7 @@ struct Pace {
     // The error of a bound overrun by now, when `moved` bytes went both ways in the exchange
     // under way; otherwise none, and `nextCheck` is lowered to the seconds until a bound may
     // be overrun.
-    std::optional<Error> overrun(IdleClock::time_point now, int64_t moved, double& nextCheck) {
+    std::optional<Error> overrun(double now, int64_t moved, double& nextCheck) {
         if (bounds.deadline > 0) {
             const double left = start + bounds.deadline - now;
             if (left <= 0) {
@@ -157,14 +145,16 @@ bool isRedirectStatus(long status) {
 }
 
 struct Transfer {
-    Transfer(const Request& r, CancelToken& c, TransferHandlers& h)
+    Transfer(const Request& r, CancelToken& c, TransferHandlers& h, const RequestLimitClock& k)
         : request(r)
         , cancel(c)
-        , handlers(h) {}
+        , handlers(h)
+        , clock(k) {}
 
     const Request& request;
     CancelToken& cancel;
     TransferHandlers& handlers;
+    const RequestLimitClock& clock;
     CURL* easy = nullptr;
 
     HeaderList currentHeaders;
@@ -177,7 +167,7 @@ struct Transfer {
     long redirectStatus = 0;
     bool redirectBodyLeft = false;
 
-    IdleClock::time_point lastActivity = IdleClock::now();
+    double lastActivity = clock.now();
     curl_off_t lastDownloaded = 0;
     curl_off_t lastUploaded = 0;
     // The answer's head has ended (its blank line came): from here on every byte counts as
@@ -233,7 +223,7 @@ struct Transfer {
     static size_t onHeader(char* buffer, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
         size_t length = size * count;
-        t->lastActivity = IdleClock::now();
+        t->lastActivity = t->clock.now();
         std::string_view line = trim(std::string_view(buffer, length));
         if (line.substr(0, 5) == "HTTP/") {
             t->currentHeaders.clear();
@@ -250,7 +240,7 @@ struct Transfer {
     static size_t onWrite(char* data, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
         size_t length = size * count;
-        t->lastActivity = IdleClock::now();
+        t->lastActivity = t->clock.now();
         if (!t->deliverHead()) return 0;
         if (t->redirectTarget) {
             // However large it would unpack, the body of a followed redirect is nobody's.
@@ -269,7 +259,7 @@ struct Transfer {
         if (downloaded != t->lastDownloaded || uploaded != t->lastUploaded) {
             t->lastDownloaded = downloaded;
             t->lastUploaded = uploaded;
-            t->lastActivity = IdleClock::now();
+            t->lastActivity = t->clock.now();
         }
         return t->cancel.isCancelled() ? 1 : 0;
     }
@@ -282,8 +272,9 @@ struct SlistDeleter {
 } // namespace
 
 double idleTimeout(const Request& request) {
-    return request.timeoutInterval > 0 && std::isfinite(request.timeoutInterval) ? request.timeoutInterval
-                                                                                 : 60.0;
+    return requestIdleTimeout(request.timeoutInterval > 0 && std::isfinite(request.timeoutInterval)
+                                  ? request.timeoutInterval
+                                  : 60.0);
 }
 
 TransferBounds TransferBounds::wholeAnswer(const Request& request) {
@@ -421,7 +412,7 @@ TransferOutcome runExchange(const Request& request, CancelToken& cancel, Transfe
         return outcome;
     }
 
-    Transfer t(request, cancel, handlers);
+    Transfer t(request, cancel, handlers, pace.clock);
     t.easy = easy.get();
     const double timeout = idleTimeout(request);
 
@@ -509,7 +500,7 @@ TransferOutcome runExchange(const Request& request, CancelToken& cancel, Transfe
             t.abortError = makeError(kErrorCancelled);
             break;
         }
-        const IdleClock::time_point now = IdleClock::now();
+        const double now = pace.clock.now();
         const double idle = now - t.lastActivity;
         double nextCheck = timeout - idle;
         // The bound on the whole comes first: past it, the request is over however it idles.
@@ -524,9 +515,9 @@ TransferOutcome runExchange(const Request& request, CancelToken& cancel, Transfe
             core::logWarning("net", "%@: %@", addressForLog(request.url), t.abortError->description);
             break;
         }
-        // On the manual clock time moves in steps made elsewhere: look again soon.
+        // On a test's manual clock time moves in steps made elsewhere: look again soon.
         auto left = static_cast<long long>(std::ceil(nextCheck * 1000));
-        int waitMs = static_cast<int>(std::clamp<long long>(left + 1, 1, IdleClock::isManual() ? 10 : 1000));
+        int waitMs = static_cast<int>(std::clamp<long long>(left + 1, 1, pace.clock.isManual() ? 10 : 1000));
         curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr);
     }
 

@@ -28,7 +28,7 @@ struct TransferHandlers {
 
 // What bounds a transfer as a whole, besides the request's idle time-out (see
 // kRequestLengthInTimeoutIntervals). Time counts from the start of the transfer, redirects
-// included, on the same clock as the idle time.
+// included, on the same clock as the idle time: real time (see net/RequestLimits.h).
 struct TransferBounds {
     // Seconds after which the transfer fails; 0: no deadline.
     double deadline = 0;
@@ -43,7 +43,8 @@ struct TransferBounds {
     static TransferBounds stream(const Request& request);
 };
 
-// The request's idle time-out in seconds (60 when it sets none that can be used).
+// The request's idle time-out in seconds (60 when it sets none that can be used), capped by
+// RIZARE_REQUEST_TIMEOUT (see requestIdleTimeout).
 double idleTimeout(const Request& request);
 
 // Runs the request to its end on the calling thread. Returns the final status code, or the

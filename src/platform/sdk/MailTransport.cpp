@@ -8,12 +8,14 @@
 #include "core/Format.h"
 #include "core/Log.h"
 #include "core/SecretStore.h"
+#include "net/RequestLimits.h"
 #include "net/SecureURL.h"
 #include "ui/SystemText.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -23,7 +25,7 @@ namespace sdk {
 
 namespace {
 
-constexpr long kMailTimeoutSeconds = 60;
+constexpr double kMailTimeoutSeconds = 60;
 
 // The message is what the composer tells the user: in the platform's language.
 core::Error mailError(int code, std::string_view english) {
@@ -90,8 +92,10 @@ MailTransport::Delivery sendThroughServer(const std::string& url, const MailMess
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kMailTimeoutSeconds);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT, kMailTimeoutSeconds * 5);
+    // libcurl keeps these in real time; a shortened request time-out shortens them alike.
+    const double connectSeconds = net::requestIdleTimeout(kMailTimeoutSeconds);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::ceil(connectSeconds * 1000)));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(connectSeconds * 5 * 1000)));
     // Nothing crosses the network in the clear, neither the login nor the mail: plain smtp://
     // must switch to TLS (STARTTLS), except to this machine.
     const bool credentials = !user.empty() && password;

@@ -17,6 +17,7 @@
 #include "frameworks/widgets/WidgetStrings.h"
 #include "platform/ui/UiTestSupport.h"
 #include "support/net/FakeHttpServer.h"
+#include "support/net/ManualRequestLimits.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Button.h"
@@ -410,6 +411,8 @@ TEST_F(VoicePickerTest, CancelStopsTheDownloadWithoutAReport) {
 // it fails and the panel says so, instead of downloading for weeks. Each piece goes out when the
 // one before has reached the picker and the clock has moved on.
 TEST_F(VoicePickerTest, APackThatDripsFailsAfterThreeSlowMinutes) {
+    // The download's speed is measured on the manual clock, which the test moves.
+    testsupport::ManualRequestLimits limits(clock);
     fakehttp::Reply drip = fakehttp::Reply::text(200, std::string(100000, 'z'), "application/zip");
     drip.chunkSize = 100;
     drip.gate = std::make_shared<fakehttp::Gate>();

@@ -1,5 +1,6 @@
 #include "net/DownloadTask.h"
 #include "support/net/FakeHttpServer.h"
+#include "support/net/ManualRequestLimits.h"
 
 #include "core/Clock.h"
 #include "core/Log.h"
@@ -125,16 +126,13 @@ TEST_F(DownloadTaskTest, NothingFollowsCancel) {
 
 // A streamed download (a voice pack) has no deadline: it may take as long as it needs while it
 // keeps a lowest speed, 1 KiB a second on average over each stretch of three time-outs. On the
-// manual clock the server sends a piece every 0.5 s, each one reaching the delegate before the
-// clock moves on, so the task never idles for its time-out of 1 s: at 2 KiB a second it
-// finishes after 10 s, at 200 bytes a second it fails once the first 3 s are over.
+// test's manual clock, which measures the limits, the server sends a piece every 0.5 s, each
+// one reaching the delegate before the clock moves on, so the task never idles for its time-out
+// of 1 s: at 2 KiB a second it finishes after 10 s, at 200 bytes a second it fails once the
+// first 3 s are over.
 TEST_F(DownloadTaskTest, AStreamHasNoDeadlineButALowestSpeed) {
-    struct ScopedManualClock {
-        std::shared_ptr<core::Clock> previous = core::sharedClock();
-        std::shared_ptr<core::ManualClock> clock = std::make_shared<core::ManualClock>();
-        ScopedManualClock() { core::setClock(clock); }
-        ~ScopedManualClock() { core::setClock(previous); }
-    } manual;
+    auto clock = std::make_shared<core::ManualClock>();
+    testsupport::ManualRequestLimits limits(clock);
     struct Case {
         size_t pieceBytes;
         size_t pieces;
@@ -152,7 +150,7 @@ TEST_F(DownloadTaskTest, AStreamHasNoDeadlineButALowestSpeed) {
         request.timeoutInterval = 1;
         auto task = net::DownloadTask::create(request, recorder);
         task->start();
-        const double start = manual.clock->timeIntervalSince1970();
+        const double start = clock->timeIntervalSince1970();
         for (size_t step = 0; step <= c.pieces && !recorder->done; ++step) {
             reply.gate->open(); // the head first (handed on with the first piece), then a piece a step
             const auto arrived = [&] {
@@ -163,7 +161,7 @@ TEST_F(DownloadTaskTest, AStreamHasNoDeadlineButALowestSpeed) {
                 testsupport::waitUntil(arrived, "step " + std::to_string(step) + " to arrive");
             EXPECT_TRUE(stepped);
             if (!stepped) break;
-            manual.clock->advance(0.5);
+            clock->advance(0.5);
         }
         const bool ended = testsupport::waitUntil([&] { return recorder->done; }, "the download to end");
         EXPECT_TRUE(ended);
@@ -171,7 +169,7 @@ TEST_F(DownloadTaskTest, AStreamHasNoDeadlineButALowestSpeed) {
         if (c.finishes) {
             EXPECT_EQ(recorder->events, (std::vector<std::string>{"response", "data", "finish"}));
             EXPECT_EQ(recorder->body.size(), c.pieceBytes * c.pieces);
-            EXPECT_DOUBLE_EQ(manual.clock->timeIntervalSince1970() - start, 10.5);
+            EXPECT_DOUBLE_EQ(clock->timeIntervalSince1970() - start, 10.5);
             EXPECT_TRUE(log.lines().empty());
             continue;
         }

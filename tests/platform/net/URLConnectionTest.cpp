@@ -5,6 +5,7 @@
 #include "support/Wait.h"
 #include "support/net/FakeHttpServer.h"
 #include "support/net/GzipBomb.h"
+#include "support/net/ManualRequestLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -333,13 +334,12 @@ TEST_F(URLConnectionTest, ChallengeIsAnAuthenticationErrorButABare401IsAnAnswer)
 // The time-out counts idle time: a server that says nothing for longer fails, a body that keeps
 // trickling in goes on although the whole transfer takes longer than the time-out. But only up
 // to three time-outs: an answer that drips for longer fails then, however steadily it comes.
-// Either limit says so in one log line, with the address but not its query. Time is measured
-// on the manual clock and the server sends each piece only when the test lets it, so the test
-// alone decides how long the client waits between bytes.
+// Either limit says so in one log line, with the address but not its query. The limits are
+// measured on the test's manual clock and the server sends each piece only when the test lets
+// it, so the test alone decides how long the client waits between bytes.
 TEST_F(URLConnectionTest, TimeOutCountsIdleTimeAndTheWholeAnswerHasADeadline) {
-    auto previous = core::sharedClock();
     auto clock = std::make_shared<core::ManualClock>();
-    core::setClock(clock);
+    testsupport::ManualRequestLimits limits(clock);
 
     Reply silent = Reply::text(200, "late");
     silent.gate = std::make_shared<fakehttp::Gate>(); // never opened: no answer at all
@@ -407,7 +407,6 @@ TEST_F(URLConnectionTest, TimeOutCountsIdleTimeAndTheWholeAnswerHasADeadline) {
         EXPECT_EQ(log.lines(), std::vector<std::string>{"net: " + server.url("/trickle") + ": " + said});
         EXPECT_LT(trickle.gate->sent(), c.pieces + 1);
     }
-    core::setClock(previous);
 }
 
 TEST_F(URLConnectionTest, CutConnectionsAreLostConnections) {

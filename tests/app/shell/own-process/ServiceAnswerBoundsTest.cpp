@@ -5,8 +5,10 @@
 
 #include "core/Log.h"
 #include "support/net/FakeHttpServer.h"
+#include "support/net/ManualRequestLimits.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -17,11 +19,14 @@ protected:
         LinkedAppTest::SetUp();
         // The web service's address leads to a server that answers every call alike.
         core::Config::shared().setValue("webservice.baseURL", standIn.url("/webapps/services"));
+        // The requests' limits are measured on the manual clock, which the test moves.
+        limits = std::make_unique<testsupport::ManualRequestLimits>(clock);
     }
     void TearDown() override {
         // Ends what it still holds before the application's requests are cancelled.
         standIn.stop();
         LinkedAppTest::TearDown();
+        limits.reset();
     }
 
     // Each answer a JSON text of 4,000 bytes, one byte at a time as the test lets it.
@@ -88,6 +93,7 @@ protected:
 
     fakehttp::FakeHttpServer standIn;
     core::LogCapture log;
+    std::unique_ptr<testsupport::ManualRequestLimits> limits;
 
 private:
     std::mutex _mutex;

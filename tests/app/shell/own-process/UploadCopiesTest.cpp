@@ -13,9 +13,12 @@
 #include "ui/Label.h"
 #include "ui/TabBarController.h"
 
+#include "support/net/ManualRequestLimits.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 namespace {
@@ -24,6 +27,15 @@ using account_test::FreeWorkout;
 
 class UploadCopiesTest : public LinkedAppTest {
 protected:
+    void SetUp() override {
+        LinkedAppTest::SetUp();
+        // The uploads' time-outs are measured on the manual clock, which the test moves.
+        limits = std::make_unique<testsupport::ManualRequestLimits>(clock);
+    }
+    void TearDown() override {
+        LinkedAppTest::TearDown();
+        limits.reset();
+    }
     // Moves the clock by hand and runs what fell due: turning the loop would wait for the
     // worker that waits for a held answer.
     void advance(double seconds) {
@@ -91,6 +103,8 @@ protected:
         core::RunLoop::main().runPending();
         return label ? label->text() : "<none>";
     }
+
+    std::unique_ptr<testsupport::ManualRequestLimits> limits;
 };
 
 TEST_F(UploadCopiesTest, aHungServiceLeavesEachWorkoutOnceAndTheHistoryAsTrained) {
