@@ -429,6 +429,10 @@ TransferOutcome runExchange(const Request& request, CancelToken& cancel, Transfe
     // request's policy before anything is sent again.
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // A name look-up that hangs is left to finish on its own when the transfer ends (its time
+    // limit passed, or it was cancelled): libcurl would otherwise wait for its resolver thread,
+    // however long the system's resolver takes.
+    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);

@@ -90,6 +90,10 @@ MailTransport::Delivery sendThroughServer(const std::string& url, const MailMess
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // A name look-up that hangs is left to finish on its own when the transfer ends (its time
+    // limit passed, or it was cancelled): libcurl would otherwise wait for its resolver thread,
+    // however long the system's resolver takes.
+    curl_easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     // libcurl keeps these in real time; a shortened request time-out shortens them alike.
