@@ -54,13 +54,12 @@ TEST(TerminationProcess, ASignalInTheMiddleOfAWorkoutKeepsItAndLeavesOneFilePerS
         const std::string data = scratch / "data";
         Rizare stopped(scratch, "stopped",
                        {"--headless", "--scale=1", "--data-dir", data, "--output", scratch / "stopped"},
-                       {.outputToPipe = true});
-        // The picture of the first set, ten seconds into the workout: repetitions are counted.
-        // The child waits at its next line at the latest (a minute later, with most of the day
-        // to go), and the signal comes.
-        ASSERT_TRUE(stopped.readUntil("-first-set.png"));
-        stopped.holdAtNextLine();
+                       {.stopAfter = {"-first-set.png"}});
+        // The picture of the first set, ten seconds into the workout: repetitions are counted,
+        // most of the day is still to go. The child holds there, and the signal comes.
+        ASSERT_TRUE(stopped.comesToAStop()) << stopped.wait(5).err;
         stopped.signal(signal);
+        stopped.resume();
         Outcome o = stopped.wait();
         EXPECT_TRUE(o.endedBy(signal)) << "exited " << o.exited << " status " << o.status << "\n"
                                        << o.out << o.err;
