@@ -307,6 +307,9 @@ int runWindow(const host::LaunchOptions& options, std::unique_ptr<core::DataFold
     windowHost.run();
     incomingURLs.reset();
     application.terminate();
+    // The run loop is done with: nothing is left to keep, and the exit's wait for the console
+    // must not be deaf to a stop.
+    host::TerminationSignals::endAtOnce();
     // A store that could not be made or written was told in the window; its "Quit" ends here.
     if (delegate->storeProblem()) {
         printDataFolderProblem(*delegate->storeProblem());
@@ -370,6 +373,7 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
     RizareDemo demo(output, options.scale.value_or(2.0), std::move(trace));
     bool ok = demo.run();
     device::Application::shared().terminate();
+    host::TerminationSignals::endAtOnce();
     // A store that cannot be made or written is a data folder that cannot be used.
     if (auto delegate = RizareAppDelegate::sharedAppDelegate(); delegate && delegate->storeProblem()) {
         printDataFolderProblem(*delegate->storeProblem());
@@ -396,12 +400,16 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
 int main(int argc, char** argv) {
     // Ctrl-C, a stop from the system, a session that ends: until the launch, the process ends
     // at once; from then on the workout in progress and the stores are kept as when the window
-    // closes, and the process then ends by that signal.
+    // closes, and the process then ends by that signal (without them, when the main thread
+    // waits on something that does not come and cannot get to it in time).
     host::TerminationSignals::install([](int signal) {
         incomingURLs.reset();
         device::Application::shared().terminate();
         host::TerminationSignals::endBySignal(signal);
     });
+    // Our own lines never hold the main thread on an output nobody reads (its writers keep the
+    // two signals blocked).
+    core::Console::start("rizare");
     host::CommandLine commandLine = host::CommandLine::parse(argc, argv, versionText());
     switch (commandLine.outcome) {
     case host::CommandLine::Outcome::Help:

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -24,7 +23,6 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -118,8 +116,6 @@ struct Start {
     EnvironmentChanges environment = {};
     // Standard output to a pipe the test reads (readUntil()).
     bool outputToPipe = false;
-    // The pipe full before the child starts: its first line waits until the test reads.
-    bool outputHeldFromTheStart = false;
     // Standard output, standard error, to a pipe that is full before the child starts and that
     // nobody reads.
     bool outputUnread = false;
@@ -188,12 +184,8 @@ public:
             return true;
         };
         const bool outputUnread = start.outputUnread && unreadPipe(1);
-        if (!outputUnread && (start.outputToPipe || start.outputHeldFromTheStart) &&
-            ::pipe2(pipeEnds, O_CLOEXEC) == 0) {
+        if (!outputUnread && start.outputToPipe && ::pipe2(pipeEnds, O_CLOEXEC) == 0) {
             _pipe = pipeEnds[0];
-            if (start.outputHeldFromTheStart) {
-                EXPECT_TRUE(fillPipe(pipeEnds[1]));
-            }
             posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
         } else if (!outputUnread) {
             posix_spawn_file_actions_addopen(&actions, 1, _out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -334,19 +326,6 @@ public:
         return core::FileSystem::readFile("/proc/" + std::to_string(_pid) + "/wchan").value_or("");
     }
 
-    // Whether the child's main thread comes to wait where `place` says (a part of the kernel
-    // function's name) within `seconds`: looked at every few milliseconds, false as soon as
-    // the child has ended.
-    bool comesToWaitIn(const std::string& place, int seconds) const {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        for (;;) {
-            const std::string where = waitingIn();
-            if (where.find(place) != std::string::npos) return true;
-            if (where.empty() || std::chrono::steady_clock::now() >= giveUp) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-
     // Whether the child ends within the time, without reaping it or reading its output: its
     // process descriptor becomes readable when it ends.
     bool endsWithin(int seconds) const {
@@ -362,7 +341,7 @@ public:
     }
 
 private:
-    // Reads what the pipe holds (the filler of a held output left out); false at its end.
+    // Reads what the pipe holds; false at its end.
     bool readSome() {
         if (_pipe < 0) return false;
         pollfd p{_pipe, POLLIN, 0};
@@ -374,8 +353,7 @@ private:
         char buffer[8192];
         const ssize_t n = ::read(_pipe, buffer, sizeof buffer);
         if (n <= 0) return false;
-        for (ssize_t i = 0; i < n; ++i)
-            if (buffer[i] != '\0') _pending += buffer[i];
+        _pending.append(buffer, static_cast<size_t>(n));
         return true;
     }
 
