@@ -12,6 +12,7 @@
 #include "core/Bundle.h"
 #include "core/Clock.h"
 #include "core/Config.h"
+#include "core/Console.h"
 #include "core/DataFile.h"
 #include "core/DataFolderLock.h"
 #include "core/FileSystem.h"
@@ -71,14 +72,17 @@ std::shared_ptr<const device::Trace> readTrace(const std::string& path) {
     const std::string shownPath = core::shown(path);
     for (const device::TraceIssue& issue : read.errors) {
         if (issue.line > 0)
-            std::fprintf(stderr, "rizare: %s:%d: %s\n", shownPath.c_str(), issue.line, issue.message.c_str());
+            core::Console::error(
+                core::format("rizare: %s:%d: %s", shownPath.c_str(), issue.line, issue.message.c_str()));
         else
-            std::fprintf(stderr, "rizare: --trace: %s\n", issue.message.c_str());
+            core::Console::error(core::format("rizare: --trace: %s", issue.message.c_str()));
     }
     if (read.moreErrors > 0)
-        std::fprintf(stderr, "rizare: %s: ... and %zu more bad lines\n", shownPath.c_str(), read.moreErrors);
+        core::Console::error(
+            core::format("rizare: %s: ... and %zu more bad lines", shownPath.c_str(), read.moreErrors));
     if (!read.trace) {
-        if (read.errors.empty()) std::fprintf(stderr, "rizare: --trace: cannot read %s\n", shownPath.c_str());
+        if (read.errors.empty())
+            core::Console::error(core::format("rizare: --trace: cannot read %s", shownPath.c_str()));
         return nullptr;
     }
     return std::make_shared<const device::Trace>(std::move(*read.trace));
@@ -103,8 +107,9 @@ std::string shownDataRoot() {
 }
 
 void printDataFolderProblem(const core::Folders::Problem& problem) {
-    std::fprintf(stderr, "rizare: the data folder %s cannot be used: %s: %s\n", shownDataRoot().c_str(),
-                 core::shown(problem.folder).c_str(), core::shown(problem.reason).c_str());
+    core::Console::error(core::format("rizare: the data folder %s cannot be used: %s: %s",
+                                      shownDataRoot().c_str(), core::shown(problem.folder).c_str(),
+                                      core::shown(problem.reason).c_str()));
 }
 
 void printDataFolderProblem(const DataFolderFiles::Problem& problem) {
@@ -121,15 +126,15 @@ std::unique_ptr<core::DataFolderLock> lockDataFolder(core::DataFolderLock::Refus
         printDataFolderProblem(core::Folders::Problem{
             refusal->path.empty() ? core::Folders::dataRoot() : refusal->path, refusal->reason});
     } else if (refusal->holder > 0) {
-        std::fprintf(stderr,
-                     "rizare: the data folder %s is in use by rizare in process %d; close that one first, or "
-                     "start this one with another --data-dir\n",
-                     shownDataRoot().c_str(), static_cast<int>(refusal->holder));
+        core::Console::error(core::format(
+            "rizare: the data folder %s is in use by rizare in process %d; close that one first, or "
+            "start this one with another --data-dir",
+            shownDataRoot().c_str(), static_cast<int>(refusal->holder)));
     } else {
-        std::fprintf(stderr,
-                     "rizare: the data folder %s is in use by another rizare; close that one first, or start "
-                     "this one with another --data-dir\n",
-                     shownDataRoot().c_str());
+        core::Console::error(core::format(
+            "rizare: the data folder %s is in use by another rizare; close that one first, or start "
+            "this one with another --data-dir",
+            shownDataRoot().c_str()));
     }
     return nullptr;
 }
@@ -159,9 +164,9 @@ URLRun handOverOrTakeFolder(const std::string& url) {
         const device::URLHandOver::Sent sent = device::URLHandOver::send(root, url);
         if (sent.delivery == device::URLHandOver::Delivery::Delivered) return {0, nullptr};
         if (sent.delivery == device::URLHandOver::Delivery::Refused) {
-            std::fprintf(stderr,
-                         "rizare: the URL did not reach the rizare that runs on the data folder %s: %s\n",
-                         shownDataRoot().c_str(), core::shown(sent.reason).c_str());
+            core::Console::error(
+                core::format("rizare: the URL did not reach the rizare that runs on the data folder %s: %s",
+                             shownDataRoot().c_str(), core::shown(sent.reason).c_str()));
             return {kCannotRun, nullptr};
         }
         // Nothing takes URLs there: whether a rizare runs there all the same.
@@ -173,18 +178,17 @@ URLRun handOverOrTakeFolder(const std::string& url) {
                                : std::string("another rizare");
         if (!sent.reason.empty()) {
             // A file of another kind in the socket's place stays there: that rizare takes no URL.
-            std::fprintf(stderr,
-                         "rizare: the data folder %s is in use by %s, and the URL cannot reach it: %s\n",
-                         shownDataRoot().c_str(), holder.c_str(), core::shown(sent.reason).c_str());
+            core::Console::error(
+                core::format("rizare: the data folder %s is in use by %s, and the URL cannot reach it: %s",
+                             shownDataRoot().c_str(), holder.c_str(), core::shown(sent.reason).c_str()));
             return {kCannotRun, nullptr};
         }
         if (std::chrono::steady_clock::now() >= giveUp) {
-            std::fprintf(
-                stderr,
+            core::Console::error(core::format(
                 "rizare: the data folder %s is in use by %s, which takes no URLs: nothing listens on "
-                "%s; the URL was not handed over\n",
+                "%s; the URL was not handed over",
                 shownDataRoot().c_str(), holder.c_str(),
-                core::shown(core::FileSystem::join(root, device::URLHandOver::kFileName)).c_str());
+                core::shown(core::FileSystem::join(root, device::URLHandOver::kFileName)).c_str()));
             return {kCannotRun, nullptr};
         }
         std::this_thread::sleep_for(kSocketLookAgain);
@@ -192,11 +196,10 @@ URLRun handOverOrTakeFolder(const std::string& url) {
 }
 
 int noWindowForURL(const std::string& why) {
-    std::fprintf(
-        stderr,
+    core::Console::error(core::format(
         "rizare: no rizare window runs on the data folder %s to take the URL, and none can be opened: "
-        "%s\n",
-        shownDataRoot().c_str(), core::shown(why).c_str());
+        "%s",
+        shownDataRoot().c_str(), core::shown(why).c_str()));
     return kCannotRun;
 }
 
@@ -216,7 +219,7 @@ void tellInWindow(host::WindowHost& windowHost, const std::function<void(std::fu
 int runWindow(const host::LaunchOptions& options, std::unique_ptr<core::DataFolderLock> lock) {
     host::WindowHost windowHost(options.host);
     if (!windowHost.open()) {
-        std::fprintf(stderr, "rizare: %s\n", core::shown(windowHost.error()).c_str());
+        core::Console::error(core::format("rizare: %s", core::shown(windowHost.error()).c_str()));
         return kCannotRun;
     }
     if (auto problem = core::Folders::checkDataRoot()) {
@@ -265,8 +268,8 @@ int runWindow(const host::LaunchOptions& options, std::unique_ptr<core::DataFold
     std::string notTaken;
     incomingURLs = device::URLHandOver::listen(core::Folders::dataRoot(), &notTaken);
     if (!incomingURLs)
-        std::fprintf(stderr, "rizare: URLs that other programs open are not taken: %s\n",
-                     core::shown(notTaken).c_str());
+        core::Console::error(core::format("rizare: URLs that other programs open are not taken: %s",
+                                          core::shown(notTaken).c_str()));
     // Voice feedback is heard in the window (RIZARE_AUDIO=recording keeps it silent).
     device::AudioOutput::setDefaultMode(device::AudioOutput::Mode::Device);
     if (!device::MotionSource::trace()) {
@@ -282,9 +285,9 @@ int runWindow(const host::LaunchOptions& options, std::unique_ptr<core::DataFold
             events.push_back(e);
         lying.events = std::move(events);
         device::MotionSource::useTrace(std::make_shared<const device::Trace>(std::move(lying)));
-        std::printf("rizare: the motion sensors lie still; start with --trace=FILE (sample traces are in "
-                    "resources/traces/) or press F5 during a workout for one sit-up\n");
-        std::fflush(stdout);
+        core::Console::out(
+            "rizare: the motion sensors lie still; start with --trace=FILE (sample traces are in "
+            "resources/traces/) or press F5 during a workout for one sit-up");
     }
     keepLocalNotifications();
     auto delegate = RizareAppDelegate::create();
@@ -304,6 +307,9 @@ int runWindow(const host::LaunchOptions& options, std::unique_ptr<core::DataFold
     windowHost.run();
     incomingURLs.reset();
     application.terminate();
+    // The run loop is done with: nothing is left to keep, and the exit's wait for the console
+    // must not be deaf to a stop.
+    host::TerminationSignals::endAtOnce();
     // A store that could not be made or written was told in the window; its "Quit" ends here.
     if (delegate->storeProblem()) {
         printDataFolderProblem(*delegate->storeProblem());
@@ -319,18 +325,19 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
     if (output.empty()) {
         output = freshFolder("rizare-demo-");
         if (output.empty()) {
-            std::fprintf(stderr, "rizare: cannot make a folder for the demonstration in %s: %s\n",
-                         core::shown(std::filesystem::temp_directory_path().string()).c_str(),
-                         std::error_code(errno, std::generic_category()).message().c_str());
+            core::Console::error(
+                core::format("rizare: cannot make a folder for the demonstration in %s: %s",
+                             core::shown(std::filesystem::temp_directory_path().string()).c_str(),
+                             std::error_code(errno, std::generic_category()).message().c_str()));
             return kCannotRun;
         }
     } else {
         std::error_code ec;
         std::filesystem::create_directories(output, ec);
         if (ec || !std::filesystem::is_directory(output)) {
-            std::fprintf(stderr, "rizare: --output: cannot make the folder %s: %s\n",
-                         core::shown(output).c_str(),
-                         (ec ? ec : std::make_error_code(std::errc::not_a_directory)).message().c_str());
+            core::Console::error(
+                core::format("rizare: --output: cannot make the folder %s: %s", core::shown(output).c_str(),
+                             (ec ? ec : std::make_error_code(std::errc::not_a_directory)).message().c_str()));
             return kCannotRun;
         }
     }
@@ -358,15 +365,15 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
         return kCannotRun;
     }
     keepLocalNotifications();
-    std::printf("rizare: demonstration on the manual clock; pictures and report go to %s\n",
-                core::shown(output).c_str());
-    std::fflush(stdout);
+    RizareDemo::print(core::format("rizare: demonstration on the manual clock; pictures and report go to %s",
+                                   core::shown(output).c_str()));
     // The launch makes the stores, which a signal now closes on the run loop the demonstration
     // turns.
     host::TerminationSignals::handleOnRunLoop();
     RizareDemo demo(output, options.scale.value_or(2.0), std::move(trace));
     bool ok = demo.run();
     device::Application::shared().terminate();
+    host::TerminationSignals::endAtOnce();
     // A store that cannot be made or written is a data folder that cannot be used.
     if (auto delegate = RizareAppDelegate::sharedAppDelegate(); delegate && delegate->storeProblem()) {
         printDataFolderProblem(*delegate->storeProblem());
@@ -374,15 +381,17 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
     }
     // Each file it could not write was named above.
     if (!demo.outputWritten()) {
-        std::fprintf(stderr, "rizare: %s, but not every file of it was written into %s\n",
-                     ok ? "the demonstration ran through" : "the demonstration did not run through",
-                     core::shown(output).c_str());
+        core::Console::error(
+            core::format("rizare: %s, but not every file of it was written into %s",
+                         ok ? "the demonstration ran through" : "the demonstration did not run through",
+                         core::shown(output).c_str()));
         return kCannotRun;
     }
-    std::printf("rizare: %s; the report is %s and the pictures are in %s\n",
-                ok ? "the demonstration ran through"
-                   : "the demonstration did not run through (a step failed or the count is off)",
-                core::shown(demo.reportPath()).c_str(), core::shown(output).c_str());
+    RizareDemo::print(
+        core::format("rizare: %s; the report is %s and the pictures are in %s",
+                     ok ? "the demonstration ran through"
+                        : "the demonstration did not run through (a step failed or the count is off)",
+                     core::shown(demo.reportPath()).c_str(), core::shown(output).c_str()));
     return ok ? 0 : kDemonstrationFailed;
 }
 
@@ -391,12 +400,16 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
 int main(int argc, char** argv) {
     // Ctrl-C, a stop from the system, a session that ends: until the launch, the process ends
     // at once; from then on the workout in progress and the stores are kept as when the window
-    // closes, and the process then ends by that signal.
+    // closes, and the process then ends by that signal (without them, when the main thread
+    // waits on something that does not come and cannot get to it in time).
     host::TerminationSignals::install([](int signal) {
         incomingURLs.reset();
         device::Application::shared().terminate();
         host::TerminationSignals::endBySignal(signal);
     });
+    // Our own lines never hold the main thread on an output nobody reads (its writers keep the
+    // two signals blocked).
+    core::Console::start("rizare");
     host::CommandLine commandLine = host::CommandLine::parse(argc, argv, versionText());
     switch (commandLine.outcome) {
     case host::CommandLine::Outcome::Help:
@@ -404,7 +417,8 @@ int main(int argc, char** argv) {
         std::fputs(commandLine.text.c_str(), stdout);
         return 0;
     case host::CommandLine::Outcome::Error:
-        std::fprintf(stderr, "rizare: %s\nrizare --help lists the options.\n", commandLine.text.c_str());
+        core::Console::error(
+            core::format("rizare: %s\nrizare --help lists the options.", commandLine.text.c_str()));
         return kWrongInput;
     case host::CommandLine::Outcome::Run:
         break;
@@ -446,9 +460,9 @@ int main(int argc, char** argv) {
         // A display that is named but cannot be opened is a mistake worth hearing of; no
         // display at all is the ordinary headless machine.
         if (host::WindowHost::displayNamed())
-            std::fprintf(stderr,
-                         "rizare: %s; playing the headless demonstration instead (--headless skips this)\n",
-                         core::shown(why).c_str());
+            core::Console::error(
+                core::format("rizare: %s; playing the headless demonstration instead (--headless skips this)",
+                             core::shown(why).c_str()));
     }
     if (!options.url.empty()) return noWindowForURL("--headless plays the demonstration");
     return runDemo(options, std::move(trace));

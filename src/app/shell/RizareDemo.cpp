@@ -13,6 +13,7 @@
 #include "frameworks/me-area/login/ZVLoginModuleViewController.h"
 #include "frameworks/me-area/login/ZVUINavigationController.h"
 
+#include "core/Console.h"
 #include "core/DateFormat.h"
 #include "core/FileSystem.h"
 #include "core/Format.h"
@@ -31,8 +32,11 @@
 #include "ui/View.h"
 #include "ui/Window.h"
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <numbers>
 
@@ -129,17 +133,49 @@ bool RizareDemo::writeOutput(const std::string& name, std::string_view bytes, st
     std::string why;
     if (core::FileSystem::writeAtomically(path, bytes, 0644, &why)) return true;
     ++_unwritten;
-    std::fprintf(stderr, "rizare: the output folder %s cannot be used: %s: %s\n",
-                 core::shown(_output).c_str(), core::shown(path).c_str(), core::shown(why).c_str());
-    std::fflush(stderr);
+    core::Console::error(core::format("rizare: the output folder %s cannot be used: %s: %s",
+                                      core::shown(_output).c_str(), core::shown(path).c_str(),
+                                      core::shown(why).c_str()));
     if (reason) *reason = std::move(why);
     return false;
 }
 
 void RizareDemo::note(const std::string& line) {
     _report.push_back(line);
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    print(line);
+}
+
+namespace {
+
+// The texts of RIZARE_DEMO_STOP_AFTER, one a line, each until a line of the demonstration
+// has contained it.
+std::vector<std::string>& stopTexts() {
+    static std::vector<std::string> texts = [] {
+        std::vector<std::string> found;
+        const char* value = std::getenv("RIZARE_DEMO_STOP_AFTER");
+        std::string_view rest = value ? value : "";
+        while (!rest.empty()) {
+            const size_t end = std::min(rest.find('\n'), rest.size());
+            if (end > 0) found.emplace_back(rest.substr(0, end));
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
+        return found;
+    }();
+    return texts;
+}
+
+} // namespace
+
+void RizareDemo::print(const std::string& line) {
+    core::Console::out(line);
+    std::vector<std::string>& texts = stopTexts();
+    const auto stop = std::find_if(texts.begin(), texts.end(), [&](const std::string& text) {
+        return line.find(text) != std::string::npos;
+    });
+    if (stop == texts.end()) return;
+    texts.erase(stop);
+    // Every thread of the process holds here until SIGCONT.
+    std::raise(SIGSTOP);
 }
 
 // A shown view of that class, or the view of a shown controller of that class.

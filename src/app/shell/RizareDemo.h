@@ -45,6 +45,12 @@ public:
     // that were not are named on the console with the reason.
     bool outputWritten() const { return _unwritten == 0; }
 
+    // A line of the demonstration's own on the standard output (the console's: it never waits
+    // for a reader). With RIZARE_DEMO_STOP_AFTER set (texts, one a line), the first line that
+    // contains one of its texts stops the process (SIGSTOP) right after it is handed over,
+    // until a SIGCONT: a test or a person holds the run at a step that way, each text once.
+    static void print(const std::string& line);
+
     struct PlannedSet {
         int repetitions = 0;
         int pauseSeconds = 0;

@@ -2,9 +2,9 @@
 
 #include "ZVFrameworkSettings.h"
 
+#include "core/Console.h"
+#include "core/Format.h"
 #include "core/Lock.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -70,7 +70,7 @@ void ZVAudioSessionModule::setDelegate(std::weak_ptr<ZVFrameworkDelegate> delega
 
 void ZVAudioSessionModule::initializeAfterSettingsAndDelegateHaveBeenSet() {
     long status = session().initialize();
-    if (status != 0) std::printf("ERROR INITIALIZING AUDIO SESSION! %ld\n", status);
+    if (status != 0) core::Console::out(core::format("ERROR INITIALIZING AUDIO SESSION! %ld", status));
     setupAudioSession();
     session().setDelegate(std::static_pointer_cast<device::AudioSessionDelegate>(shared_from_this()));
 }

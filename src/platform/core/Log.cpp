@@ -1,9 +1,9 @@
 #include "core/Log.h"
 
+#include "core/Console.h"
 #include "core/Shown.h"
 
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 
 namespace core {
@@ -38,8 +38,7 @@ void Log::write(LogLevel level, std::string_view component, std::string_view mes
         (*sink)(level, line);
         return;
     }
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    Console::error(line);
 }
 
 void Log::setMinimumLevel(LogLevel level) {

@@ -11,17 +11,17 @@ namespace core {
 
 enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3 };
 
-// Plain log lines on stderr: "<component>: <message>", or the message alone without a
-// component. Lines below the minimum level (Info by default) are dropped. Never pass a
-// password, token or secret in a message.
+// Plain log lines on the console's standard error (Console.h): "<component>: <message>", or
+// the message alone without a component. Lines below the minimum level (Info by default) are
+// dropped. Never pass a password, token or secret in a message.
 class Log {
 public:
     static void write(LogLevel level, std::string_view component, std::string_view message);
     static void setMinimumLevel(LogLevel level);
     static LogLevel minimumLevel();
 
-    // Receives each line instead of stderr (tests). Returns the sink it replaced; an empty
-    // sink restores stderr.
+    // Receives each line instead of the console (tests). Returns the sink it replaced; an empty
+    // sink restores the console.
     using Sink = std::function<void(LogLevel level, const std::string& line)>;
     static Sink setSink(Sink sink);
 };

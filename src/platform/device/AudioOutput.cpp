@@ -2,6 +2,7 @@
 
 #include "device/AudioEngine.h"
 
+#include "core/Console.h"
 #include "core/Format.h"
 #include "core/Log.h"
 
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -47,14 +47,15 @@ Engine& engine() {
 bool openDeviceLocked(Engine& e) {
     if (e.deviceOpen) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "Audio: no audio device (%s); clips are only logged\n", SDL_GetError());
+        core::Console::error(
+            core::format("Audio: no audio device (%s); clips are only logged", SDL_GetError()));
         e.logsClips = true;
         return false;
     }
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        std::fprintf(stderr, "Audio: cannot open the audio device (%s); clips are only logged\n",
-                     Mix_GetError());
+        core::Console::error(
+            core::format("Audio: cannot open the audio device (%s); clips are only logged", Mix_GetError()));
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         e.logsClips = true;

@@ -1,15 +1,16 @@
 #include "device/LocalNotifications.h"
 
 #include "core/Clock.h"
+#include "core/Console.h"
 #include "core/DataFile.h"
 #include "core/FileSystem.h"
+#include "core/Format.h"
 #include "core/RunLoop.h"
 #include "core/Shown.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace device {
 
@@ -128,13 +129,14 @@ void LocalNotificationCenter::load() {
     const auto contents = core::DataFile::read(_path, kMaxFileBytes, &reason);
     if (!contents) {
         if (!reason.empty())
-            std::fprintf(stderr, "Local notifications: cannot use %s: %s\n", core::shown(_path).c_str(),
-                         core::shown(reason).c_str());
+            core::Console::error(core::format("Local notifications: cannot use %s: %s",
+                                              core::shown(_path).c_str(), core::shown(reason).c_str()));
         return;
     }
     json document = json::parse(*contents, nullptr, false);
     if (document.is_discarded() || !document.is_array()) {
-        std::fprintf(stderr, "Local notifications: unreadable list %s ignored\n", core::shown(_path).c_str());
+        core::Console::error(
+            core::format("Local notifications: unreadable list %s ignored", core::shown(_path).c_str()));
         return;
     }
     double now = core::now();
@@ -152,8 +154,8 @@ void LocalNotificationCenter::load() {
             if (const auto* d = info.asDictionary()) n.userInfo = *d;
         }
         if (n.fireDate->timeIntervalSince1970() <= now) {
-            std::fprintf(stderr, "Local notification fired while not running: %s\n",
-                         core::shown(n.alertBody).c_str());
+            core::Console::error(core::format("Local notification fired while not running: %s",
+                                              core::shown(n.alertBody).c_str()));
             dropped = true;
             continue;
         }
@@ -180,8 +182,8 @@ void LocalNotificationCenter::save() const {
     // a link in the list's place is neither followed nor replaced.
     std::string reason;
     if (!core::FileSystem::writeAtomically(_path, document.dump(), 0644, &reason))
-        std::fprintf(stderr, "Local notifications: cannot write %s: %s\n", core::shown(_path).c_str(),
-                     core::shown(reason).c_str());
+        core::Console::error(core::format("Local notifications: cannot write %s: %s",
+                                          core::shown(_path).c_str(), core::shown(reason).c_str()));
 }
 
 void LocalNotificationCenter::arm() {

@@ -3,13 +3,14 @@
 #include "device/MotionSource.h"
 
 #include "core/Clock.h"
+#include "core/Console.h"
+#include "core/Format.h"
 #include "core/OperationQueue.h"
 #include "core/RunLoop.h"
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 
 namespace device {
@@ -210,8 +211,8 @@ struct MotionManager::Impl : std::enable_shared_from_this<MotionManager::Impl> {
         auto latch = std::make_shared<Latch>();
         queue->addOperation(std::make_shared<SampleOperation>(std::move(work), latch));
         if (core::clock().isManual() && !latch->wait(kHandlerWaitLimit)) {
-            std::fprintf(stderr, "MotionManager: sample handler still busy after %.0f s; going on\n",
-                         kHandlerWaitLimit);
+            core::Console::error(core::format(
+                "MotionManager: sample handler still busy after %.0f s; going on", kHandlerWaitLimit));
         }
     }
 };

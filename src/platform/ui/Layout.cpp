@@ -9,6 +9,9 @@
 #include "ui/Resources.h"
 #include "ui/View.h"
 
+#include "core/Console.h"
+#include "core/Format.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -789,7 +792,7 @@ bool LayoutCoder::failed() const {
 // ---- Layout ----
 
 void Layout::logError(const std::string& message) {
-    std::fprintf(stderr, "ui: %s\n", message.c_str());
+    core::Console::error(core::format("ui: %s", message.c_str()));
 }
 
 Layout::Result Layout::parse(const std::string& text, const std::shared_ptr<Object>& owner,

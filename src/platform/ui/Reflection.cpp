@@ -1,7 +1,9 @@
 #include "ui/Reflection.h"
 
+#include "core/Console.h"
+#include "core/Format.h"
+
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 
 namespace ui {
@@ -354,7 +356,7 @@ ClassInfo& ClassRegistry::define(const std::string& name, const ClassInfo* super
     std::lock_guard lock(_mutex);
     auto& slot = _classes[name];
     if (slot) {
-        std::fprintf(stderr, "ui: class \"%s\" registered twice\n", name.c_str());
+        core::Console::error(core::format("ui: class \"%s\" registered twice", name.c_str()));
         std::abort();
     }
     slot = std::make_unique<ClassInfo>(name, superclass, std::move(factory));
@@ -369,7 +371,8 @@ size_t detail::countColons(const std::string& selector) {
 }
 
 void reportBadSelector(const char* selector, size_t arity) {
-    std::fprintf(stderr, "ui: selector \"%s\" does not fit a method of %zu arguments\n", selector, arity);
+    core::Console::error(
+        core::format("ui: selector \"%s\" does not fit a method of %zu arguments", selector, arity));
     std::abort();
 }
 

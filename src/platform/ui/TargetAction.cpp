@@ -2,7 +2,8 @@
 
 #include "ui/KeyValue.h"
 
-#include <cstdio>
+#include "core/Console.h"
+#include "core/Format.h"
 
 namespace ui {
 
@@ -16,7 +17,8 @@ bool TargetAction::send(const std::shared_ptr<Object>& sender) const {
     if (!t) return false;
     const MethodInfo* m = t->classInfo().findMethod(selector);
     if (!m) {
-        std::fprintf(stderr, "ui: %s does not answer action %s\n", t->className().c_str(), selector.c_str());
+        core::Console::error(
+            core::format("ui: %s does not answer action %s", t->className().c_str(), selector.c_str()));
         return false;
     }
     std::vector<Variant> args;

@@ -60,10 +60,9 @@ TEST(DataFolderProcess, ASecondRunOnAFolderInUseSaysWhoHasItAndAKilledRunLeavesN
     const std::string data = scratch / "data";
     Rizare first(scratch, "first",
                  {"--headless", "--scale=1", "--data-dir", data, "--output", scratch / "first"},
-                 {.outputToPipe = true});
-    ASSERT_TRUE(first.readUntil("rizare: demonstration on the manual clock"));
-    // The first run keeps the folder while it waits at its next line.
-    first.holdAtNextLine();
+                 {.stopAfter = {"rizare: demonstration on the manual clock"}});
+    // The first run keeps the folder while it holds there.
+    ASSERT_TRUE(first.comesToAStop()) << first.wait(5).err;
 
     Outcome second =
         run(scratch, "second", {"--headless", "--data-dir", data, "--output", scratch / "second"});
@@ -207,14 +206,14 @@ TEST(DataFolderProcess, FoldersSwappedForLinksWhileTheApplicationRunsLeadNowhere
     const auto before = snapshot(users);
     Rizare rizare(scratch, "swapped",
                   {"--headless", "--scale=1", "--data-dir", data, "--output", scratch / "out"},
-                  {.outputToPipe = true});
-    ASSERT_TRUE(rizare.readUntil("rizare: demonstration on the manual clock"));
-    // The run waits at its next line, before the launch.
-    rizare.holdAtNextLine();
+                  {.stopAfter = {"step: launch"}});
+    // The run holds past its start-up checks, before the launch.
+    ASSERT_TRUE(rizare.comesToAStop()) << rizare.wait(5).err;
     for (const char* folder : {"Library", "Documents"}) {
         fs::rename(data + "/" + folder, data + "/" + folder + ".moved");
         fs::create_symlink(users + "/" + folder, data + "/" + folder);
     }
+    rizare.resume();
 
     Outcome o = rizare.wait();
     ASSERT_TRUE(o.exited) << "ended by signal " << o.status << o.err;

@@ -1,14 +1,16 @@
 #pragma once
 // The rizare executable as a person starts it, in a process of its own: its arguments and
 // environment, its exit status, its messages and the files it leaves. Its output goes to
-// files, or its standard output to a pipe that the test reads line by line as the child goes;
-// a pipe the test leaves full holds the child at its next line until the test reads on.
+// files, or its standard output to a pipe that the test reads line by line as the child goes,
+// or to pipes that are full before it starts and that nobody reads. A demonstration holds
+// itself at a line of its own that the test names (RIZARE_DEMO_STOP_AFTER) until the test
+// lets it go on.
 #include "core/FileSystem.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -21,7 +23,6 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -63,7 +64,7 @@ private:
 
 // Fills the pipe whose writing end is `writeEnd` through a writer of its own (a non-blocking
 // flag on that end would reach the child that writes there), with NUL bytes, which the child
-// never writes, so that reading can leave them out.
+// never writes.
 inline bool fillPipe(int writeEnd) {
     const int fd =
         ::open(("/proc/self/fd/" + std::to_string(writeEnd)).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -113,10 +114,15 @@ inline std::vector<char*> nullEnded(std::vector<std::string>& texts) {
 struct Start {
     // Environment changes: a value sets the variable, none removes it.
     EnvironmentChanges environment = {};
-    // Standard output to a pipe the test reads (readLine(), holdAtNextLine()).
+    // Standard output to a pipe the test reads (readUntil()).
     bool outputToPipe = false;
-    // The pipe full before the child starts: its first line waits until the test reads.
-    bool outputHeldFromTheStart = false;
+    // Standard output, standard error, to a pipe that is full before the child starts and that
+    // nobody reads.
+    bool outputUnread = false;
+    bool errorsUnread = false;
+    // The demonstration stops itself (SIGSTOP) after the first line of its own that contains
+    // each of these texts, until resume() (RIZARE_DEMO_STOP_AFTER).
+    std::vector<std::string> stopAfter = {};
     // The largest file the child may write (bytes); a larger write fails with "File too large".
     std::optional<rlim_t> fileSizeLimit = std::nullopt;
     // The child's address space (bytes): an allocation past it fails. Left out in the
@@ -151,6 +157,12 @@ public:
                                       {"RIZARE_AUDIO", std::nullopt},
                                       {"RIZARE_DATA_DIR", scratch / "user-data"},
                                       {"RIZARE_CONFIG", scratch / "no-config.json"}};
+        if (!start.stopAfter.empty()) {
+            std::string texts;
+            for (const std::string& text : start.stopAfter)
+                texts += (texts.empty() ? "" : "\n") + text;
+            changes.push_back({"RIZARE_DEMO_STOP_AFTER", texts});
+        }
         changes.insert(changes.end(), start.environment.begin(), start.environment.end());
         std::vector<std::string> envText = environmentWith(changes);
 
@@ -160,16 +172,26 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         int pipeEnds[2] = {-1, -1};
-        if ((start.outputToPipe || start.outputHeldFromTheStart) && ::pipe2(pipeEnds, O_CLOEXEC) == 0) {
+        // The writing ends of the unread pipes; their reading ends stay open until the end.
+        std::vector<int> unreadEnds;
+        const auto unreadPipe = [&](int descriptor) {
+            int ends[2];
+            if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+            _unread.push_back(ends[0]);
+            unreadEnds.push_back(ends[1]);
+            EXPECT_TRUE(fillPipe(ends[1]));
+            posix_spawn_file_actions_adddup2(&actions, ends[1], descriptor);
+            return true;
+        };
+        const bool outputUnread = start.outputUnread && unreadPipe(1);
+        if (!outputUnread && start.outputToPipe && ::pipe2(pipeEnds, O_CLOEXEC) == 0) {
             _pipe = pipeEnds[0];
-            if (start.outputHeldFromTheStart) {
-                EXPECT_TRUE(fillPipe(pipeEnds[1]));
-            }
             posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-        } else {
+        } else if (!outputUnread) {
             posix_spawn_file_actions_addopen(&actions, 1, _out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         }
-        posix_spawn_file_actions_addopen(&actions, 2, _err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (!start.errorsUnread || !unreadPipe(2))
+            posix_spawn_file_actions_addopen(&actions, 2, _err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         // Limits and ignored signals go to the child with it.
         struct rlimit limit {};
         ::getrlimit(RLIMIT_FSIZE, &limit);
@@ -196,6 +218,8 @@ public:
         }
         posix_spawn_file_actions_destroy(&actions);
         if (pipeEnds[1] >= 0) ::close(pipeEnds[1]);
+        for (int end : unreadEnds)
+            ::close(end);
     }
 
     ~Rizare() {
@@ -204,6 +228,8 @@ public:
             ::waitpid(_pid, nullptr, 0);
         }
         if (_pipe >= 0) ::close(_pipe);
+        for (int end : _unread)
+            ::close(end);
     }
     Rizare(const Rizare&) = delete;
     Rizare& operator=(const Rizare&) = delete;
@@ -227,8 +253,21 @@ public:
         }
     }
 
-    // Fills the pipe: the child's next line waits until the test reads again.
-    void holdAtNextLine() { ASSERT_TRUE(fillPipe(_pipe)); }
+    // Whether the child comes to a stop of its own (Start::stopAfter) within `seconds`: false
+    // as soon as it has ended.
+    bool comesToAStop(int seconds = 120) const {
+        bool stopped = false;
+        const auto cameToAStopOrEnded = [&] {
+            const char state = this->state();
+            stopped = state == 'T';
+            return stopped || state == 0;
+        };
+        return testsupport::waitWithoutTurning(cameToAStopOrEnded, "rizare to stop at the line named",
+                                               seconds) &&
+               stopped;
+    }
+    // Lets a child that stopped itself go on.
+    void resume() const { ::kill(_pid, SIGCONT); }
 
     // True once the child has ended; it does not wait. A test whose main loop the child needs
     // (to answer it) turns the loop until then.
@@ -268,35 +307,27 @@ public:
         return o;
     }
 
-    // Where in the kernel the child's main thread waits ("anon_pipe_write", "wait_for_partner"),
+    // The child's state as the system tells it ('R' running, 'S' waiting, 'T' stopped...); 0
+    // once it has ended (an ended child that is not reaped yet is a zombie).
+    char state() const {
+        // "pid (name) state ...".
+        const std::string stat =
+            core::FileSystem::readFile("/proc/" + std::to_string(_pid) + "/stat").value_or("");
+        const size_t name = stat.rfind(')');
+        if (name == std::string::npos || name + 2 >= stat.size()) return 0;
+        const char state = stat[name + 2];
+        return state == 'Z' || state == 'X' ? 0 : state;
+    }
+
+    // Where in the kernel the child's main thread waits ("wait_for_partner", "do_sys_poll"),
     // "0" while it runs; empty once it has ended.
     std::string waitingIn() const {
-        const std::string proc = "/proc/" + std::to_string(_pid);
-        // "pid (name) state ...": an ended child that is not reaped yet is a zombie.
-        const std::string stat = core::FileSystem::readFile(proc + "/stat").value_or("");
-        const size_t name = stat.rfind(')');
-        if (name == std::string::npos || name + 2 >= stat.size() || stat[name + 2] == 'Z' ||
-            stat[name + 2] == 'X')
-            return {};
-        return core::FileSystem::readFile(proc + "/wchan").value_or("");
+        if (state() == 0) return {};
+        return core::FileSystem::readFile("/proc/" + std::to_string(_pid) + "/wchan").value_or("");
     }
 
-    // Whether the child's main thread comes to wait where `place` says (a part of the kernel
-    // function's name) within `seconds`: looked at every few milliseconds, false as soon as
-    // the child has ended.
-    bool comesToWaitIn(const std::string& place, int seconds) const {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        for (;;) {
-            const std::string where = waitingIn();
-            if (where.find(place) != std::string::npos) return true;
-            if (where.empty() || std::chrono::steady_clock::now() >= giveUp) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-
-    // Whether the child ends within the time, without reaping it or reading its output (a
-    // child held at its next line stays held): its process descriptor becomes readable when
-    // it ends.
+    // Whether the child ends within the time, without reaping it or reading its output: its
+    // process descriptor becomes readable when it ends.
     bool endsWithin(int seconds) const {
         const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, _pid, 0));
         if (descriptor < 0) return true; // no descriptor: the caller waits as long as it takes
@@ -310,7 +341,7 @@ public:
     }
 
 private:
-    // Reads what the pipe holds (the filler of holdAtNextLine() left out); false at its end.
+    // Reads what the pipe holds; false at its end.
     bool readSome() {
         if (_pipe < 0) return false;
         pollfd p{_pipe, POLLIN, 0};
@@ -322,8 +353,7 @@ private:
         char buffer[8192];
         const ssize_t n = ::read(_pipe, buffer, sizeof buffer);
         if (n <= 0) return false;
-        for (ssize_t i = 0; i < n; ++i)
-            if (buffer[i] != '\0') _pending += buffer[i];
+        _pending.append(buffer, static_cast<size_t>(n));
         return true;
     }
 
@@ -334,6 +364,7 @@ private:
     int _status = 0;
     struct rusage _usage {};
     int _pipe = -1;
+    std::vector<int> _unread;
     std::string _read, _pending;
 };
 

@@ -85,10 +85,9 @@ TEST(StoreLocksProcess, AReaderMeanwhileLeavesTheJournalAndAWorkoutSavedAfterItS
     {
         Rizare killed(scratch, "killed",
                       {"--headless", "--scale=1", "--data-dir", data, "--output", scratch / "killed"},
-                      {.outputToPipe = true});
-        // In the first set of the day: every store is open. The child waits at its next line.
-        ASSERT_TRUE(killed.readUntil("-first-set.png"));
-        killed.holdAtNextLine();
+                      {.stopAfter = {"-first-set.png", "-outcome.png"}});
+        // In the first set of the day: every store is open. The child holds there.
+        ASSERT_TRUE(killed.comesToAStop()) << killed.wait(5).err;
         {
             SCOPED_TRACE("a first launch");
             // The application's store, the account's and the sync record's.
@@ -99,8 +98,8 @@ TEST(StoreLocksProcess, AReaderMeanwhileLeavesTheJournalAndAWorkoutSavedAfterItS
         EXPECT_TRUE(fs::exists(main + "-shm"));
 
         // The day's workout is stored once the summary is closed; then the process is killed.
-        ASSERT_TRUE(killed.readUntil("-outcome.png"));
-        killed.holdAtNextLine();
+        killed.resume();
+        ASSERT_TRUE(killed.comesToAStop()) << killed.wait(5).err;
         killed.signal(SIGKILL);
         Outcome o = killed.wait();
         EXPECT_TRUE(o.endedBy(SIGKILL)) << o.out << o.err;
@@ -108,14 +107,14 @@ TEST(StoreLocksProcess, AReaderMeanwhileLeavesTheJournalAndAWorkoutSavedAfterItS
 
     Rizare next(scratch, "next",
                 {"--headless", "--scale=1", "--data-dir", data, "--output", scratch / "next"},
-                {.outputToPipe = true});
-    ASSERT_TRUE(next.readUntil("-first-set.png"));
-    next.holdAtNextLine();
+                {.stopAfter = {"-first-set.png"}});
+    ASSERT_TRUE(next.comesToAStop()) << next.wait(5).err;
     {
         SCOPED_TRACE("a launch on the stores of an earlier run");
         // The badges' store too.
         expectEveryStoreLockedBy(next, data, 4);
     }
+    next.resume();
     Outcome o = next.wait();
     EXPECT_TRUE(o.exited && o.status == 0) << o.out << o.err;
     EXPECT_NE(report(scratch / "next").find("workouts stored before the demonstration: 1"), std::string::npos)

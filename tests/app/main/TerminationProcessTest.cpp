@@ -1,9 +1,12 @@
 // The application stopped from outside: SIGTERM or SIGINT in the middle of a workout keeps the
 // workout as Stop & Save keeps it, leaves every store as one file, and ends the process by
-// that signal; the next start finds the workout. In the window, under a virtual display, a
-// signal ends the run the same way. Before the launch, while the start waits for something
-// that does not come, a signal ends the run at once.
+// that signal, also while nobody reads its output (a run whose output nobody reads ends as
+// usual without one); the next start finds the workout. In the window, under a virtual
+// display, a signal ends the run the same way. Before the launch, while the start waits for
+// something that does not come, a signal ends the run at once; and when the window waits on a
+// display that stopped answering, the first signal still ends it.
 #include "RizareProcess.h"
+#include "StoppingDisplay.h"
 #include "VirtualDisplay.h"
 
 #include "core/Descriptor.h"
@@ -47,30 +50,43 @@ std::vector<std::pair<int, int>> storedWorkouts(const std::string& data) {
     return found;
 }
 
+// The demonstration on `data`, held in the first set of the day, ten seconds into the workout
+// (repetitions are counted, most of the day is still to go), where `signal` comes.
+Outcome stoppedInTheFirstSet(const Scratch& scratch, const std::string& data, int signal, Start start) {
+    start.stopAfter = {"-first-set.png"};
+    Rizare stopped(scratch, "stopped",
+                   {"--headless", "--scale=1", "--data-dir", data, "--output", scratch / "stopped"}, start);
+    if (!stopped.comesToAStop()) {
+        ADD_FAILURE() << "it did not come to the first set";
+        return stopped.wait(5);
+    }
+    stopped.signal(signal);
+    stopped.resume();
+    // Within a few seconds. (Had the main thread not got to the signal, the process would end
+    // all the same, but without the workout.)
+    EXPECT_TRUE(stopped.endsWithin(20)) << "it still waits in \"" << stopped.waitingIn() << "\"";
+    return stopped.wait();
+}
+
+// The day's workout as far as it went, and every store closed as one file.
+void expectTheWorkoutKept(const std::string& data, const Outcome& o) {
+    EXPECT_EQ(journalsIn(data), std::vector<std::string>{});
+    auto workouts = storedWorkouts(data);
+    ASSERT_EQ(workouts.size(), 1u) << o.out << o.err;
+    EXPECT_GE(workouts[0].first, 1);
+    EXPECT_LT(workouts[0].first, workouts[0].second);
+}
+
 TEST(TerminationProcess, ASignalInTheMiddleOfAWorkoutKeepsItAndLeavesOneFilePerStore) {
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
         Scratch scratch;
         const std::string data = scratch / "data";
-        Rizare stopped(scratch, "stopped",
-                       {"--headless", "--scale=1", "--data-dir", data, "--output", scratch / "stopped"},
-                       {.outputToPipe = true});
-        // The picture of the first set, ten seconds into the workout: repetitions are counted.
-        // The child waits at its next line at the latest (a minute later, with most of the day
-        // to go), and the signal comes.
-        ASSERT_TRUE(stopped.readUntil("-first-set.png"));
-        stopped.holdAtNextLine();
-        stopped.signal(signal);
-        Outcome o = stopped.wait();
+        Outcome o = stoppedInTheFirstSet(scratch, data, signal, {});
         EXPECT_TRUE(o.endedBy(signal)) << "exited " << o.exited << " status " << o.status << "\n"
                                        << o.out << o.err;
         EXPECT_EQ(o.out.find("day-done"), std::string::npos) << o.out;
-        EXPECT_EQ(journalsIn(data), std::vector<std::string>{});
-        // The day's workout, as far as it went.
-        auto workouts = storedWorkouts(data);
-        ASSERT_EQ(workouts.size(), 1u) << o.out << o.err;
-        EXPECT_GE(workouts[0].first, 1);
-        EXPECT_LT(workouts[0].first, workouts[0].second);
+        ASSERT_NO_FATAL_FAILURE(expectTheWorkoutKept(data, o));
 
         // The next start finds it and goes on as usual.
         Outcome next = run(scratch, "next",
@@ -82,6 +98,39 @@ TEST(TerminationProcess, ASignalInTheMiddleOfAWorkoutKeepsItAndLeavesOneFilePerS
         EXPECT_EQ(journalsIn(data), std::vector<std::string>{});
         EXPECT_EQ(storedWorkouts(data).size(), 2u);
     }
+}
+
+// Its standard output and error are pipes that were full before it started and that nobody
+// reads: its lines wait for a reader, never the main thread, and the first signal is heard.
+TEST(TerminationProcess, ASignalInTheMiddleOfAWorkoutWhoseOutputNobodyReadsKeepsItAndEndsTheRun) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        Scratch scratch;
+        const std::string data = scratch / "data";
+        Outcome o = stoppedInTheFirstSet(scratch, data, signal, {.outputUnread = true, .errorsUnread = true});
+        EXPECT_TRUE(o.endedBy(signal)) << "exited " << o.exited << " status " << o.status;
+        ASSERT_NO_FATAL_FAILURE(expectTheWorkoutKept(data, o));
+    }
+}
+
+// Without a signal, a run whose output nobody reads does its work and ends as usual: at its
+// end it waits for its output only until the output has taken nothing for a few seconds. (Its
+// standard error goes to a file: a sanitizer's report at the exit is written straight to it,
+// and would wait for a reader.)
+TEST(TerminationProcess, ARunWhoseOutputNobodyReadsEndsWithItsWorkDone) {
+    Scratch scratch;
+    const std::string data = scratch / "data";
+    Rizare unread(scratch, "unread",
+                  {"--headless", "--scale=1", "--data-dir", data, "--output", scratch / "out"},
+                  {.outputUnread = true});
+    EXPECT_TRUE(unread.endsWithin(120)) << "it still waits in \"" << unread.waitingIn() << "\"";
+    Outcome o = unread.wait();
+    EXPECT_TRUE(o.exited && o.status == 0) << "exited " << o.exited << " status " << o.status << "\n"
+                                           << o.err;
+    EXPECT_NE(report(scratch / "out").find("steps not run: none"), std::string::npos)
+        << report(scratch / "out");
+    EXPECT_EQ(storedWorkouts(data).size(), 1u);
+    EXPECT_EQ(journalsIn(data), std::vector<std::string>{});
 }
 
 TEST(TerminationProcess, InTheWindowASignalEndsTheRunWithItsStoresClosed) {
@@ -108,26 +157,29 @@ TEST(TerminationProcess, InTheWindowASignalEndsTheRunWithItsStoresClosed) {
     EXPECT_EQ(journalsIn(data), std::vector<std::string>{});
 }
 
-// The demonstration waits to print its first line into an output that nobody reads: it got
-// there past a configuration file that is a FIFO, which it passed over without waiting for a
-// writer. Nothing is launched yet, and a signal ends the run where it waits.
-TEST(TerminationProcess, ASignalWhileTheStartWaitsForItsOutputEndsTheRunAtOnce) {
+// The demonstration's start, past a configuration file that is a FIFO (passed over without
+// waiting for a writer), with an output nobody reads: a signal as it comes to the launch ends
+// the run by that signal within moments, whether the launch had begun or not (nothing is kept
+// then, or the stores are closed), although the lines it holds are never written.
+TEST(TerminationProcess, ASignalAsTheRunStartsEndsItWhileNobodyReadsItsOutput) {
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
         Scratch scratch;
         const std::string fifo = scratch / "config.json";
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         Rizare held(scratch, "held", {"--headless", "--scale=1", "--output", scratch / "out"},
-                    {.environment = {{"RIZARE_CONFIG", fifo}}, .outputHeldFromTheStart = true});
-        ASSERT_TRUE(held.comesToWaitIn("pipe_write", 120)) << "it waits in \"" << held.waitingIn() << "\"";
+                    {.environment = {{"RIZARE_CONFIG", fifo}},
+                     .outputUnread = true,
+                     .stopAfter = {"rizare: demonstration on the manual clock"}});
+        ASSERT_TRUE(held.comesToAStop()) << held.wait(5).err;
         held.signal(signal);
-        // Its output stays unread: the run ends where it waits, or not at all.
-        EXPECT_TRUE(held.endsWithin(60)) << "it still waits in \"" << held.waitingIn() << "\"";
+        held.resume();
+        EXPECT_TRUE(held.endsWithin(20)) << "it still waits in \"" << held.waitingIn() << "\"";
         Outcome o = held.wait();
         EXPECT_TRUE(o.endedBy(signal)) << "exited " << o.exited << " status " << o.status << "\n" << o.err;
         EXPECT_NE(o.err.find("Config: ignoring " + fifo + ": it is not a regular file"), std::string::npos)
             << o.err;
-        EXPECT_FALSE(fs::exists(scratch / "out/data/Documents/rizare.sqlite"));
+        EXPECT_EQ(journalsIn(scratch / "out/data"), std::vector<std::string>{});
     }
 }
 
@@ -160,6 +212,36 @@ TEST(TerminationProcess, ASignalWhileTheDisplayDoesNotAnswerEndsTheRun) {
     Outcome o = window.wait();
     EXPECT_TRUE(o.endedBy(SIGTERM)) << "exited " << o.exited << " status " << o.status << "\n" << o.err;
     EXPECT_FALSE(fs::exists(data + "/Documents/rizare.sqlite"));
+}
+
+// The window's display stops answering after the launch: the main thread waits in the X
+// library for an answer that never comes and turns its run loop no more. The first signal
+// ends the run all the same, by that signal, once the application has had its time to save;
+// nothing is saved then (the main thread never got to it), but the process does not stay.
+TEST(TerminationProcess, AFirstSignalEndsTheRunWhileTheMainThreadWaitsOnADisplayThatStoppedAnswering) {
+    if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
+    VirtualDisplay server;
+    ASSERT_FALSE(server.name().empty());
+    StoppingDisplay display(server.name());
+    ASSERT_FALSE(display.name().empty()) << "no free port for the display";
+    Scratch scratch;
+    const std::string data = scratch / "data";
+    Start start = windowOn(display.name());
+    start.outputToPipe = true;
+    Rizare window(scratch, "window", {"--data-dir", data}, start);
+    // The window is open and the application launches right after this line; its screens
+    // come and go for some seconds after it.
+    ASSERT_TRUE(window.readUntil("the motion sensors lie still")) << window.wait(5).err;
+    display.stopAnswering();
+    ASSERT_TRUE(testsupport::waitWithoutTurning([&] { return display.waitedOn(); },
+                                                "the window to wait on the display", 120));
+    window.signal(SIGTERM);
+    EXPECT_TRUE(window.endsWithin(60)) << "it still waits in \"" << window.waitingIn() << "\"";
+    Outcome o = window.wait();
+    EXPECT_TRUE(o.endedBy(SIGTERM)) << "exited " << o.exited << " status " << o.status << "\n" << o.err;
+    // Ended without the main thread: the socket for URLs, which the application takes down as
+    // it ends, is still there.
+    EXPECT_TRUE(fs::exists(data + "/rizare.socket"));
 }
 
 } // namespace
