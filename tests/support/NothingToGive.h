@@ -8,7 +8,9 @@
 #include "core/OutsideFile.h"
 #include "support/Wait.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -21,6 +23,17 @@
 #include <unistd.h>
 
 namespace testsupport {
+
+// Why the kernel's log cannot be opened here (reading it takes CAP_SYSLOG), for a test of it to
+// be skipped with; none when it can.
+inline std::optional<std::string> kernelLogUnreadable() {
+    const int probe = ::open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0)
+        return "/proc/kmsg cannot be opened here (" + std::string(std::strerror(errno)) +
+               "): reading it takes CAP_SYSLOG";
+    ::close(probe);
+    return std::nullopt;
+}
 
 class NothingToGive {
 public:

@@ -3,6 +3,8 @@
 // that names it and says why, and the run goes on as without a file.
 #include "RizareProcess.h"
 
+#include "support/NothingToGive.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -102,11 +104,7 @@ TEST(ConfigurationProcess, AFileOfAnotherKindOrTooLargeIsPassedOverWithOneLine) 
 // messages waiting there are read it has nothing to give until the next one. It is passed over
 // with one line, as a FIFO is, and the run goes on; reading it never waits.
 TEST(ConfigurationProcess, AFileWithNothingToGiveNowIsPassedOverWithOneLine) {
-    const int probe = ::open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (probe < 0)
-        GTEST_SKIP() << "/proc/kmsg cannot be opened here (" << std::strerror(errno)
-                     << "): reading it takes CAP_SYSLOG";
-    ::close(probe);
+    if (const auto unreadable = testsupport::kernelLogUnreadable()) GTEST_SKIP() << *unreadable;
     Scratch scratch;
     Outcome o = run(scratch, "kmsg", {"--headless", "--scale=1", "--output", scratch / "out"}, "/proc/kmsg");
     EXPECT_TRUE(o.exited && o.status == 0) << "exited " << o.exited << " status " << o.status << "\n"

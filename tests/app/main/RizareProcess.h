@@ -6,6 +6,7 @@
 // itself at a line of its own that the test names (RIZARE_DEMO_STOP_AFTER) until the test
 // lets it go on.
 #include "core/FileSystem.h"
+#include "support/ProcessMemory.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -130,17 +131,7 @@ struct Start {
     std::optional<rlim_t> addressSpaceLimit = std::nullopt;
 };
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr bool kSanitizedBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-inline constexpr bool kSanitizedBuild = true;
-#else
-inline constexpr bool kSanitizedBuild = false;
-#endif
-#else
-inline constexpr bool kSanitizedBuild = false;
-#endif
+using testsupport::kSanitizedBuild;
 
 // Starts rizare with the arguments. The environment is the test's, with the data root,
 // configuration and display pointing nowhere the user keeps anything; `start` changes it.

@@ -3,6 +3,8 @@
 // waiting for a writer or echoing megabytes.
 #include "RizareProcess.h"
 
+#include "support/NothingToGive.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -60,11 +62,7 @@ TEST(TraceProcess, WhatIsNoTraceFileIsToldWithoutReadingItWhole) {
 // messages waiting there are read it has nothing to give until the next one. It is refused with
 // the reason, and reading it never waits.
 TEST(TraceProcess, AFileWithNothingToGiveNowIsRefused) {
-    const int probe = ::open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (probe < 0)
-        GTEST_SKIP() << "/proc/kmsg cannot be opened here (" << std::strerror(errno)
-                     << "): reading it takes CAP_SYSLOG";
-    ::close(probe);
+    if (const auto unreadable = testsupport::kernelLogUnreadable()) GTEST_SKIP() << *unreadable;
     Scratch scratch;
     Outcome o = run(scratch, "kmsg", {"--headless", "--trace", "/proc/kmsg", "--output", scratch / "out"});
     expectRefused(o, "rizare: --trace: /proc/kmsg cannot be read: it has nothing to give now (it is no "

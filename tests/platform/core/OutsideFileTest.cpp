@@ -89,11 +89,7 @@ TEST(OutsideFile, AFileWithNothingToGiveNowIsRefusedWithoutWaiting) {
 // The kernel's log as root reads it: stat calls it a regular file of no size, and once the
 // messages waiting there are read it has nothing to give until the next one.
 TEST(OutsideFile, TheKernelLogIsRefusedWithoutWaiting) {
-    const int probe = ::open("/proc/kmsg", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (probe < 0)
-        GTEST_SKIP() << "/proc/kmsg cannot be opened here (" << std::strerror(errno)
-                     << "): reading it takes CAP_SYSLOG";
-    ::close(probe);
+    if (const auto unreadable = testsupport::kernelLogUnreadable()) GTEST_SKIP() << *unreadable;
     expectRefusedWithoutWaiting("/proc/kmsg");
 }
 

@@ -13,6 +13,7 @@
 #include "support/HeldQueue.h"
 #include "support/NothingToGive.h"
 #include "support/OutsidePictures.h"
+#include "support/ProcessMemory.h"
 
 #include "core/DataFile.h"
 #include "core/FileSystem.h"
@@ -299,35 +300,9 @@ TEST_F(ImagePickerControllerTest, theEditedSquareIsCentredAndAtMost2048PixelsASi
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizedBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitizedBuild = true;
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-
-// A value of /proc/self/status in KiB ("VmRSS:", "VmHWM:"); -1 when missing.
-long statusKiB(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + std::strlen(key), nullptr, 10);
-    return -1;
-}
-
-// The process's peak resident memory set to what it holds now; false where the kernel does
-// not allow it.
-bool resetPeakMemory() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return clear.good() && statusKiB("VmHWM:") <= statusKiB("VmRSS:") + 1024;
-}
+using testsupport::kSanitizedBuild;
+using testsupport::resetPeakMemory;
+using testsupport::statusKiB;
 
 // Three pictures of 4096 x 4096, 64 MiB each decoded, on the picker's own queues: the grid
 // decodes one after another, and the first is chosen as soon as it shows, while the grid

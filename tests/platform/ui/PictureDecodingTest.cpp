@@ -3,6 +3,7 @@
 // premultiplied pixels; and decoding a picture takes about its decoded size (4 bytes a pixel) of
 // memory, not a second copy of it.
 #include "support/OutsidePictures.h"
+#include "support/ProcessMemory.h"
 #include "ui/Image.h"
 
 #include <gtest/gtest.h>
@@ -267,26 +268,8 @@ TEST(PictureDecodingTest, everyKindOfPngGivesItsPremultipliedPixels) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-// A value of /proc/self/status in KiB ("VmRSS:", "VmHWM:"); -1 when missing.
-long statusKiB(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + std::strlen(key), nullptr, 10);
-    return -1;
-}
+using testsupport::kAddressSanitizer;
+using testsupport::statusKiB;
 
 struct Decoded {
     int width = 0;
