@@ -15,8 +15,9 @@ namespace core {
 // so that their lines keep their order.
 //
 // Only our own lines go this way. What libraries and sanitizers write, and the report of a
-// fatal error (Abort.h), still go straight to the descriptors, so that a crash report is never
-// lost in a queue.
+// fatal error, still go straight to the descriptors, so that a crash report is never lost in a
+// queue: a line said just before the process is ended on purpose goes through
+// core::abortWithBacktrace (Abort.h), never through the log or this console.
 class Console {
 public:
     using Clock = std::chrono::steady_clock;

@@ -1,10 +1,9 @@
 #include "ui/Reflection.h"
 
-#include "core/Console.h"
+#include "core/Abort.h"
 #include "core/Format.h"
 
 #include <cctype>
-#include <cstdlib>
 
 namespace ui {
 
@@ -356,8 +355,7 @@ ClassInfo& ClassRegistry::define(const std::string& name, const ClassInfo* super
     std::lock_guard lock(_mutex);
     auto& slot = _classes[name];
     if (slot) {
-        core::Console::error(core::format("ui: class \"%s\" registered twice", name.c_str()));
-        std::abort();
+        core::abortWithBacktrace(core::format("ui: class \"%s\" registered twice", name.c_str()).c_str());
     }
     slot = std::make_unique<ClassInfo>(name, superclass, std::move(factory));
     return *slot;
@@ -371,9 +369,8 @@ size_t detail::countColons(const std::string& selector) {
 }
 
 void reportBadSelector(const char* selector, size_t arity) {
-    core::Console::error(
-        core::format("ui: selector \"%s\" does not fit a method of %zu arguments", selector, arity));
-    std::abort();
+    core::abortWithBacktrace(
+        core::format("ui: selector \"%s\" does not fit a method of %zu arguments", selector, arity).c_str());
 }
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #include "ui/Reflection.h"
 #include "UiTestSupport.h"
+#include "core/Console.h"
 #include "ui/Button.h"
 #include "ui/KeyValue.h"
 #include "ui/Label.h"
@@ -191,6 +192,18 @@ TEST_F(ReflectionTest, RegistryCreatesByNameAndKnowsTheHierarchy) {
     EXPECT_TRUE(button->findProperty("backgroundColor")); // inherited from View
     EXPECT_EQ(button->findProperty("enabled")->type.type, ValueType::Bool);
     EXPECT_TRUE(button->findMethod("setBackgroundImage:forState:"));
+}
+
+// A programmer's error ends the process with its line on the standard error, also once the
+// application's console holds its other lines in a queue: the line must not be lost with it.
+TEST_F(ReflectionTest, AClassRegisteredTwiceEndsTheProcessSayingSo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            core::Console::start("test_ui");
+            ClassRegistry::shared().define("Label", nullptr, nullptr);
+        },
+        "ui: class \"Label\" registered twice");
 }
 
 } // namespace

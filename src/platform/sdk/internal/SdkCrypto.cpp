@@ -1,14 +1,13 @@
 #include "sdk/internal/SdkCrypto.h"
 
+#include "core/Abort.h"
 #include "core/Crypto.h"
-#include "core/Log.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
-#include <cstdlib>
 #include <vector>
 
 namespace sdk::internal {
@@ -29,10 +28,8 @@ std::string base64Url(std::string_view bytes) {
 std::string randomToken(size_t bytes) {
     std::vector<unsigned char> buffer(bytes);
     // A login state or verifier that could be guessed is worse than no login at all.
-    if (RAND_bytes(buffer.data(), static_cast<int>(buffer.size())) != 1) {
-        core::logError("Social", "the system gave no random bytes");
-        std::abort();
-    }
+    if (RAND_bytes(buffer.data(), static_cast<int>(buffer.size())) != 1)
+        core::abortWithBacktrace("Social: the system gave no random bytes");
     return base64Url(std::string_view(reinterpret_cast<const char*>(buffer.data()), buffer.size()));
 }
 

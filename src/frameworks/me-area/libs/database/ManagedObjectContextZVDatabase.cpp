@@ -4,11 +4,11 @@
 #include "frameworks/me-area/libs/database/ZVDatabase.h"
 #include "frameworks/me-area/libs/database/ZVDatabaseClass.h"
 
-#include "core/Log.h"
+#include "core/Abort.h"
+#include "core/Format.h"
 #include "core/RunLoop.h"
 #include "store/Context.h"
 
-#include <cstdlib>
 #include <unordered_map>
 
 std::string
@@ -20,13 +20,12 @@ std::shared_ptr<store::Context>
 ManagedObjectContextZVDatabase::ZV_contextForCurrentThreadForDatabaseClass(const ZVDatabaseClass& cls) {
     auto mainContext = ZVDatabase::managedObjectContextForKey(cls.managedObjectModelBaseFileName());
     if (core::RunLoop::isMainThread()) {
-        if (!mainContext) {
-            core::logError("ZVDatabase",
-                           "No main context for class %@. Did you forget to add the class %@ when "
-                           "initializing the database?",
-                           cls.className(), cls.className());
-            std::abort();
-        }
+        if (!mainContext)
+            core::abortWithBacktrace(
+                core::format("ZVDatabase: No main context for class %@. Did you forget to "
+                             "add the class %@ when initializing the database?",
+                             cls.className(), cls.className())
+                    .c_str());
         return mainContext;
     }
     // The thread's own contexts, one per model; they go with the thread.

@@ -3,6 +3,8 @@
 #include "frameworks/me-area/libs/database/ManagedObjectContextZVDatabase.h"
 #include "frameworks/me-area/libs/database/PersistentStoreCoordinatorZVDatabase.h"
 
+#include "core/Console.h"
+
 #include <array>
 
 namespace {
@@ -154,10 +156,15 @@ TEST_F(DatabaseStack, AnUnregisteredClassHasNoContextOnOtherThreads) {
     });
 }
 
+// Said on the standard error as the process ends, also while the application's console holds
+// its other lines in a queue.
 TEST_F(DatabaseStack, AnUnregisteredClassOnTheMainThreadIsAProgrammingError) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
-        ZVDatabaseUserGamificationAwareInfo::createEntity(),
+        {
+            core::Console::start("test_database");
+            ZVDatabaseUserGamificationAwareInfo::createEntity();
+        },
         "No main context for class ZVDatabaseUserGamificationAwareInfo. Did you forget to add the class "
         "ZVDatabaseUserGamificationAwareInfo when initializing the database\\?");
 }
