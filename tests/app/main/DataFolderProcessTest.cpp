@@ -5,6 +5,8 @@
 // it writes in place, or a file too large to read is named, and never written through or read.
 #include "RizareProcess.h"
 
+#include "support/FolderSnapshot.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -20,29 +22,7 @@ using namespace rizaretest;
 
 constexpr char kLinkReason[] = "it is a symbolic link, which is not followed";
 
-// Everything below `folder`: each entry's kind, mode and bytes (or where a link points), so
-// that a test sees any file made, changed, removed or made readable by others.
-std::map<std::string, std::string> snapshot(const std::string& folder) {
-    std::map<std::string, std::string> entries;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        struct stat info {};
-        ::lstat(it->path().c_str(), &info);
-        std::string what = std::to_string(info.st_mode) + " ";
-        if (S_ISLNK(info.st_mode))
-            what += fs::read_symlink(it->path()).string();
-        else if (S_ISREG(info.st_mode)) {
-            // Short files as they are, longer ones (a store) by their size and a digest.
-            const std::string bytes = core::FileSystem::readFile(it->path()).value_or("(unreadable)");
-            what += bytes.size() <= 256 ? bytes
-                                        : std::to_string(bytes.size()) + " bytes, hash " +
-                                              std::to_string(std::hash<std::string>{}(bytes));
-        }
-        entries[it->path().lexically_relative(folder).string()] = what;
-    }
-    return entries;
-}
+using testsupport::folderSnapshot;
 
 // A folder of the user's, as the application might take it for its own: preferences of the
 // same name, a secret file that others may read, a letter.
@@ -181,7 +161,7 @@ TEST(DataFolderProcess, AFolderOrStoreOfTheDataFolderThatIsALinkStopsTheRunAndIs
         const std::string link = data + "/" + c.link;
         ASSERT_TRUE(core::FileSystem::createDirectories(fs::path(link).parent_path()));
         fs::create_symlink(c.toFile ? users + "/letter.txt" : users, link);
-        const auto before = snapshot(users);
+        const auto before = folderSnapshot(users);
 
         Outcome o = run(scratch, "refused", {"--headless", "--data-dir", data, "--output", scratch / "out"});
         EXPECT_TRUE(o.exited && o.status == 1) << o.out << o.err;
@@ -189,7 +169,7 @@ TEST(DataFolderProcess, AFolderOrStoreOfTheDataFolderThatIsALinkStopsTheRunAndIs
             o.err.find("rizare: the data folder " + data + " cannot be used: " + link + ": " + kLinkReason),
             std::string::npos)
             << o.err;
-        EXPECT_EQ(snapshot(users), before);
+        EXPECT_EQ(folderSnapshot(users), before);
         EXPECT_EQ(fs::symlink_status(link).type(), fs::file_type::symlink);
         EXPECT_FALSE(fs::exists(scratch / "out/report.txt"));
     }
@@ -203,7 +183,7 @@ TEST(DataFolderProcess, FoldersSwappedForLinksWhileTheApplicationRunsLeadNowhere
     const std::string users = scratch / "users";
     ASSERT_NO_FATAL_FAILURE(fillUsersFolder(users + "/Library"));
     ASSERT_NO_FATAL_FAILURE(fillUsersFolder(users + "/Documents"));
-    const auto before = snapshot(users);
+    const auto before = folderSnapshot(users);
     Rizare rizare(scratch, "swapped",
                   {"--headless", "--scale=1", "--data-dir", data, "--output", scratch / "out"},
                   {.stopAfter = {"step: launch"}});
@@ -221,7 +201,7 @@ TEST(DataFolderProcess, FoldersSwappedForLinksWhileTheApplicationRunsLeadNowhere
     EXPECT_EQ(o.status, 1) << o.out << o.err;
     EXPECT_NE(o.err.find(data + "/Documents: " + kLinkReason), std::string::npos) << o.err;
     EXPECT_NE(o.err.find(data + "/Library: " + kLinkReason), std::string::npos) << o.err;
-    EXPECT_EQ(snapshot(users), before);
+    EXPECT_EQ(folderSnapshot(users), before);
 }
 
 // A file the application writes where it is (its lock, its analytics records, its secrets, a

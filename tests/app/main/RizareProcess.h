@@ -6,6 +6,7 @@
 // itself at a line of its own that the test names (RIZARE_DEMO_STOP_AFTER) until the test
 // lets it go on.
 #include "core/FileSystem.h"
+#include "support/FullPipe.h"
 #include "support/ProcessMemory.h"
 #include "support/Wait.h"
 
@@ -63,21 +64,7 @@ private:
     std::string _path;
 };
 
-// Fills the pipe whose writing end is `writeEnd` through a writer of its own (a non-blocking
-// flag on that end would reach the child that writes there), with NUL bytes, which the child
-// never writes.
-inline bool fillPipe(int writeEnd) {
-    const int fd =
-        ::open(("/proc/self/fd/" + std::to_string(writeEnd)).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    const std::string block(4096, '\0');
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
-    while (::write(fd, block.data(), 1) > 0) {
-    }
-    ::close(fd);
-    return true;
-}
+using testsupport::fillPipe;
 
 // Environment changes: a value sets the variable, none removes it.
 using EnvironmentChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;

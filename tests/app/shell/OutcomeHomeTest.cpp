@@ -33,6 +33,8 @@
 #include "ui/Screen.h"
 #include "ui/ViewDump.h"
 
+#include "support/FolderSnapshot.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -480,19 +482,13 @@ struct TakenStore {
 };
 
 // The workouts' store files below `folder` wherever they were taken, journals included (links
-// not followed), each with a digest of its bytes.
+// not followed), each with its bytes.
 std::map<std::string, std::string> workoutStoreFilesBelow(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file() ||
-            !(name.starts_with("rizare.sqlite") || name.starts_with("away.sqlite")))
-            continue;
-        const std::string bytes = core::FileSystem::readFile(entry.path()).value_or("(unreadable)");
-        files[entry.path().lexically_relative(folder).string()] =
-            std::to_string(bytes.size()) + " bytes, digest " +
-            std::to_string(std::hash<std::string>{}(bytes));
-    }
+    std::map<std::string, std::string> files = testsupport::folderSnapshot(folder);
+    std::erase_if(files, [](const auto& entry) {
+        const std::string name = std::filesystem::path(entry.first).filename().string();
+        return !name.starts_with("rizare.sqlite") && !name.starts_with("away.sqlite");
+    });
     return files;
 }
 

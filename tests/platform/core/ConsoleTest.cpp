@@ -3,6 +3,7 @@
 // reader has taken what came before; an output nobody reads holds no other.
 #include "core/ConsoleStream.h"
 
+#include "support/FullPipe.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -32,16 +33,7 @@ public:
     int writeEnd() const { return _ends[1]; }
 
     // Full with NUL bytes, which no line holds; the writing end stays a blocking one.
-    void fill() {
-        const int flags = ::fcntl(_ends[1], F_GETFL);
-        ::fcntl(_ends[1], F_SETFL, flags | O_NONBLOCK);
-        const std::string block(4096, '\0');
-        while (::write(_ends[1], block.data(), block.size()) > 0) {
-        }
-        while (::write(_ends[1], block.data(), 1) > 0) {
-        }
-        ::fcntl(_ends[1], F_SETFL, flags);
-    }
+    void fill() { ASSERT_TRUE(testsupport::fillPipe(_ends[1])); }
 
     // Reads (the filler left out) until what was read ends with `end`; what was read, or a
     // failure after testsupport::kWaitBound.

@@ -13,11 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
+#include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {

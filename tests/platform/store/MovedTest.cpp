@@ -8,12 +8,12 @@
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "platform/core/TempDataRoot.h"
+#include "support/FolderSnapshot.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <sys/stat.h>
 
 using namespace store;
 namespace fs = std::filesystem;
@@ -78,26 +78,6 @@ const std::vector<Move>& moves() {
          "it is a symbolic link, which is not followed", "Documents.moved/test.sqlite", Next::LinkRefused},
     };
     return all;
-}
-
-// Everything below `folder`, links not followed: each entry's kind and mode, and its bytes
-// (a digest of longer ones) or where it points, so that any write, journals included, shows.
-std::map<std::string, std::string> filesBelow(const std::string& folder) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        struct stat info {};
-        ::lstat(entry.path().c_str(), &info);
-        std::string what = std::to_string(info.st_mode) + " ";
-        if (S_ISLNK(info.st_mode)) {
-            what += fs::read_symlink(entry.path()).string();
-        } else if (S_ISREG(info.st_mode)) {
-            const std::string bytes = core::FileSystem::readFile(entry.path()).value_or("(unreadable)");
-            what += std::to_string(bytes.size()) + " bytes, digest " +
-                    std::to_string(std::hash<std::string>{}(bytes));
-        }
-        entries[entry.path().lexically_relative(folder).string()] = what;
-    }
-    return entries;
 }
 
 class StoreMoved : public ::testing::Test {
@@ -231,18 +211,18 @@ TEST_F(StoreMoved, NoWriteReachesAFileThatLeftItsPathNorWhatTookItsPlace) {
         ASSERT_TRUE(context->save());
 
         move.takeAway(path());
-        const auto before = filesBelow(root.path());
+        const auto before = testsupport::folderSnapshot(root.path());
         for (const auto& write : writes) {
             SCOPED_TRACE(write.name);
             EXPECT_FALSE(write.attempt(*context, saved));
             ASSERT_TRUE(file->lastWriteError());
             EXPECT_EQ(storeErrorCode(*file->lastWriteError()), ErrorCode::Moved);
             context->rollback();
-            EXPECT_EQ(filesBelow(root.path()), before);
+            EXPECT_EQ(testsupport::folderSnapshot(root.path()), before);
         }
         // Reading goes on from the file the store has open, and changes nothing either.
         EXPECT_EQ(context->count(FetchRequest("Workout", Predicate::equal("userId", 5))), 1u);
-        EXPECT_EQ(filesBelow(root.path()), before);
+        EXPECT_EQ(testsupport::folderSnapshot(root.path()), before);
         // Journals of the store beside another file would pass for that file's own: they go.
         auto after = before;
         if (move.next == Move::Next::OtherFile) {
@@ -250,7 +230,7 @@ TEST_F(StoreMoved, NoWriteReachesAFileThatLeftItsPathNorWhatTookItsPlace) {
                       2u);
         }
         file->close();
-        EXPECT_EQ(filesBelow(root.path()), after);
+        EXPECT_EQ(testsupport::folderSnapshot(root.path()), after);
     }
 }
 
@@ -262,7 +242,7 @@ TEST_F(StoreMoved, OutsideTheDataFolderARemovedFileFailsTheSaveAsWell) {
     insertWorkout(context, 1);
     ASSERT_TRUE(context->save());
     fs::remove(file);
-    const auto before = filesBelow(elsewhere.path());
+    const auto before = testsupport::folderSnapshot(elsewhere.path());
     core::LogCapture log;
     insertWorkout(context, 2);
     core::Error error;
@@ -272,7 +252,7 @@ TEST_F(StoreMoved, OutsideTheDataFolderARemovedFileFailsTheSaveAsWell) {
     // Its journals stay as they were, for the next launch to clear away.
     context->rollback();
     context->store()->close();
-    EXPECT_EQ(filesBelow(elsewhere.path()), before);
+    EXPECT_EQ(testsupport::folderSnapshot(elsewhere.path()), before);
 }
 
 // The file comes back to its path (renamed back): saves go on into it, and a later move is
