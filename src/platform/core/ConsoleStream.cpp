@@ -19,6 +19,25 @@ size_t linesIn(std::string_view bytes) {
     return static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
 }
 
+// Write errors after which the descriptor never takes anything again: the reader of a pipe or
+// socket is gone (no new one can come), a terminal hung up or its device went away, the
+// descriptor is closed or was never one to write to. A full disk (ENOSPC, EDQUOT, EFBIG) may
+// take lines again once room is made.
+bool closesForGood(int error) {
+    switch (error) {
+    case EPIPE:
+    case ECONNRESET:
+    case ENOTCONN:
+    case EIO:
+    case ENXIO:
+    case EBADF:
+    case EINVAL:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 ConsoleStream::ConsoleStream(int descriptor, std::string program, size_t capacity)
@@ -41,6 +60,8 @@ bool ConsoleStream::write(std::string_view line) {
     bool taken;
     {
         std::lock_guard lock(_mutex);
+        // Nobody will ever read it: not even counted, since no line can say so.
+        if (_closed) return false;
         taken = _leftOut == 0 && _held + line.size() <= _capacity;
         if (taken) {
             _queue.append(line);
@@ -58,7 +79,7 @@ bool ConsoleStream::waitUntilWritten(Clock::duration stall, Clock::time_point de
                                      Clock::time_point since) {
     std::unique_lock lock(_mutex);
     for (;;) {
-        if (_held == 0 && _leftOut == 0 && !_writing) return true;
+        if ((_held == 0 && _leftOut == 0 && !_writing) || _closed) return true;
         const Clock::time_point progress = std::max(since, _lastProgress);
         const Clock::time_point until = deadline - progress < stall ? deadline : progress + stall;
         if (until == Clock::time_point::max())
@@ -74,6 +95,14 @@ void ConsoleStream::writeQueued() {
     std::unique_lock lock(_mutex);
     for (;;) {
         _queued.wait(lock, [this] { return !_queue.empty() || _leftOut > 0 || _stopping; });
+        if (_closed) {
+            // Only what writeOut() dropped while it had them in hand can be here.
+            _held -= _queue.size();
+            _queue.clear();
+            _leftOut = 0;
+            if (_stopping) return;
+            continue;
+        }
         if (!_queue.empty()) {
             std::string batch;
             batch.swap(_queue);
@@ -89,9 +118,11 @@ void ConsoleStream::writeQueued() {
             _writing = true;
             lock.unlock();
             std::string ignored;
+            bool closed = false;
             // A notice that cannot be written either is not counted again.
-            (void)writePiece(line, &ignored);
+            (void)writePiece(line, &ignored, &closed);
             lock.lock();
+            if (closed) _closed = true;
         } else {
             return;
         }
@@ -109,8 +140,20 @@ bool ConsoleStream::writeOut(std::string_view bytes) {
         const std::string_view piece =
             bytes.substr(0, lastLineFeed == std::string_view::npos ? bytes.size() : lastLineFeed + 1);
         std::string reason;
-        const bool written = writePiece(piece, &reason);
+        bool closed = false;
+        const bool written = writePiece(piece, &reason, &closed);
         std::lock_guard lock(_mutex);
+        if (!written && closed) {
+            // Dropped, with everything queued meanwhile: nobody reads them, and nobody ever
+            // will (and so no line tells of them).
+            _closed = true;
+            _held -= bytes.size() + _queue.size();
+            _queue.clear();
+            _leftOut = 0;
+            _lastProgress = Clock::now();
+            _progressed.notify_all();
+            return false;
+        }
         if (!written) {
             // Nowhere to say it but here, once the descriptor takes lines again.
             _leftOut += linesIn(bytes);
@@ -128,7 +171,7 @@ bool ConsoleStream::writeOut(std::string_view bytes) {
     return true;
 }
 
-bool ConsoleStream::writePiece(std::string_view piece, std::string* reason) {
+bool ConsoleStream::writePiece(std::string_view piece, std::string* reason, bool* closed) {
     while (!piece.empty()) {
         const ssize_t n = ::write(_descriptor, piece.data(), piece.size());
         if (n > 0) {
@@ -141,6 +184,7 @@ bool ConsoleStream::writePiece(std::string_view piece, std::string* reason) {
             pollfd room{_descriptor, POLLOUT, 0};
             if (::poll(&room, 1, -1) >= 0 || errno == EINTR) continue;
         }
+        *closed = n < 0 && closesForGood(errno);
         *reason = n < 0 ? std::generic_category().message(errno) : "nothing was written";
         return false;
     }

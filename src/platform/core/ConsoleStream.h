@@ -18,6 +18,11 @@ namespace core {
 // were ("rizare: 12 lines were left out here: nobody read the output in time"), and takes
 // lines again. So the lines that are written are always whole and in their order, and a gap
 // is said where it is.
+//
+// An output that can never take a line again (a pipe or socket whose reader has gone, a
+// terminal that hung up, a descriptor that is not open for writing) is one nobody reads, for
+// good: what it holds and every line after it is dropped without a try, and nothing waits for
+// it. An output that refuses for now (a disk that is full) is tried again with the next line.
 class ConsoleStream {
 public:
     using Clock = std::chrono::steady_clock;
@@ -36,11 +41,12 @@ public:
     ConsoleStream& operator=(const ConsoleStream&) = delete;
 
     // Queues `line` (whole, its line feed included) and returns at once: false when it is left
-    // out.
+    // out (or dropped: the output is closed).
     bool write(std::string_view line);
 
-    // Waits until everything handed over is written (true), or until the descriptor took
-    // nothing for `stall` (counted from `since` at the earliest), or until `deadline` (false).
+    // Waits until everything handed over is written or dropped (true), or until the descriptor
+    // took nothing for `stall` (counted from `since` at the earliest), or until `deadline`
+    // (false).
     bool waitUntilWritten(Clock::duration stall, Clock::time_point deadline = Clock::time_point::max(),
                           Clock::time_point since = Clock::now());
 
@@ -49,7 +55,9 @@ private:
     // Writes `bytes` in pieces that end at a line's end; false, with the reason and the lines
     // that were not written counted as left out, when the descriptor refuses them.
     bool writeOut(std::string_view bytes);
-    bool writePiece(std::string_view piece, std::string* reason);
+    // False, with the reason, when the descriptor refuses the piece; `closed` tells whether it
+    // will refuse every piece from now on.
+    bool writePiece(std::string_view piece, std::string* reason, bool* closed);
     std::string leftOutLine(size_t lines) const;
 
     const int _descriptor;
@@ -67,6 +75,8 @@ private:
     // Why the last write failed; empty: the lines were left out for want of room.
     std::string _failure;
     bool _writing = false;
+    // The output takes no line ever again: nothing is queued or written any more.
+    bool _closed = false;
     bool _stopping = false;
     Clock::time_point _lastProgress;
     std::thread _writer;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -31,6 +32,11 @@ public:
     Pipe& operator=(const Pipe&) = delete;
 
     int writeEnd() const { return _ends[1]; }
+    // The reader goes away.
+    void closeReadEnd() {
+        ::close(_ends[0]);
+        _ends[0] = -1;
+    }
 
     // Full with NUL bytes, which no line holds; the writing end stays a blocking one.
     void fill() { ASSERT_TRUE(testsupport::fillPipe(_ends[1])); }
@@ -153,6 +159,60 @@ TEST(ConsoleStream, TheWaitForTheOutputEndsAtItsDeadline) {
     EXPECT_FALSE(stream.waitUntilWritten(ConsoleStream::Clock::duration::max(), deadline));
     EXPECT_TRUE(pipe.readUntilItEndsWith("the last line\n"));
     EXPECT_TRUE(stream.waitUntilWritten(std::chrono::seconds(60)));
+}
+
+// A write to a reader that went away fails with EPIPE instead of ending the process, as the
+// application has it.
+class PipeSignalIgnored {
+public:
+    PipeSignalIgnored()
+        : _before(std::signal(SIGPIPE, SIG_IGN)) {}
+    ~PipeSignalIgnored() { std::signal(SIGPIPE, _before); }
+    PipeSignalIgnored(const PipeSignalIgnored&) = delete;
+    PipeSignalIgnored& operator=(const PipeSignalIgnored&) = delete;
+
+private:
+    void (*_before)(int);
+};
+
+// An output whose reader went away is one nobody will ever read: what the stream holds and
+// every line after it is dropped, nothing waits for it, and no line counts what went; whether
+// the reader left before the first line or while the stream waited on a full pipe.
+TEST(ConsoleStream, AnOutputWhoseReaderWentAwayTakesNoMoreLinesAndHoldsNothing) {
+    PipeSignalIgnored ignored;
+    for (const bool whileFull : {false, true}) {
+        SCOPED_TRACE(whileFull ? "gone while the pipe was full" : "gone before the first line");
+        Pipe pipe;
+        if (whileFull) pipe.fill();
+        ConsoleStream stream(pipe.writeEnd(), "rizare");
+        if (!whileFull) pipe.closeReadEnd();
+        EXPECT_TRUE(stream.write("step: launch\n"));
+        EXPECT_TRUE(stream.write("step: choose a level\n"));
+        if (whileFull) {
+            // The writer waits on the reader; nothing is written, and the wait says so.
+            EXPECT_FALSE(stream.waitUntilWritten(std::chrono::milliseconds(20)));
+            pipe.closeReadEnd();
+        }
+        // However long the wait would be, it ends as soon as the writer has found out.
+        EXPECT_TRUE(stream.waitUntilWritten(ConsoleStream::Clock::duration::max()));
+        EXPECT_FALSE(stream.write("step: start the day\n"));
+        EXPECT_TRUE(stream.waitUntilWritten(ConsoleStream::Clock::duration::max()));
+    }
+}
+
+// A disk that is full may take lines again once room is made: its lines are still taken, tried
+// and counted where they are missing.
+TEST(ConsoleStream, AFullDiskIsTriedAgainWithTheNextLine) {
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full < 0) GTEST_SKIP() << "no /dev/full";
+    {
+        ConsoleStream stream(full, "rizare");
+        EXPECT_TRUE(stream.write("step: launch\n"));
+        EXPECT_TRUE(stream.waitUntilWritten(std::chrono::seconds(60)));
+        EXPECT_TRUE(stream.write("step: choose a level\n"));
+        EXPECT_TRUE(stream.waitUntilWritten(std::chrono::seconds(60)));
+    }
+    ::close(full);
 }
 
 } // namespace
