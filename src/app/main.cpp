@@ -30,6 +30,7 @@
 #include "host/CommandLine.h"
 #include "host/TerminationSignals.h"
 #include "host/WindowHost.h"
+#include "net/URLConnection.h"
 #include "ui/Color.h"
 #include "ui/Screen.h"
 #include "ui/View.h"
@@ -45,6 +46,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -92,6 +94,17 @@ std::string freshFolder(const char* prefix) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
     return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+// Each request still on its way says in its line that the run's end cut it: a reader of the
+// log sees how every try ended. Such a request is cut at once; the time is for its line.
+constexpr auto kCutRequestsTime = std::chrono::seconds(1);
+
+// The run's end, however it comes: the workout in progress is kept and the stores are closed
+// (the application's end), and the requests still on their way are cut.
+void endTheApplication() {
+    device::Application::shared().terminate();
+    net::endTransfersInFlight(kCutRequestsTime);
 }
 
 // Scheduled reminders survive a restart in the data folder.
@@ -306,7 +319,7 @@ int runWindow(const host::LaunchOptions& options, std::unique_ptr<core::DataFold
     application.becomeActive();
     windowHost.run();
     incomingURLs.reset();
-    application.terminate();
+    endTheApplication();
     // The run loop is done with: nothing is left to keep, and the exit's wait for the console
     // must not be deaf to a stop.
     host::TerminationSignals::endAtOnce();
@@ -372,7 +385,7 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
     host::TerminationSignals::handleOnRunLoop();
     RizareDemo demo(output, options.scale.value_or(2.0), std::move(trace));
     bool ok = demo.run();
-    device::Application::shared().terminate();
+    endTheApplication();
     host::TerminationSignals::endAtOnce();
     // A store that cannot be made or written is a data folder that cannot be used.
     if (auto delegate = RizareAppDelegate::sharedAppDelegate(); delegate && delegate->storeProblem()) {
@@ -398,13 +411,14 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
 } // namespace
 
 int main(int argc, char** argv) {
-    // Ctrl-C, a stop from the system, a session that ends: until the launch, the process ends
-    // at once; from then on the workout in progress and the stores are kept as when the window
-    // closes, and the process then ends by that signal (without them, when the main thread
-    // waits on something that does not come and cannot get to it in time).
+    // Ctrl-C, a stop from the system, a session that ends, the terminal that closes: until the
+    // launch, the process ends at once; from then on the workout in progress and the stores
+    // are kept as when the window closes, and the process then ends by that signal (without
+    // them, when the main thread waits on something that does not come and cannot get to it
+    // in time). A reader that goes away is one that does not read.
     host::TerminationSignals::install([](int signal) {
         incomingURLs.reset();
-        device::Application::shared().terminate();
+        endTheApplication();
         host::TerminationSignals::endBySignal(signal);
     });
     // Our own lines never hold the main thread on an output nobody reads (its writers keep the
@@ -413,9 +427,14 @@ int main(int argc, char** argv) {
     host::CommandLine commandLine = host::CommandLine::parse(argc, argv, versionText());
     switch (commandLine.outcome) {
     case host::CommandLine::Outcome::Help:
-    case host::CommandLine::Outcome::Version:
-        std::fputs(commandLine.text.c_str(), stdout);
+    case host::CommandLine::Outcome::Version: {
+        // Through the console as every other line: an output nobody reads holds the exit only
+        // as long as the console's wait, and one whose reader left takes nothing.
+        std::string_view text = commandLine.text;
+        if (text.ends_with('\n')) text.remove_suffix(1);
+        core::Console::out(text);
         return 0;
+    }
     case host::CommandLine::Outcome::Error:
         core::Console::error(
             core::format("rizare: %s\nrizare --help lists the options.", commandLine.text.c_str()));

@@ -27,16 +27,19 @@ std::string schemeOf(const std::string& url) {
     return scheme;
 }
 
-// The application's threads keep SIGINT and SIGTERM blocked (they are taken by a thread of
-// their own); a program it starts gets them unblocked and at their default action, so that
-// Ctrl-C and a stop from the system reach it as they reach any program. A signal the
-// application was started to ignore stays ignored for it too.
+// The application's threads keep SIGINT, SIGTERM and SIGHUP blocked (they are taken by a
+// thread of their own), and it ignores SIGPIPE; a program it starts gets them unblocked and
+// at their default action, so that Ctrl-C, a stop from the system, a terminal that closes and
+// a reader that goes away reach it as they reach any program. A signal the application was
+// started to ignore (SIGHUP under nohup) stays ignored for it too; SIGPIPE, which the
+// application ignores for its own sake, is at its default for it in any case.
 void resetSignalsForChild(posix_spawnattr_t* attributes) {
     sigset_t none;
     sigemptyset(&none);
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (int signal : {SIGINT, SIGTERM}) {
+    sigaddset(&defaults, SIGPIPE);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction current {};
         if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
         sigaddset(&defaults, signal);

@@ -5,12 +5,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/signalfd.h>
 #include <thread>
 #include <unistd.h>
 
@@ -29,13 +32,15 @@ Mode mode = Mode::AtOnce;
 // The first signal given to the run loop; 0 before one came.
 int signalForRunLoop = 0;
 
-// A signal the process was started to ignore (SIGINT of a job in the background, say) stays
-// ignored.
+// The signals the waiting thread takes. A signal the process was started to ignore (SIGINT
+// of a job in the background, SIGHUP under nohup) stays ignored.
+sigset_t watched;
+
 sigset_t terminationSignals(int* count) {
     sigset_t set;
     sigemptyset(&set);
     *count = 0;
-    for (int signal : {SIGINT, SIGTERM}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction current {};
         if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
         sigaddset(&set, signal);
@@ -44,22 +49,44 @@ sigset_t terminationSignals(int* count) {
     return set;
 }
 
-// The next signal of `set`, or 0 once `deadline` has passed.
-int nextSignal(const sigset_t& set, const Clock::time_point* deadline) {
+// Takes a signal of `set` that waits to be taken; 0 when none does. Only under modeMutex: the
+// thread that takes a signal is the one that decides what it does, whether the waiting thread
+// or the main thread as the process ends by itself, so that no signal is taken and then lost
+// while the other one ends the process with a status of its own.
+int takePending(const sigset_t& set) {
+    const timespec none{0, 0};
     for (;;) {
-        if (!deadline) {
-            int signal = 0;
-            if (sigwait(&set, &signal) == 0) return signal;
-            continue;
-        }
-        const auto left = *deadline - Clock::now();
-        if (left <= Clock::duration::zero()) return 0;
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
-        const timespec wait{static_cast<time_t>(seconds.count()),
-                            static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
-        const int signal = sigtimedwait(&set, nullptr, &wait);
+        const int signal = sigtimedwait(&set, nullptr, &none);
         if (signal > 0) return signal;
-        if (errno == EAGAIN) return 0;
+        if (errno != EINTR) return 0;
+    }
+}
+
+bool anyPending(const sigset_t& set) {
+    sigset_t pending;
+    if (sigpending(&pending) != 0) return false;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        if (sigismember(&set, signal) && sigismember(&pending, signal)) return true;
+    return false;
+}
+
+// Waits, without taking it, until a signal of `set` waits to be taken (true), or until
+// `deadline` has passed (false). `descriptor`, a signalfd of the set, wakes the wait; without
+// one the wait looks again now and then.
+bool waitForPending(int descriptor, const sigset_t& set, const Clock::time_point* deadline) {
+    constexpr int kLookAgainMs = 100;
+    for (;;) {
+        if (anyPending(set)) return true;
+        int waitMs = descriptor >= 0 ? -1 : kLookAgainMs;
+        if (deadline) {
+            const auto left = *deadline - Clock::now();
+            if (left <= Clock::duration::zero()) return false;
+            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+            const int leftMs = static_cast<int>(std::min<long long>(ms, 60 * 1000));
+            waitMs = waitMs < 0 ? leftMs : std::min(waitMs, leftMs);
+        }
+        pollfd ready{descriptor, POLLIN, 0};
+        (void)::poll(descriptor >= 0 ? &ready : nullptr, descriptor >= 0 ? 1 : 0, waitMs);
     }
 }
 
@@ -71,15 +98,26 @@ int nextSignal(const sigset_t& set, const Clock::time_point* deadline) {
         ::pause();
 }
 
-void waitForTheEndAtExit() {
+// The process ends by itself (main() returned): unless a signal came first, taken or not yet
+// taken by the waiting thread, in which case it ends by that signal.
+void endBySignalThatCameAtExit() {
     std::unique_lock lock(modeMutex);
     if (mode == Mode::Ending) waitForTheEnd(std::move(lock));
+    const int pending = takePending(watched);
+    if (!pending) return;
+    mode = Mode::Ending;
+    lock.unlock();
+    TerminationSignals::endBySignal(pending);
 }
 
 } // namespace
 
 void TerminationSignals::install(std::function<void(int signal)> handler) {
-    // SDL would otherwise turn the two signals into a quit event of its own window.
+    // A write to a reader that went away fails (EPIPE) instead of ending the process; the
+    // console then drops what nobody will read. Programs the application starts get it back
+    // at its default.
+    std::signal(SIGPIPE, SIG_IGN);
+    // SDL would otherwise turn SIGINT and SIGTERM into a quit event of its own window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The thread that calls this is the main thread, before the waiting thread asks.
     (void)core::RunLoop::main();
@@ -87,22 +125,27 @@ void TerminationSignals::install(std::function<void(int signal)> handler) {
     const sigset_t set = terminationSignals(&count);
     if (count == 0) return;
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::atexit(waitForTheEndAtExit);
-    std::thread([set, handler = std::move(handler)] {
+    watched = set;
+    std::atexit(endBySignalThatCameAtExit);
+    // Kept for the process's life.
+    const int descriptor = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    std::thread([set, descriptor, handler = std::move(handler)] {
         int first = 0;
         Clock::time_point answerBy;
         for (;;) {
-            const int signal = nextSignal(set, first ? &answerBy : nullptr);
             // The main thread did not end the process in time after the first one: whatever
             // it waits on, the process ends now, as it was asked to.
-            if (signal == 0) endBySignal(first);
-            // The main thread did not get to the first one (or is stuck in it): no waiting.
-            if (first) endBySignal(signal);
+            if (!waitForPending(descriptor, set, first ? &answerBy : nullptr)) endBySignal(first);
+            int signal;
             bool ending;
             {
                 std::lock_guard lock(modeMutex);
-                // Nothing to keep (yet, or any more).
-                if (mode != Mode::OnRunLoop) mode = Mode::Ending;
+                signal = takePending(set);
+                // The main thread took it, ending the process by it.
+                if (!signal) continue;
+                // The main thread did not get to the first one (or is stuck in it), or there is
+                // nothing to keep (yet, or any more): no waiting.
+                if (first || mode != Mode::OnRunLoop) mode = Mode::Ending;
                 ending = mode == Mode::Ending;
                 signalForRunLoop = signal;
             }

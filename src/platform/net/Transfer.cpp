@@ -10,8 +10,11 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
+#include <set>
 
 namespace net {
 
@@ -135,6 +138,52 @@ int mapCurlCode(CURLcode code) {
     default:
         return kErrorUnknown;
     }
+}
+
+// The exchanges on their way, by their multi handle, so that the application's end can cut
+// them (endTransfersInFlight). Never destroyed: a worker may still be in an exchange at exit.
+struct InFlight {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::set<CURLM*> exchanges;
+    bool ending = false;
+};
+InFlight& inFlight() {
+    static auto* exchanges = new InFlight;
+    return *exchanges;
+}
+// Read by each exchange at every turn of its loop.
+std::atomic<bool> transfersEnding{false};
+
+// An exchange's place among those in flight, from its start to its end (its line said).
+class InFlightEntry {
+public:
+    explicit InFlightEntry(CURLM* multi)
+        : _multi(multi) {
+        std::lock_guard lock(inFlight().mutex);
+        _entered = !inFlight().ending;
+        if (_entered) inFlight().exchanges.insert(_multi);
+    }
+    ~InFlightEntry() {
+        if (!_entered) return;
+        std::lock_guard lock(inFlight().mutex);
+        inFlight().exchanges.erase(_multi);
+        inFlight().changed.notify_all();
+    }
+    InFlightEntry(const InFlightEntry&) = delete;
+    InFlightEntry& operator=(const InFlightEntry&) = delete;
+    // False once the application has ended: the exchange is not begun.
+    bool entered() const { return _entered; }
+
+private:
+    CURLM* _multi;
+    bool _entered = false;
+};
+
+Error endedError() {
+    Error error = makeError(kErrorCancelled);
+    error.description = "The application ended before the answer came.";
+    return error;
 }
 
 // Past this many redirects a request fails (kErrorHTTPTooManyRedirects).
@@ -365,6 +414,16 @@ Error makeError(int code) {
     return e;
 }
 
+void endTransfersInFlight(std::chrono::steady_clock::duration within) {
+    InFlight& f = inFlight();
+    std::unique_lock lock(f.mutex);
+    f.ending = true;
+    transfersEnding.store(true);
+    for (CURLM* multi : f.exchanges)
+        curl_multi_wakeup(multi);
+    f.changed.wait_for(lock, within, [&f] { return f.exchanges.empty(); });
+}
+
 void setTrustedCertificateAuthorityForTesting(std::string pem) {
     std::lock_guard lock(trustedAuthority().mutex);
     trustedAuthority().pem = std::move(pem);
@@ -485,6 +544,12 @@ TransferOutcome runExchange(const Request& request, CancelToken& cancel, Transfe
     if (request.body.empty() && !request.header("Content-Type")) append("Content-Type:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList.get());
 
+    // Left last (its line said) and before the handle is cleaned up: the end may wake it until then.
+    const InFlightEntry entry(multi.get());
+    if (!entry.entered()) {
+        outcome.error = makeError(kErrorCancelled);
+        return outcome;
+    }
     curl_multi_add_handle(multi.get(), e);
     if (!TransferAccess::attach(cancel, multi.get())) {
         curl_multi_remove_handle(multi.get(), e);
@@ -502,6 +567,12 @@ TransferOutcome runExchange(const Request& request, CancelToken& cancel, Transfe
         if (!running || t.abortError) break;
         if (cancel.isCancelled()) {
             t.abortError = makeError(kErrorCancelled);
+            break;
+        }
+        if (transfersEnding.load()) {
+            // Said as a time limit is: the try ends here without its answer, and the log tells so.
+            t.abortError = endedError();
+            core::logWarning("net", "%@: %@", addressForLog(request.url), t.abortError->description);
             break;
         }
         const double now = pace.clock.now();

@@ -2,6 +2,7 @@
 #include "net/Error.h"
 #include "net/Request.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,6 +38,12 @@ struct Result {
 // an answer still incomplete kRequestLengthInTimeoutIntervals time-out intervals after the start
 // with kErrorTimedOut; either is logged once with the request's address.
 Result sendSynchronousRequest(const Request& request, const std::shared_ptr<CancelToken>& cancel = nullptr);
+
+// The application is ending: every request and download still on its way is cut, each with
+// one log line that names its address and says so (as a time limit's line does), and this
+// waits until each one has said it, `within` at most. A transfer begun after it fails at once
+// with kErrorCancelled, before anything is sent. For the process's end only: it is not undone.
+void endTransfersInFlight(std::chrono::steady_clock::duration within);
 
 // Tests: TLS peers are verified against this certificate authority (PEM) alone from now on,
 // as the loopback HTTPS fakes sign their own certificates; empty: the system's authorities.
