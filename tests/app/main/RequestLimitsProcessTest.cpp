@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -33,6 +34,8 @@ using namespace rizaretest;
 constexpr char kTimeout[] = "2";
 const std::string kNoAnswer = "No answer came within the 2 seconds this request waits for one.";
 const std::string kTooLong = "The answer did not come within the 6 seconds this request may take.";
+// The line of a try that the run's end cut.
+const std::string kCut = "The application ended before the answer came.";
 
 // A web service on 127.0.0.1 that keeps its clients waiting while the runs go.
 class WaitingService {
@@ -67,6 +70,9 @@ public:
     }
     // The address of each call, as the log names it.
     std::string base() const { return "http://127.0.0.1:" + std::to_string(_port) + "/webapps/services"; }
+    // The requests that reached it; none while it never takes a connection.
+    size_t requestsTaken() const { return _server ? _server->requestCount() : 0; }
+    bool waitForRequests(size_t count) const { return _server && _server->waitForRequests(count); }
 
 private:
     // A queue of none takes one connection, made by the test here and never accepted; past it,
@@ -158,14 +164,41 @@ TEST(RequestLimitsProcess, TheDemonstrationRunsThroughAgainstAServiceThatKeepsIt
         // Every request to the service ended at its limit, said after its address.
         const std::vector<std::string> lines = serviceLines(o.err, *services[i]);
         EXPECT_FALSE(lines.empty()) << o.err;
+        // A line for each try that reached the service, also for one the run's end cut (a try
+        // cut before the service took its request has one too).
+        EXPECT_GE(lines.size(), services[i]->requestsTaken()) << o.err;
         for (const std::string& line : lines)
-            EXPECT_TRUE(line.ends_with(": " + c.limit) && line.find('?') == std::string::npos) << line;
+            EXPECT_TRUE((line.ends_with(": " + c.limit) || line.ends_with(": " + kCut)) &&
+                        line.find('?') == std::string::npos)
+                << line;
         // Among them the workout's upload, on the folder with an account.
         const std::string upload = "net: " + services[i]->base() + "/runsessions/uploadManual: " + c.limit;
         if (c.loggedIn) {
             EXPECT_NE(std::find(lines.begin(), lines.end(), upload), lines.end()) << o.err;
         }
     }
+}
+
+// A stop in the middle of the run cuts the tries still waiting for the service's answer: each
+// one says so in its line, as one that reached its limit does, and the run ends by the signal.
+TEST(RequestLimitsProcess, TriesThatTheRunsEndCutSayItInTheirLines) {
+    Scratch scratch;
+    WaitingService service(WaitingService::Kind::Silent);
+    const std::string config = scratch / "silent.json";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(config, service.config()));
+    const std::string data = scratch / "data";
+    ASSERT_NO_FATAL_FAILURE(logInEarlier(data, ServiceKnowingAnna::anna()));
+    // Each try waits 20 seconds for its answer, far longer than the test takes to stop the run.
+    Rizare cut(scratch, "cut", {"--headless", "--scale=1", "--data-dir", data, "--output", scratch / "cut"},
+               Start{.environment = {{"RIZARE_CONFIG", config}}});
+    ASSERT_TRUE(service.waitForRequests(1)) << cut.wait(5).err;
+    cut.signal(SIGTERM);
+    const Outcome o = cut.wait();
+    EXPECT_TRUE(o.endedBy(SIGTERM)) << "exited " << o.exited << " status " << o.status << "\n" << o.err;
+    const std::vector<std::string> lines = serviceLines(o.err, service);
+    EXPECT_GE(lines.size(), std::max<size_t>(service.requestsTaken(), 1)) << o.err;
+    for (const std::string& line : lines)
+        EXPECT_TRUE(line.ends_with(": " + kCut)) << line;
 }
 
 } // namespace

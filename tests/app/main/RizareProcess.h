@@ -108,6 +108,11 @@ struct Start {
     // nobody reads.
     bool outputUnread = false;
     bool errorsUnread = false;
+    // Standard output and error to a pipe each that the test holds and never reads, until
+    // closeReaders() closes their reading ends (the readers go away, as a terminal that closes
+    // or `| head -1` do); with readersGone, closed before the child starts.
+    bool outputsToPipes = false;
+    bool readersGone = false;
     // The demonstration stops itself (SIGSTOP) after the first line of its own that contains
     // each of these texts, until resume() (RIZARE_DEMO_STOP_AFTER).
     std::vector<std::string> stopAfter = {};
@@ -150,7 +155,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         int pipeEnds[2] = {-1, -1};
-        // The writing ends of the unread pipes; their reading ends stay open until the end.
+        // The writing ends of the unread and held pipes, closed once the child has them.
         std::vector<int> unreadEnds;
         const auto unreadPipe = [&](int descriptor) {
             int ends[2];
@@ -161,14 +166,26 @@ public:
             posix_spawn_file_actions_adddup2(&actions, ends[1], descriptor);
             return true;
         };
-        const bool outputUnread = start.outputUnread && unreadPipe(1);
-        if (!outputUnread && start.outputToPipe && ::pipe2(pipeEnds, O_CLOEXEC) == 0) {
+        const bool heldPipes = start.outputsToPipes || start.readersGone;
+        const auto heldPipe = [&](int descriptor) {
+            int ends[2];
+            if (!heldPipes || ::pipe2(ends, O_CLOEXEC) != 0) return false;
+            if (start.readersGone)
+                ::close(ends[0]);
+            else
+                _readers.push_back(ends[0]);
+            unreadEnds.push_back(ends[1]);
+            posix_spawn_file_actions_adddup2(&actions, ends[1], descriptor);
+            return true;
+        };
+        const bool outputTaken = (start.outputUnread && unreadPipe(1)) || heldPipe(1);
+        if (!outputTaken && start.outputToPipe && ::pipe2(pipeEnds, O_CLOEXEC) == 0) {
             _pipe = pipeEnds[0];
             posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-        } else if (!outputUnread) {
+        } else if (!outputTaken) {
             posix_spawn_file_actions_addopen(&actions, 1, _out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         }
-        if (!start.errorsUnread || !unreadPipe(2))
+        if (!(start.errorsUnread && unreadPipe(2)) && !heldPipe(2))
             posix_spawn_file_actions_addopen(&actions, 2, _err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         // Limits and ignored signals go to the child with it.
         struct rlimit limit {};
@@ -208,6 +225,7 @@ public:
         if (_pipe >= 0) ::close(_pipe);
         for (int end : _unread)
             ::close(end);
+        closeReaders();
     }
     Rizare(const Rizare&) = delete;
     Rizare& operator=(const Rizare&) = delete;
@@ -246,6 +264,13 @@ public:
     }
     // Lets a child that stopped itself go on.
     void resume() const { ::kill(_pid, SIGCONT); }
+
+    // The readers of Start::outputsToPipes go away, whatever the pipes still hold.
+    void closeReaders() {
+        for (int end : _readers)
+            ::close(end);
+        _readers.clear();
+    }
 
     // True once the child has ended; it does not wait. A test whose main loop the child needs
     // (to answer it) turns the loop until then.
@@ -343,6 +368,7 @@ private:
     struct rusage _usage {};
     int _pipe = -1;
     std::vector<int> _unread;
+    std::vector<int> _readers;
     std::string _read, _pending;
 };
 

@@ -7,16 +7,18 @@
 // display that stopped answering, the first signal still ends it.
 #include "RizareProcess.h"
 #include "StoppingDisplay.h"
+#include "StoredWorkouts.h"
 #include "VirtualDisplay.h"
 
 #include "core/Descriptor.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
+#include <iterator>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
@@ -28,28 +30,6 @@ namespace {
 
 using namespace rizaretest;
 
-// The stored workouts of the application store in `data`: their repetitions and the total of
-// the plan day each trained.
-std::vector<std::pair<int, int>> storedWorkouts(const std::string& data) {
-    std::vector<std::pair<int, int>> found;
-    sqlite3* db = nullptr;
-    // Read as a file that nobody changes: a reader of a WAL store would leave journal files.
-    const std::string uri = "file:" + data + "/Documents/rizare.sqlite?immutable=1";
-    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(
-                db,
-                "SELECT w.\"totalRepetitions\", d.\"total\" FROM \"RizareWorkoutEntity\" w LEFT "
-                "JOIN \"TrainingsDayEntity\" d ON d.st_pk = w.\"trainingsDay\"",
-                -1, &s, nullptr) == SQLITE_OK)
-            while (sqlite3_step(s) == SQLITE_ROW)
-                found.emplace_back(sqlite3_column_int(s, 0), sqlite3_column_int(s, 1));
-        sqlite3_finalize(s);
-    }
-    sqlite3_close_v2(db);
-    return found;
-}
-
 // The demonstration on `data`, held in the first set of the day, ten seconds into the workout
 // (repetitions are counted, most of the day is still to go), where `signal` comes.
 Outcome stoppedInTheFirstSet(const Scratch& scratch, const std::string& data, int signal, Start start) {
@@ -60,6 +40,8 @@ Outcome stoppedInTheFirstSet(const Scratch& scratch, const std::string& data, in
         ADD_FAILURE() << "it did not come to the first set";
         return stopped.wait(5);
     }
+    // Readers the test holds (Start::outputsToPipes) go first, as when a terminal closes.
+    stopped.closeReaders();
     stopped.signal(signal);
     stopped.resume();
     // Within a few seconds. (Had the main thread not got to the signal, the process would end
@@ -133,28 +115,74 @@ TEST(TerminationProcess, ARunWhoseOutputNobodyReadsEndsWithItsWorkDone) {
     EXPECT_EQ(journalsIn(data), std::vector<std::string>{});
 }
 
+// SIGHUP: the terminal that started the window closed.
 TEST(TerminationProcess, InTheWindowASignalEndsTheRunWithItsStoresClosed) {
     if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty());
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+        Scratch scratch;
+        const std::string data = scratch / "data";
+        Rizare window(scratch, "window", {"--data-dir", data},
+                      {.environment = {{"DISPLAY", display.name()}, {"RIZARE_AUDIO", "recording"}},
+                       .outputToPipe = true});
+        // The window is open and the application launches right after this line.
+        if (!window.readUntil("the motion sensors lie still")) {
+            Outcome early = window.wait();
+            FAIL() << "no window on " << display.name() << ": exited " << early.exited << " status "
+                   << early.status << "\n"
+                   << early.out << early.err;
+        }
+        window.signal(signal);
+        Outcome o = window.wait();
+        EXPECT_TRUE(o.endedBy(signal)) << "exited " << o.exited << " status " << o.status << "\n"
+                                       << o.out << o.err;
+        EXPECT_TRUE(fs::exists(data + "/Documents/rizare.sqlite"));
+        EXPECT_EQ(journalsIn(data), std::vector<std::string>{});
+    }
+}
+
+// The terminal that started the run closes in the middle of a workout: its readers go away and
+// SIGHUP comes. The workout is kept as a stop keeps it, and the run ends by SIGHUP.
+TEST(TerminationProcess, ATerminalThatClosesInTheMiddleOfAWorkoutKeepsIt) {
     Scratch scratch;
     const std::string data = scratch / "data";
-    Rizare window(
-        scratch, "window", {"--data-dir", data},
-        {.environment = {{"DISPLAY", display.name()}, {"RIZARE_AUDIO", "recording"}}, .outputToPipe = true});
-    // The window is open and the application launches right after this line.
-    if (!window.readUntil("the motion sensors lie still")) {
-        Outcome early = window.wait();
-        FAIL() << "no window on " << display.name() << ": exited " << early.exited << " status "
-               << early.status << "\n"
-               << early.out << early.err;
+    Outcome o = stoppedInTheFirstSet(scratch, data, SIGHUP, {.outputsToPipes = true});
+    EXPECT_TRUE(o.endedBy(SIGHUP)) << "exited " << o.exited << " status " << o.status;
+    ASSERT_NO_FATAL_FAILURE(expectTheWorkoutKept(data, o));
+}
+
+// A signal that comes as the demonstration has run through, before the process has ended, ends
+// it by that signal, whichever of its threads gets to the signal first: the status always says
+// what ended the run. The runs go side by side; SIGINT, which lost that race now and then, three
+// times.
+TEST(TerminationProcess, ASignalAsTheDemonstrationEndsEndsTheRunByIt) {
+    Scratch scratch;
+    const int signals[] = {SIGINT, SIGINT, SIGINT, SIGHUP};
+    std::vector<std::unique_ptr<Rizare>> runs;
+    for (size_t i = 0; i < std::size(signals); ++i) {
+        const std::string name = "end" + std::to_string(i);
+        runs.push_back(std::make_unique<Rizare>(
+            scratch, name, std::vector<std::string>{"--headless", "--scale=1", "--output", scratch / name},
+            Start{.stopAfter = {"the demonstration ran through"}}));
     }
-    window.signal(SIGTERM);
-    Outcome o = window.wait();
-    EXPECT_TRUE(o.endedBy(SIGTERM)) << "exited " << o.exited << " status " << o.status << "\n"
-                                    << o.out << o.err;
-    EXPECT_TRUE(fs::exists(data + "/Documents/rizare.sqlite"));
-    EXPECT_EQ(journalsIn(data), std::vector<std::string>{});
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(runs[i]->comesToAStop()) << runs[i]->wait(5).err;
+        runs[i]->signal(signals[i]);
+        runs[i]->resume();
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Outcome o = runs[i]->wait();
+        EXPECT_TRUE(o.endedBy(signals[i]))
+            << "signal " << signals[i] << ": exited " << o.exited << " status " << o.status << "\n"
+            << o.err;
+        const std::string data = scratch / ("end" + std::to_string(i) + "/data");
+        EXPECT_EQ(storedWorkouts(data).size(), 1u);
+        EXPECT_EQ(journalsIn(data), std::vector<std::string>{});
+    }
 }
 
 // The demonstration's start, past a configuration file that is a FIFO (passed over without
