@@ -3,6 +3,7 @@
 #include "net/Request.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,13 @@ class Image;
 // optional disk cache (one file per URL, named by the SHA-1 of the URL) and the network.
 // Network fetches run one at a time, memory and disk lookups up to ten at a time.
 //
+// A service may send pictures of any size a decoder takes, so the memory they take is bounded
+// for all loaders of the process together: a picture is decoded no larger than its screens show
+// it (largestDisplaySide() at the window's scale; a larger one is scaled down as it is decoded),
+// the pictures kept in memory take at most kMemoryCacheByteLimit (the least recently used go
+// first), and decoding takes at most kDecodingByteLimit at once, the bytes being decoded
+// included (a decode waits for its part; one that needs more than all of it alone is dropped).
+//
 // Only http and https URLs are fetched. A download counts only when the answer is a 2xx whose
 // body (at most kMaximumImageBytes) decodes as an image; only then is it written to the disk
 // cache. A failed load caches nothing.
@@ -32,6 +40,11 @@ public:
     static constexpr char kLocalQueueName[] = "com.zelvor.zvurlimageloader.local";
     static constexpr size_t kMemoryCacheCountLimit = 100;
     static constexpr size_t kMaximumImageBytes = static_cast<size_t>(net::kMaximumImageBytes);
+    // The largest side, in points, that a screen shows a picture from the network at (a large
+    // badge on a tablet).
+    static constexpr double kLargestDisplaySide = 212;
+    static constexpr uint64_t kMemoryCacheByteLimit = uint64_t{48} << 20;
+    static constexpr uint64_t kDecodingByteLimit = uint64_t{80} << 20;
     // Seconds of real time without progress after which a download fails, and the longest a
     // download may take as a whole (a shortened time-out, net/RequestLimits.h, shortens both
     // alike).
@@ -70,6 +83,10 @@ public:
     void setLocalImageBasePath(std::optional<std::string> path);
     bool diskCacheEnabled() const;
     void setDiskCacheEnabled(bool enabled);
+    // The largest side, in points, at which the owner shows this loader's pictures (at most,
+    // and by default, kLargestDisplaySide): pictures are kept at that size.
+    double largestDisplaySide() const;
+    void setLargestDisplaySide(double points);
 
     // Whether the text is a URL this loader fetches (http or https, with a host).
     static bool isLoadableURL(const std::string& url);

@@ -3,6 +3,7 @@
 
 #include "platform/core/TempDataRoot.h"
 #include "support/ManualClockFixture.h"
+#include "support/ProcessMemory.h"
 #include "support/Wait.h"
 #include "support/net/FakeHttpServer.h"
 
@@ -12,7 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -238,6 +244,95 @@ TEST_F(ZVURLImageLoaderTest, TwoLoadsOfOneURLFetchItOnceWithTheDiskCache) {
     ASSERT_TRUE(second->image);
     EXPECT_EQ(server.requestCount(), 1u);
     EXPECT_EQ(first->calls + second->calls, 2);
+}
+
+// Pictures far larger than any screen shows, many of them, from a service and then from the disk
+// cache: whatever they declare, the loaders hold them at most at the size they are shown at, and
+// the process's peak stays within what all pictures kept and decoded may take. Measured in a
+// process of its own (this executable, started again for the one test), whose peak is that of
+// the loads alone.
+constexpr char kMeasuringChild[] = "RIZARE_TEST_IMAGE_LOADER_MEMORY";
+
+TEST_F(ZVURLImageLoaderTest, ManyLargePicturesStayWithinTheMemoryBound) {
+    if (!std::getenv(kMeasuringChild)) {
+        int output[2];
+        ASSERT_EQ(::pipe(output), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(output[1], 1);
+            ::dup2(output[1], 2);
+            ::setenv(kMeasuringChild, "1", 1);
+            ::execl("/proc/self/exe", "test_common_threads",
+                    "--gtest_filter=ZVURLImageLoaderTest.ManyLargePicturesStayWithinTheMemoryBound",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(output[1]);
+        std::string said;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(output[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, static_cast<size_t>(n));
+        ::close(output[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+        if (const size_t figure = said.find("Pictures: "); figure != std::string::npos)
+            std::cout << said.substr(figure, said.find('\n', figure) - figure) << std::endl;
+        return;
+    }
+
+    // 4096 x 4096 pixels, 64 MiB each when decoded at their own size: 16 PNGs and 16 JPEGs of
+    // one colour, each of a few hundred KiB.
+    constexpr int kSide = 4096;
+    constexpr int kPictures = 16;
+    {
+        auto large = ui::Image::fromColor(ui::Color::rgb255(0, 90, 200), {kSide, kSide});
+        const std::vector<uint8_t> pngData = large->pngData();
+        server.route("GET", "/large.png", png(std::string(pngData.begin(), pngData.end())));
+        const std::vector<uint8_t> jpeg = large->jpegData(0.9);
+        server.route("GET", "/large.jpg",
+                     Reply::text(200, std::string(jpeg.begin(), jpeg.end()), "image/jpeg"));
+    }
+    const bool measured = !testsupport::kSanitizedBuild && testsupport::resetPeakMemory();
+    const long before = testsupport::statusKiB("VmRSS:");
+
+    const int maximumSide = static_cast<int>(ZVURLImageLoader::kLargestDisplaySide * 2);
+    auto loadAll = [&](ZVURLImageLoader& loader) {
+        std::vector<std::shared_ptr<Result>> results;
+        for (int i = 0; i < kPictures; ++i)
+            for (const char* name : {"/large.png", "/large.jpg"})
+                results.push_back(load(loader, server.url(std::string(name) + "?n=" + std::to_string(i))));
+        ASSERT_TRUE(waitFor(
+            [&] { return std::all_of(results.begin(), results.end(), [](auto& r) { return r->called; }); }));
+        for (const auto& result : results) {
+            ASSERT_TRUE(result->image) << "scaled down, not dropped";
+            EXPECT_EQ(result->image->pixelWidth(), maximumSide);
+            EXPECT_EQ(result->image->pixelHeight(), maximumSide);
+            const ui::Color colour = result->image->pixelAt(maximumSide / 2, maximumSide / 2);
+            EXPECT_NEAR(colour.blue(), 200 / 255.0, 0.02);
+        }
+    };
+    auto downloading = ZVURLImageLoader::createWithAbsolutePath(cache);
+    loadAll(*downloading);
+    // Another loader on the same files reads them from the disk, ten at a time.
+    auto fromDisk = ZVURLImageLoader::createWithAbsolutePath(cache);
+    loadAll(*fromDisk);
+    EXPECT_EQ(server.requestCount(), size_t{2 * kPictures});
+    // A loader for small cells keeps its pictures at their size.
+    auto cells = ZVURLImageLoader::createWithAbsolutePath(std::nullopt);
+    cells->setLargestDisplaySide(28);
+    auto thumbnail = loadAndWait(*cells, server.url("/large.jpg?cell"));
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail->pixelWidth(), 56);
+
+    if (!measured) return;
+    const long grownKiB = testsupport::statusKiB("VmHWM:") - before;
+    const long boundKiB = static_cast<long>(
+        (ZVURLImageLoader::kMemoryCacheByteLimit + ZVURLImageLoader::kDecodingByteLimit) / 1024);
+    std::cout << "Pictures: " << 3 * kPictures << " loads of " << kSide << " x " << kSide
+              << " pictures grew the peak by " << grownKiB << " KiB (bound " << boundKiB << " KiB)\n";
+    // The allowance: the downloads' bytes and the threads' stacks.
+    EXPECT_LT(grownKiB, boundKiB + 16 * 1024);
 }
 
 } // namespace

@@ -24,6 +24,9 @@ std::vector<uint8_t> encodePNG(const Image& image);
 // Why the picture in the open file would not be decoded, from its header alone, read from where
 // the descriptor stands; a descriptor that has nothing to give now (it never waits) is a reason.
 std::optional<std::string> pictureHeaderProblem(int fd);
+std::optional<uint64_t> pictureFittingDecodeBytes(const uint8_t* bytes, size_t size, int maximumSide);
+std::shared_ptr<Image> decodePictureFitting(const uint8_t* bytes, size_t size, int maximumSide,
+                                            uint64_t maximumBytes);
 
 namespace {
 // Named images may be asked for from worker threads (decoding off the main thread).
@@ -145,6 +148,15 @@ std::optional<std::string> Image::fileProblem(const std::string& path) {
 
 std::shared_ptr<Image> Image::fromData(const std::vector<uint8_t>& bytes, double scale) {
     return decodePicture(bytes.data(), bytes.size(), scale);
+}
+
+std::optional<uint64_t> Image::decodeBytesFitting(const uint8_t* bytes, size_t size, int maximumSide) {
+    return pictureFittingDecodeBytes(bytes, size, maximumSide);
+}
+
+std::shared_ptr<Image> Image::fromDataFitting(const uint8_t* bytes, size_t size, int maximumSide,
+                                              uint64_t maximumDecodeBytes) {
+    return decodePictureFitting(bytes, size, maximumSide, maximumDecodeBytes);
 }
 
 std::shared_ptr<Image> Image::blank(int w, int h, double scale) {

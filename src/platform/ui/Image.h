@@ -2,6 +2,7 @@
 #include "ui/Color.h"
 #include "ui/Geometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -47,6 +48,16 @@ public:
     static std::optional<std::string> fileProblem(const std::string& path);
     // PNG or JPEG bytes (by signature); none when undecodable or larger than the bounds above.
     static std::shared_ptr<Image> fromData(const std::vector<uint8_t>& bytes, double scale = 1.0);
+    // The picture in PNG or JPEG bytes at most `maximumSide` pixels a side: a larger one scaled
+    // down to that (its proportions kept, each pixel the mean of those it covers) as it is
+    // decoded, so that it is never held whole at its own size; scale 1. None as fromData()
+    // says, and when decoding it takes more than `maximumDecodeBytes` besides the bytes.
+    static std::shared_ptr<Image> fromDataFitting(const uint8_t* bytes, size_t size, int maximumSide,
+                                                  uint64_t maximumDecodeBytes);
+    // What fromDataFitting() takes in memory besides the bytes, from the header alone (the kept
+    // pixels and the decoder's own: a JPEG in several scans holds all of its coefficients); none
+    // when the bytes hold no picture that is decoded.
+    static std::optional<uint64_t> decodeBytesFitting(const uint8_t* bytes, size_t size, int maximumSide);
     // A size-point image filled with the colour (1 x 1 by default).
     static std::shared_ptr<Image> fromColor(const Color& color, Size size = {1, 1}, double scale = 1.0);
     // Transparent pixels.

@@ -143,7 +143,9 @@ struct PngReader {
 // Reads the chunks up to the pixel data and sets every kind of PNG (grey, palette, 16 bits a
 // component, with or without alpha, interlaced) to come out as 4-byte ARGB32 pixels. False when
 // the PNG is broken or its pixels would not come out so.
-bool pngStart(PngReader& reader) {
+// Without `combinePasses` an interlaced PNG's rows come out pass by pass, each only the pixels of
+// its pass (png_read_row), so that no whole picture need be held to take them in.
+bool pngStart(PngReader& reader, bool combinePasses = true) {
     png_structp png = reader.png;
     png_infop info = reader.info;
     if (setjmp(png_jmpbuf(png))) return false;
@@ -157,7 +159,8 @@ bool pngStart(PngReader& reader) {
     if (depth == 16) png_set_strip_16(png);
     if (depth < 8) png_set_packing(png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-    if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
+    if (combinePasses && png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
+        png_set_interlace_handling(png);
     png_set_filler(png, 0xff, PNG_FILLER_AFTER);
     png_read_update_info(png, info);
     const int outType = png_get_color_type(png, info);
@@ -291,6 +294,180 @@ std::optional<DeclaredPixels> jpegDeclaredSize(int fd, const uint8_t* head, size
     return size;
 }
 
+// The size a picture is kept at when it may be at most `maximumSide` pixels a side: its own
+// when it fits, else the largest of its proportions that does.
+struct Fitted {
+    uint64_t width = 0, height = 0;
+    bool scaled = false;
+};
+
+Fitted fitted(uint64_t width, uint64_t height, int maximumSide) {
+    const uint64_t side = static_cast<uint64_t>(std::max(maximumSide, 1));
+    const uint64_t larger = std::max(width, height);
+    if (larger <= side) return {width, height, false};
+    auto part = [&](uint64_t length) {
+        return std::clamp<uint64_t>((length * side + larger / 2) / larger, 1, side);
+    };
+    return {part(width), part(height), true};
+}
+
+// Sums of the premultiplied pixels that fall into each pixel of the smaller picture (a box
+// filter), fed a row or a part of a row at a time in any order: an interlaced PNG's passes
+// give each row in pieces.
+class BoxAccumulator {
+public:
+    // Bytes it holds for a picture of that width kept at that size.
+    static uint64_t bytesFor(uint64_t width, const Fitted& kept) {
+        return kept.width * kept.height * (4 * sizeof(uint64_t) + sizeof(uint32_t)) +
+               width * sizeof(uint32_t);
+    }
+
+    BoxAccumulator(uint64_t width, uint64_t height, const Fitted& kept)
+        : _height(height)
+        , _kept(kept)
+        , _sums(kept.width * kept.height * 4)
+        , _counts(kept.width * kept.height)
+        , _cellOfColumn(width) {
+        for (uint64_t x = 0; x < width; ++x)
+            _cellOfColumn[x] = static_cast<uint32_t>(x * kept.width / width);
+    }
+
+    // `count` pixels of row y, native-endian ARGB words, at columns first, first + step, ...
+    void add(uint64_t y, const uint8_t* words, uint64_t first, uint64_t step, uint64_t count) {
+        const uint64_t rowStart = y * _kept.height / _height * _kept.width;
+        for (uint64_t i = 0, x = first; i < count; ++i, x += step) {
+            uint32_t word;
+            std::memcpy(&word, words + i * 4, sizeof word);
+            const uint64_t cell = rowStart + _cellOfColumn[x];
+            uint64_t* sum = &_sums[cell * 4];
+            sum[0] += word >> 24;
+            sum[1] += (word >> 16) & 0xff;
+            sum[2] += (word >> 8) & 0xff;
+            sum[3] += word & 0xff;
+            ++_counts[cell];
+        }
+    }
+
+    // The smaller picture, each pixel the mean of those that fell into it.
+    std::shared_ptr<Image> image(double scale) const {
+        const int w = static_cast<int>(_kept.width), h = static_cast<int>(_kept.height);
+        cairo_surface_t* surface = cairo_util::createSurface(w, h);
+        auto pixels = std::make_shared<Image::Pixels>(surface);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return nullptr;
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
+        for (uint64_t cell = 0; cell < _counts.size(); ++cell) {
+            const uint64_t n = std::max<uint64_t>(_counts[cell], 1);
+            const uint64_t* sum = &_sums[cell * 4];
+            auto mean = [&](int c) { return static_cast<uint32_t>((sum[c] + n / 2) / n); };
+            const uint32_t word = (mean(0) << 24) | (mean(1) << 16) | (mean(2) << 8) | mean(3);
+            std::memcpy(data + cell / _kept.width * stride + cell % _kept.width * 4, &word, sizeof word);
+        }
+        cairo_surface_mark_dirty(surface);
+        return std::make_shared<Image>(std::move(pixels), scale);
+    }
+
+private:
+    uint64_t _height;
+    Fitted _kept;
+    std::vector<uint64_t> _sums;
+    std::vector<uint32_t> _counts;
+    std::vector<uint32_t> _cellOfColumn;
+};
+
+// What libjpeg sets aside for the rows it works on, a column of the picture (its MCU rows of
+// every component and its upsampling), besides what jpegDeclared counts.
+constexpr uint64_t kJpegRowBytesPerColumn = 256;
+
+// Reads the PNG's rows one at a time into the accumulator: a pass at a time when it is
+// interlaced. `row` holds one row of the whole width.
+bool pngReadRowsInto(PngReader& reader, png_bytep row, BoxAccumulator* box) {
+    png_structp png = reader.png;
+    png_infop info = reader.info;
+    if (setjmp(png_jmpbuf(png))) return false;
+    const png_uint_32 w = png_get_image_width(png, info);
+    const png_uint_32 h = png_get_image_height(png, info);
+    if (png_get_interlace_type(png, info) == PNG_INTERLACE_NONE) {
+        for (png_uint_32 y = 0; y < h; ++y) {
+            png_read_row(png, row, nullptr);
+            box->add(y, row, 0, 1, w);
+        }
+    } else {
+        for (int pass = 0; pass < 7; ++pass) {
+            const png_uint_32 columns = PNG_PASS_COLS(w, pass), rows = PNG_PASS_ROWS(h, pass);
+            // libpng skips a pass without pixels.
+            if (columns == 0 || rows == 0) continue;
+            for (png_uint_32 r = 0; r < rows; ++r) {
+                png_read_row(png, row, nullptr);
+                box->add(PNG_ROW_FROM_PASS_ROW(r, pass), row, PNG_PASS_START_COL(pass),
+                         png_uint_32{1} << PNG_PASS_COL_SHIFT(pass), columns);
+            }
+        }
+    }
+    png_read_end(png, info);
+    return true;
+}
+
+// What the JPEG's header in memory declares; none when it holds no JPEG header.
+std::optional<DeclaredPixels> jpegDeclaredInMemory(const uint8_t* bytes, size_t size) {
+    JpegReader reader;
+    jpeg_decompress_struct& info = reader.info;
+    if (setjmp(reader.err.jump)) {
+        jpeg_destroy_decompress(&info);
+        return std::nullopt;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
+    std::optional<DeclaredPixels> declared;
+    if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK) declared = jpegDeclared(info);
+    jpeg_destroy_decompress(&info);
+    return declared;
+}
+
+// The largest of 1/2, 1/4 and 1/8 (libjpeg scales while it decodes) that still gives at least
+// the kept size; 1 when none does.
+unsigned jpegScaleDenominator(const DeclaredPixels& declared, const Fitted& kept) {
+    for (unsigned d : {8u, 4u, 2u})
+        if ((declared.width + d - 1) / d >= kept.width && (declared.height + d - 1) / d >= kept.height)
+            return d;
+    return 1;
+}
+
+// Memory a decode at most `maximumSide` a side takes besides the bytes; none when the picture
+// is beyond the bounds of any decode.
+std::optional<uint64_t> fittingDecodeBytes(const DeclaredPixels& declared, bool jpeg, int maximumSide) {
+    if (declared.width == 0 || declared.height == 0 || declared.width > Image::kMaximumSide ||
+        declared.height > Image::kMaximumSide ||
+        declared.width * declared.height > static_cast<uint64_t>(Image::kMaximumPixels))
+        return std::nullopt;
+    const Fitted kept = fitted(declared.width, declared.height, maximumSide);
+    const uint64_t jpegRows = jpeg ? declared.width * kJpegRowBytesPerColumn : 0;
+    if (!kept.scaled) return declared.width * declared.height * 4 + declared.wholePictureBytes + jpegRows;
+    uint64_t rowWidth = declared.width;
+    if (jpeg) {
+        const unsigned d = jpegScaleDenominator(declared, kept);
+        rowWidth = (declared.width + d - 1) / d;
+    }
+    // The kept pixels, the sums behind them, a row (libpng keeps the one before as well) and,
+    // for a JPEG, its coefficients and rows.
+    return kept.width * kept.height * 4 + BoxAccumulator::bytesFor(rowWidth, kept) + rowWidth * 4 * 3 +
+           declared.wholePictureBytes + jpegRows;
+}
+
+bool isPng(const uint8_t* bytes, size_t size) {
+    return size >= sizeof kPngSignature && std::memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0;
+}
+
+bool isJpeg(const uint8_t* bytes, size_t size) {
+    return size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+std::optional<DeclaredPixels> declaredInMemory(const uint8_t* bytes, size_t size) {
+    if (isPng(bytes, size)) return pngDeclaredSize(bytes, size);
+    if (isJpeg(bytes, size)) return jpegDeclaredInMemory(bytes, size);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::shared_ptr<Image> decodePNG(const uint8_t* bytes, size_t size, double scale) {
@@ -392,6 +569,93 @@ std::shared_ptr<Image> decodeJPEG(const uint8_t* bytes, size_t size, double scal
     jpeg_destroy_decompress(&info);
     cairo_surface_mark_dirty(surface);
     return std::make_shared<Image>(std::make_shared<Image::Pixels>(surface), scale);
+}
+
+std::optional<uint64_t> pictureFittingDecodeBytes(const uint8_t* bytes, size_t size, int maximumSide) {
+    const std::optional<DeclaredPixels> declared = declaredInMemory(bytes, size);
+    if (!declared) return std::nullopt;
+    return fittingDecodeBytes(*declared, isJpeg(bytes, size), maximumSide);
+}
+
+namespace {
+
+std::shared_ptr<Image> decodePNGFitting(const uint8_t* bytes, size_t size, int maximumSide) {
+    const std::optional<DeclaredPixels> declared = pngDeclaredSize(bytes, size);
+    if (!declared) return nullptr;
+    const Fitted kept = fitted(declared->width, declared->height, maximumSide);
+    PngReader reader(bytes, size);
+    if (!reader.info || !pngStart(reader, false)) return nullptr;
+    if (png_get_image_width(reader.png, reader.info) != declared->width ||
+        png_get_image_height(reader.png, reader.info) != declared->height)
+        return nullptr;
+    BoxAccumulator box(declared->width, declared->height, kept);
+    std::vector<uint8_t> row(declared->width * 4);
+    if (!pngReadRowsInto(reader, row.data(), &box)) return nullptr;
+    return box.image(1.0);
+}
+
+// Starts the decode scaled by 1/denominator and reads its rows into the accumulator, which it
+// makes once the output's size is known.
+bool jpegReadInto(JpegReader& reader, const uint8_t* bytes, size_t size, unsigned denominator,
+                  const Fitted& kept, uint64_t maximumBytes, std::optional<BoxAccumulator>* box,
+                  std::vector<uint8_t>* row) {
+    jpeg_decompress_struct& info = reader.info;
+    if (setjmp(reader.err.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(maximumBytes, kDecodeBytes));
+    info.scale_num = 1;
+    info.scale_denom = denominator;
+    info.out_color_space = JCS_EXT_BGRA; // little-endian ARGB32 byte order, opaque alpha
+    jpeg_start_decompress(&info);
+    box->emplace(info.output_width, info.output_height, kept);
+    row->resize(size_t{info.output_width} * 4);
+    while (info.output_scanline < info.output_height) {
+        const JDIMENSION y = info.output_scanline;
+        JSAMPROW rows[] = {row->data()};
+        if (jpeg_read_scanlines(&info, rows, 1) != 1) break;
+        (*box)->add(y, row->data(), 0, 1, info.output_width);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+std::shared_ptr<Image> decodeJPEGFitting(const uint8_t* bytes, size_t size, int maximumSide,
+                                         uint64_t maximumBytes) {
+    const std::optional<DeclaredPixels> declared = jpegDeclaredInMemory(bytes, size);
+    if (!declared) return nullptr;
+    const Fitted kept = fitted(declared->width, declared->height, maximumSide);
+    JpegReader reader;
+    std::optional<BoxAccumulator> box;
+    std::vector<uint8_t> row;
+    if (!jpegReadInto(reader, bytes, size, jpegScaleDenominator(*declared, kept), kept, maximumBytes, &box,
+                      &row) ||
+        !box)
+        return nullptr;
+    return box->image(1.0);
+}
+
+} // namespace
+
+std::shared_ptr<Image> decodePictureFitting(const uint8_t* bytes, size_t size, int maximumSide,
+                                            uint64_t maximumBytes) {
+    const std::optional<DeclaredPixels> declared = declaredInMemory(bytes, size);
+    if (!declared) return nullptr;
+    const bool jpeg = isJpeg(bytes, size);
+    const std::optional<uint64_t> needed = fittingDecodeBytes(*declared, jpeg, maximumSide);
+    if (!needed || *needed > maximumBytes) return nullptr;
+    if (!fitted(declared->width, declared->height, maximumSide).scaled)
+        return jpeg ? decodeJPEG(bytes, size, 1.0) : decodePNG(bytes, size, 1.0);
+    return jpeg ? decodeJPEGFitting(bytes, size, maximumSide, maximumBytes)
+                : decodePNGFitting(bytes, size, maximumSide);
 }
 
 std::vector<uint8_t> encodeJPEG(const Image& image, double quality) {

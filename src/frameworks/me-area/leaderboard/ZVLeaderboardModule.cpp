@@ -40,9 +40,16 @@ std::shared_ptr<ZVLeaderboardModule> ZVLeaderboardModule::sharedZVLeaderboardMod
     return shared;
 }
 
+namespace {
+// The avatars are shown as the cells' thumbnails (28 points a side) and nowhere else.
+constexpr double kAvatarSide = 28;
+} // namespace
+
 ZVLeaderboardModule::ZVLeaderboardModule()
     : _queue(core::DispatchQueue::createSerial(ZVLeaderboardQueueLabel))
-    , _imageLoader(ZVURLImageLoader::createWithAbsolutePath(std::nullopt)) {}
+    , _imageLoader(ZVURLImageLoader::createWithAbsolutePath(std::nullopt)) {
+    _imageLoader->setLargestDisplaySide(kAvatarSide);
+}
 
 std::shared_ptr<ZVNetworkEngine> ZVLeaderboardModule::networkEngine() const {
     std::lock_guard lock(_mutex);

@@ -194,8 +194,10 @@ void ZVMeViewController::localizeUI() {
 void ZVMeViewController::initializeUI() {
     if (_backgroundView) _backgroundView->setUserInteractionEnabled(false);
     _avatarImageLoader = ZVURLImageLoader::createWithRelativeCachePath("User");
+    const double side = DeviceUtils::isIPad() ? 160 : 80;
+    // The photo is shown in its container and nowhere larger.
+    _avatarImageLoader->setLargestDisplaySide(side);
     if (_userImageViewContainer) {
-        double side = DeviceUtils::isIPad() ? 160 : 80;
         ui::Rect b = _userImageViewContainer->bounds();
         _userImageViewContainer->setBounds(ui::Rect{b.origin, {side, side}});
     }
