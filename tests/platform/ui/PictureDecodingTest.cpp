@@ -260,6 +260,22 @@ TEST(PictureDecodingTest, everyKindOfPngGivesItsPremultipliedPixels) {
                 EXPECT_EQ(word, premultipliedWord(pixelOf(k, x, y))) << "at " << x << ", " << y;
             }
         }
+        // Decoded to fit one pixel, row by row (a pass at a time when interlaced): the mean of
+        // all of them.
+        const std::shared_ptr<Image> fitted = Image::fromDataFitting(png.data(), png.size(), 1, 1 << 20);
+        ASSERT_TRUE(fitted);
+        ASSERT_EQ(fitted->pixelWidth(), 1);
+        uint32_t fittedWord;
+        std::memcpy(&fittedWord, fitted->data(), sizeof fittedWord);
+        for (int shift = 0; shift < 32; shift += 8) {
+            uint32_t sum = 0;
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x)
+                    sum += (premultipliedWord(pixelOf(k, x, y)) >> shift) & 0xff;
+            EXPECT_EQ((fittedWord >> shift) & 0xff, (sum + kSide * kSide / 2) / (kSide * kSide))
+                << "channel at bit " << shift;
+        }
+        EXPECT_FALSE(Image::fromDataFitting(png.data(), png.size(), 1, 0)) << "more than it may take";
         // Cut anywhere, the same PNG gives no picture.
         for (size_t cut : {size_t{40}, png.size() / 2, png.size() - 13, png.size() - 1}) {
             const std::vector<uint8_t> part(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(cut));
