@@ -1,5 +1,6 @@
 #include "host/WindowHost.h"
 
+#include "host/DisplayProbe.h"
 #include "host/WindowInput.h"
 
 #include "core/Clock.h"
@@ -157,6 +158,57 @@ std::string xDisplayFailure(const std::string& display, const std::string& sdlEr
     return sdlError;
 }
 
+std::string xDisplaySilent(const std::string& display, const DisplayProbe& probe) {
+    return "the X display \"" + display + "\" cannot be opened (" + probe.why() + ")";
+}
+
+std::string waylandDisplaySilent(const std::string& display, const DisplayProbe& probe) {
+    return "the Wayland display \"" + display + "\" cannot be opened (" + probe.why() + ")";
+}
+
+// SDL tries the drivers of SDL_VIDEODRIVER in their order ("x11,wayland"), each until one
+// starts; it would wait for ever on a display that does not answer. The first display of
+// those drivers that answers (kept in *answered while SDL opens it) ends the asking, and so
+// does a driver of another kind; a display that does not answer in time is told.
+std::optional<std::string> silentDisplayOfDrivers(const std::string& drivers,
+                                                  std::vector<DisplayProbe>* answered) {
+    size_t at = 0;
+    while (at <= drivers.size()) {
+        const size_t comma = std::min(drivers.find(',', at), drivers.size());
+        std::string driver = drivers.substr(at, comma - at);
+        // SDL takes the names in any case.
+        std::transform(driver.begin(), driver.end(), driver.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        at = comma + 1;
+        std::optional<DisplayProbe> probe;
+        std::string display;
+        if (driver == "x11") {
+            display = environment("DISPLAY");
+            if (display.empty()) continue;
+            probe = DisplayProbe::x11(display);
+        } else if (driver == "wayland") {
+            // The Wayland library's own default when none is named.
+            display = environment("WAYLAND_DISPLAY");
+            if (display.empty()) display = "wayland-0";
+            const std::string socket = waylandSocket(display);
+            if (socket.empty()) continue;
+            probe = DisplayProbe::wayland(socket);
+        } else {
+            return std::nullopt;
+        }
+        switch (probe->outcome()) {
+        case DisplayProbe::Outcome::Silent:
+            return driver == "x11" ? xDisplaySilent(display, *probe) : waylandDisplaySilent(display, *probe);
+        case DisplayProbe::Outcome::Answered:
+            answered->push_back(std::move(*probe));
+            return std::nullopt;
+        case DisplayProbe::Outcome::NotReached:
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 bool WindowHost::displayAvailable(std::string* why) {
@@ -171,6 +223,11 @@ bool WindowHost::displayAvailable(std::string* why) {
     }
     // A driver chosen by the user is taken as it is, but one that shows nothing is no display.
     if (const std::string chosen = environment("SDL_VIDEODRIVER"); !chosen.empty()) {
+        std::vector<DisplayProbe> answered;
+        if (std::optional<std::string> silent = silentDisplayOfDrivers(chosen, &answered)) {
+            reason = *silent;
+            return answer(false);
+        }
         std::string error;
         std::optional<std::string> driver = startVideo(nullptr, &error);
         if (!driver)
@@ -185,10 +242,15 @@ bool WindowHost::displayAvailable(std::string* why) {
     const std::string wayland = environment("WAYLAND_DISPLAY");
     std::vector<std::string> failures;
     if (!x11.empty()) {
+        const DisplayProbe probe = DisplayProbe::x11(x11);
         std::string error;
-        if (startVideo("x11", &error)) return answer(true);
-        failures.push_back("the X display \"" + x11 + "\" cannot be opened (" + xDisplayFailure(x11, error) +
-                           ")");
+        if (probe.outcome() == DisplayProbe::Outcome::Silent)
+            failures.push_back(xDisplaySilent(x11, probe));
+        else if (startVideo("x11", &error))
+            return answer(true);
+        else
+            failures.push_back("the X display \"" + x11 + "\" cannot be opened (" +
+                               xDisplayFailure(x11, error) + ")");
     }
     if (!wayland.empty()) {
         const std::string socket = waylandSocket(wayland);
@@ -200,6 +262,9 @@ bool WindowHost::displayAvailable(std::string* why) {
         else if (!std::filesystem::exists(socket, ec))
             failures.push_back("the Wayland display \"" + wayland +
                                "\" cannot be opened (there is no socket " + socket + ")");
+        else if (const DisplayProbe probe = DisplayProbe::wayland(socket);
+                 probe.outcome() == DisplayProbe::Outcome::Silent)
+            failures.push_back(waylandDisplaySilent(wayland, probe));
         else if (startVideo("wayland", &error))
             return answer(true);
         else

@@ -1,0 +1,318 @@
+#include "host/DisplayProbe.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+// The bound is one of real time, whatever clock the application's run loop keeps: it is the
+// person in front of the screen who waits.
+using SteadyClock = std::chrono::steady_clock;
+using Deadline = SteadyClock::time_point;
+
+std::chrono::microseconds left(Deadline deadline) {
+    return std::max(std::chrono::duration_cast<std::chrono::microseconds>(deadline - SteadyClock::now()),
+                    std::chrono::microseconds(0));
+}
+
+Deadline deadlineAfter(double seconds) {
+    return SteadyClock::now() +
+           std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// For poll(): the time left, rounded up to whole milliseconds.
+int millisecondsLeft(Deadline deadline) {
+    return static_cast<int>((left(deadline).count() + 999) / 1000);
+}
+
+std::string seconds(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g second%s", value, value == 1 ? "" : "s");
+    return text;
+}
+
+// How far a connection came.
+struct Connection {
+    enum class Step { Connected, Refused, TimedOut };
+    Step step = Step::Refused;
+    int fd = -1;
+};
+
+// A connection to the Unix socket at the path (in the abstract namespace: as its name with a
+// leading zero byte). A server whose queue of waiting clients is full leaves a connection
+// waiting until one is taken: the socket's send time-out bounds that wait.
+Connection connectUnix(const std::string& path, bool abstract, Deadline deadline) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const size_t offset = abstract ? 1 : 0;
+    if (path.empty() || path.size() + offset >= sizeof(address.sun_path)) return {};
+    std::memcpy(address.sun_path + offset, path.data(), path.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return {};
+    for (;;) {
+        const auto wait = left(deadline);
+        // A time-out of zero would wait for ever.
+        if (wait.count() == 0) break;
+        timeval limit{};
+        limit.tv_sec = static_cast<time_t>(wait.count() / 1000000);
+        limit.tv_usec = static_cast<suseconds_t>(wait.count() % 1000000);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0)
+            return {Connection::Step::Connected, fd};
+        if (errno != EINTR && errno != EAGAIN && errno != EINPROGRESS) {
+            ::close(fd);
+            return {};
+        }
+    }
+    ::close(fd);
+    return {Connection::Step::TimedOut};
+}
+
+// A TCP connection to the address; a handshake that neither completes nor fails is bounded.
+Connection connectTCP(const addrinfo& address, Deadline deadline) {
+    const int fd =
+        ::socket(address.ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol);
+    if (fd < 0) return {};
+    if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0) return {Connection::Step::Connected, fd};
+    if (errno != EINPROGRESS) {
+        ::close(fd);
+        return {};
+    }
+    pollfd p{fd, POLLOUT, 0};
+    int ready;
+    do {
+        ready = ::poll(&p, 1, millisecondsLeft(deadline));
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) {
+        ::close(fd);
+        return {Connection::Step::TimedOut};
+    }
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (ready < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+        ::close(fd);
+        return {};
+    }
+    return {Connection::Step::Connected, fd};
+}
+
+// A host name's addresses, looked up within the bound. A lookup that takes longer goes on in
+// its own thread, which nobody waits for any more; none when the name has no address or was
+// not found in time (*timedOut).
+struct Addresses {
+    ~Addresses() {
+        if (list) ::freeaddrinfo(list);
+    }
+    addrinfo* list = nullptr;
+};
+
+std::shared_ptr<Addresses> lookUp(const std::string& host, int port, int family, Deadline deadline,
+                                  bool* timedOut) {
+    addrinfo hints{};
+    hints.ai_family = family;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV | AI_NUMERICHOST;
+    const std::string service = std::to_string(port);
+    auto found = std::make_shared<Addresses>();
+    // An address written out needs no lookup, and no thread.
+    const int numeric = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found->list);
+    if (numeric == 0) return found;
+    if (numeric != EAI_NONAME) return nullptr;
+    hints.ai_flags = AI_NUMERICSERV;
+    struct Lookup {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        std::shared_ptr<Addresses> found = std::make_shared<Addresses>();
+    };
+    auto lookup = std::make_shared<Lookup>();
+    std::thread([lookup, host, service, hints] {
+        addrinfo* list = nullptr;
+        const int result = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
+        std::lock_guard lock(lookup->mutex);
+        if (result == 0) lookup->found->list = list;
+        lookup->finished = true;
+        lookup->done.notify_all();
+    }).detach();
+    std::unique_lock lock(lookup->mutex);
+    if (!lookup->done.wait_until(lock, deadline, [&] { return lookup->finished; })) {
+        *timedOut = true;
+        return nullptr;
+    }
+    return lookup->found->list ? lookup->found : nullptr;
+}
+
+// What the X library's DISPLAY says: "[protocol/][host]:number[.screen]".
+struct XDisplayName {
+    std::string protocol, host;
+    int number = 0;
+};
+
+std::optional<XDisplayName> parseXDisplay(const std::string& display) {
+    XDisplayName name;
+    std::string rest = display;
+    if (const size_t slash = rest.rfind('/'); slash != std::string::npos) {
+        name.protocol = rest.substr(0, slash);
+        rest.erase(0, slash + 1);
+    }
+    const size_t colon = rest.rfind(':');
+    if (colon == std::string::npos) return std::nullopt;
+    name.host = rest.substr(0, colon);
+    const std::string number = rest.substr(colon + 1, rest.find('.', colon) - colon - 1);
+    const std::string screen =
+        rest.find('.', colon) == std::string::npos ? "0" : rest.substr(rest.find('.', colon) + 1);
+    const auto digits = [](const std::string& text) {
+        return !text.empty() && text.size() <= 6 &&
+               std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(number) || !digits(screen)) return std::nullopt;
+    name.number = std::stoi(number);
+    // An IPv6 address in brackets.
+    if (name.host.size() > 1 && name.host.front() == '[' && name.host.back() == ']')
+        name.host = name.host.substr(1, name.host.size() - 2);
+    return name;
+}
+
+// A connection to the X display, made as the X library makes it; *why says where it stopped
+// when it timed out.
+Connection connectX(const XDisplayName& name, Deadline deadline, double bound, std::string* why) {
+    const bool unixProtocol = name.protocol == "unix";
+    const bool local = name.host.empty() || name.host == "unix" || unixProtocol;
+    if (local) {
+        if (!name.protocol.empty() && !unixProtocol) return {};
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(name.number);
+        Connection c = connectUnix(socket, true, deadline);
+        if (c.step == Connection::Step::Refused) c = connectUnix(socket, false, deadline);
+        // A display of this machine without a socket is tried over TCP on this machine.
+        const bool overTCP =
+            c.step == Connection::Step::Refused && name.protocol.empty() && name.host.empty();
+        if (!overTCP) {
+            if (c.step == Connection::Step::TimedOut)
+                *why = "it did not take the connection within " + seconds(bound);
+            return c;
+        }
+    }
+    if (!name.protocol.empty() && name.protocol != "tcp" && name.protocol != "inet" &&
+        name.protocol != "inet6")
+        return {};
+    const std::string host = name.host.empty() ? "localhost" : name.host;
+    const int family = name.protocol == "inet" ? AF_INET : name.protocol == "inet6" ? AF_INET6 : AF_UNSPEC;
+    bool lookupTimedOut = false;
+    const auto addresses = lookUp(host, 6000 + name.number, family, deadline, &lookupTimedOut);
+    if (lookupTimedOut) {
+        *why = "the host \"" + host + "\" was not found within " + seconds(bound);
+        return {Connection::Step::TimedOut};
+    }
+    if (!addresses) return {};
+    // The addresses in their order, as the X library tries them: the first that takes the
+    // connection is the display.
+    for (const addrinfo* a = addresses->list; a; a = a->ai_next) {
+        Connection c = connectTCP(*a, deadline);
+        if (c.step == Connection::Step::Connected) return c;
+        if (c.step == Connection::Step::TimedOut) {
+            *why = "it did not take the connection within " + seconds(bound);
+            return c;
+        }
+    }
+    return {};
+}
+
+// Sends the request on the connection and waits for the first bytes of the answer, or for the
+// server to close it: either is an answer.
+bool answers(int fd, const void* request, size_t size, Deadline deadline) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    if (::send(fd, request, size, MSG_NOSIGNAL) < 0 && errno != EAGAIN) return true;
+    pollfd p{fd, POLLIN, 0};
+    int ready;
+    do {
+        ready = ::poll(&p, 1, millisecondsLeft(deadline));
+    } while (ready < 0 && errno == EINTR);
+    return ready != 0;
+}
+
+} // namespace
+
+DisplayProbe::DisplayProbe(Outcome outcome, std::string why, int connection)
+    : _outcome(outcome)
+    , _why(std::move(why))
+    , _connection(connection) {}
+
+DisplayProbe::DisplayProbe(DisplayProbe&& other) noexcept
+    : _outcome(other._outcome)
+    , _why(std::move(other._why))
+    , _connection(std::exchange(other._connection, -1)) {}
+
+DisplayProbe& DisplayProbe::operator=(DisplayProbe&& other) noexcept {
+    if (this != &other) {
+        if (_connection >= 0) ::close(_connection);
+        _outcome = other._outcome;
+        _why = std::move(other._why);
+        _connection = std::exchange(other._connection, -1);
+    }
+    return *this;
+}
+
+DisplayProbe::~DisplayProbe() {
+    if (_connection >= 0) ::close(_connection);
+}
+
+DisplayProbe DisplayProbe::x11(const std::string& display, double bound) {
+    const Deadline deadline = deadlineAfter(bound);
+    const std::optional<XDisplayName> name = parseXDisplay(display);
+    if (!name) return {Outcome::NotReached, {}, -1};
+    std::string why;
+    const Connection c = connectX(*name, deadline, bound, &why);
+    if (c.step == Connection::Step::TimedOut) return {Outcome::Silent, why, -1};
+    if (c.step == Connection::Step::Refused) return {Outcome::NotReached, {}, -1};
+    // The opening of an X connection without authorization, in this machine's byte order: the
+    // server answers with its setup, a refusal, or a request to authenticate.
+    uint8_t request[12] = {std::endian::native == std::endian::little ? uint8_t{'l'} : uint8_t{'B'}};
+    const uint16_t majorVersion = 11;
+    std::memcpy(request + 2, &majorVersion, sizeof majorVersion);
+    if (!answers(c.fd, request, sizeof request, deadline)) {
+        ::close(c.fd);
+        return {Outcome::Silent, "it did not answer within " + seconds(bound), -1};
+    }
+    return {Outcome::Answered, {}, c.fd};
+}
+
+DisplayProbe DisplayProbe::wayland(const std::string& socketPath, double bound) {
+    const Deadline deadline = deadlineAfter(bound);
+    const Connection c = connectUnix(socketPath, false, deadline);
+    if (c.step == Connection::Step::TimedOut)
+        return {Outcome::Silent, "it did not take the connection within " + seconds(bound), -1};
+    if (c.step == Connection::Step::Refused) return {Outcome::NotReached, {}, -1};
+    // wl_display.sync (object 1, request 0, 12 bytes) with a new callback object 2: the
+    // compositor answers with the callback's "done".
+    const uint32_t request[3] = {1, 12u << 16, 2};
+    if (!answers(c.fd, request, sizeof request, deadline)) {
+        ::close(c.fd);
+        return {Outcome::Silent, "it did not answer within " + seconds(bound), -1};
+    }
+    return {Outcome::Answered, {}, c.fd};
+}
+
+} // namespace host

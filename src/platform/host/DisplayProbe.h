@@ -1,0 +1,56 @@
+#pragma once
+#include <string>
+
+namespace host {
+
+// How long, in real time, a display may take to open: to take a connection and give the
+// server's first answer.
+inline constexpr double kDisplayAnswerSeconds = 10;
+
+// A connection of our own to a display's server that asks for the server's first answer and
+// waits for it only until a bound in real time. SDL opens a display through Xlib or the
+// Wayland library, which wait for ever on a server that takes the connection and says
+// nothing (an X forwarding whose far end hangs, a compositor that stopped), on a connection
+// that is neither taken nor refused, and on a host name that is never looked up; asked
+// first, such a display is known as one that cannot be opened before SDL is let near it.
+//
+// The connection stays open while the probe lives: held until SDL has its own, the server
+// is never left without clients in between (an X server that resets when its last client
+// leaves hangs up on a client that comes meanwhile).
+class DisplayProbe {
+public:
+    enum class Outcome {
+        // The server answered, whatever it said: a refusal is an answer too.
+        Answered,
+        // No answer within the bound; why() says which step it did not take.
+        Silent,
+        // Nothing to connect to (no socket, a refused connection, a name the display libraries
+        // do not take either): SDL fails at once and tells why itself.
+        NotReached,
+    };
+
+    // An X display as DISPLAY names it ("[protocol/][host]:number[.screen]"), reached as the
+    // X library reaches it: a local one through its socket in the abstract namespace, then the
+    // one in /tmp/.X11-unix, then TCP on this machine; a host's over TCP, port 6000 + number.
+    static DisplayProbe x11(const std::string& display, double seconds = kDisplayAnswerSeconds);
+    // The Wayland display whose socket is at the path.
+    static DisplayProbe wayland(const std::string& socketPath, double seconds = kDisplayAnswerSeconds);
+
+    DisplayProbe(DisplayProbe&& other) noexcept;
+    DisplayProbe& operator=(DisplayProbe&& other) noexcept;
+    DisplayProbe(const DisplayProbe&) = delete;
+    DisplayProbe& operator=(const DisplayProbe&) = delete;
+    ~DisplayProbe();
+
+    Outcome outcome() const { return _outcome; }
+    // For a silent display: "it did not answer within 10 seconds" and the like.
+    const std::string& why() const { return _why; }
+
+private:
+    DisplayProbe(Outcome outcome, std::string why, int connection);
+    Outcome _outcome;
+    std::string _why;
+    int _connection;
+};
+
+} // namespace host

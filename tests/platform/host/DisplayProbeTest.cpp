@@ -1,0 +1,134 @@
+// A display is asked for its server's first answer on a connection of our own, within a bound
+// of real time: servers that take the connection and say nothing, and queues that never take
+// it, end at the bound; servers that answer (in whatever way) are let through, and names with
+// nothing behind them are left to SDL to tell.
+#include "host/DisplayProbe.h"
+#include "support/DisplayListener.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using host::DisplayProbe;
+using testsupport::DisplayListener;
+
+// Short: every case that waits it out is one whose server never answers.
+constexpr double kShortBound = 0.3;
+
+std::string native16(uint16_t value) {
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+std::string native32(uint32_t value) {
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// An X client's opening without authorization, in this machine's byte order.
+std::string xSetupRequest() {
+    const char order = std::endian::native == std::endian::little ? 'l' : 'B';
+    return std::string{order, '\0'} + native16(11) + native16(0) + native16(0) + native16(0) + native16(0);
+}
+
+// A refusal: status 0, reason length 0, version 11.0, no further data.
+std::string xSetupFailed() {
+    return std::string{'\0', '\0'} + native16(11) + native16(0) + native16(0);
+}
+
+TEST(DisplayProbe, AnXDisplayThatTakesTheConnectionAndSaysNothingIsSilentInEveryFormOfItsName) {
+    DisplayListener tcp, local;
+    const int overTCP = tcp.bindX11OverTCP();
+    const int abstract = local.bindX11Abstract();
+    ASSERT_GE(overTCP, 0);
+    ASSERT_GE(abstract, 0);
+    const std::string t = std::to_string(overTCP), l = std::to_string(abstract);
+    std::vector<std::string> names = {"127.0.0.1:" + t,     "127.0.0.1:" + t + ".0",
+                                      "tcp/127.0.0.1:" + t, "inet/127.0.0.1:" + t,
+                                      "localhost:" + t,     ":" + l,
+                                      ":" + l + ".1",       "unix:" + l,
+                                      "unix/:" + l,         "unix/unix:" + l};
+    DisplayListener tcp6;
+    if (const int v6 = tcp6.bindX11OverTCP(true); v6 >= 0)
+        for (const char* name : {"[::1]:", "::1:", "inet6/[::1]:"})
+            names.push_back(name + std::to_string(v6));
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const DisplayProbe probe = DisplayProbe::x11(name, kShortBound);
+        EXPECT_EQ(probe.outcome(), DisplayProbe::Outcome::Silent);
+        EXPECT_EQ(probe.why(), "it did not answer within 0.3 seconds");
+    }
+}
+
+TEST(DisplayProbe, AQueueThatNeverTakesTheConnectionIsSilent) {
+    DisplayListener tcp, local;
+    const int overTCP = tcp.bindX11OverTCP(false, 0);
+    const int abstract = local.bindX11Abstract(0);
+    ASSERT_GE(overTCP, 0);
+    ASSERT_GE(abstract, 0);
+    ASSERT_TRUE(tcp.fillQueueTCP(overTCP));
+    ASSERT_TRUE(local.fillQueueUnix());
+    for (const std::string& name :
+         std::vector<std::string>{"127.0.0.1:" + std::to_string(overTCP), ":" + std::to_string(abstract)}) {
+        SCOPED_TRACE(name);
+        const DisplayProbe probe = DisplayProbe::x11(name, kShortBound);
+        EXPECT_EQ(probe.outcome(), DisplayProbe::Outcome::Silent);
+        EXPECT_EQ(probe.why(), "it did not take the connection within 0.3 seconds");
+    }
+}
+
+TEST(DisplayProbe, AServerThatAnswersTheOpeningIsLetThrough) {
+    DisplayListener x11;
+    const int number = x11.bindX11OverTCP();
+    ASSERT_GE(number, 0);
+    x11.serve(xSetupRequest(), xSetupFailed());
+    EXPECT_EQ(DisplayProbe::x11("127.0.0.1:" + std::to_string(number)).outcome(),
+              DisplayProbe::Outcome::Answered);
+
+    char folder[] = "/tmp/rizare-probe-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(folder));
+    const std::string socket = std::string(folder) + "/wayland-1";
+    {
+        DisplayListener wayland;
+        ASSERT_TRUE(wayland.bindUnix(socket, false));
+        // wl_display.sync with callback 2; the answer is the callback's "done".
+        wayland.serve(native32(1) + native32(12u << 16) + native32(2),
+                      native32(2) + native32(12u << 16) + native32(1));
+        EXPECT_EQ(DisplayProbe::wayland(socket).outcome(), DisplayProbe::Outcome::Answered);
+    }
+    {
+        // The same socket without a server that says anything.
+        ::unlink(socket.c_str());
+        DisplayListener silent;
+        ASSERT_TRUE(silent.bindUnix(socket, false));
+        const DisplayProbe probe = DisplayProbe::wayland(socket, kShortBound);
+        EXPECT_EQ(probe.outcome(), DisplayProbe::Outcome::Silent);
+        EXPECT_EQ(probe.why(), "it did not answer within 0.3 seconds");
+    }
+    ::unlink(socket.c_str());
+    EXPECT_EQ(DisplayProbe::wayland(socket, kShortBound).outcome(), DisplayProbe::Outcome::NotReached);
+    ::rmdir(folder);
+}
+
+TEST(DisplayProbe, NamesWithNothingBehindThemAreLeftToSDL) {
+    // A display number nobody serves, over TCP and locally; away from the numbers that the
+    // tests' silent displays take.
+    int number;
+    {
+        DisplayListener taken;
+        number = taken.bindX11OverTCP(false, 8, 500);
+    }
+    ASSERT_GE(number, 0);
+    for (const std::string& name :
+         std::vector<std::string>{"127.0.0.1:" + std::to_string(number), ":" + std::to_string(number), "",
+                                  "nonsense", ":x", ":1.y", "127.0.0.1:", "foo/127.0.0.1:1"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(DisplayProbe::x11(name, kShortBound).outcome(), DisplayProbe::Outcome::NotReached);
+    }
+}
+
+} // namespace
