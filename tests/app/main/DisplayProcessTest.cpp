@@ -1,6 +1,8 @@
 // A display that cannot be opened, or an SDL video driver that shows nothing: the application
-// says so and plays the headless demonstration, never a window nobody sees.
+// says so and plays the headless demonstration, never a window nobody sees. A display whose
+// server takes the connection and says nothing is one of them, told as such within its bound.
 #include "RizareProcess.h"
+#include "support/DisplayListener.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,78 @@ TEST(DisplayProcess, ADisplayNobodySeesIsToldAndTheDemonstrationPlaysInstead) {
             << o.err;
         EXPECT_NE(report(scratch / cases[i].name).find("steps not run: none"), std::string::npos)
             << report(scratch / cases[i].name);
+    }
+}
+
+TEST(DisplayProcess, ADisplayThatNeverAnswersIsToldWithinItsBound) {
+    // The bound the README names for a display's opening, and what may come on top of it
+    // until the line is written on a loaded machine (the start of the process, a sanitizer's).
+    constexpr int kBoundSeconds = 10;
+    constexpr int kStartSeconds = 30;
+    testsupport::DisplayListener overTCP, local;
+    const int tcpNumber = overTCP.bindX11OverTCP();
+    const int localNumber = local.bindX11Abstract();
+    ASSERT_GE(tcpNumber, 0);
+    ASSERT_GE(localNumber, 0);
+    const std::string remote = "127.0.0.1:" + std::to_string(tcpNumber);
+    const std::string silent = "it did not answer within 10 seconds";
+    Scratch scratch;
+    struct Case {
+        std::string name, display;
+        std::vector<std::string> args;
+        EnvironmentChanges environment;
+        std::string told;
+    };
+    const std::string demonstration = "; playing the headless demonstration instead";
+    const std::vector<Case> cases = {
+        {"tcp",
+         remote,
+         {},
+         {},
+         "rizare: the X display \"" + remote + "\" cannot be opened (" + silent + ")" + demonstration},
+        {"local",
+         ":" + std::to_string(localNumber),
+         {},
+         {},
+         "rizare: the X display \":" + std::to_string(localNumber) + "\" cannot be opened (" + silent + ")" +
+             demonstration},
+        {"chosen",
+         remote,
+         {},
+         {{"SDL_VIDEODRIVER", "x11"}},
+         "rizare: the X display \"" + remote + "\" cannot be opened (" + silent + ")" + demonstration},
+        {"url",
+         remote,
+         {"--data-dir", scratch / "url-data", "mfpzelvorrizare://open"},
+         {},
+         "none can be opened: the X display \"" + remote + "\" cannot be opened (" + silent + ")"},
+    };
+    std::vector<std::unique_ptr<Rizare>> running;
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        if (args.empty()) args = {"--scale=1", "--output", scratch / c.name};
+        EnvironmentChanges environment = c.environment;
+        environment.push_back({"DISPLAY", c.display});
+        running.push_back(std::make_unique<Rizare>(scratch, c.name, args, Start{.environment = environment}));
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(testsupport::waitWithoutTurning(
+            [&] {
+                return core::FileSystem::readFile(scratch / (c.name + ".err")).value_or("").find(c.told) !=
+                       std::string::npos;
+            },
+            "the display to be told as one that cannot be opened", kBoundSeconds + kStartSeconds));
+        Outcome o = running[i]->wait(kDemonstrationSeconds);
+        EXPECT_NE(o.err.find(c.told), std::string::npos) << o.err;
+        if (c.name == "url") {
+            EXPECT_TRUE(o.exited && o.status == 1) << o.out << o.err;
+            continue;
+        }
+        EXPECT_TRUE(o.exited && o.status == 0) << o.out << o.err;
+        EXPECT_NE(report(scratch / c.name).find("steps not run: none"), std::string::npos)
+            << report(scratch / c.name);
     }
 }
 
