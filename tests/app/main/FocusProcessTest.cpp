@@ -32,7 +32,7 @@ constexpr uint32_t kLoginYellow = 0xffd400;
 TEST(FocusProcess, TheWindowsFocusAndMinimisingAreTheActivityAndAURLBringsItForward) {
     if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
     VirtualDisplay display;
-    ASSERT_FALSE(display.name().empty());
+    ASSERT_FALSE(display.name().empty()) << display.why();
     Scratch scratch;
     fakehttp::FakeHttpServer collector;
     collector.route("POST", "/collect", fakehttp::Reply::json(200, "{}"));

@@ -74,7 +74,7 @@ TEST(RefusedLoginProcess, TheLaunchEndsInTheLoginFlowWithItsAlertWhateverComesFi
     if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
     if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed (deps/host.txt)";
     VirtualDisplay display;
-    ASSERT_FALSE(display.name().empty());
+    ASSERT_FALSE(display.name().empty()) << display.why();
 
     // The first three leave the order to the run, as the tester's launches did.
     const Launch launches[] = {{"first launch", false},

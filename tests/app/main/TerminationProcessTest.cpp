@@ -119,7 +119,7 @@ TEST(TerminationProcess, ARunWhoseOutputNobodyReadsEndsWithItsWorkDone) {
 TEST(TerminationProcess, InTheWindowASignalEndsTheRunWithItsStoresClosed) {
     if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
     VirtualDisplay display;
-    ASSERT_FALSE(display.name().empty());
+    ASSERT_FALSE(display.name().empty()) << display.why();
     for (int signal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
         Scratch scratch;
@@ -249,7 +249,7 @@ TEST(TerminationProcess, ASignalWhileTheDisplayDoesNotAnswerEndsTheRun) {
 TEST(TerminationProcess, AFirstSignalEndsTheRunWhileTheMainThreadWaitsOnADisplayThatStoppedAnswering) {
     if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
     VirtualDisplay server;
-    ASSERT_FALSE(server.name().empty());
+    ASSERT_FALSE(server.name().empty()) << server.why();
     StoppingDisplay display(server.name());
     ASSERT_FALSE(display.name().empty()) << "no free port for the display";
     Scratch scratch;

@@ -75,7 +75,7 @@ TEST(URLProcess, AURLOpensTheWindowWhenNoneRunsAndGoesToTheRunningWindowOtherwis
     if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
     if (!fs::exists("/usr/bin/xdg-open")) GTEST_SKIP() << "xdg-utils is not installed (deps/host.txt)";
     VirtualDisplay display;
-    ASSERT_FALSE(display.name().empty());
+    ASSERT_FALSE(display.name().empty()) << display.why();
     Scratch scratch;
     fakehttp::FakeHttpServer collector;
     collector.route("POST", "/collect", fakehttp::Reply::json(200, "{}"));
@@ -154,7 +154,7 @@ TEST(URLProcess, AURLThatOpensTheWindowIsHandledOverItsFirstScreenWithTheRestore
     if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
     if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed (deps/host.txt)";
     VirtualDisplay display;
-    ASSERT_FALSE(display.name().empty());
+    ASSERT_FALSE(display.name().empty()) << display.why();
     Scratch scratch;
     const std::string data = scratch / "data";
 
@@ -241,7 +241,7 @@ TEST(URLProcess, AURLThatOpensTheWindowIsHandledOverItsFirstScreenWithTheRestore
 TEST(URLProcess, ARunWithAURLForAFolderWhoseWindowTakesNoURLsSaysWhyAndEnds) {
     if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
     VirtualDisplay display;
-    ASSERT_FALSE(display.name().empty());
+    ASSERT_FALSE(display.name().empty()) << display.why();
     Scratch scratch;
     const std::string data = scratch / "data";
     const std::string socket = data + "/rizare.socket";
