@@ -89,8 +89,10 @@ TEST(DisplayProcess, ADisplayThatNeverAnswersIsToldWithinItsBound) {
     ASSERT_GE(tcpNumber, 0);
     ASSERT_GE(localNumber, 0);
     const std::string remote = "127.0.0.1:" + std::to_string(tcpNumber);
-    const std::string silent = "it did not answer within 10 seconds";
     Scratch scratch;
+    testsupport::DisplayListener compositor;
+    ASSERT_TRUE(compositor.bindUnix(scratch / "wayland-silent", false));
+    const std::string silent = "it did not answer within 10 seconds";
     struct Case {
         std::string name, display;
         std::vector<std::string> args;
@@ -115,6 +117,11 @@ TEST(DisplayProcess, ADisplayThatNeverAnswersIsToldWithinItsBound) {
          {},
          {{"SDL_VIDEODRIVER", "x11"}},
          "rizare: the X display \"" + remote + "\" cannot be opened (" + silent + ")" + demonstration},
+        {"wayland",
+         "",
+         {},
+         {{"WAYLAND_DISPLAY", "wayland-silent"}, {"XDG_RUNTIME_DIR", scratch.path()}},
+         "rizare: the Wayland display \"wayland-silent\" cannot be opened (" + silent + ")" + demonstration},
         {"url",
          remote,
          {"--data-dir", scratch / "url-data", "mfpzelvorrizare://open"},
@@ -126,7 +133,7 @@ TEST(DisplayProcess, ADisplayThatNeverAnswersIsToldWithinItsBound) {
         std::vector<std::string> args = c.args;
         if (args.empty()) args = {"--scale=1", "--output", scratch / c.name};
         EnvironmentChanges environment = c.environment;
-        environment.push_back({"DISPLAY", c.display});
+        if (!c.display.empty()) environment.push_back({"DISPLAY", c.display});
         running.push_back(std::make_unique<Rizare>(scratch, c.name, args, Start{.environment = environment}));
     }
     for (size_t i = 0; i < cases.size(); ++i) {
