@@ -58,13 +58,18 @@ double ProgressHUD::errorDisplaySeconds(const std::string& text) {
                       kMinimumErrorSeconds, kMaximumErrorSeconds);
 }
 
-void ProgressHUD::show(const std::string& text) {
-    present(text, false);
+ProgressHUD::Showing ProgressHUD::show(const std::string& text) {
+    return present(text, false);
 }
 
-void ProgressHUD::showError(const std::string& text) {
-    present(text, true);
+ProgressHUD::Showing ProgressHUD::showError(const std::string& text) {
+    const Showing showing = present(text, true);
     _hideTimer = core::RunLoop::main().after(errorDisplaySeconds(text), [] { ProgressHUD::shared().hide(); });
+    return showing;
+}
+
+void ProgressHUD::hide(Showing showing) {
+    if (_visible && showing == _showing) hide();
 }
 
 void ProgressHUD::hide() {
@@ -88,8 +93,9 @@ void ProgressHUD::ensureWindow() {
     _window->setWindowLevel(kWindowLevel);
     _window->setBackgroundColor(ui::Color::clearColor());
     _window->setOpaque(false);
-    // The screens beneath stay usable: the indicator only tells the user to wait.
-    _window->setUserInteractionEnabled(false);
+    // Over the whole screen and taking its touches: nothing beneath can be used, nor left,
+    // while the box shows. Hidden, the window takes nothing.
+    _window->setUserInteractionEnabled(true);
 
     _panel = ui::View::create();
     _panel->setBackgroundColor(ui::Color::white(0, 0.88));
@@ -117,7 +123,7 @@ void ProgressHUD::ensureWindow() {
     _panel->addSubview(_label);
 }
 
-void ProgressHUD::present(const std::string& text, bool error) {
+ProgressHUD::Showing ProgressHUD::present(const std::string& text, bool error) {
     if (_hideTimer) {
         _hideTimer->invalidate();
         _hideTimer.reset();
@@ -136,6 +142,7 @@ void ProgressHUD::present(const std::string& text, bool error) {
     }
     layout();
     _window->setHidden(false);
+    return ++_showing;
 }
 
 void ProgressHUD::layout() {

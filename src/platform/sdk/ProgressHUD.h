@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/Geometry.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,7 +20,12 @@ namespace sdk {
 // The activity indicator shown over the application while something runs that the user waits
 // for: a dark rounded panel in the middle of the screen with a spinner and a text. It can also
 // show a text as an error (a cross instead of the spinner), which hides by itself after a time
-// that grows with the text. Touches pass through to the screens beneath.
+// that grows with the text.
+//
+// While it shows, the box takes the input of the application's window as a progress box on a
+// phone does: touches anywhere (the bars' Back and tabs included) and keys go to it and do
+// nothing, so the screen it covers stays the one whose request it waits for. Alerts come above
+// it and take their own input.
 //
 // One per process; main thread only. It lives in a window of its own above the application's
 // window and below alerts.
@@ -31,14 +37,22 @@ public:
 
     static ProgressHUD& shared();
 
+    // Each show or showError starts a showing, numbered from 1 up: whoever showed the box can
+    // take it away later without taking what another has shown since.
+    using Showing = std::uint64_t;
+
     // Shows the spinner with the text (replacing whatever was shown).
-    void show(const std::string& text);
+    Showing show(const std::string& text);
     // Shows the text as an error; it hides after errorDisplaySeconds(text).
-    void showError(const std::string& text);
+    Showing showError(const std::string& text);
     void hide();
+    // Hides the box while it is still that showing; otherwise leaves it.
+    void hide(Showing showing);
 
     bool isVisible() const;
     bool isShowingError() const { return _visible && _error; }
+    // The showing up now; 0 while hidden.
+    Showing showing() const { return _visible ? _showing : 0; }
     const std::string& text() const { return _text; }
     static double errorDisplaySeconds(const std::string& text);
 
@@ -48,7 +62,7 @@ public:
 private:
     ProgressHUD() = default;
     void ensureWindow();
-    void present(const std::string& text, bool error);
+    Showing present(const std::string& text, bool error);
     void layout();
 
     std::shared_ptr<ui::Window> _window;
@@ -60,6 +74,7 @@ private:
     std::string _text;
     bool _visible = false;
     bool _error = false;
+    Showing _showing = 0;
 };
 
 } // namespace sdk

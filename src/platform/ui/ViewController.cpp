@@ -188,6 +188,16 @@ void ViewController::endAppearanceTransition() {
         c->endAppearanceTransition();
 }
 
+bool ViewController::isShownInFront() const {
+    const auto& view = viewIfLoaded();
+    auto window = view ? view->window() : nullptr;
+    if (!window || !window->isInFront(*view)) return false;
+    if (isBeingDismissed() || isMovingFromParentViewController()) return false;
+    for (auto c = parentViewController(); c; c = c->parentViewController())
+        if (c->isBeingDismissed() || c->isMovingFromParentViewController()) return false;
+    return true;
+}
+
 // ---- title and items ----
 
 void ViewController::setTitle(const std::string& title) {

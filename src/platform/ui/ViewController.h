@@ -96,6 +96,11 @@ public:
     bool isBeingDismissed() const { return _beingDismissed; }
     bool isMovingToParentViewController() const { return _movingToParent; }
     bool isMovingFromParentViewController() const { return _movingFromParent; }
+    // Whether the screen is up for the person now: its view in a shown window, in front there
+    // (no screen presented or laid over it), and neither it nor a container of it on its way
+    // out (popped, dismissed). What work begun on a screen has to show is shown only while
+    // this holds: the person who left the screen has left that work too.
+    bool isShownInFront() const;
 
     // ---- title and bar items ----
     const std::string& title() const { return _title; }
