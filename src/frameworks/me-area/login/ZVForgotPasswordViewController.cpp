@@ -93,6 +93,11 @@ bool ZVForgotPasswordViewController::textFieldShouldReturn(ui::TextField& field)
     return true;
 }
 
+// A screen that goes while its reset runs takes the reset's box with it.
+ZVForgotPasswordViewController::~ZVForgotPasswordViewController() {
+    sdk::ProgressHUD::shared().hide(_hudShowing);
+}
+
 void ZVForgotPasswordViewController::resetPasswordButtonPressed(const std::shared_ptr<ui::Object>&) {
     if (!emailTextField) return;
     emailTextField->resignFirstResponder();
@@ -115,18 +120,32 @@ std::string ZVForgotPasswordViewController::messageForError(const ZVNErrorRespon
 }
 
 void ZVForgotPasswordViewController::sendRequest(const std::string& email) {
-    sdk::ProgressHUD::shared().show(localized("Resetting Password ...", "Resetting Password ..."));
-    // The answer is shown even when the screen has been closed meanwhile.
+    const uint64_t reset = ++_reset;
+    _hudShowing =
+        sdk::ProgressHUD::shared().show(localized("Resetting Password ...", "Resetting Password ..."));
+    auto weak = weakAs<ZVForgotPasswordViewController>();
     ZVNetworkEngine::defaultEngine()->resetPasswordOfUserWithEmailSuccessError(
         email,
-        [](std::shared_ptr<ZVNSuccessResponse>) {
-            sdk::ProgressHUD::shared().hide();
-            showAlert(localized(
-                "You will receive an email with instructions on how to reset your password shortly.",
-                "You will receive an email with instructions on how to reset your password shortly."));
+        [weak, reset](std::shared_ptr<ZVNSuccessResponse>) {
+            if (auto self = weak.lock())
+                self->resetAnswered(
+                    reset,
+                    localized(
+                        "You will receive an email with instructions on how to reset your password shortly.",
+                        "You will receive an email with instructions on how to reset your password "
+                        "shortly."));
         },
-        [](std::shared_ptr<ZVNErrorResponse> error) {
-            sdk::ProgressHUD::shared().hide();
-            showAlert(error ? messageForError(*error) : messageForError(ZVNErrorResponse(0, std::nullopt)));
+        [weak, reset](std::shared_ptr<ZVNErrorResponse> error) {
+            if (auto self = weak.lock())
+                self->resetAnswered(reset, error ? messageForError(*error)
+                                                 : messageForError(ZVNErrorResponse(0, std::nullopt)));
         });
+}
+
+void ZVForgotPasswordViewController::resetAnswered(uint64_t reset, const std::string& message) {
+    if (reset != _reset) return;
+    sdk::ProgressHUD::shared().hide(_hudShowing);
+    // The answer belongs to this screen: a person who has left it is not shown it over another.
+    if (!isShownInFront()) return;
+    showAlert(message);
 }

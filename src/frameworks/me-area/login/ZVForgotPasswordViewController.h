@@ -2,6 +2,7 @@
 #include "ui/TextField.h"
 #include "ui/ViewController.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@ class ZVForgotPasswordViewController : public ui::ViewController, public ui::Tex
 
 public:
     static std::shared_ptr<ZVForgotPasswordViewController> create();
+    ~ZVForgotPasswordViewController() override;
 
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
@@ -44,4 +46,10 @@ public:
 
 private:
     void sendRequest(const std::string& email);
+    // Shows the answer to the reset (its number) while it is the latest and this screen is up.
+    void resetAnswered(uint64_t reset, const std::string& message);
+
+    // The latest reset sent, and the activity indicator's showing for it.
+    uint64_t _reset = 0;
+    uint64_t _hudShowing = 0;
 };

@@ -94,7 +94,10 @@ ZVLoginModuleViewController::ZVLoginModuleViewController()
     : _user(ZVDatabaseUser::defaultTransientUser())
     , _transition(std::make_shared<ZVNavigationControllerTransition>()) {}
 
-ZVLoginModuleViewController::~ZVLoginModuleViewController() = default;
+// A flow that goes while its request runs takes the request's box with it.
+ZVLoginModuleViewController::~ZVLoginModuleViewController() {
+    hideHUD();
+}
 
 std::vector<const ui::ClassInfo*> ZVLoginModuleViewController::defaultRegisterViewControllers() {
     return {&ZVRegisterEmailViewController::staticClassInfo(),

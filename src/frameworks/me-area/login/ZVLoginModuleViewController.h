@@ -10,6 +10,7 @@
 #include "ui/NavigationController.h"
 #include "ui/ViewController.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -240,6 +241,21 @@ private:
     void requestFacebookAccountAndCallBlock(AccountBlock block);
     void failFacebookAuthentication();
 
+    // Each request of the flow (a login, a registration, a social-network sign-up with the
+    // calls it makes) belongs to the screen it was sent from. Its outcome is shown only while
+    // that screen is up and no later request has begun: a person who left the screen (the box
+    // let go of the window on the return to the foreground, or the screen was taken away) has
+    // left the request, which then ends without a word and takes its box with it.
+    void beginRequest();
+    // Whether the outcome of the request (its number) is to be shown now; when its screen has
+    // gone, ends it.
+    bool requestStillWanted(uint64_t request);
+    // The activity indicator, as this flow shows it: hiding takes away only what the flow
+    // showed last.
+    void showHUD(const std::string& text);
+    void showHUDError(const std::string& text);
+    void hideHUD();
+
     std::weak_ptr<ZVLoginModuleViewControllerDelegate> _loginDelegate;
     std::shared_ptr<ZVNetworkEngine> _networkEngine;
     std::optional<std::vector<const ui::ClassInfo*>> _customRegisterViewControllers;
@@ -263,4 +279,7 @@ private:
     // Whether the web service's rejection of this login was looked into.
     bool _facebookLoginChecked = false;
     core::Observation _foregroundObservation;
+    uint64_t _request = 0;
+    std::weak_ptr<ui::ViewController> _requestScreen;
+    uint64_t _hudShowing = 0; // sdk::ProgressHUD::Showing
 };

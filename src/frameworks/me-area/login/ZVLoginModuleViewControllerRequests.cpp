@@ -26,10 +26,6 @@ constexpr char kRequestsLog[] = "Login";
 constexpr int kStatusUserAuthenticationFailed = 402;
 constexpr int kStatusUserAlreadyExists = 460;
 
-sdk::ProgressHUD& hud() {
-    return sdk::ProgressHUD::shared();
-}
-
 // The request was refused before anything was sent: the web service is not set up here.
 bool serviceNotConfigured(const std::shared_ptr<ZVNErrorResponse>& error) {
     return error && error->httpStatusCode() == 0 && error->error() &&
@@ -85,6 +81,39 @@ std::string text(const core::Dictionary& profile, const char* key) {
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+// The requests and their screens
+
+void ZVLoginModuleViewController::beginRequest() {
+    ++_request;
+    _requestScreen = _navController ? _navController->topViewController() : nullptr;
+}
+
+bool ZVLoginModuleViewController::requestStillWanted(uint64_t request) {
+    // A later request owns the box and the flow's controls.
+    if (request != _request) return false;
+    auto screen = _requestScreen.lock();
+    if (screen && screen->isShownInFront()) return true;
+    core::logInfo(kRequestsLog, "an answer came after its screen was left; it is not shown");
+    // Ended: whatever else it would have gone on to ask is dropped as well.
+    ++_request;
+    hideHUD();
+    setNextEnabled(true);
+    return false;
+}
+
+void ZVLoginModuleViewController::showHUD(const std::string& text) {
+    _hudShowing = sdk::ProgressHUD::shared().show(text);
+}
+
+void ZVLoginModuleViewController::showHUDError(const std::string& text) {
+    _hudShowing = sdk::ProgressHUD::shared().showError(text);
+}
+
+void ZVLoginModuleViewController::hideHUD() {
+    sdk::ProgressHUD::shared().hide(_hudShowing);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Registration
 
 bool ZVLoginModuleViewController::servicesConfigured(bool socialNetwork) {
@@ -99,18 +128,22 @@ void ZVLoginModuleViewController::requestRegister() {
     ZVEventLog::sharedLog()->logEventWithParameters(
         "Register.Step.Done",
         core::Dictionary{{"RegisterType", _user->isFacebookUser() ? "Facebook" : "Normal"}});
-    hud().show(localized("Logging in...", "Logging in..."));
+    beginRequest();
+    showHUD(localized("Logging in...", "Logging in..."));
     if (!_networkEngine) {
         core::logError(kRequestsLog, "no network engine");
+        hideHUD();
+        setNextEnabled(true);
         return;
     }
+    const uint64_t request = _request;
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
     _networkEngine->registerUserSuccessError(
         ZVNetworkUserPersistentUser::networkUserFromPersistentUser(*_user),
-        [weakSelf](std::shared_ptr<ZVNRegisterSuccessResponse> response) {
-            hud().hide();
+        [weakSelf, request](std::shared_ptr<ZVNRegisterSuccessResponse> response) {
             auto self = weakSelf.lock();
-            if (!self) return;
+            if (!self || !self->requestStillWanted(request)) return;
+            self->hideHUD();
             // Without the new account's id there is no account to go on with.
             if (!response || response->globalUserId() == 0) {
                 core::logWarning(kRequestsLog, "the registration's answer names no account");
@@ -127,10 +160,10 @@ void ZVLoginModuleViewController::requestRegister() {
             if (auto d = self->loginDelegate())
                 d->loginModuleViewControllerDidFinishWithUser(self.get(), user);
         },
-        [weakSelf](std::shared_ptr<ZVNErrorResponse> error) {
-            hud().hide();
+        [weakSelf, request](std::shared_ptr<ZVNErrorResponse> error) {
             auto self = weakSelf.lock();
-            if (!self) return;
+            if (!self || !self->requestStillWanted(request)) return;
+            self->hideHUD();
             std::string message = failureMessage(error);
             if (error && error->httpStatusCode() == kStatusUserAlreadyExists) {
                 message = localized("A user with this email address already exists.",
@@ -148,7 +181,8 @@ void ZVLoginModuleViewController::requestRegister() {
 void ZVLoginModuleViewController::loginWithEmail() {
     if (!servicesConfigured(false)) return;
     setNextEnabled(false);
-    hud().show(localized("Logging in...", "Logging in..."));
+    beginRequest();
+    showHUD(localized("Logging in...", "Logging in..."));
     if (_loginViewController) {
         if (_loginViewController->emailTextField)
             _user->setEmail(_loginViewController->emailTextField->text());
@@ -157,15 +191,18 @@ void ZVLoginModuleViewController::loginWithEmail() {
     }
     if (!_networkEngine) {
         core::logError(kRequestsLog, "no network engine");
+        hideHUD();
+        setNextEnabled(true);
         return;
     }
+    const uint64_t request = _request;
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
     _networkEngine->loginUserSuccessError(
         ZVNetworkUserPersistentUser::networkUserFromPersistentUser(*_user),
-        [weakSelf](std::shared_ptr<ZVNLoginSuccessResponse> response) {
-            hud().hide();
+        [weakSelf, request](std::shared_ptr<ZVNLoginSuccessResponse> response) {
             auto self = weakSelf.lock();
-            if (!self) return;
+            if (!self || !self->requestStillWanted(request)) return;
+            self->hideHUD();
             // An answer that names no account logged nobody in.
             if (!response || response->globalUserId() == 0) {
                 core::logWarning(kRequestsLog, "the login's answer names no account");
@@ -177,10 +214,10 @@ void ZVLoginModuleViewController::loginWithEmail() {
             self->_user->setGlobalId(response->globalUserId());
             if (auto d = self->loginDelegate()) d->userChangedTo(self->_user);
         },
-        [weakSelf](std::shared_ptr<ZVNErrorResponse> error) {
-            hud().hide();
+        [weakSelf, request](std::shared_ptr<ZVNErrorResponse> error) {
             auto self = weakSelf.lock();
-            if (!self) return;
+            if (!self || !self->requestStillWanted(request)) return;
+            self->hideHUD();
             self->setNextEnabled(true);
             std::string message = failureMessage(error);
             if (error && error->httpStatusCode() == kStatusUserAuthenticationFailed)
@@ -193,13 +230,14 @@ void ZVLoginModuleViewController::loginWithEmail() {
 // Social network
 
 void ZVLoginModuleViewController::requestFacebookAccountAndCallBlock(AccountBlock block) {
+    const uint64_t request = _request;
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
     socialNetwork()->requestAccount(
-        [weakSelf, block](int status, std::shared_ptr<ZVLoginSocialNetwork::Account> account) {
+        [weakSelf, block, request](int status, std::shared_ptr<ZVLoginSocialNetwork::Account> account) {
             // The social library may answer on a thread of its own.
-            core::DispatchQueue::main()->async([weakSelf, block, status, account] {
+            core::DispatchQueue::main()->async([weakSelf, block, request, status, account] {
                 auto self = weakSelf.lock();
-                if (!self) return;
+                if (!self || !self->requestStillWanted(request)) return;
                 if (status != ZVLoginSocialNetwork::LoggedIn || !account) {
                     block(nullptr);
                     return;
@@ -212,7 +250,7 @@ void ZVLoginModuleViewController::requestFacebookAccountAndCallBlock(AccountBloc
 
 void ZVLoginModuleViewController::failFacebookAuthentication() {
     ZVEventLog::sharedLog()->logEvent("Debug.Facebook.NoAuthToken");
-    hud().hide();
+    hideHUD();
     socialNetwork()->showAuthenticationFailedAlert();
 }
 
@@ -220,13 +258,14 @@ void ZVLoginModuleViewController::startFacebookRegisterProcess() {
     if (!servicesConfigured(true)) return;
     setNextEnabled(true);
     _facebookTokenRenewed = false;
-    hud().show(localized("Connecting to Facebook", "Connecting to Facebook"));
+    beginRequest();
+    showHUD(localized("Connecting to Facebook", "Connecting to Facebook"));
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
     requestFacebookAccountAndCallBlock([weakSelf](std::shared_ptr<ZVLoginSocialNetwork::Account> account) {
         auto self = weakSelf.lock();
         if (!self) return;
         if (!account) {
-            hud().hide();
+            self->hideHUD();
             return;
         }
         if (!account->oauthToken) {
@@ -240,30 +279,31 @@ void ZVLoginModuleViewController::startFacebookRegisterProcess() {
 }
 
 void ZVLoginModuleViewController::requestFacebookProfile(const std::string& token, ProfileBlock then) {
+    const uint64_t request = _request;
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
-    socialNetwork()->requestMe(
-        token, [weakSelf, then](std::optional<core::Dictionary> profile, std::optional<core::Error> error) {
-            core::DispatchQueue::main()->async([weakSelf, then, profile, error] {
-                auto self = weakSelf.lock();
-                if (!self) return;
-                // A login kept from earlier whose token the network no longer takes would answer
-                // every attempt the same way: a renewal logs in anew.
-                if (ZVLoginSocialNetwork::isTokenRejected(error) && !self->_facebookTokenRenewed) {
-                    self->_user->setFacebookAccessToken(std::nullopt);
-                    self->renewFacebookCredentials([weakSelf, then] {
-                        auto strong = weakSelf.lock();
-                        if (strong && strong->_user->facebookAccessToken())
-                            strong->requestFacebookProfile(*strong->_user->facebookAccessToken(), then);
-                    });
-                    return;
-                }
-                if (error || !profile) {
-                    hud().showError(error ? error->localizedDescription() : std::string());
-                    return;
-                }
-                then(*profile);
-            });
+    socialNetwork()->requestMe(token, [weakSelf, then, request](std::optional<core::Dictionary> profile,
+                                                                std::optional<core::Error> error) {
+        core::DispatchQueue::main()->async([weakSelf, then, request, profile, error] {
+            auto self = weakSelf.lock();
+            if (!self || !self->requestStillWanted(request)) return;
+            // A login kept from earlier whose token the network no longer takes would answer
+            // every attempt the same way: a renewal logs in anew.
+            if (ZVLoginSocialNetwork::isTokenRejected(error) && !self->_facebookTokenRenewed) {
+                self->_user->setFacebookAccessToken(std::nullopt);
+                self->renewFacebookCredentials([weakSelf, then] {
+                    auto strong = weakSelf.lock();
+                    if (strong && strong->_user->facebookAccessToken())
+                        strong->requestFacebookProfile(*strong->_user->facebookAccessToken(), then);
+                });
+                return;
+            }
+            if (error || !profile) {
+                self->showHUDError(error ? error->localizedDescription() : std::string());
+                return;
+            }
+            then(*profile);
         });
+    });
 }
 
 void ZVLoginModuleViewController::checkFacebookUser(const core::Dictionary& profile) {
@@ -280,35 +320,39 @@ void ZVLoginModuleViewController::checkFacebookUser(const core::Dictionary& prof
         core::logError(kRequestsLog, "no network engine");
         return;
     }
+    const uint64_t request = _request;
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
     _networkEngine->checkIfFacebookUserIdExistsSuccessError(
         text(profile, "id"),
-        [weakSelf](std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse> response) {
+        [weakSelf, request](std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse> response) {
             auto self = weakSelf.lock();
-            if (!self) return;
+            if (!self || !self->requestStillWanted(request)) return;
             if (response && response->credentialExists()) {
                 self->loginWithFacebook();
                 return;
             }
-            hud().hide();
+            self->hideHUD();
             ZVEventLog::sharedLog()->logEvent("Register.Facebook");
             self->_loginModuleStage = FacebookRegistrationStage;
             self->_customRegisterViewControllers = defaultRegisterViewControllers();
             self->startupProcessWithSpecifiedViewControllers();
         },
-        [](std::shared_ptr<ZVNErrorResponse>) {
-            hud().showError(localized("No Connection", "No Connection"));
+        [weakSelf, request](std::shared_ptr<ZVNErrorResponse>) {
+            auto self = weakSelf.lock();
+            if (!self || !self->requestStillWanted(request)) return;
+            self->showHUDError(localized("No Connection", "No Connection"));
         });
 }
 
 void ZVLoginModuleViewController::loginWithFacebook() {
     _facebookTokenRenewed = false;
     _facebookLoginChecked = false;
+    beginRequest();
     attemptFacebookLogin();
 }
 
 void ZVLoginModuleViewController::attemptFacebookLogin() {
-    hud().show(localized("Logging in...", "Logging in..."));
+    showHUD(localized("Logging in...", "Logging in..."));
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
     if (!_user->facebookAccessToken()) {
         requestFacebookAccountAndCallBlock(
@@ -316,7 +360,7 @@ void ZVLoginModuleViewController::attemptFacebookLogin() {
                 auto self = weakSelf.lock();
                 if (!self) return;
                 if (!account) {
-                    hud().hide();
+                    self->hideHUD();
                 } else if (!account->oauthToken) {
                     self->failFacebookAuthentication();
                 } else {
@@ -327,35 +371,34 @@ void ZVLoginModuleViewController::attemptFacebookLogin() {
     }
     if (!_networkEngine) {
         core::logError(kRequestsLog, "no network engine");
+        hideHUD();
         return;
     }
+    const uint64_t request = _request;
     _networkEngine->loginUserWithFacebookAccessTokenSuccessError(
         ZVNetworkUserPersistentUser::networkUserFromPersistentUser(*_user),
-        [weakSelf](std::shared_ptr<ZVNLoginSuccessResponse> response) {
-            hud().hide();
+        [weakSelf, request](std::shared_ptr<ZVNLoginSuccessResponse> response) {
             auto self = weakSelf.lock();
-            if (!self) return;
+            if (!self || !self->requestStillWanted(request)) return;
+            self->hideHUD();
             self->_user->setGlobalId(response ? response->globalUserId() : 0);
             if (auto d = self->loginDelegate()) d->userChangedTo(self->_user);
         },
-        [weakSelf](std::shared_ptr<ZVNErrorResponse> error) {
+        [weakSelf, request](std::shared_ptr<ZVNErrorResponse> error) {
             auto self = weakSelf.lock();
-            if (!self) {
-                hud().hide();
-                return;
-            }
+            if (!self || !self->requestStillWanted(request)) return;
             if (error && error->httpStatusCode() == kStatusUserAuthenticationFailed &&
                 !self->_facebookLoginChecked) {
                 self->checkRejectedFacebookLogin();
                 return;
             }
             if (serviceNotConfigured(error)) {
-                hud().hide();
+                self->hideHUD();
                 showAlert(localized("Login failed", "Login failed"), failureMessage(error));
                 return;
             }
-            hud().showError(serviceUnreachable(error) ? unreachableMessage()
-                                                      : localized("Login failed.", "Login failed."));
+            self->showHUDError(serviceUnreachable(error) ? unreachableMessage()
+                                                         : localized("Login failed.", "Login failed."));
         });
 }
 
@@ -369,11 +412,12 @@ void ZVLoginModuleViewController::checkRejectedFacebookLogin() {
         auto self = weakSelf.lock();
         if (!self || !self->_networkEngine) return;
         const bool renewed = self->_user->facebookAccessToken() != token;
+        const uint64_t request = self->_request;
         self->_networkEngine->checkIfFacebookUserIdExistsSuccessError(
             text(profile, "id"),
-            [weakSelf, renewed](std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse> response) {
+            [weakSelf, renewed, request](std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse> response) {
                 auto self = weakSelf.lock();
-                if (!self) return;
+                if (!self || !self->requestStillWanted(request)) return;
                 if (response && response->credentialExists()) {
                     if (renewed) {
                         self->attemptFacebookLogin();
@@ -386,7 +430,7 @@ void ZVLoginModuleViewController::checkRejectedFacebookLogin() {
                     });
                     return;
                 }
-                hud().hide();
+                self->hideHUD();
                 // Signing up with the network starts over with a token of its own.
                 self->_user->setFacebookAccessToken(std::nullopt);
                 showAlert(localized("Login failed", "Login failed"),
@@ -394,8 +438,10 @@ void ZVLoginModuleViewController::checkRejectedFacebookLogin() {
                                     "create one.",
                                     "login failed: the web service knows no account of this Facebook user"));
             },
-            [](std::shared_ptr<ZVNErrorResponse>) {
-                hud().showError(localized("No Connection", "No Connection"));
+            [weakSelf, request](std::shared_ptr<ZVNErrorResponse>) {
+                auto self = weakSelf.lock();
+                if (!self || !self->requestStillWanted(request)) return;
+                self->showHUDError(localized("No Connection", "No Connection"));
             });
     });
 }
@@ -410,17 +456,19 @@ void ZVLoginModuleViewController::renewFacebookCredentials(std::function<void()>
         // Without an account there is nothing to renew: the attempt ends now rather than
         // waiting for an answer that never comes.
         if (!account) {
-            hud().hide();
+            self->hideHUD();
             self->socialNetwork()->showAuthenticationFailedAlert();
             return;
         }
+        const uint64_t request = self->_request;
         self->socialNetwork()->renewCredentialsOfAccount(
-            account, [weakSelf, then](int status, std::shared_ptr<ZVLoginSocialNetwork::Account> renewed) {
-                core::DispatchQueue::main()->async([weakSelf, then, status, renewed] {
+            account,
+            [weakSelf, then, request](int status, std::shared_ptr<ZVLoginSocialNetwork::Account> renewed) {
+                core::DispatchQueue::main()->async([weakSelf, then, request, status, renewed] {
                     auto self = weakSelf.lock();
-                    if (!self) return;
+                    if (!self || !self->requestStillWanted(request)) return;
                     if (status != ZVLoginSocialNetwork::LoggedIn || !renewed || !renewed->oauthToken) {
-                        hud().hide();
+                        self->hideHUD();
                         // A renewal that logged in without a token failed to authenticate; a
                         // login that failed or was cancelled has told what there was to tell.
                         if (status == ZVLoginSocialNetwork::LoggedIn)

@@ -217,15 +217,21 @@ void ZVSInviteFriendsPickerViewController::requestFacebookFriends(FriendsHandler
             const std::string description = error ? error->description() : std::string("no answer");
             const std::string info =
                 error ? core::Json::serialize(core::Value(error->userInfo)) : std::string("{}");
-            core::RunLoop::main().async(
-                [] { ZVSActivity::showError(ZVSStrings::localized("Loading Friends Failed")); });
+            core::RunLoop::main().async([weak] {
+                ZVSActivity::hide();
+                // Told on the picker only: whoever has left it has left its list too.
+                auto self = weak.lock();
+                if (self && self->isShownInFront())
+                    ZVSActivity::showError(ZVSStrings::localized("Loading Friends Failed"));
+            });
             ZVSLog("Error while requesting facebook friends: %@, %@", description, info);
             return;
         }
         const int status = response->statusCode;
         core::RunLoop::main().async([weak, body = std::move(body), status, handler] {
             ZVSActivity::hide();
-            if (auto self = weak.lock()) self->friendsAnswered(body, status, handler);
+            auto self = weak.lock();
+            if (self && self->isShownInFront()) self->friendsAnswered(body, status, handler);
         });
     });
 }
@@ -277,7 +283,7 @@ void ZVSInviteFriendsPickerViewController::renewTokenAndRetry(FriendsHandler han
                 if (renewed != ZVSLoginStatus::LoggedIn || error || !fresh) return;
                 core::runOnMain([weak, handler, token = fresh->oauthToken()] {
                     auto self = weak.lock();
-                    if (!self) return;
+                    if (!self || !self->isShownInFront()) return;
                     self->_accessToken = token;
                     self->requestFacebookFriends(handler);
                 });
