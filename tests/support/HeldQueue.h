@@ -1,7 +1,10 @@
 #pragma once
 // A dispatch queue whose work waits until the test lets it go: what would run on a worker
 // thread is held, so that the test sees what the main thread does meanwhile (a window that
-// answers while a file is read), without betting on how long the work takes.
+// answers while a file is read), without betting on how long the work takes. Given the main
+// queue as the place to let work go to, it holds answers on their way to the main thread (a
+// web-service client's callbacks): to the application, a service that has not answered yet,
+// while no worker stays busy and the manual clock moves as usual.
 #include "core/DispatchQueue.h"
 
 #include <deque>
@@ -15,6 +18,9 @@ class HeldQueue final : public core::DispatchQueue {
 public:
     HeldQueue()
         : core::DispatchQueue("test.held") {}
+    explicit HeldQueue(std::shared_ptr<core::DispatchQueue> letGoTo)
+        : core::DispatchQueue("test.held")
+        , _worker(std::move(letGoTo)) {}
 
     void async(std::function<void()> fn) override {
         std::lock_guard lock(_mutex);
@@ -29,7 +35,8 @@ public:
         std::lock_guard lock(_mutex);
         return _held.size();
     }
-    // What was held goes to a worker thread in its order; later work goes there at once.
+    // What was held goes to a worker thread (or where the queue lets go to) in its order; later
+    // work goes there at once.
     void release() {
         std::lock_guard lock(_mutex);
         _holding = false;
