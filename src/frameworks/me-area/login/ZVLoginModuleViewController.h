@@ -247,6 +247,9 @@ private:
     // let go of the window on the return to the foreground, or the screen was taken away) has
     // left the request, which then ends without a word and takes its box with it.
     void beginRequest();
+    // Whether the screen is the flow's screen in front: the top of its stack, in a shown window,
+    // not on its way out.
+    bool isShowing(const std::shared_ptr<ui::ViewController>& screen) const;
     // Whether the outcome of the request (its number) is to be shown now; when its screen has
     // gone, ends it.
     bool requestStillWanted(uint64_t request);

@@ -1,6 +1,7 @@
 // The login flow's requests: registration, e-mail login and the social-network sign-up and
 // login.
 #include "frameworks/me-area/login/ZVLoginModuleViewController.h"
+#include "frameworks/me-area/login/ZVUINavigationController.h"
 
 #include "common/ConfiguredServices.h"
 #include "common/ZVEventLog.h"
@@ -19,6 +20,7 @@
 #include "core/Log.h"
 #include "sdk/ProgressHUD.h"
 #include "ui/AlertView.h"
+#include "ui/Window.h"
 
 namespace {
 
@@ -88,11 +90,22 @@ void ZVLoginModuleViewController::beginRequest() {
     _requestScreen = _navController ? _navController->topViewController() : nullptr;
 }
 
+bool ZVLoginModuleViewController::isShowing(const std::shared_ptr<ui::ViewController>& screen) const {
+    if (!screen || !_navController || _navController->topViewController() != screen) return false;
+    const auto& view = screen->viewIfLoaded();
+    auto window = view ? view->window() : nullptr;
+    if (!window || window->isHidden() || screen->isMovingFromParentViewController() ||
+        _navController->isBeingDismissed())
+        return false;
+    // A page of the flow's own opened over it (the password reset, the terms) is another
+    // screen; the social network's login page that the request itself brings is not.
+    return !std::dynamic_pointer_cast<ZVUINavigationController>(_navController->presentedViewController());
+}
+
 bool ZVLoginModuleViewController::requestStillWanted(uint64_t request) {
     // A later request owns the box and the flow's controls.
     if (request != _request) return false;
-    auto screen = _requestScreen.lock();
-    if (screen && screen->isShownInFront()) return true;
+    if (isShowing(_requestScreen.lock())) return true;
     core::logInfo(kRequestsLog, "an answer came after its screen was left; it is not shown");
     // Ended: whatever else it would have gone on to ask is dropped as well.
     ++_request;
