@@ -7,6 +7,7 @@
 #include "core/RunLoop.h"
 #include "store/Context.h"
 #include "store/DamagedStore.h"
+#include "store/EmptyStore.h"
 #include "store/Error.h"
 #include "store/PersistentStore.h"
 
@@ -100,19 +101,31 @@ std::string BasicCoreDataApplication::storeUrl() const {
 
 bool BasicCoreDataApplication::setupInitialDatabaseIfNotExists(core::Error* error) {
     const std::string path = storePath();
-    if (core::FileSystem::exists(path)) return true;
+    // A file of 0 bytes (what a shell leaves that was asked about a store not there) holds no
+    // store: opened as one it would get the tables without the plans, for good.
+    const store::StoreFileState state = store::storeFileState(path);
+    if (state != store::StoreFileState::Missing && state != store::StoreFileState::Empty) return true;
     auto name = dataModelName();
     if (!name) return true;
     auto packaged = core::Bundle::main()->pathForResource(*name, "sqlite");
     if (!packaged) return true;
-    // Journals left by a store file that was removed while a run had it open would be read
-    // as the copy's own.
-    store::PersistentStore::removeJournalsWithoutStore(path);
-    // A copy cut short (a full disk) would be taken for a damaged store at the next start.
     std::string reason;
     std::optional<std::string> bytes = core::FileSystem::readFile(*packaged);
     if (!bytes) reason = "the packaged store " + *packaged + " cannot be read";
-    if (bytes && core::FileSystem::writeAtomically(path, *bytes, 0600, &reason)) return true;
+    if (bytes && state == store::StoreFileState::Empty) {
+        if (store::replaceEmptyStoreFile(path, *bytes, &reason)) {
+            core::logWarning("", "the store %@ was an empty file; the packaged store takes its place", path);
+            return true;
+        }
+        // Written meanwhile by someone else: opening tells what it holds now.
+        if (store::storeFileState(path) != store::StoreFileState::Empty) return true;
+    } else if (bytes) {
+        // Journals left by a store file that was removed while a run had it open would be read
+        // as the copy's own.
+        store::PersistentStore::removeJournalsWithoutStore(path);
+        // A copy cut short (a full disk) would be taken for a damaged store at the next start.
+        if (core::FileSystem::writeAtomically(path, *bytes, 0600, &reason)) return true;
+    }
     core::logError("", "the store %@ could not be made: %@", path, reason);
     if (error) *error = store::makeError(store::ErrorCode::StoreUnavailable, reason);
     return false;

@@ -44,12 +44,12 @@
 #include "core/Calendar.h"
 #include "core/Config.h"
 #include "core/DispatchQueue.h"
-#include "core/FileSystem.h"
 #include "core/Folders.h"
 #include "core/Log.h"
 #include "sdk/Analytics.h"
 #include "sdk/MailComposeViewController.h"
 #include "sdk/RewardsService.h"
+#include "store/EmptyStore.h"
 #include "store/PersistentStore.h"
 #include "ui/AlertView.h"
 #include "ui/Appearance.h"
@@ -283,9 +283,9 @@ void RizareAppDelegate::performLaunchSetup() {
     }
 
     // 6. Legacy store, migrated once into the per-class stores. It lies where those stores
-    // lie; the migration is handed its file URL.
+    // lie; the migration is handed its file URL. An empty file there is no legacy store.
     std::string legacy = ZVDatabase::sqliteFilePathForFileName(ZVDatabase::kLegacyStoreFileName);
-    if (core::FileSystem::exists(legacy) && !ZVDatabase::isRizareDatabaseMigrationCompleted())
+    if (!store::holdsNoStore(legacy) && !ZVDatabase::isRizareDatabaseMigrationCompleted())
         ZVDatabase::migrateRizaReDatabaseStackWithManagedObjectModelsInBundleWithNameSqliteFilePath(
             ZVDatabase::kLegacyModelBundleName, "file://" + legacy);
 

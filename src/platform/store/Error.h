@@ -35,8 +35,9 @@ inline bool setError(core::Error* error, ErrorCode code, std::string message) {
 }
 
 // In the userInfo of a StoreUnavailable error (true): the file is not a readable store, its
-// bytes are damaged or it is some other file, as opposed to a folder that cannot be written
-// or a store of a newer model version.
+// bytes are damaged or it is some other file (another program's database, a store of another
+// model, an empty file whose journal holds its pages), as opposed to a folder that cannot be
+// written or a store of a newer model version.
 inline constexpr char kDamagedStoreKey[] = "damaged";
 
 inline bool isDamagedStoreError(const core::Error& error) {

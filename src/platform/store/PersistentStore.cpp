@@ -3,6 +3,7 @@
 #include "core/DataFile.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
+#include "store/EmptyStore.h"
 #include "store/detail/SqlSchema.h"
 
 #include <sqlite3.h>
@@ -519,6 +520,14 @@ bool PersistentStore::Impl::openLocked(core::Error& error) {
         return setError(&error, ErrorCode::StoreUnavailable, "cannot open " + path + ": " + *problem);
     const std::optional<mode_t> mode = core::FileSystem::permissions(path);
     const bool existed = mode.has_value();
+    const StoreFileState state = existed ? storeFileState(path) : StoreFileState::Missing;
+    if (state == StoreFileState::EmptyWithJournal) {
+        // SQLite would drop the journal of an empty file as a remnant, and with it whatever of
+        // the store sits there alone.
+        setError(&error, ErrorCode::StoreUnavailable,
+                 path + " is empty while its journal " + path + "-wal holds pages of it");
+        return damaged(error);
+    }
     if (existed && !probeReadable(path, error)) return false;
     if (!existed) {
         PersistentStore::removeJournalsWithoutStore(path);
@@ -565,6 +574,8 @@ bool PersistentStore::Impl::openLocked(core::Error& error) {
         return false;
     }
     rememberJournals();
+    if (state == StoreFileState::Empty)
+        core::logWarning("store", "%@ was an empty file; it begins as a new store", path);
     return true;
 }
 
@@ -609,10 +620,11 @@ bool PersistentStore::Impl::migrate(core::Error& error) {
             columns[{entity, reinterpret_cast<const char*>(sqlite3_column_text(c.get(), 1))}] =
                 reinterpret_cast<const char*>(sqlite3_column_text(c.get(), 2));
         }
-        if (meta["model"] != model->name())
-            return setError(&error, ErrorCode::StoreUnavailable,
-                            path + " belongs to model \"" + meta["model"] + "\", not \"" + model->name() +
-                                "\"");
+        if (meta["model"] != model->name()) {
+            setError(&error, ErrorCode::StoreUnavailable,
+                     path + " belongs to model \"" + meta["model"] + "\", not \"" + model->name() + "\"");
+            return damaged(error);
+        }
         if (std::atoll(meta["version"].c_str()) > model->version())
             return setError(&error, ErrorCode::StoreUnavailable,
                             path + " was written by a newer model version (" + meta["version"] + ")");

@@ -16,7 +16,9 @@ namespace store {
 // owner only and kept in WAL journal mode. Opening checks that the file belongs to the model
 // and adds what a newer model version brings (new entities, attributes, relationships) in one
 // transaction. A file that cannot be opened or migrated is reported and left as it was; the
-// next access tries again. A file without write permission for its owner is opened read-only
+// next access tries again. A file of 0 bytes holds no store and is opened as a new one (a line
+// says so); one whose "-wal" holds bytes is not opened (a damaged store), since SQLite would drop
+// that journal. A file without write permission for its owner is opened read-only
 // (also by a process that could write it all the same): it is read as usual, and every write
 // fails with ErrorCode::ReadOnly.
 //

@@ -86,8 +86,10 @@ TEST_F(StoreFiles, ChangesThatAreNotAdditionsAreRefused) {
     EXPECT_EQ(bytes(path()), content);
 
     EXPECT_FALSE(isDamagedStoreError(error));
+    // A store of another model is another database in this store's place, as damaged bytes are.
     auto otherModel = Model::create("other", 1, storetest::testEntities(1));
-    EXPECT_FALSE(PersistentStore::create(path(), otherModel)->open());
+    EXPECT_FALSE(PersistentStore::create(path(), otherModel)->open(&error));
+    EXPECT_TRUE(isDamagedStoreError(error)) << error.message;
     EXPECT_EQ(bytes(path()), content);
 }
 
@@ -132,7 +134,9 @@ TEST_F(StoreFiles, AFileOfAnotherProgramIsNotTouched) {
         ASSERT_TRUE(raw.exec("CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('keep')"));
     }
     const std::string content = bytes(path());
-    EXPECT_FALSE(newStore()->open());
+    core::Error error;
+    EXPECT_FALSE(newStore()->open(&error));
+    EXPECT_TRUE(isDamagedStoreError(error)) << error.message;
     EXPECT_EQ(bytes(path()), content);
 }
 

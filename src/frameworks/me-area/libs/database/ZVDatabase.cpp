@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "store/Context.h"
 #include "store/DamagedStore.h"
+#include "store/EmptyStore.h"
 #include "store/Error.h"
 #include "store/PersistentStore.h"
 
@@ -100,7 +101,9 @@ void ZVDatabase::tearDownAllStacks() {
 
 std::string ZVDatabase::sqliteFilePathForFileName(const std::string& fileName) {
     const std::string inDocuments = core::FileSystem::join(core::Folders::documentsDirectory(), fileName);
-    if (core::FileSystem::exists(inDocuments)) return inDocuments;
+    // An empty file there holds no store: it must not hide the one in the application-support
+    // folder.
+    if (!store::holdsNoStore(inDocuments)) return inDocuments;
     const std::string folder = sqliteFolder();
     if (!core::FileSystem::createDirectories(folder))
         core::logError(kLogComponent, "cannot create the folder %@", folder);

@@ -25,7 +25,8 @@ class PersistentStore;
 // ZVDatabaseModelFile). A model's store file is named after the store name its model file
 // gives, else after the entity class of the first record class registered with it, with
 // ".sqlite" appended. It lies in the documents folder when a file of that name is already
-// there, otherwise in "<application support>/<bundle name>/".
+// there (an empty file, which holds no store, does not count), otherwise in
+// "<application support>/<bundle name>/".
 class ZVDatabase {
 public:
     // Sets up the stack of each class's model, in list order, unless the model has one.

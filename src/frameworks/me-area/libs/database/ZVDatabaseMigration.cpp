@@ -9,10 +9,10 @@
 #include "frameworks/me-area/libs/database/ZVDatabaseUserGamificationAwareInfo.h"
 
 #include "core/Bundle.h"
-#include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/UserDefaults.h"
 #include "store/Context.h"
+#include "store/EmptyStore.h"
 #include "store/PersistentStore.h"
 
 #include <string_view>
@@ -117,10 +117,9 @@ bool ZVDatabase::migrateRizaReDatabaseStackWithManagedObjectModelsInBundleWithNa
     std::string reason;
     auto model = ZVDatabaseModelFile::mergedModelInBundleNamed(*core::Bundle::main(), bundleName, &reason);
     if (!model) return fail(error, 2, "no legacy model: " + reason);
-    // Opening a missing file would make a new, empty store and mark the migration done for
-    // nothing.
-    if (!core::FileSystem::exists(sqliteFilePath))
-        return fail(error, 3, "no legacy store at " + sqliteFilePath);
+    // Opening a missing or empty file would make a new, empty store and mark the migration done
+    // for nothing.
+    if (store::holdsNoStore(sqliteFilePath)) return fail(error, 3, "no legacy store at " + sqliteFilePath);
     auto coordinator = persistentStoreCoordinatorWithManagedObjectModelSqliteFilePath(model, sqliteFilePath);
     core::Error storeError;
     if (!coordinator || !coordinator->open(&storeError))
