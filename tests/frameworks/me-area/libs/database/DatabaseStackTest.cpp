@@ -58,15 +58,23 @@ TEST_F(DatabaseStack, RegisteringAgainChangesNothing) {
 }
 
 TEST_F(DatabaseStack, AStoreFileAlreadyInTheDocumentsFolderStaysThere) {
-    struct Case {
-        bool inDocuments;
-    };
-    for (Case c : {Case{false}, Case{true}}) {
+    // An empty file there holds no store: it neither hides the one in the application-support
+    // folder nor takes its records, and is left as it is.
+    enum class InDocuments { Nothing, AStore, AnEmptyFile };
+    for (InDocuments c : {InDocuments::Nothing, InDocuments::AStore, InDocuments::AnEmptyFile}) {
+        SCOPED_TRACE(static_cast<int>(c));
         ZVDatabase::tearDownAllStacks();
         const std::string documents = documentsFile("ZVCoreDataUser.sqlite");
         core::FileSystem::removeItem(documents);
         core::FileSystem::removeItem(applicationSupportFile("ZVCoreDataUser.sqlite"));
-        if (c.inDocuments) {
+        if (c == InDocuments::AStore) {
+            auto model = ZVDatabaseModelFile::modelNamed(*core::Bundle::main(), "ZVCoreDataUser");
+            ASSERT_TRUE(model);
+            auto store = store::PersistentStore::create(documents, model->model);
+            ASSERT_TRUE(store->open());
+            store->close();
+        }
+        if (c == InDocuments::AnEmptyFile) {
             ASSERT_TRUE(core::FileSystem::writeAtomically(documents, ""));
         }
 
@@ -77,10 +85,12 @@ TEST_F(DatabaseStack, AStoreFileAlreadyInTheDocumentsFolderStaysThere) {
         EXPECT_TRUE(user->save());
 
         const std::string expected =
-            c.inDocuments ? documents : applicationSupportFile("ZVCoreDataUser.sqlite");
+            c == InDocuments::AStore ? documents : applicationSupportFile("ZVCoreDataUser.sqlite");
         EXPECT_EQ(Coordinators::ZV_storeCoordinatorForDatabase(userClass())->path(), expected);
-        EXPECT_EQ(storedCount("ZVCoreDataUser", expected, "ZVCoreDataUser"), 1u)
-            << "in documents: " << c.inDocuments;
+        EXPECT_EQ(storedCount("ZVCoreDataUser", expected, "ZVCoreDataUser"), 1u);
+        if (c == InDocuments::AnEmptyFile) {
+            EXPECT_EQ(core::FileSystem::readFile(documents), "");
+        }
     }
     // The location rule places the legacy store too.
     EXPECT_EQ(ZVDatabase::sqliteFilePathForFileName(ZVDatabase::kLegacyStoreFileName),
