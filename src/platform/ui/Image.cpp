@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -263,6 +264,22 @@ std::shared_ptr<Image> Image::resized(Size size, double scale) const {
     cairo_paint(cr);
     cairo_destroy(cr);
     return out;
+}
+
+std::shared_ptr<Image> Image::cropped(int x, int y, int width, int height) const {
+    const int right = std::clamp(x + std::max(width, 0), 0, pixelWidth());
+    const int bottom = std::clamp(y + std::max(height, 0), 0, pixelHeight());
+    x = std::clamp(x, 0, pixelWidth());
+    y = std::clamp(y, 0, pixelHeight());
+    if (right <= x || bottom <= y) return nullptr;
+    cairo_surface_flush(_pixels->surface);
+    const int stride = cairo_image_surface_get_stride(_pixels->surface);
+    unsigned char* data =
+        cairo_image_surface_get_data(_pixels->surface) + ptrdiff_t{y} * stride + ptrdiff_t{x} * 4;
+    auto part = std::make_shared<Pixels>(
+        cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, right - x, bottom - y, stride));
+    part->whole = _pixels;
+    return std::make_shared<Image>(std::move(part), _scale);
 }
 
 std::shared_ptr<Image> Image::maskedWith(const Image& mask) const {

@@ -87,6 +87,11 @@ public:
     // Derived images.
     std::shared_ptr<Image> grayScale() const;
     std::shared_ptr<Image> resized(Size size, double scale = 0 /* keep */) const;
+    // The part of the picture in that rectangle of pixels (cut to the picture), sharing its
+    // pixels: nothing is copied, however large the picture. None when nothing is left. A part
+    // can be drawn scaled where the whole cannot: the drawing library scales no picture of
+    // 32767 pixels a side or more.
+    std::shared_ptr<Image> cropped(int x, int y, int width, int height) const;
     // Mask by another image's brightness: dark shows, light cuts (the mask is stretched over
     // this image).
     std::shared_ptr<Image> maskedWith(const Image& mask) const;

@@ -10,6 +10,8 @@ namespace ui {
 
 struct Image::Pixels {
     cairo_surface_t* surface = nullptr; // CAIRO_FORMAT_ARGB32
+    // For a part of another picture (Image::cropped): the pixels the surface lies in.
+    std::shared_ptr<const Pixels> whole;
     explicit Pixels(cairo_surface_t* s)
         : surface(s) {}
     ~Pixels() {
