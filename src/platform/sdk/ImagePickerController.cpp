@@ -7,6 +7,7 @@
 #include "core/Shown.h"
 #include "device/Device.h"
 #include "sdk/internal/UrlText.h"
+#include "ui/ActivityIndicatorView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Color.h"
 #include "ui/GraphicsContext.h"
@@ -20,6 +21,7 @@
 #include "ui/SystemText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -34,15 +36,20 @@ constexpr double kPickerThumbnail = 75;
 constexpr double kEditedSide = 2048;
 constexpr double kSpacing = 4;
 constexpr double kEmptyMargin = 20;
+// The views of a cell: the small copy, and the spinner over it while it is being chosen.
+constexpr int kCopyTag = 1;
+constexpr int kChoosingTag = 2;
+constexpr int kSpinnerTag = 3;
 
 // Set and read by the picker's screens, on the main thread.
 std::string gPickerFolder;
 std::shared_ptr<core::DispatchQueue> gLoadingQueue;
 
 // The grid's small copies and the chosen picture are each made from the whole decoded picture,
-// up to 1 GiB, on two queues: they take turns, first come first served, so that no more than
-// one is held at a time (the chosen one but for the moment it takes to reach the main thread).
-// A tap waits at most for the small copy under way, never for the grid's other pictures.
+// up to 1 GiB. A picker sends one at a time to its queue; a picker that has gone may still be
+// decoding when the next one starts, so the pickers' decodes take turns, first come first
+// served, and no more than one is held at a time (the chosen one but for the moment it takes to
+// reach the main thread).
 class DecodingTurns {
 public:
     class Turn {
@@ -117,31 +124,39 @@ std::vector<std::string> listPictures(const std::string& folder, const std::atom
     return paths;
 }
 
-// A copy whose shorter side fills a cell of the grid at the screen's scale: the grid draws a
-// few of these on every frame, never the photos themselves. On a worker thread.
-std::shared_ptr<ui::Image> thumbnailOf(const std::shared_ptr<ui::Image>& image, double screenScale) {
-    const ui::Size size = image->size();
-    const double shorter = std::min(size.width, size.height);
-    const double shorterPixels = std::min(image->pixelWidth(), image->pixelHeight());
-    if (shorter <= 0 || shorterPixels <= kPickerThumbnail * screenScale) return image;
-    const double factor = kPickerThumbnail / shorter;
-    return image->resized(ui::Size{size.width * factor, size.height * factor}, screenScale);
+// The picture's centred square, its own pixels: only that part is drawn into a copy, whatever
+// the picture's proportions. Drawn whole, a picture 32767 pixels long would not be scaled at all
+// (a blank copy), and one far longer than wide would be scaled past what a drawing's
+// coordinates hold.
+std::shared_ptr<ui::Image> centredSquareOf(const ui::Image& image) {
+    const int width = image.pixelWidth(), height = image.pixelHeight();
+    const int side = std::min(width, height);
+    return side > 0 ? image.cropped((width - side) / 2, (height - side) / 2, side, side) : nullptr;
+}
+
+// What a cell of the grid shows of the picture, its centred square, at most as many pixels a
+// side as the cell has at the screen's scale: the grid draws a few of these on every frame,
+// never the photos themselves. On a worker thread.
+std::shared_ptr<ui::Image> thumbnailOf(const ui::Image& image, double screenScale) {
+    auto square = centredSquareOf(image);
+    if (!square) return nullptr;
+    const double copy = std::min<double>(square->pixelWidth(), std::round(kPickerThumbnail * screenScale));
+    ui::ImageContext context(ui::Size{copy, copy}, false, 1.0);
+    context.context().drawImage(*square, ui::Rect{0, 0, copy, copy});
+    auto thumbnail = context.image();
+    return thumbnail ? thumbnail->withScale(screenScale) : nullptr;
 }
 
 // The picture cut to its centred square, as the platform's editor frames it at first, and made
 // no larger than kEditedSide a side: what is chosen for a profile photo is then encoded and sent
 // on the main thread, which a square of the largest pictures taken would hold for seconds.
 std::shared_ptr<ui::Image> centredSquare(const ui::Image& image) {
-    ui::Size size = image.size();
-    double side = std::min(size.width, size.height);
-    if (side <= 0) return nullptr;
+    auto square = centredSquareOf(image);
+    if (!square) return nullptr;
     const double scale = image.scale() > 0 ? image.scale() : 1;
-    const double edited = std::min(side, kEditedSide / scale);
-    const double factor = edited / side;
+    const double edited = std::min<double>(square->pixelWidth(), kEditedSide) / scale;
     ui::ImageContext context(ui::Size{edited, edited}, false, scale);
-    context.context().drawImage(image, ui::Rect{(edited - size.width * factor) / 2,
-                                                (edited - size.height * factor) / 2, size.width * factor,
-                                                size.height * factor});
+    context.context().drawImage(*square, ui::Rect{0, 0, edited, edited});
     return context.image();
 }
 
@@ -186,8 +201,7 @@ ImagePickerController::~ImagePickerController() {
 }
 
 void ImagePickerController::setUp() {
-    _gridQueue = gLoadingQueue ? gLoadingQueue : core::DispatchQueue::createSerial("sdk.photos");
-    _pickQueue = gLoadingQueue ? gLoadingQueue : core::DispatchQueue::createSerial("sdk.photos.chosen");
+    _queue = gLoadingQueue ? gLoadingQueue : core::DispatchQueue::createSerial("sdk.photos");
     _grid = ui::ViewController::create();
     auto flow = ui::CollectionViewFlowLayout::create();
     flow->setItemSize({kPickerThumbnail, kPickerThumbnail});
@@ -250,7 +264,7 @@ void ImagePickerController::scanLibrary() {
     _emptyLabel->setAttributedText(text);
 
     std::weak_ptr<ImagePickerController> weak = sharedAs<ImagePickerController>();
-    _gridQueue->async([weak, gone = _gone, folder] {
+    _queue->async([weak, gone = _gone, folder] {
         if (*gone) return;
         std::vector<std::string> paths = listPictures(folder, *gone);
         core::RunLoop::main().async([weak, paths = std::move(paths)]() mutable {
@@ -279,39 +293,96 @@ std::shared_ptr<ui::CollectionViewCell>
 ImagePickerController::collectionViewCellForItemAtIndexPath(ui::CollectionView& view,
                                                             const ui::IndexPath& ip) {
     auto cell = view.dequeueReusableCellWithReuseIdentifier(kCellIdentifier, ip);
-    auto imageView = std::dynamic_pointer_cast<ui::ImageView>(cell->contentView()->viewWithTag(1));
+    const size_t index = static_cast<size_t>(ip.item());
+    showCell(*cell, index < _paths.size() ? _paths[index] : std::string());
+    if (index < _paths.size() && !_thumbnails.count(_paths[index])) loadThumbnail(_paths[index]);
+    return cell;
+}
+
+void ImagePickerController::showCell(ui::CollectionViewCell& cell, const std::string& path) {
+    const std::shared_ptr<ui::View> content = cell.contentView();
+    auto imageView = std::dynamic_pointer_cast<ui::ImageView>(content->viewWithTag(kCopyTag));
     if (!imageView) {
-        imageView = ui::ImageView::create(cell->contentView()->bounds());
-        imageView->setTag(1);
+        imageView = ui::ImageView::create(content->bounds());
+        imageView->setTag(kCopyTag);
         imageView->setContentMode(ui::ContentMode::ScaleAspectFill);
         imageView->setClipsToBounds(true);
         imageView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-        cell->contentView()->addSubview(imageView);
+        content->addSubview(imageView);
     }
-    const size_t index = static_cast<size_t>(ip.item());
-    if (index >= _paths.size()) {
-        imageView->setImage(nullptr);
-        imageView->setAccessibilityLabel({});
-        return cell;
+    auto choosing = content->viewWithTag(kChoosingTag);
+    if (!choosing) {
+        choosing = ui::View::create(content->bounds());
+        choosing->setTag(kChoosingTag);
+        choosing->setAccessibilityIdentifier("choosingPhoto");
+        choosing->setBackgroundColor(ui::Color::blackColor().withAlpha(0.45));
+        choosing->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+        auto spinner = ui::ActivityIndicatorView::create(ui::ActivityIndicatorStyle::WhiteLarge);
+        spinner->setTag(kSpinnerTag);
+        spinner->setCenter(choosing->bounds().center());
+        spinner->setAutoresizingMask(
+            ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleRightMargin |
+            ui::Autoresizing::FlexibleTopMargin | ui::Autoresizing::FlexibleBottomMargin);
+        choosing->addSubview(spinner);
+        content->addSubview(choosing);
     }
-    const std::string& path = _paths[index];
-    auto thumbnail = _thumbnails.find(path);
-    imageView->setImage(thumbnail != _thumbnails.end() ? thumbnail->second : nullptr);
-    imageView->setAccessibilityLabel(std::filesystem::path(path).filename().string());
-    if (thumbnail == _thumbnails.end()) loadThumbnail(path);
-    return cell;
+    auto thumbnail = path.empty() ? _thumbnails.end() : _thumbnails.find(path);
+    const bool shown = thumbnail != _thumbnails.end();
+    imageView->setImage(shown ? thumbnail->second : nullptr);
+    // Until its copy is made, the cell shows where a picture comes (and takes a tap for it).
+    imageView->setBackgroundColor(shown || path.empty() ? ui::Color::clearColor() : ui::Color::white(0.88));
+    imageView->setAccessibilityLabel(path.empty() ? std::string()
+                                                  : std::filesystem::path(path).filename().string());
+    const bool chosen = !path.empty() && path == _picking;
+    choosing->setHidden(!chosen);
+    if (auto spinner =
+            std::dynamic_pointer_cast<ui::ActivityIndicatorView>(choosing->viewWithTag(kSpinnerTag))) {
+        if (chosen)
+            spinner->startAnimating();
+        else
+            spinner->stopAnimating();
+    }
+}
+
+void ImagePickerController::showCellOf(const std::string& path) {
+    auto at = std::find(_paths.begin(), _paths.end(), path);
+    if (at == _paths.end() || !_collectionView) return;
+    if (auto cell = _collectionView->cellForItemAtIndexPath(
+            ui::IndexPath::forItem(static_cast<int>(at - _paths.begin()), 0)))
+        showCell(*cell, path);
 }
 
 void ImagePickerController::loadThumbnail(const std::string& path) {
     if (!_thumbnailsLoading.insert(path).second) return;
+    _thumbnailsWaiting.push_back(path);
+    decodeNext();
+}
+
+void ImagePickerController::decodeNext() {
+    if (_decoding) return;
+    if (_pickWaiting) return decodePick();
+    while (!_thumbnailsWaiting.empty()) {
+        std::string path = std::move(_thumbnailsWaiting.front());
+        _thumbnailsWaiting.pop_front();
+        // Left the grid meanwhile.
+        if (std::find(_paths.begin(), _paths.end(), path) == _paths.end()) {
+            _thumbnailsLoading.erase(path);
+            continue;
+        }
+        return decodeThumbnail(path);
+    }
+}
+
+void ImagePickerController::decodeThumbnail(const std::string& path) {
+    _decoding = true;
     std::weak_ptr<ImagePickerController> weak = sharedAs<ImagePickerController>();
-    _gridQueue->async([weak, gone = _gone, path, scale = ui::Screen::scale()] {
+    _queue->async([weak, gone = _gone, path, scale = ui::Screen::scale()] {
         if (*gone) return;
         std::shared_ptr<ui::Image> thumbnail;
         {
             const DecodingTurns::Turn turn = decodingTurns().take();
             if (*gone) return;
-            if (auto image = ui::Image::fromFile(path)) thumbnail = thumbnailOf(image, scale);
+            if (auto image = ui::Image::fromFile(path)) thumbnail = thumbnailOf(*image, scale);
         }
         core::RunLoop::main().async([weak, path, thumbnail] {
             if (auto self = weak.lock()) self->thumbnailLoaded(path, thumbnail);
@@ -320,17 +391,16 @@ void ImagePickerController::loadThumbnail(const std::string& path) {
 }
 
 void ImagePickerController::thumbnailLoaded(const std::string& path, std::shared_ptr<ui::Image> thumbnail) {
+    _decoding = false;
     _thumbnailsLoading.erase(path);
     // Changed since it was listed (or broken past its header).
-    if (!thumbnail) return forget(path);
-    _thumbnails[path] = thumbnail;
-    auto at = std::find(_paths.begin(), _paths.end(), path);
-    if (at == _paths.end() || !_collectionView) return;
-    auto cell = _collectionView->cellForItemAtIndexPath(
-        ui::IndexPath::forItem(static_cast<int>(at - _paths.begin()), 0));
-    if (!cell) return;
-    if (auto imageView = std::dynamic_pointer_cast<ui::ImageView>(cell->contentView()->viewWithTag(1)))
-        imageView->setImage(thumbnail);
+    if (!thumbnail)
+        forget(path);
+    else {
+        _thumbnails[path] = thumbnail;
+        showCellOf(path);
+    }
+    decodeNext();
 }
 
 void ImagePickerController::forget(const std::string& path) {
@@ -348,11 +418,19 @@ void ImagePickerController::collectionViewDidSelectItemAtIndexPath(ui::Collectio
 }
 
 void ImagePickerController::pickPhotoAtIndex(size_t index) {
-    if (index >= _paths.size() || _picking) return;
-    _picking = true;
-    const uint64_t pick = ++_pick;
+    if (index >= _paths.size() || !_picking.empty()) return;
+    _picking = _paths[index];
+    ++_pick;
+    _pickWaiting = true;
+    showCellOf(_picking);
+    decodeNext();
+}
+
+void ImagePickerController::decodePick() {
+    _pickWaiting = false;
+    _decoding = true;
     std::weak_ptr<ImagePickerController> weak = sharedAs<ImagePickerController>();
-    _pickQueue->async([weak, gone = _gone, pick, path = _paths[index], editing = _allowsEditing] {
+    _queue->async([weak, gone = _gone, pick = _pick, path = _picking, editing = _allowsEditing] {
         if (*gone) return;
         std::shared_ptr<ui::Image> original, edited;
         {
@@ -361,31 +439,42 @@ void ImagePickerController::pickPhotoAtIndex(size_t index) {
             original = ui::Image::fromFile(path);
             edited = original && editing ? centredSquare(*original) : nullptr;
         }
-        core::RunLoop::main().async([weak, pick, path, original, edited] {
-            if (auto self = weak.lock()) self->picked(pick, path, original, edited);
+        // Handed on, not copied: the picture is let go of before the next one is decoded.
+        core::RunLoop::main().async([weak, pick, path, original, edited]() mutable {
+            if (auto self = weak.lock()) self->picked(pick, path, std::move(original), std::move(edited));
         });
     });
 }
 
 void ImagePickerController::picked(uint64_t pick, const std::string& path,
                                    std::shared_ptr<ui::Image> original, std::shared_ptr<ui::Image> edited) {
-    // Cancelled meanwhile.
-    if (pick != _pick) return;
-    _picking = false;
-    if (!original) return forget(path);
+    _decoding = false;
+    // Cancelled meanwhile: the grid goes on.
+    if (pick != _pick) return decodeNext();
+    _picking.clear();
+    showCellOf(path);
+    if (!original) {
+        forget(path);
+        return decodeNext();
+    }
     PickedMedia media;
     media.originalImage = std::move(original);
     media.editedImage = std::move(edited);
-    if (auto d = delegate()) {
+    if (auto d = delegate())
         d->imagePickerControllerDidFinishPickingMediaWithInfo(*this, media);
-        return;
-    }
-    dismissViewControllerAnimated(true);
+    else
+        dismissViewControllerAnimated(true);
+    // A delegate may keep the picker up: its grid goes on, once the picker holds no picture.
+    media = {};
+    decodeNext();
 }
 
 void ImagePickerController::cancel() {
     ++_pick;
-    _picking = false;
+    _pickWaiting = false;
+    const std::string chosen = std::move(_picking);
+    _picking.clear();
+    showCellOf(chosen);
     if (auto d = delegate()) {
         d->imagePickerControllerDidCancel(*this);
         return;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -51,9 +52,11 @@ public:
 // pictures on worker threads (the window never waits for a file), and leaves out what is no
 // regular file, a file larger than ui::Image::kMaximumFileBytes, and a picture whose header
 // declares more than ui::Image::kMaximumPixels or more than one decode may take (as
-// ui::Image::fileProblem says). The grid shows small copies of the pictures; the picture
-// chosen is read again whole, and the delegate hears of it once it is decoded. The grid's copies
-// and the chosen picture are decoded in turns, so the picker holds one whole picture at a time.
+// ui::Image::fileProblem says). The grid shows small copies of the pictures, a placeholder in
+// a cell until its copy is made; the picture chosen is read again whole, and the delegate hears
+// of it once it is decoded. The picker decodes one picture at a time, holding one whole picture:
+// the chosen one is decoded next, before the grid's pictures still waiting, and its cell shows
+// a spinner meanwhile.
 class ImagePickerController : public ui::NavigationController,
                               public ui::CollectionViewDataSource,
                               public ui::CollectionViewDelegateFlowLayout {
@@ -66,8 +69,7 @@ public:
     // Empty: back to the default folder.
     static void setPhotoLibraryFolder(std::string folder);
     // Where the pickers made from now on list the folder and read and decode its pictures.
-    // None (the default): a serial queue of each picker's own for the folder and the grid, and
-    // another one for the chosen picture. Tests hold that work here.
+    // None (the default): a serial queue of each picker's own. Tests hold that work here.
     static void setLoadingQueue(std::shared_ptr<core::DispatchQueue> queue);
     ~ImagePickerController() override;
 
@@ -84,9 +86,9 @@ public:
     const std::vector<std::string>& photoPaths() const { return _paths; }
     // What the page says once the folder turns out to hold no picture (hidden otherwise).
     const std::shared_ptr<ui::Label>& emptyLibraryLabel() const { return _emptyLabel; }
-    // What a tap on the picture does: the picture is read and decoded, then the delegate is
-    // told (a picture that cannot be read is taken out of the grid instead). Taps meanwhile
-    // are ignored.
+    // What a tap on the picture does, whether its small copy shows yet or not: the picture is
+    // read and decoded next, its cell showing a spinner, then the delegate is told (a picture
+    // that cannot be read is taken out of the grid instead). Taps meanwhile are ignored.
     void pickPhotoAtIndex(size_t index);
     // Cancel in the bar; a pick under way is dropped.
     void cancel();
@@ -102,9 +104,17 @@ private:
     void libraryScanned(std::vector<std::string> paths);
     void showWhetherEmpty();
     void loadThumbnail(const std::string& path);
+    // Sends the next picture to be decoded, the chosen one first, unless one is on its way.
+    void decodeNext();
+    void decodeThumbnail(const std::string& path);
+    void decodePick();
     void thumbnailLoaded(const std::string& path, std::shared_ptr<ui::Image> thumbnail);
     void picked(uint64_t pick, const std::string& path, std::shared_ptr<ui::Image> original,
                 std::shared_ptr<ui::Image> edited);
+    // The cell of the picture as it stands: its copy or the placeholder, and the spinner while
+    // it is being chosen.
+    void showCell(ui::CollectionViewCell& cell, const std::string& path);
+    void showCellOf(const std::string& path);
     // Takes a picture that could not be read out of the grid.
     void forget(const std::string& path);
 
@@ -112,16 +122,20 @@ private:
     bool _allowsEditing = false;
     std::weak_ptr<ImagePickerControllerDelegate> _delegate;
     std::vector<std::string> _paths;
-    // The loading work: the folder and the grid's small copies on one queue, one at a time,
-    // the chosen picture on the other; the pictures of both are decoded in turns.
-    std::shared_ptr<core::DispatchQueue> _gridQueue;
-    std::shared_ptr<core::DispatchQueue> _pickQueue;
+    // The loading work: the folder, then one picture at a time.
+    std::shared_ptr<core::DispatchQueue> _queue;
     // Set when the picker goes: work still queued for it is skipped.
     std::shared_ptr<std::atomic<bool>> _gone = std::make_shared<std::atomic<bool>>(false);
     bool _scanned = false;
     std::map<std::string, std::shared_ptr<ui::Image>> _thumbnails;
+    // Asked for by a cell and not made yet; those still waiting for the queue in their order.
     std::set<std::string> _thumbnailsLoading;
-    bool _picking = false;
+    std::deque<std::string> _thumbnailsWaiting;
+    // A picture is on the queue (a small copy or the chosen one).
+    bool _decoding = false;
+    // The picture chosen, until the delegate hears of it or the pick is cancelled.
+    std::string _picking;
+    bool _pickWaiting = false;
     // The pick under way; a result for an earlier one (cancelled) is dropped.
     uint64_t _pick = 0;
     std::shared_ptr<ui::ViewController> _grid;

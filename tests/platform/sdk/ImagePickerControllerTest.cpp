@@ -4,8 +4,9 @@
 // pictures that load, in small copies; a picture gone after the listing leaves the grid when it
 // is chosen, one that has nothing to give now is left out without waiting, and a pick cancelled
 // while the picture is read is dropped. Its edited square is at most 2048 pixels a side,
-// whatever was taken. A picture chosen while the grid decodes others waits for the one under
-// way: the picker holds one whole picture at a time.
+// whatever was taken. A picture chosen while the grid decodes others waits only for the one under
+// way, with a spinner over it, and the picker holds one whole picture at a time. Every cell
+// shows its picture's colours, whatever the picture's proportions.
 #include "sdk/ImagePickerController.h"
 
 #include "platform/core/TempDataRoot.h"
@@ -21,6 +22,7 @@
 #include "ui/GraphicsContext.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/Renderer.h"
 #include "ui/Screen.h"
 #include "ui/Window.h"
 
@@ -135,16 +137,18 @@ TEST_F(ImagePickerControllerTest, theGridOffersOnlyPicturesThatLoadInSmallCopies
     ASSERT_TRUE(driver->findByAccessibilityLabel("older.jpg")) << driver->dump();
     EXPECT_FALSE(shown("older.jpg"));
 
-    // The photo drawn as a copy that fills a cell at the screen's scale, the small one as it is.
+    // A cell shows a picture's centred square: the photo's is copied at the cell's pixels at
+    // the screen's scale, the small picture's at its own.
     held->release();
     runFor(1);
     EXPECT_EQ(picker->photoPaths().size(), 2u);
     const double cell = 75 * ui::Screen::scale();
     ASSERT_TRUE(shown("older.jpg")) << driver->dump();
     EXPECT_EQ(shown("older.jpg")->pixelHeight(), cell);
-    EXPECT_EQ(shown("older.jpg")->pixelWidth(), cell * 1.5);
+    EXPECT_EQ(shown("older.jpg")->pixelWidth(), cell);
     ASSERT_TRUE(shown("newer.png"));
-    EXPECT_EQ(shown("newer.png")->pixelWidth(), 30);
+    EXPECT_EQ(shown("newer.png")->pixelWidth(), 20);
+    EXPECT_EQ(shown("newer.png")->pixelHeight(), 20);
 
     // The photo itself goes to the delegate, with its centred square.
     ASSERT_TRUE(driver->tap(driver->findByAccessibilityLabel("older.jpg")));
@@ -295,6 +299,140 @@ TEST_F(ImagePickerControllerTest, theEditedSquareIsCentredAndAtMost2048PixelsASi
             EXPECT_LT(pixel.blue(), 0.2) << at.x << "," << at.y;
         }
         window->setHidden(true);
+    }
+}
+
+// A picture chosen while the grid still makes its small copies is decoded next, before the
+// copies still waiting, whether its own copy shows yet or not: its cell shows a spinner at once,
+// and a cell whose copy is not made yet shows a placeholder. The loading queue is let go one
+// piece of work at a time, so the order is the picker's, not the clock's.
+TEST_F(ImagePickerControllerTest, aPictureChosenWhileTheGridDecodesIsDecodedNextAndShowsItIsBeingRead) {
+    // Newest first: a, b, c, d; d alone of another size, to tell which picture was decoded.
+    putPicture("a.png", {40, 40}, 0);
+    putPicture("b.png", {40, 40}, 10);
+    putPicture("c.png", {40, 40}, 20);
+    putPicture("d.png", {48, 32}, 30);
+    const ui::Color placeholder = ui::Color::white(0.88);
+    struct Case {
+        const char* chosen;
+        bool copyShown;
+    } cases[] = {{"a.png", true}, {"d.png", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        recorder->calls.clear();
+        auto held = std::make_shared<testsupport::HeldQueue>();
+        sdk::ImagePickerController::setLoadingQueue(held);
+        auto picker = showPicker();
+        auto step = [&] {
+            held->release();
+            held->hold();
+            runFor(1);
+        };
+        step(); // the listing
+        ASSERT_EQ(picker->photoPaths().size(), 4u);
+        auto imageOf = [&](const char* name) {
+            return std::dynamic_pointer_cast<ui::ImageView>(driver->findByAccessibilityLabel(name));
+        };
+        auto middleOf = [&](const char* name) {
+            auto view = driver->findByAccessibilityLabel(name);
+            const ui::Rect cell = view->convertRectToView(view->bounds(), window.get());
+            return ui::Renderer::renderView(*window, 1.0)
+                ->pixelAt(static_cast<int>(cell.x() + 4), static_cast<int>(cell.y() + 4));
+        };
+        auto choosing = [&](const char* name) {
+            auto cell = imageOf(name)->superview();
+            for (const auto& view : cell->subviews())
+                if (view->accessibilityIdentifier() == "choosingPhoto" && !view->isHidden()) return true;
+            return false;
+        };
+        // One picture at a time: every cell waits for its copy, with a placeholder.
+        EXPECT_EQ(held->heldCount(), 1u);
+        for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) {
+            ASSERT_TRUE(imageOf(name)) << driver->dump();
+            EXPECT_FALSE(imageOf(name)->image()) << name;
+            EXPECT_TRUE(
+                ui_test::near(middleOf(name), placeholder.red(), placeholder.green(), placeholder.blue()))
+                << name;
+        }
+        step(); // a's copy
+        ASSERT_TRUE(imageOf("a.png")->image());
+        EXPECT_FALSE(imageOf("b.png")->image());
+        EXPECT_EQ(held->heldCount(), 1u) << "b's copy is on its way";
+
+        // The tap shows at once that the picture is being read: a dark veil and a spinner.
+        ASSERT_TRUE(driver->tap(imageOf(c.chosen)));
+        runFor(0.1);
+        EXPECT_EQ(static_cast<bool>(imageOf(c.chosen)->image()), c.copyShown);
+        EXPECT_TRUE(choosing(c.chosen)) << driver->dump();
+        EXPECT_LT(middleOf(c.chosen).red(), 0.6);
+        EXPECT_EQ(held->heldCount(), 1u);
+        EXPECT_TRUE(recorder->calls.empty());
+
+        step(); // b's copy, which was under way; the chosen picture comes next.
+        ASSERT_TRUE(imageOf("b.png")->image());
+        EXPECT_TRUE(recorder->calls.empty());
+        step();
+        ASSERT_EQ(recorder->calls, std::vector<std::string>{"picked"});
+        EXPECT_EQ(recorder->media.originalImage->pixelWidth(), c.copyShown ? 40 : 48);
+        EXPECT_FALSE(imageOf("c.png")->image()) << "the grid's other pictures come after";
+        EXPECT_FALSE(choosing(c.chosen));
+
+        // Then the grid goes on.
+        held->release();
+        runFor(1);
+        for (const char* name : {"c.png", "d.png"})
+            EXPECT_TRUE(imageOf(name)->image()) << name;
+        window->setHidden(true);
+        sdk::ImagePickerController::setLoadingQueue(nullptr);
+    }
+}
+
+// Whatever its proportions, a picture's cell shows its own colours: one pixel high and as long
+// as a picture may be, either way, or just past half that, as a photo is.
+TEST_F(ImagePickerControllerTest, everyCellShowsItsPicturesColoursWhateverItsProportions) {
+    const ui::Color blue = ui::Color::rgb255(40, 120, 200);
+    const ui::Size sizes[] = {{32767, 1},   {1, 32767}, {16385, 1}, {32767, 151}, {151, 32767},
+                              {32767, 300}, {2, 9000},  {600, 400}, {30, 20},     {1, 1}};
+    for (const ui::Size& size : sizes)
+        putPicture(std::to_string(static_cast<int>(size.width)) + "x" +
+                       std::to_string(static_cast<int>(size.height)) + ".png",
+                   size);
+    auto picker = showPicker();
+    ASSERT_EQ(picker->photoPaths().size(), std::size(sizes));
+    for (const double scale : {1.0, 2.0}) {
+        const auto shot = ui::Renderer::renderView(*window, scale);
+        ASSERT_TRUE(shot);
+        for (const ui::Size& size : sizes) {
+            const std::string name = std::to_string(static_cast<int>(size.width)) + "x" +
+                                     std::to_string(static_cast<int>(size.height)) + ".png";
+            SCOPED_TRACE(name + " at scale " + std::to_string(scale));
+            auto view = driver->findByAccessibilityLabel(name);
+            ASSERT_TRUE(view) << driver->dump();
+            const ui::Rect cell = view->convertRectToView(view->bounds(), window.get());
+            // Its middle and near its corners.
+            for (const ui::Point at :
+                 {ui::Point{cell.midX(), cell.midY()}, ui::Point{cell.x() + 3, cell.y() + 3},
+                  ui::Point{cell.maxX() - 3, cell.maxY() - 3}}) {
+                const ui::Color pixel =
+                    shot->pixelAt(static_cast<int>(at.x * scale), static_cast<int>(at.y * scale));
+                EXPECT_TRUE(ui_test::near(pixel, blue.red(), blue.green(), blue.blue(), 1, 0.03))
+                    << at.x << "," << at.y << ": " << pixel.red() << " " << pixel.green() << " "
+                    << pixel.blue();
+            }
+        }
+    }
+    // So has the square an editing picker hands back, scaled down or not.
+    picker->setAllowsEditing(true);
+    for (const char* name : {"32767x300.png", "1x32767.png"}) {
+        SCOPED_TRACE(name);
+        recorder->calls.clear();
+        ASSERT_TRUE(driver->tap(driver->findByAccessibilityLabel(name)));
+        runFor(1);
+        ASSERT_EQ(recorder->calls, std::vector<std::string>{"picked"});
+        const auto& edited = recorder->media.editedImage;
+        ASSERT_TRUE(edited);
+        const ui::Color pixel = edited->pixelAt(edited->pixelWidth() / 2, edited->pixelHeight() / 2);
+        EXPECT_TRUE(ui_test::near(pixel, blue.red(), blue.green(), blue.blue(), 1, 0.03));
     }
 }
 
