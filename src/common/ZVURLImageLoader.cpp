@@ -33,9 +33,11 @@ namespace {
 // in use by others.
 class PictureMemory {
 public:
+    // Never destroyed: loaders held by objects that outlive main() (a module kept by a
+    // static) still give their pictures back at the process's exit.
     static PictureMemory& shared() {
-        static PictureMemory memory;
-        return memory;
+        static PictureMemory* memory = new PictureMemory;
+        return *memory;
     }
 
     std::shared_ptr<ui::Image> objectForKey(uint64_t owner, const std::string& key) {

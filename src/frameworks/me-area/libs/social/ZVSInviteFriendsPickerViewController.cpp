@@ -188,6 +188,16 @@ void ZVSInviteFriendsPickerViewController::viewDidLayoutSubviews() {
     _tableView->setFrame({0, top, bounds.width(), bounds.height() - top - kBar});
 }
 
+void ZVSInviteFriendsPickerViewController::viewDidAppear(bool) {
+    _appeared = true;
+}
+
+bool ZVSInviteFriendsPickerViewController::hasBeenLeft() const {
+    if (isBeingDismissed()) return true;
+    const auto& view = viewIfLoaded();
+    return _appeared && !(view && view->window());
+}
+
 void ZVSInviteFriendsPickerViewController::viewWillDisappear(bool) {
     ZVSActivity::hide();
 }
@@ -221,7 +231,7 @@ void ZVSInviteFriendsPickerViewController::requestFacebookFriends(FriendsHandler
                 ZVSActivity::hide();
                 // Told on the picker only: whoever has left it has left its list too.
                 auto self = weak.lock();
-                if (self && self->isShownInFront())
+                if (self && !self->hasBeenLeft())
                     ZVSActivity::showError(ZVSStrings::localized("Loading Friends Failed"));
             });
             ZVSLog("Error while requesting facebook friends: %@, %@", description, info);
@@ -231,7 +241,7 @@ void ZVSInviteFriendsPickerViewController::requestFacebookFriends(FriendsHandler
         core::RunLoop::main().async([weak, body = std::move(body), status, handler] {
             ZVSActivity::hide();
             auto self = weak.lock();
-            if (self && self->isShownInFront()) self->friendsAnswered(body, status, handler);
+            if (self && !self->hasBeenLeft()) self->friendsAnswered(body, status, handler);
         });
     });
 }
@@ -283,7 +293,7 @@ void ZVSInviteFriendsPickerViewController::renewTokenAndRetry(FriendsHandler han
                 if (renewed != ZVSLoginStatus::LoggedIn || error || !fresh) return;
                 core::runOnMain([weak, handler, token = fresh->oauthToken()] {
                     auto self = weak.lock();
-                    if (!self || !self->isShownInFront()) return;
+                    if (!self || self->hasBeenLeft()) return;
                     self->_accessToken = token;
                     self->requestFacebookFriends(handler);
                 });

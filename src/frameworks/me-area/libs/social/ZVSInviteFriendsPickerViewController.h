@@ -80,6 +80,7 @@ public:
     // ---- screen ----
     void loadView() override;
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
     ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
@@ -127,6 +128,11 @@ private:
     std::vector<std::shared_ptr<ZVSFacebookFriend>> _recipients;
     std::string _appId;
     std::string _accessToken;
+    // Shown once: an answer that comes after the picker was closed is nobody's any more. The
+    // friends are asked for while it is still being presented, so "not in front yet" is no
+    // reason to drop them.
+    bool _appeared = false;
+    bool hasBeenLeft() const;
     std::shared_ptr<sdk::SocialRequest> _friendRequest;
     std::shared_ptr<ui::ActionSheet> _skipActionSheet;
     // Friend requests answered "token expired" that led to a new login (at most one).
