@@ -29,16 +29,8 @@ struct DismissingMailDelegate : sdk::MailComposeViewControllerDelegate {
     }
 };
 
-class AccountScreensOverFormTest : public WindowClickTest {
+class AccountScreensOverFormTest : public WindowKeyboardTest {
 protected:
-    void SetUp() override {
-        AccountTest::SetUp();
-        ui::Keyboard::setPhysical(true);
-    }
-    void TearDown() override {
-        ui::Keyboard::setPhysical(false);
-        AccountTest::TearDown();
-    }
     // Shows the screen over the login flow's stack, as the application shows its pages.
     void presentOverTheForm(const std::shared_ptr<ui::ViewController>& screen) {
         ASSERT_TRUE(loginFlow()->navController()->presentViewController(screen, true));

@@ -11,27 +11,7 @@
 namespace account_test {
 namespace {
 
-class AccountWaitingLoginTest : public WindowClickTest {
-protected:
-    void SetUp() override {
-        AccountTest::SetUp();
-        ui::Keyboard::setPhysical(true);
-    }
-    void TearDown() override {
-        ui::Keyboard::setPhysical(false);
-        AccountTest::TearDown();
-    }
-    // A click while a worker waits on the service: the main loop runs what it brings, the
-    // manual clock stays.
-    void clickNow(const std::shared_ptr<ui::View>& view) {
-        ASSERT_TRUE(view);
-        const ui::Point at = driver->centerOf(*view);
-        host::Pointer pointer;
-        pointer.press(at);
-        pointer.release(at);
-        core::RunLoop::main().runPending();
-    }
-};
+using AccountWaitingLoginTest = WindowKeyboardTest;
 
 TEST_F(AccountWaitingLoginTest, theBoxHoldsTheWindowUntilTheServiceAnswers) {
     launchApp();
