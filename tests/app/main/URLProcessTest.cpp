@@ -39,26 +39,6 @@ constexpr char kDeepLink[] = "ad.com.zelvor.rizare://launch?ADXID=";
 // The partner screen's button, a plain colour of its own.
 constexpr uint32_t kPartnerGreen = 0x80c200;
 
-// Runs a program of the desktop (found on PATH) with the test's environment changed by
-// `environment` (a value sets, none removes); its exit status, and its output in `*output`.
-int runTool(const Scratch& scratch, std::vector<std::string> args, const EnvironmentChanges& environment,
-            std::string* output) {
-    std::vector<std::string> envText = environmentWith(environment);
-    std::vector<char*> argv = nullEnded(args), envp = nullEnded(envText);
-    const std::string log = scratch / "tool.log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    int status = -1;
-    if (started) ::waitpid(pid, &status, 0);
-    if (output) *output = core::FileSystem::readFile(log).value_or("");
-    return started && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // Runs one statement on a store file of the application, as an earlier run would have left it;
 // the rows it changed.
 int execute(const std::string& storeFile, const std::string& sql) {
