@@ -42,25 +42,10 @@ protected:
     }
     // The registration's steps filled in, up to the last one.
     void toTheLastRegistrationStep() {
-        show();
-        tap(start()->emailButton);
-        auto email = stepAs<ZVRegisterEmailViewController>();
-        ASSERT_TRUE(email);
-        typeInto(email->emailTextField, "nina@example.com");
-        typeInto(email->passwordTextField, "s3cret!");
-        typeInto(email->repeatPasswordTextField, "s3cret!\n");
-        runFor(1);
-        auto names = stepAs<ZVRegisterNameViewController>();
-        ASSERT_TRUE(names);
-        typeInto(names->firstNameTextField, "Nina");
-        typeInto(names->lastNameTextField, "Neu");
-        next();
-        auto info = stepAs<ZVRegisterUserInfoViewController>();
-        ASSERT_TRUE(info);
-        info->birthdayPicker->setDate(*core::Calendar::current().dateFromComponents(ymd(1980, 1, 2)));
-        next();
-        next();
-        ASSERT_TRUE(stepAs<ZVRegisterHeightViewController>());
+        signUpWithEmail();
+        fillEmailStep("nina@example.com", "s3cret!", "s3cret!");
+        fillNames("Nina", "Neu");
+        goOnToHeightStep();
     }
     std::shared_ptr<ZVForgotPasswordViewController> resetScreen() const {
         return presentedOnTop<ZVForgotPasswordViewController>();

@@ -8,6 +8,10 @@
 #include "frameworks/me-area/login/ZVLoginStartViewController.h"
 #include "frameworks/me-area/login/ZVLoginViewController.h"
 #include "frameworks/me-area/login/ZVUINavigationController.h"
+#include "frameworks/me-area/login/register/ZVRegisterEmailViewController.h"
+#include "frameworks/me-area/login/register/ZVRegisterHeightViewController.h"
+#include "frameworks/me-area/login/register/ZVRegisterNameViewController.h"
+#include "frameworks/me-area/login/register/ZVRegisterUserInfoViewController.h"
 #include "frameworks/me-area/login/register/ZVRegisterViewController.h"
 #include "frameworks/me-area/login/widgets/ZVLargeButton.h"
 
@@ -34,6 +38,7 @@
 #include "ui/AlertView.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Button.h"
+#include "ui/DatePicker.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
@@ -255,6 +260,37 @@ protected:
     }
     void next() { tap(flow->nextButton); }
     void back() { tap(flow->previousButton); }
+
+    // "Sign up with Email" on the start screen.
+    void signUpWithEmail() {
+        show();
+        tap(start()->emailButton);
+    }
+    // The e-mail step filled in and confirmed with the return key of the repeat field.
+    void fillEmailStep(const std::string& email, const std::string& password, const std::string& repeat) {
+        auto email_ = stepAs<ZVRegisterEmailViewController>();
+        ASSERT_TRUE(email_);
+        typeInto(email_->emailTextField, email);
+        typeInto(email_->passwordTextField, password);
+        typeInto(email_->repeatPasswordTextField, repeat + "\n");
+        runFor(1);
+    }
+    void fillNames(const std::string& first, const std::string& last) {
+        auto names = stepAs<ZVRegisterNameViewController>();
+        ASSERT_TRUE(names);
+        typeInto(names->firstNameTextField, first);
+        typeInto(names->lastNameTextField, last);
+    }
+    // From the names step to the height step, with a birthday old enough.
+    void goOnToHeightStep() {
+        next();
+        auto info = stepAs<ZVRegisterUserInfoViewController>();
+        ASSERT_TRUE(info);
+        info->birthdayPicker->setDate(*core::Calendar::current().dateFromComponents(ymd(1980, 1, 2)));
+        next();
+        next();
+        ASSERT_TRUE(stepAs<ZVRegisterHeightViewController>());
+    }
     std::string nextTitle() const { return flow->nextButton->titleForState(ui::ControlState::Normal); }
     std::string backTitle() const { return flow->previousButton->titleForState(ui::ControlState::Normal); }
 

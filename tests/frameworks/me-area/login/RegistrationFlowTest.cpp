@@ -25,38 +25,8 @@ constexpr char kNewPassword[] = "s3cret!";
 
 class RegistrationFlowTest : public LoginFlowTest {
 protected:
-    // "Sign up with Email" on the start screen.
-    void signUpWithEmail() {
-        show();
-        tap(start()->emailButton);
-    }
     std::string errorOf(const std::shared_ptr<ui::Label>& label) const { return label ? label->text() : "?"; }
 
-    // The e-mail step filled in and confirmed with the return key of the repeat field.
-    void fillEmailStep(const std::string& email, const std::string& password, const std::string& repeat) {
-        auto email_ = stepAs<ZVRegisterEmailViewController>();
-        ASSERT_TRUE(email_);
-        typeInto(email_->emailTextField, email);
-        typeInto(email_->passwordTextField, password);
-        typeInto(email_->repeatPasswordTextField, repeat + "\n");
-        runFor(1);
-    }
-    void fillNames(const std::string& first, const std::string& last) {
-        auto names = stepAs<ZVRegisterNameViewController>();
-        ASSERT_TRUE(names);
-        typeInto(names->firstNameTextField, first);
-        typeInto(names->lastNameTextField, last);
-    }
-    // From the names step to the height step, with a birthday old enough.
-    void goOnToHeightStep() {
-        next();
-        auto info = stepAs<ZVRegisterUserInfoViewController>();
-        ASSERT_TRUE(info);
-        info->birthdayPicker->setDate(*core::Calendar::current().dateFromComponents(ymd(1980, 1, 2)));
-        next();
-        next();
-        ASSERT_TRUE(stepAs<ZVRegisterHeightViewController>());
-    }
     // What the wheel does when the user turns it to the row.
     static void choose(ui::PickerView& picker, int row, int component) {
         picker.selectRow(row, component, false);
