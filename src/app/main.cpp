@@ -39,8 +39,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -228,13 +230,49 @@ void tellInWindow(host::WindowHost& windowHost, const std::function<void(std::fu
     windowHost.run();
 }
 
-// `lock`: the data folder's, when a run with a URL has taken it already.
-int runWindow(const host::LaunchOptions& options, std::unique_ptr<core::DataFolderLock> lock) {
-    host::WindowHost windowHost(options.host);
-    if (!windowHost.open()) {
-        core::Console::error(core::format("rizare: %s", core::shown(windowHost.error()).c_str()));
+// The window's run ends: the workout in progress is kept and the stores are closed; the status,
+// unless a store could not be made or written (told in the window, whose "Quit" ends here).
+int endTheWindowRun() {
+    incomingURLs.reset();
+    endTheApplication();
+    // The run loop is done with: nothing is left to keep, and the exit's wait for the console
+    // must not be deaf to a stop.
+    host::TerminationSignals::endAtOnce();
+    auto delegate = RizareAppDelegate::sharedAppDelegate();
+    if (delegate && delegate->storeProblem()) {
+        printDataFolderProblem(*delegate->storeProblem());
         return kCannotRun;
     }
+    return 0;
+}
+
+// "SIGTERM" and the like.
+std::string signalName(int signal) {
+    const char* abbreviation = sigabbrev_np(signal);
+    return abbreviation ? std::string("SIG") + abbreviation : "signal " + std::to_string(signal);
+}
+
+// The window's display went away under it, or stopped answering while a signal waited: what
+// the display's library noticed, deep inside it, never returns there. A signal that waits is
+// answered as it would have been (the workout kept, the run ended by that signal); otherwise
+// the run ends as when the window closes, with the status of a display that cannot be used.
+[[noreturn]] void displayLost(const std::string& what) {
+    if (const int signal = host::TerminationSignals::requested()) {
+        core::Console::error(
+            core::format("rizare: %s; the run ends by %s without it, keeping the workout in progress",
+                         core::shown(what).c_str(), signalName(signal).c_str()));
+        host::TerminationSignals::answerWaitingSignal();
+    }
+    core::Console::error(
+        core::format("rizare: %s; the run ends as when its window closes, keeping the workout in progress",
+                     core::shown(what).c_str()));
+    endTheWindowRun();
+    std::exit(kCannotRun);
+}
+
+// `lock`: the data folder's, when a run with a URL has taken it already.
+int runWindow(const host::LaunchOptions& options, host::WindowHost& windowHost,
+              std::unique_ptr<core::DataFolderLock> lock) {
     if (auto problem = core::Folders::checkDataRoot()) {
         printDataFolderProblem(*problem);
         tellInWindow(windowHost, [&](std::function<void()> quit) {
@@ -274,8 +312,10 @@ int runWindow(const host::LaunchOptions& options, std::unique_ptr<core::DataFold
         return kCannotRun;
     }
     // From here on the application has stores and a socket to close: a signal is handled by
-    // the run loop, which the window turns right after the launch.
+    // the run loop, which the window turns right after the launch. A main thread that waits on
+    // a display which stopped answering is let go of it to answer.
     host::TerminationSignals::handleOnRunLoop();
+    host::TerminationSignals::setWhenUnanswered(host::WindowHost::letGoOfDisplay);
     // Right after the lock, so that a URL handed over meanwhile finds the socket; URLs wait in
     // the run loop, and then in the application until its launch has put up its first screen.
     std::string notTaken;
@@ -318,17 +358,7 @@ int runWindow(const host::LaunchOptions& options, std::unique_ptr<core::DataFold
     if (launch.url) application.receiveURL(*launch.url);
     application.becomeActive();
     windowHost.run();
-    incomingURLs.reset();
-    endTheApplication();
-    // The run loop is done with: nothing is left to keep, and the exit's wait for the console
-    // must not be deaf to a stop.
-    host::TerminationSignals::endAtOnce();
-    // A store that could not be made or written was told in the window; its "Quit" ends here.
-    if (delegate->storeProblem()) {
-        printDataFolderProblem(*delegate->storeProblem());
-        return kCannotRun;
-    }
-    return 0;
+    return endTheWindowRun();
 }
 
 int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Trace> trace) {
@@ -408,6 +438,20 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
     return ok ? 0 : kDemonstrationFailed;
 }
 
+// No display can be used (`why`): the URL cannot be handed to a window, or the demonstration
+// plays instead.
+int withoutDisplay(const host::LaunchOptions& options, std::shared_ptr<const device::Trace> trace,
+                   const std::string& why) {
+    if (!options.url.empty()) return noWindowForURL(why);
+    // A display that is named but cannot be opened is a mistake worth hearing of; no display at
+    // all is the ordinary headless machine.
+    if (host::WindowHost::displayNamed())
+        core::Console::error(
+            core::format("rizare: %s; playing the headless demonstration instead (--headless skips this)",
+                         core::shown(why).c_str()));
+    return runDemo(options, std::move(trace));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -473,15 +517,23 @@ int main(int argc, char** argv) {
     (void)core::Config::shared();
 
     if (!options.host.headless) {
+        // A display that goes away while it opens (it stopped answering, and its opening passed
+        // its deadline) is one that cannot be opened, wherever its library noticed; one that
+        // goes away under the window ends the window's run.
+        host::WindowHost::whenDisplayLost(
+            [&options, trace](const std::string& why) { std::exit(withoutDisplay(options, trace, why)); },
+            displayLost);
         std::string why;
-        if (host::WindowHost::displayAvailable(&why)) return runWindow(options, std::move(urlLock));
-        if (!options.url.empty()) return noWindowForURL(why);
-        // A display that is named but cannot be opened is a mistake worth hearing of; no
-        // display at all is the ordinary headless machine.
-        if (host::WindowHost::displayNamed())
-            core::Console::error(
-                core::format("rizare: %s; playing the headless demonstration instead (--headless skips this)",
-                             core::shown(why).c_str()));
+        if (host::WindowHost::displayAvailable(&why)) {
+            host::WindowHost windowHost(options.host);
+            if (windowHost.open()) return runWindow(options, windowHost, std::move(urlLock));
+            if (!host::WindowHost::openingTimedOut()) {
+                core::Console::error(core::format("rizare: %s", core::shown(windowHost.error()).c_str()));
+                return kCannotRun;
+            }
+            why = windowHost.error();
+        }
+        return withoutDisplay(options, std::move(trace), why);
     }
     if (!options.url.empty()) return noWindowForURL("--headless plays the demonstration");
     return runDemo(options, std::move(trace));

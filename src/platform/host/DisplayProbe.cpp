@@ -240,17 +240,38 @@ Connection connectX(const XDisplayName& name, Deadline deadline, double bound, s
     return {};
 }
 
-// Sends the request on the connection and waits for the first bytes of the answer, or for the
-// server to close it: either is an answer.
-bool answers(int fd, const void* request, size_t size, Deadline deadline) {
+// Reads `size` bytes into `into` within the deadline; false when they do not come in time. A
+// server that closes the connection (or breaks it) has answered as well: *closed.
+bool readWithin(int fd, char* into, size_t size, Deadline deadline, bool* closed) {
+    size_t have = 0;
+    while (have < size) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, millisecondsLeft(deadline));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) return false;
+        const ssize_t n = ready < 0 ? -1 : ::recv(fd, into + have, size - have, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {
+            *closed = true;
+            return true;
+        }
+        have += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// What a server answers first: a message of `header` bytes, the rest of whose length the header
+// tells (`restOf`), read whole.
+template <typename RestOf>
+bool answers(int fd, const void* request, size_t size, Deadline deadline, size_t header, RestOf restOf) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     if (::send(fd, request, size, MSG_NOSIGNAL) < 0 && errno != EAGAIN) return true;
-    pollfd p{fd, POLLIN, 0};
-    int ready;
-    do {
-        ready = ::poll(&p, 1, millisecondsLeft(deadline));
-    } while (ready < 0 && errno == EINTR);
-    return ready != 0;
+    std::vector<char> answer(header);
+    bool closed = false;
+    if (!readWithin(fd, answer.data(), header, deadline, &closed)) return false;
+    if (closed) return true;
+    answer.resize(header + restOf(answer.data()));
+    return readWithin(fd, answer.data() + header, answer.size() - header, deadline, &closed);
 }
 
 } // namespace
@@ -258,12 +279,19 @@ bool answers(int fd, const void* request, size_t size, Deadline deadline) {
 DisplayProbe::DisplayProbe(Outcome outcome, std::string why, int connection)
     : _outcome(outcome)
     , _why(std::move(why))
-    , _connection(connection) {}
+    , _connection(connection) {
+    if (_connection < 0) return;
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    if (::getpeername(_connection, reinterpret_cast<sockaddr*>(&peer), &size) != 0) return;
+    _server.assign(reinterpret_cast<const char*>(&peer), size);
+}
 
 DisplayProbe::DisplayProbe(DisplayProbe&& other) noexcept
     : _outcome(other._outcome)
     , _why(std::move(other._why))
-    , _connection(std::exchange(other._connection, -1)) {}
+    , _connection(std::exchange(other._connection, -1))
+    , _server(std::move(other._server)) {}
 
 DisplayProbe& DisplayProbe::operator=(DisplayProbe&& other) noexcept {
     if (this != &other) {
@@ -271,6 +299,7 @@ DisplayProbe& DisplayProbe::operator=(DisplayProbe&& other) noexcept {
         _outcome = other._outcome;
         _why = std::move(other._why);
         _connection = std::exchange(other._connection, -1);
+        _server = std::move(other._server);
     }
     return *this;
 }
@@ -280,7 +309,14 @@ DisplayProbe::~DisplayProbe() {
 }
 
 DisplayProbe DisplayProbe::x11(const std::string& display, double bound) {
-    const Deadline deadline = deadlineAfter(bound);
+    return x11(display, deadlineAfter(bound), bound);
+}
+
+DisplayProbe DisplayProbe::wayland(const std::string& socketPath, double bound) {
+    return wayland(socketPath, deadlineAfter(bound), bound);
+}
+
+DisplayProbe DisplayProbe::x11(const std::string& display, Deadline deadline, double bound) {
     const std::optional<XDisplayName> name = parseXDisplay(display);
     if (!name) return {Outcome::NotReached, {}, -1};
     std::string why;
@@ -288,27 +324,40 @@ DisplayProbe DisplayProbe::x11(const std::string& display, double bound) {
     if (c.step == Connection::Step::TimedOut) return {Outcome::Silent, why, -1};
     if (c.step == Connection::Step::Refused) return {Outcome::NotReached, {}, -1};
     // The opening of an X connection without authorization, in this machine's byte order: the
-    // server answers with its setup, a refusal, or a request to authenticate.
+    // server answers with its setup, a refusal, or a request to authenticate, each an 8-byte
+    // head that gives the length of the rest in 4-byte units. Only the whole answer counts: a
+    // server that sends part of it and stops would hold the X library for ever.
     uint8_t request[12] = {std::endian::native == std::endian::little ? uint8_t{'l'} : uint8_t{'B'}};
     const uint16_t majorVersion = 11;
     std::memcpy(request + 2, &majorVersion, sizeof majorVersion);
-    if (!answers(c.fd, request, sizeof request, deadline)) {
+    const auto rest = [](const char* head) {
+        uint16_t units;
+        std::memcpy(&units, head + 6, sizeof units);
+        return size_t{units} * 4;
+    };
+    if (!answers(c.fd, request, sizeof request, deadline, 8, rest)) {
         ::close(c.fd);
         return {Outcome::Silent, "it did not answer within " + seconds(bound), -1};
     }
     return {Outcome::Answered, {}, c.fd};
 }
 
-DisplayProbe DisplayProbe::wayland(const std::string& socketPath, double bound) {
-    const Deadline deadline = deadlineAfter(bound);
+DisplayProbe DisplayProbe::wayland(const std::string& socketPath, Deadline deadline, double bound) {
     const Connection c = connectUnix(socketPath, false, deadline);
     if (c.step == Connection::Step::TimedOut)
         return {Outcome::Silent, "it did not take the connection within " + seconds(bound), -1};
     if (c.step == Connection::Step::Refused) return {Outcome::NotReached, {}, -1};
     // wl_display.sync (object 1, request 0, 12 bytes) with a new callback object 2: the
-    // compositor answers with the callback's "done".
+    // compositor answers with the callback's "done", a message whose 8-byte head gives its
+    // whole size, read whole.
     const uint32_t request[3] = {1, 12u << 16, 2};
-    if (!answers(c.fd, request, sizeof request, deadline)) {
+    const auto rest = [](const char* head) {
+        uint32_t sizeAndOpcode;
+        std::memcpy(&sizeAndOpcode, head + 4, sizeof sizeAndOpcode);
+        const size_t size = sizeAndOpcode >> 16;
+        return size > 8 ? size - 8 : 0;
+    };
+    if (!answers(c.fd, request, sizeof request, deadline, 8, rest)) {
         ::close(c.fd);
         return {Outcome::Silent, "it did not answer within " + seconds(bound), -1};
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <string>
 
 namespace host {
@@ -8,7 +9,7 @@ namespace host {
 inline constexpr double kDisplayAnswerSeconds = 10;
 
 // A connection of our own to a display's server that asks for the server's first answer and
-// waits for it only until a bound in real time. SDL opens a display through Xlib or the
+// waits for it, whole, only until a bound in real time. SDL opens a display through Xlib or the
 // Wayland library, which wait for ever on a server that takes the connection and says
 // nothing (an X forwarding whose far end hangs, a compositor that stopped), on a connection
 // that is neither taken nor refused, and on a host name that is never looked up; asked
@@ -35,6 +36,12 @@ public:
     static DisplayProbe x11(const std::string& display, double seconds = kDisplayAnswerSeconds);
     // The Wayland display whose socket is at the path.
     static DisplayProbe wayland(const std::string& socketPath, double seconds = kDisplayAnswerSeconds);
+    // The same, within a deadline set before (the opening's, of which the probe is the first
+    // step); `bound` names it in why().
+    static DisplayProbe x11(const std::string& display, std::chrono::steady_clock::time_point deadline,
+                            double bound);
+    static DisplayProbe wayland(const std::string& socketPath, std::chrono::steady_clock::time_point deadline,
+                                double bound);
 
     DisplayProbe(DisplayProbe&& other) noexcept;
     DisplayProbe& operator=(DisplayProbe&& other) noexcept;
@@ -45,12 +52,16 @@ public:
     Outcome outcome() const { return _outcome; }
     // For a silent display: "it did not answer within 10 seconds" and the like.
     const std::string& why() const { return _why; }
+    // The server's address as the connection reached it (a sockaddr, as getpeername() gives
+    // it); empty when it did not answer.
+    const std::string& serverAddress() const { return _server; }
 
 private:
     DisplayProbe(Outcome outcome, std::string why, int connection);
     Outcome _outcome;
     std::string _why;
     int _connection;
+    std::string _server;
 };
 
 } // namespace host

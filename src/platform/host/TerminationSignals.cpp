@@ -16,6 +16,7 @@
 #include <sys/signalfd.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace host {
 
@@ -31,6 +32,12 @@ std::mutex modeMutex;
 Mode mode = Mode::AtOnce;
 // The first signal given to the run loop; 0 before one came.
 int signalForRunLoop = 0;
+// The main thread has begun to answer it (the handler runs, or has run).
+bool answering = false;
+// What answers it, on the main thread; set once by install().
+std::function<void(int)> answer;
+// Ends the main thread's wait when it does not answer in time; set by setWhenUnanswered().
+std::function<void()> whenUnanswered;
 
 // The signals the waiting thread takes. A signal the process was started to ignore (SIGINT
 // of a job in the background, SIGHUP under nohup) stays ignored.
@@ -110,6 +117,15 @@ void endBySignalThatCameAtExit() {
     TerminationSignals::endBySignal(pending);
 }
 
+// The main thread answers the signal given to the run loop, once: from the run loop, or
+// where a wait of it was ended for want of an answer.
+bool beginAnswer() {
+    std::lock_guard lock(modeMutex);
+    if (answering || !signalForRunLoop) return false;
+    answering = true;
+    return true;
+}
+
 } // namespace
 
 void TerminationSignals::install(std::function<void(int signal)> handler) {
@@ -126,35 +142,84 @@ void TerminationSignals::install(std::function<void(int signal)> handler) {
     if (count == 0) return;
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     watched = set;
+    answer = std::move(handler);
     std::atexit(endBySignalThatCameAtExit);
     // Kept for the process's life.
     const int descriptor = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-    std::thread([set, descriptor, handler = std::move(handler)] {
+    std::thread([set, descriptor] {
         int first = 0;
-        Clock::time_point answerBy;
+        Clock::time_point firstAt, answerBy;
+        bool letGoAsked = false;
         for (;;) {
-            // The main thread did not end the process in time after the first one: whatever
-            // it waits on, the process ends now, as it was asked to.
-            if (!waitForPending(descriptor, set, first ? &answerBy : nullptr)) endBySignal(first);
+            const Clock::time_point letGoAt = firstAt + kBeginTime;
+            const Clock::time_point* deadline = !first ? nullptr : letGoAsked ? &answerBy : &letGoAt;
+            if (!waitForPending(descriptor, set, deadline)) {
+                // The main thread did not end the process in time after the first one: whatever
+                // it waits on, the process ends now, as it was asked to.
+                if (letGoAsked) endBySignal(first);
+                letGoAsked = true;
+                std::function<void()> letGo;
+                {
+                    std::lock_guard lock(modeMutex);
+                    if (!answering && mode == Mode::OnRunLoop) letGo = whenUnanswered;
+                }
+                if (letGo) letGo();
+                continue;
+            }
             int signal;
-            bool ending;
+            bool ending = false;
             {
                 std::lock_guard lock(modeMutex);
                 signal = takePending(set);
                 // The main thread took it, ending the process by it.
                 if (!signal) continue;
-                // The main thread did not get to the first one (or is stuck in it), or there is
-                // nothing to keep (yet, or any more): no waiting.
-                if (first || mode != Mode::OnRunLoop) mode = Mode::Ending;
-                ending = mode == Mode::Ending;
-                signalForRunLoop = signal;
+                if (mode != Mode::OnRunLoop) {
+                    // Nothing to keep (yet, or any more): no waiting.
+                    mode = Mode::Ending;
+                    ending = true;
+                } else if (first) {
+                    // The same request as the first, or the main thread answers that one now;
+                    // only a later one while the main thread has not begun ends it at once.
+                    if (answering || Clock::now() - firstAt < kTogetherTime) continue;
+                    mode = Mode::Ending;
+                    ending = true;
+                    signal = first;
+                } else {
+                    signalForRunLoop = signal;
+                }
             }
             if (ending) endBySignal(signal);
             first = signal;
-            answerBy = Clock::now() + kAnswerTime;
-            core::RunLoop::main().async([handler, signal] { handler(signal); });
+            firstAt = Clock::now();
+            answerBy = firstAt + kAnswerTime;
+            core::RunLoop::main().async([signal] {
+                if (beginAnswer()) answer(signal);
+            });
         }
     }).detach();
+}
+
+void TerminationSignals::setWhenUnanswered(std::function<void()> letGo) {
+    std::function<void()> old;
+    std::lock_guard lock(modeMutex);
+    old = std::exchange(whenUnanswered, std::move(letGo)); // released outside the lock
+}
+
+bool TerminationSignals::answerWaitingSignal() {
+    int signal;
+    {
+        std::lock_guard lock(modeMutex);
+        signal = signalForRunLoop;
+    }
+    if (!beginAnswer()) return false;
+    answer(signal);
+    // The answer ends the process; should it not, the signal does.
+    endBySignal(signal);
+}
+
+int TerminationSignals::requested() {
+    std::lock_guard lock(modeMutex);
+    return signalForRunLoop;
 }
 
 void TerminationSignals::handleOnRunLoop() {

@@ -10,12 +10,21 @@ namespace host {
 // answers, a file that never opens) must not leave it deaf to being stopped. From
 // handleOnRunLoop() on, each one becomes an event of the main run loop, so that the
 // application can save what it must before it goes; it then ends by that signal, as if it had
-// not caught it, so that whoever started it sees why it ended. A second signal before the
-// first was handled ends the process at once, and so does the first one itself when the
-// process has not ended kAnswerTime after it: whatever the main thread waits on (a display
-// that stopped answering, a library that does not return), a stop is heard. A signal that came
-// before the process ends by itself ends it by that signal, whichever thread gets there first:
-// the status always says what ended the run. SIGQUIT keeps its default (a core to debug with).
+// not caught it, so that whoever started it sees why it ended.
+//
+// Signals that come together are one request to end: a terminal that closes sends SIGHUP from
+// the shell and from the system within a millisecond, a Ctrl-C reaches a wrapper and its child,
+// a script sends a burst. Every signal within kTogetherTime of the first, and every one while
+// the main thread answers the first, changes nothing. Only a later one, when the main thread has
+// still not begun to answer (it waits on something that does not come), ends the process at
+// once, and so does the first one itself when the process has not ended kAnswerTime after it:
+// a stop is always heard. The main thread's wait that can be ended from outside, the window's
+// on its display, is ended kBeginTime after the first signal (setWhenUnanswered()), and the
+// signal answered from there (answerWaitingSignal()).
+//
+// A signal that came before the process ends by itself ends it by that signal, whichever
+// thread gets there first: the status always says what ended the run. SIGQUIT keeps its
+// default (a core to debug with).
 //
 // SIGPIPE is ignored: a reader that goes away (a pipe, a socket, a terminal) is the same as one
 // that does not read, and a write to it fails instead of ending the process.
@@ -25,6 +34,12 @@ public:
     // machine or under a sanitizer a second or two; a service manager waits far longer before
     // it kills (90 s by default), a person at Ctrl-C not much longer than this.
     static constexpr auto kAnswerTime = std::chrono::seconds(10);
+    // Signals this close to the first are the same request (a person's second Ctrl-C comes
+    // later); so are all that come while the main thread answers it.
+    static constexpr auto kTogetherTime = std::chrono::seconds(3);
+    // The main thread turns its run loop many times a second; one that has not begun to answer
+    // after this waits on something.
+    static constexpr auto kBeginTime = std::chrono::seconds(1);
     // How long the end gives the console to write the lines it holds (a terminal that reads
     // shows the last ones); a reader that does not take them in that time does not get them.
     static constexpr auto kLastLinesTime = std::chrono::seconds(1);
@@ -41,6 +56,16 @@ public:
     // and nothing is left to keep. A signal that came meanwhile, and whose handler the run loop
     // did not get to, ends it now.
     static void endAtOnce();
+    // Called on the thread that waits for signals when the main thread has not begun to answer
+    // one kBeginTime after it came: it ends what the main thread may wait on (the window cuts
+    // its display's connection), so that the main thread gets to answerWaitingSignal().
+    static void setWhenUnanswered(std::function<void()> letGo);
+    // On the main thread, where a wait of it ended for want of an answer (the display's
+    // connection was cut): a signal that waits for the run loop is answered here and now, and
+    // this never returns; false when none waits.
+    static bool answerWaitingSignal();
+    // The signal the run loop was given, 0 before one came.
+    static int requested();
     // Ends the process by `signal` with its default action, once the console has written what
     // it holds or kLastLinesTime has passed.
     [[noreturn]] static void endBySignal(int signal);

@@ -1,6 +1,7 @@
 #include "host/WindowHost.h"
 
 #include "host/DisplayProbe.h"
+#include "host/DisplayWatch.h"
 #include "host/WindowInput.h"
 
 #include "core/Clock.h"
@@ -21,8 +22,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -166,6 +169,38 @@ std::string waylandDisplaySilent(const std::string& display, const DisplayProbe&
     return "the Wayland display \"" + display + "\" cannot be opened (" + probe.why() + ")";
 }
 
+std::chrono::steady_clock::time_point openingDeadline() {
+    return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                  std::chrono::duration<double>(kDisplayAnswerSeconds));
+}
+
+// The display answered the probe: SDL opens it now, and the rest of its opening, until the
+// window shows, keeps to the same deadline.
+void openingBegins(const std::string& kind, const std::string& display, const DisplayProbe& probe,
+                   std::chrono::steady_clock::time_point deadline) {
+    const std::string& address = probe.serverAddress();
+    DisplayWatch::openingBegins("the " + kind + " display \"" + display + "\"", address.data(),
+                                static_cast<unsigned>(address.size()), deadline);
+}
+
+// Why a display whose opening passed its deadline cannot be opened, as the probe says it.
+std::string silentOpeningReason() {
+    char bound[32];
+    std::snprintf(bound, sizeof bound, "%g second%s", kDisplayAnswerSeconds,
+                  kDisplayAnswerSeconds == 1 ? "" : "s");
+    return DisplayWatch::displayName() + " cannot be opened (it did not answer within " + bound + ")";
+}
+
+// The same, once the video SDL may have started on it all the same (a Wayland library that gave
+// up) is let go.
+std::string silentOpening() {
+    if (videoHeldForTheWindow) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoHeldForTheWindow = false;
+    }
+    return silentOpeningReason();
+}
+
 // SDL tries the drivers of SDL_VIDEODRIVER in their order ("x11,wayland"), each until one
 // starts; it would wait for ever on a display that does not answer. The first display of
 // those drivers that answers (kept in *answered while SDL opens it) ends the asking, and so
@@ -182,17 +217,18 @@ std::optional<std::string> silentDisplayOfDrivers(const std::string& drivers,
         at = comma + 1;
         std::optional<DisplayProbe> probe;
         std::string display;
+        const auto deadline = openingDeadline();
         if (driver == "x11") {
             display = environment("DISPLAY");
             if (display.empty()) continue;
-            probe = DisplayProbe::x11(display);
+            probe = DisplayProbe::x11(display, deadline, kDisplayAnswerSeconds);
         } else if (driver == "wayland") {
             // The Wayland library's own default when none is named.
             display = environment("WAYLAND_DISPLAY");
             if (display.empty()) display = "wayland-0";
             const std::string socket = waylandSocket(display);
             if (socket.empty()) continue;
-            probe = DisplayProbe::wayland(socket);
+            probe = DisplayProbe::wayland(socket, deadline, kDisplayAnswerSeconds);
         } else {
             return std::nullopt;
         }
@@ -200,6 +236,7 @@ std::optional<std::string> silentDisplayOfDrivers(const std::string& drivers,
         case DisplayProbe::Outcome::Silent:
             return driver == "x11" ? xDisplaySilent(display, *probe) : waylandDisplaySilent(display, *probe);
         case DisplayProbe::Outcome::Answered:
+            openingBegins(driver == "x11" ? "X" : "Wayland", display, *probe, deadline);
             answered->push_back(std::move(*probe));
             return std::nullopt;
         case DisplayProbe::Outcome::NotReached:
@@ -230,6 +267,10 @@ bool WindowHost::displayAvailable(std::string* why) {
         }
         std::string error;
         std::optional<std::string> driver = startVideo(nullptr, &error);
+        if (DisplayWatch::openingTimedOut()) {
+            reason = silentOpening();
+            return answer(false);
+        }
         if (!driver)
             reason = "SDL_VIDEODRIVER=" + chosen + " cannot be started (" + error + ")";
         else if (!drawsOnAScreen(*driver))
@@ -242,37 +283,76 @@ bool WindowHost::displayAvailable(std::string* why) {
     const std::string wayland = environment("WAYLAND_DISPLAY");
     std::vector<std::string> failures;
     if (!x11.empty()) {
-        const DisplayProbe probe = DisplayProbe::x11(x11);
+        const auto deadline = openingDeadline();
+        const DisplayProbe probe = DisplayProbe::x11(x11, deadline, kDisplayAnswerSeconds);
         std::string error;
-        if (probe.outcome() == DisplayProbe::Outcome::Silent)
+        if (probe.outcome() == DisplayProbe::Outcome::Silent) {
             failures.push_back(xDisplaySilent(x11, probe));
-        else if (startVideo("x11", &error))
-            return answer(true);
-        else
-            failures.push_back("the X display \"" + x11 + "\" cannot be opened (" +
-                               xDisplayFailure(x11, error) + ")");
+        } else {
+            openingBegins("X", x11, probe, deadline);
+            const bool started = startVideo("x11", &error).has_value();
+            if (DisplayWatch::openingTimedOut())
+                failures.push_back(silentOpening());
+            else if (started)
+                return answer(true);
+            else
+                failures.push_back("the X display \"" + x11 + "\" cannot be opened (" +
+                                   xDisplayFailure(x11, error) + ")");
+        }
     }
     if (!wayland.empty()) {
         const std::string socket = waylandSocket(wayland);
         std::error_code ec;
         std::string error;
-        if (socket.empty())
+        if (socket.empty()) {
             failures.push_back("the Wayland display \"" + wayland +
                                "\" cannot be found (XDG_RUNTIME_DIR is not set)");
-        else if (!std::filesystem::exists(socket, ec))
+        } else if (!std::filesystem::exists(socket, ec)) {
             failures.push_back("the Wayland display \"" + wayland +
                                "\" cannot be opened (there is no socket " + socket + ")");
-        else if (const DisplayProbe probe = DisplayProbe::wayland(socket);
-                 probe.outcome() == DisplayProbe::Outcome::Silent)
-            failures.push_back(waylandDisplaySilent(wayland, probe));
-        else if (startVideo("wayland", &error))
-            return answer(true);
-        else
-            failures.push_back("the Wayland display \"" + wayland + "\" cannot be opened (" + error + ")");
+        } else {
+            const auto deadline = openingDeadline();
+            const DisplayProbe probe = DisplayProbe::wayland(socket, deadline, kDisplayAnswerSeconds);
+            if (probe.outcome() == DisplayProbe::Outcome::Silent) {
+                failures.push_back(waylandDisplaySilent(wayland, probe));
+            } else {
+                openingBegins("Wayland", wayland, probe, deadline);
+                const bool started = startVideo("wayland", &error).has_value();
+                if (DisplayWatch::openingTimedOut())
+                    failures.push_back(silentOpening());
+                else if (started)
+                    return answer(true);
+                else
+                    failures.push_back("the Wayland display \"" + wayland + "\" cannot be opened (" + error +
+                                       ")");
+            }
+        }
     }
     for (const std::string& failure : failures)
         reason += (reason.empty() ? "" : "; ") + failure;
     return answer(false);
+}
+
+void WindowHost::whenDisplayLost(std::function<void(const std::string& why)> whileOpening,
+                                 std::function<void(const std::string& what)> afterwards) {
+    DisplayWatch::handleLostConnections([whileOpening = std::move(whileOpening),
+                                         afterwards = std::move(afterwards)](bool opening) {
+        if (opening)
+            whileOpening(DisplayWatch::openingTimedOut()
+                             ? silentOpeningReason()
+                             : DisplayWatch::displayName() + " cannot be opened (its connection was lost)");
+        else
+            afterwards(DisplayWatch::displayName() +
+                       (DisplayWatch::wasCut() ? " did not answer" : " went away"));
+    });
+}
+
+void WindowHost::letGoOfDisplay() {
+    DisplayWatch::cut();
+}
+
+bool WindowHost::openingTimedOut() {
+    return DisplayWatch::openingTimedOut();
 }
 
 WindowHost::WindowHost(HostOptions options)
@@ -313,6 +393,17 @@ bool WindowHost::open() {
         _error = std::string("SDL renderer: ") + SDL_GetError();
         return false;
     }
+    // The window shows once the server has drawn a first frame and answered after it; until
+    // then the opening keeps to its deadline.
+    SDL_SetRenderDrawColor(sdl->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(sdl->renderer);
+    SDL_RenderPresent(sdl->renderer);
+    DisplayWatch::roundTrip(sdl->window);
+    if (DisplayWatch::openingTimedOut()) {
+        _error = silentOpeningReason();
+        return false;
+    }
+    DisplayWatch::openingDone();
     SDL_StartTextInput();
     // Typed on the machine's keyboard: no on-screen keyboard covers the fields.
     ui::Keyboard::setPhysical(true);

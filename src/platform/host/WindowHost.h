@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,20 @@ public:
     // A display is named and SDL's video starts on it; otherwise, in *why, the reason
     // (naming the display). The video it started stays running for the window to open on.
     static bool displayAvailable(std::string* why = nullptr);
+
+    // What a display that goes away means for the run; set before displayAvailable(). While it
+    // opens, `whileOpening` gets why it cannot be opened, as displayAvailable() says it (its
+    // server stopped answering and the opening passed its deadline, or the connection was
+    // lost); once the window showed, `afterwards` gets what happened ("the X display \":2\"
+    // went away", or "... did not answer" after letGoOfDisplay()). Each is called where the
+    // display's library noticed, deep inside it: it must not return, nor use the window again.
+    static void whenDisplayLost(std::function<void(const std::string& why)> whileOpening,
+                                std::function<void(const std::string& what)> afterwards);
+    // Cuts the connections to the window's display, from any thread: the main thread, should it
+    // wait on the display, gets the display's loss at once.
+    static void letGoOfDisplay();
+    // The last display's opening passed its deadline: it is one that does not answer.
+    static bool openingTimedOut();
 
     explicit WindowHost(HostOptions options);
     ~WindowHost();

@@ -114,6 +114,12 @@ public:
     // As DISPLAY names it; empty when no port was free.
     const std::string& name() const { return _name; }
     void stopAnswering() { _stopped = true; }
+    // The connections are cut while the server lives, as a forwarding whose link dropped (an
+    // `ssh -X` that ended): every one is closed, and no new one is let through.
+    void cutOff() {
+        const char cut = 'c';
+        (void)::write(_wake[1], &cut, 1);
+    }
     // A reply was kept from the window after stopAnswering(): it waits for it now.
     bool waitedOn() const { return _waitedOn; }
 
@@ -147,6 +153,7 @@ private:
 
     void relay() {
         std::vector<Connection> connections;
+        bool linkDropped = false;
         for (;;) {
             std::vector<pollfd> watched{{_wake[0], POLLIN, 0}, {_listening, POLLIN, 0}};
             for (const Connection& c : connections) {
@@ -154,7 +161,17 @@ private:
                 watched.push_back({c.server, POLLIN, 0});
             }
             if (::poll(watched.data(), watched.size(), -1) < 0) continue;
-            if (watched[0].revents) break;
+            if (watched[0].revents) {
+                char wake = 0;
+                if (::read(_wake[0], &wake, 1) != 1 || wake != 'c') break;
+                for (const Connection& c : connections) {
+                    ::close(c.client);
+                    ::close(c.server);
+                }
+                connections.clear();
+                linkDropped = true;
+                continue;
+            }
             for (size_t i = 0; i < connections.size(); ++i) {
                 Connection& c = connections[i];
                 bool open = true;
@@ -187,7 +204,7 @@ private:
             if (watched[1].revents & POLLIN) {
                 Connection c;
                 c.client = ::accept4(_listening, nullptr, nullptr, SOCK_CLOEXEC);
-                c.server = c.client >= 0 ? connectToServer() : -1;
+                c.server = c.client >= 0 && !linkDropped ? connectToServer() : -1;
                 if (c.server >= 0)
                     connections.push_back(std::move(c));
                 else if (c.client >= 0)

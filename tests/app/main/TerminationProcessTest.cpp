@@ -4,13 +4,11 @@
 // usual without one); the next start finds the workout. In the window, under a virtual
 // display, a signal ends the run the same way, and in the middle of a workout keeps it. Before
 // the launch, while the start waits for something that does not come, a signal ends the run at
-// once; and when the window waits on a display that stopped answering, the first signal still
-// ends it.
+// once (a display that stops answering under the window: DisplayLossProcessTest.cpp).
 #include "RizareProcess.h"
-#include "StoppingDisplay.h"
 #include "StoredWorkouts.h"
 #include "VirtualDisplay.h"
-#include "XDisplayClient.h"
+#include "WindowWorkout.h"
 
 #include "core/Descriptor.h"
 #include "core/FileSystem.h"
@@ -33,11 +31,6 @@ namespace {
 
 using namespace rizaretest;
 
-// The yellow of the login flow's buttons and of the Workout tab's, and the Workout tab's
-// background.
-constexpr uint32_t kLoginButtons = 0xffd400;
-constexpr uint32_t kWorkoutHome = 0xd5d8dc;
-
 // The demonstration on `data`, held in the first set of the day, ten seconds into the workout
 // (repetitions are counted, most of the day is still to go), where `signal` comes.
 Outcome stoppedInTheFirstSet(const Scratch& scratch, const std::string& data, int signal, Start start) {
@@ -56,16 +49,6 @@ Outcome stoppedInTheFirstSet(const Scratch& scratch, const std::string& data, in
     // all the same, but without the workout.)
     EXPECT_TRUE(stopped.endsWithin(20)) << "it still waits in \"" << stopped.waitingIn() << "\"";
     return stopped.wait();
-}
-
-// The day's workout as far as it went, after the `storedBefore` workouts of earlier runs, and
-// every store closed as one file.
-void expectTheWorkoutKept(const std::string& data, const Outcome& o, size_t storedBefore = 0) {
-    EXPECT_EQ(journalsIn(data), std::vector<std::string>{});
-    auto workouts = storedWorkouts(data);
-    ASSERT_EQ(workouts.size(), storedBefore + 1) << o.out << o.err;
-    EXPECT_GE(workouts.back().first, 1);
-    EXPECT_LT(workouts.back().first, workouts.back().second);
 }
 
 TEST(TerminationProcess, ASignalInTheMiddleOfAWorkoutKeepsItAndLeavesOneFilePerStore) {
@@ -162,78 +145,21 @@ TEST(TerminationProcess, ATerminalThatClosesInTheMiddleOfAWorkoutKeepsIt) {
     ASSERT_NO_FATAL_FAILURE(expectTheWorkoutKept(data, o));
 }
 
-// The same in the window: on a folder where the demonstration trained the first day (a level
-// chosen, the tutorial seen), a person puts off the login and starts the next day's workout
-// from the Workout tab, a sit-up trace feeding the motion sensors, and SIGHUP comes after the
-// third repetition was counted. The workout so far is kept after the demonstration's. The
-// window is read by its colours and pressed as a person presses it (xdotool).
+// The same in the window (WindowWorkout.h): SIGHUP comes after the third repetition was
+// counted. The workout so far is kept after the demonstration's.
 TEST(TerminationProcess, InTheWindowATerminalThatClosesInTheMiddleOfAWorkoutKeepsIt) {
     if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
     if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed (deps/host.txt)";
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << display.why();
     Scratch scratch;
-    const std::string data = scratch / "data";
-    const Outcome demo =
-        run(scratch, "demo", {"--headless", "--scale=1", "--data-dir", data, "--output", scratch / "demo"});
-    ASSERT_TRUE(demo.exited && demo.status == 0) << demo.status << "\n" << demo.err;
-    ASSERT_EQ(storedWorkouts(data).size(), 1u);
-
-    Rizare window(scratch, "window",
-                  {"--scale=1", "--trace=" + scratch / "demo/day.trace", "--data-dir", data},
+    TrainedFolder trained(scratch);
+    ASSERT_TRUE(trained.made());
+    const std::string data = trained.copy("data");
+    Rizare window(scratch, "window", {"--scale=1", "--trace=" + trained.trace(), "--data-dir", data},
                   windowOn(display.name()));
-    const std::string log = scratch / "window.err";
-    // The repetitions counted so far: each sounds a beep, logged as the clip played.
-    const auto beeps = [&] {
-        const std::string said = core::FileSystem::readFile(log).value_or("");
-        const std::string beep = "Audio: played package/beep.mp3";
-        size_t times = 0;
-        for (size_t at = said.find(beep); at != std::string::npos; at = said.find(beep, at + 1))
-            ++times;
-        return times;
-    };
-    XDisplayClient x(display.name());
-    ASSERT_TRUE(x.connected());
-    // The window that shows something, looked for anew each time: while the launch tries the
-    // display, another window of that title may be listed first.
-    XDisplayClient::WindowId rizare = 0;
-    const auto shown = [&] {
-        rizare = x.windowTitled("Rizare");
-        return rizare != 0 && x.pixelCount(rizare) > 0;
-    };
-    const auto seen = [&] {
-        return "login yellow " + std::to_string(shown() ? x.pixelsOfColour(rizare, kLoginButtons) : 0) +
-               ", home grey " + std::to_string(shown() ? x.pixelsOfColour(rizare, kWorkoutHome) : 0) + "\n" +
-               core::FileSystem::readFile(log).value_or("");
-    };
-    // The login flow comes first, its three buttons in place; the Workout tab comes, whole,
-    // once it is put off (its two buttons are of the login buttons' yellow).
-    const auto loginFlow = [&] {
-        return shown() && x.pixelsOfColour(rizare, kLoginButtons) > 25000 &&
-               x.pixelsOfColour(rizare, kWorkoutHome) == 0;
-    };
-    const auto workoutTab = [&] {
-        return shown() && x.pixelsOfColour(rizare, kWorkoutHome) > 21000 &&
-               x.pixelsOfColour(rizare, kLoginButtons) > 20000;
-    };
-    const auto press = [&](int px, int py) {
-        std::string said;
-        ASSERT_EQ(runTool(scratch,
-                          {"xdotool", "mousemove", "--window", std::to_string(rizare), std::to_string(px),
-                           std::to_string(py), "click", "1"},
-                          {{"DISPLAY", display.name()}}, &said),
-                  0)
-            << said;
-    };
-    ASSERT_TRUE(testsupport::waitUntil([&] { return loginFlow() || window.ended(); }, "the login flow"))
-        << seen();
-    ASSERT_NO_FATAL_FAILURE(press(160, 422)); // Remind Me Later
-    ASSERT_TRUE(testsupport::waitUntil([&] { return workoutTab() || window.ended(); }, "the Workout tab"))
-        << seen();
-    ASSERT_NO_FATAL_FAILURE(press(82, 385)); // START TRAINING
     ASSERT_TRUE(
-        testsupport::waitUntil([&] { return beeps() >= 3 || window.ended(); }, "the third repetition"))
-        << core::FileSystem::readFile(log).value_or("");
+        trainInTheWindow(scratch, display.name(), scratch / "window.err", [&] { return window.ended(); }));
 
     window.signal(SIGHUP);
     const Outcome o = window.wait();
@@ -328,36 +254,6 @@ TEST(TerminationProcess, ASignalWhileTheDisplayDoesNotAnswerEndsTheRun) {
     Outcome o = window.wait();
     EXPECT_TRUE(o.endedBy(SIGTERM)) << "exited " << o.exited << " status " << o.status << "\n" << o.err;
     EXPECT_FALSE(fs::exists(data + "/Documents/rizare.sqlite"));
-}
-
-// The window's display stops answering after the launch: the main thread waits in the X
-// library for an answer that never comes and turns its run loop no more. The first signal
-// ends the run all the same, by that signal, once the application has had its time to save;
-// nothing is saved then (the main thread never got to it), but the process does not stay.
-TEST(TerminationProcess, AFirstSignalEndsTheRunWhileTheMainThreadWaitsOnADisplayThatStoppedAnswering) {
-    if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
-    VirtualDisplay server;
-    ASSERT_FALSE(server.name().empty()) << server.why();
-    StoppingDisplay display(server.name());
-    ASSERT_FALSE(display.name().empty()) << "no free port for the display";
-    Scratch scratch;
-    const std::string data = scratch / "data";
-    Start start = windowOn(display.name());
-    start.outputToPipe = true;
-    Rizare window(scratch, "window", {"--data-dir", data}, start);
-    // The window is open and the application launches right after this line; its screens
-    // come and go for some seconds after it.
-    ASSERT_TRUE(window.readUntil("the motion sensors lie still")) << window.wait(5).err;
-    display.stopAnswering();
-    ASSERT_TRUE(testsupport::waitWithoutTurning([&] { return display.waitedOn(); },
-                                                "the window to wait on the display", 120));
-    window.signal(SIGTERM);
-    EXPECT_TRUE(window.endsWithin(60)) << "it still waits in \"" << window.waitingIn() << "\"";
-    Outcome o = window.wait();
-    EXPECT_TRUE(o.endedBy(SIGTERM)) << "exited " << o.exited << " status " << o.status << "\n" << o.err;
-    // Ended without the main thread: the socket for URLs, which the application takes down as
-    // it ends, is still there.
-    EXPECT_TRUE(fs::exists(data + "/rizare.socket"));
 }
 
 } // namespace

@@ -42,11 +42,19 @@ public:
     }
     ~VirtualDisplay() {
         if (_pid < 0) return;
+        // A server the test stopped takes its SIGTERM once it goes on.
         ::kill(_pid, SIGTERM);
+        ::kill(_pid, SIGCONT);
         ::waitpid(_pid, nullptr, 0);
     }
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // Sends the server a signal: SIGTERM or SIGKILL ends it, as a session that ends or a crash
+    // would; SIGSTOP stops it, as a server that hangs (it goes on at the end of the test).
+    void signal(int signal) const {
+        if (_pid > 0) ::kill(_pid, signal);
+    }
 
     // ":<number>", or empty when the server did not come.
     const std::string& name() const { return _name; }

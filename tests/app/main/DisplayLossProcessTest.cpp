@@ -1,0 +1,129 @@
+// The window's display goes away under a workout (its server ends or is killed, or the
+// connection to it is cut while it lives, as a dropped `ssh -X`), or stops answering and a
+// signal comes (the server stopped, or a forwarding that holds its bytes): the workout in
+// progress is kept as when the window closes, every store is left as one file, and rizare says
+// in a line of its own why the run ended. Each case trains in a window of its own, side by
+// side with the others (WindowWorkout.h).
+#include "RizareProcess.h"
+#include "StoppingDisplay.h"
+#include "VirtualDisplay.h"
+#include "WindowWorkout.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace rizaretest;
+
+struct Case {
+    std::string name;
+    // Through a forwarding of the test's own (StoppingDisplay) instead of straight to the server.
+    bool forwarded;
+    // What happens to the display after the third repetition, and the signal sent to rizare
+    // then (0: none).
+    std::function<void(VirtualDisplay&, StoppingDisplay*)> happens;
+    int signal;
+};
+
+// A run with its own server (and forwarding), trained up to the third repetition on a thread of
+// its own, where the display's fate then comes.
+struct WindowRun {
+    explicit WindowRun(const Case& c)
+        : c(c) {}
+    const Case& c;
+    VirtualDisplay server;
+    std::unique_ptr<StoppingDisplay> forwarding;
+    std::string display, data;
+    std::unique_ptr<Rizare> rizare;
+    ::testing::AssertionResult trained = ::testing::AssertionFailure();
+};
+
+TEST(DisplayLossProcess, ADisplayThatGoesAwayOrStopsAnsweringUnderAWorkoutKeepsIt) {
+    if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
+    if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed (deps/host.txt)";
+    const auto stopAnswering = [](VirtualDisplay&, StoppingDisplay* forwarding) {
+        forwarding->stopAnswering();
+        // The window waits for a reply now.
+        EXPECT_TRUE(testsupport::waitWithoutTurning([&] { return forwarding->waitedOn(); },
+                                                    "the window to wait on the display"));
+    };
+    const std::vector<Case> cases = {
+        {"server-ended", false, [](VirtualDisplay& s, StoppingDisplay*) { s.signal(SIGTERM); }, 0},
+        {"server-killed", false, [](VirtualDisplay& s, StoppingDisplay*) { s.signal(SIGKILL); }, 0},
+        {"connection-cut", true, [](VirtualDisplay&, StoppingDisplay* f) { f->cutOff(); }, 0},
+        {"server-stopped", false, [](VirtualDisplay& s, StoppingDisplay*) { s.signal(SIGSTOP); }, SIGHUP},
+        {"forwarding-held", true, stopAnswering, SIGTERM},
+    };
+    Scratch scratch;
+    TrainedFolder trained(scratch);
+    ASSERT_TRUE(trained.made());
+    std::vector<std::unique_ptr<WindowRun>> runs;
+    for (const Case& c : cases) {
+        auto run = std::make_unique<WindowRun>(c);
+        ASSERT_FALSE(run->server.name().empty()) << run->server.why();
+        run->display = run->server.name();
+        if (c.forwarded) {
+            run->forwarding = std::make_unique<StoppingDisplay>(run->server.name());
+            ASSERT_FALSE(run->forwarding->name().empty()) << "no free port for the forwarding";
+            run->display = run->forwarding->name();
+        }
+        run->data = trained.copy(c.name);
+        run->rizare = std::make_unique<Rizare>(
+            scratch, c.name,
+            std::vector<std::string>{"--scale=1", "--trace=" + trained.trace(), "--data-dir", run->data},
+            windowOn(run->display));
+        runs.push_back(std::move(run));
+    }
+    std::vector<std::thread> pressing;
+    for (auto& run : runs)
+        pressing.emplace_back([&scratch, &run = *run] {
+            run.trained = trainInTheWindow(scratch, run.display, scratch / (run.c.name + ".err"),
+                                           [&] { return run.rizare->ended(); });
+            if (!run.trained) return;
+            run.c.happens(run.server, run.forwarding.get());
+            if (run.c.signal) run.rizare->signal(run.c.signal);
+        });
+    for (std::thread& t : pressing)
+        t.join();
+    for (auto& run : runs) {
+        const Case& c = run->c;
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(run->trained);
+        // Within moments: the main thread is let go of a display that stopped answering one
+        // second after the signal, well before the signal's own bound.
+        EXPECT_TRUE(run->rizare->endsWithin(9)) << "it still waits in \"" << run->rizare->waitingIn() << "\"";
+        const Outcome o = run->rizare->wait();
+        const std::string display = "the X display \"" + run->display + "\"";
+        if (c.signal) {
+            EXPECT_TRUE(o.endedBy(c.signal)) << "exited " << o.exited << " status " << o.status << "\n"
+                                             << o.err;
+            EXPECT_NE(o.err.find("rizare: " + display + " did not answer; the run ends by " +
+                                 (c.signal == SIGHUP ? "SIGHUP" : "SIGTERM") +
+                                 " without it, keeping the workout in progress"),
+                      std::string::npos)
+                << o.err;
+        } else {
+            EXPECT_TRUE(o.exited && o.status == 1) << "exited " << o.exited << " status " << o.status << "\n"
+                                                   << o.err;
+            EXPECT_NE(o.err.find("rizare: " + display +
+                                 " went away; the run ends as when its window closes, keeping the workout in "
+                                 "progress"),
+                      std::string::npos)
+                << o.err;
+        }
+        // None of the X library's own lines: rizare tells it.
+        EXPECT_EQ(o.err.find("X connection to"), std::string::npos) << o.err;
+        ASSERT_NO_FATAL_FAILURE(expectTheWorkoutKept(run->data, o, 1));
+        // The socket for URLs went with the window.
+        EXPECT_FALSE(fs::exists(run->data + "/rizare.socket"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+#pragma once
+// A workout trained in the application's window as a person trains it, on a virtual display:
+// on a data folder where the demonstration trained the first day (a level chosen, the tutorial
+// seen), the person puts off the login and starts the next day's workout from the Workout tab,
+// a sit-up trace feeding the motion sensors. The window is read by its colours and pressed as
+// a person presses it (xdotool); the repetitions counted are read from the log, where each
+// sounds a beep logged as the clip played.
+#include "RizareProcess.h"
+#include "StoredWorkouts.h"
+#include "XDisplayClient.h"
+
+#include "core/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace rizaretest {
+
+// A data folder where the demonstration trained the first day, with that day's trace, made once
+// and copied for each run that trains in it.
+class TrainedFolder {
+public:
+    explicit TrainedFolder(const Scratch& scratch)
+        : _scratch(scratch) {
+        const Outcome demo = run(scratch, "trained-demo",
+                                 {"--headless", "--scale=1", "--data-dir", scratch / "trained", "--output",
+                                  scratch / "trained-demo"});
+        _made = demo.exited && demo.status == 0 && storedWorkouts(scratch / "trained").size() == 1;
+        if (!_made) ADD_FAILURE() << "the demonstration did not train the first day: " << demo.err;
+    }
+    bool made() const { return _made; }
+    // The trace of the day the demonstration trained (the next day's plays as well).
+    std::string trace() const { return _scratch / "trained-demo/day.trace"; }
+    // A copy of the folder at scratch / name.
+    std::string copy(const std::string& name) const {
+        const std::string to = _scratch / name;
+        std::error_code ec;
+        fs::copy(_scratch / "trained", to, fs::copy_options::recursive, ec);
+        EXPECT_FALSE(ec) << ec.message();
+        return to;
+    }
+
+private:
+    const Scratch& _scratch;
+    bool _made = false;
+};
+
+// The yellow of the login flow's buttons and of the Workout tab's, and the Workout tab's
+// background.
+inline constexpr uint32_t kLoginButtonsColour = 0xffd400;
+inline constexpr uint32_t kWorkoutHomeColour = 0xd5d8dc;
+
+// How many repetitions the run whose standard error is `log` has counted.
+inline size_t repetitionsCounted(const std::string& log) {
+    const std::string said = core::FileSystem::readFile(log).value_or("");
+    const std::string beep = "Audio: played package/beep.mp3";
+    size_t times = 0;
+    for (size_t at = said.find(beep); at != std::string::npos; at = said.find(beep, at + 1))
+        ++times;
+    return times;
+}
+
+// Presses through the window of a run on `display` (at scale 1) that trains in a folder of
+// TrainedFolder: "Remind Me Later" once the login flow shows, START TRAINING once the Workout
+// tab does, and waits until `repetitions` are counted. `log`: the run's standard error; `ended`:
+// whether the run has ended meanwhile. It leaves the test's run loop alone: runs side by side
+// are each pressed through on a thread of their own.
+inline ::testing::AssertionResult trainInTheWindow(const Scratch& scratch, const std::string& display,
+                                                   const std::string& log, const std::function<bool()>& ended,
+                                                   size_t repetitions = 3) {
+    XDisplayClient x(display);
+    if (!x.connected()) return ::testing::AssertionFailure() << "no X client on " << display;
+    // The window that shows something, looked for anew each time: while the launch tries the
+    // display, another window of that title may be listed first.
+    XDisplayClient::WindowId rizare = 0;
+    const auto shown = [&] {
+        rizare = x.windowTitled("Rizare");
+        return rizare != 0 && x.pixelCount(rizare) > 0;
+    };
+    const auto seen = [&] {
+        return "login yellow " + std::to_string(shown() ? x.pixelsOfColour(rizare, kLoginButtonsColour) : 0) +
+               ", home grey " + std::to_string(shown() ? x.pixelsOfColour(rizare, kWorkoutHomeColour) : 0) +
+               "\n" + core::FileSystem::readFile(log).value_or("");
+    };
+    // The login flow comes first, its three buttons in place; the Workout tab comes, whole,
+    // once it is put off (its two buttons are of the login buttons' yellow).
+    const auto loginFlow = [&] {
+        return shown() && x.pixelsOfColour(rizare, kLoginButtonsColour) > 25000 &&
+               x.pixelsOfColour(rizare, kWorkoutHomeColour) == 0;
+    };
+    const auto workoutTab = [&] {
+        return shown() && x.pixelsOfColour(rizare, kWorkoutHomeColour) > 21000 &&
+               x.pixelsOfColour(rizare, kLoginButtonsColour) > 20000;
+    };
+    const auto press = [&](int px, int py) {
+        std::string said;
+        const int status = runTool(scratch,
+                                   {"xdotool", "mousemove", "--window", std::to_string(rizare),
+                                    std::to_string(px), std::to_string(py), "click", "1"},
+                                   {{"DISPLAY", display}}, &said);
+        return status == 0 ? ::testing::AssertionSuccess()
+                           : ::testing::AssertionFailure() << "xdotool: " << said;
+    };
+    if (auto on = testsupport::waitWithoutTurning([&] { return loginFlow() || ended(); }, "the login flow");
+        !on)
+        return on << seen();
+    if (ended()) return ::testing::AssertionFailure() << "the run ended: " << seen();
+    if (auto pressed = press(160, 422); !pressed) return pressed; // Remind Me Later
+    if (auto on = testsupport::waitWithoutTurning([&] { return workoutTab() || ended(); }, "the Workout tab");
+        !on)
+        return on << seen();
+    if (ended()) return ::testing::AssertionFailure() << "the run ended: " << seen();
+    if (auto pressed = press(82, 385); !pressed) return pressed; // START TRAINING
+    if (auto counted = testsupport::waitWithoutTurning(
+            [&] { return repetitionsCounted(log) >= repetitions || ended(); }, "the repetitions");
+        !counted)
+        return counted << core::FileSystem::readFile(log).value_or("");
+    if (ended()) return ::testing::AssertionFailure() << "the run ended: " << seen();
+    return ::testing::AssertionSuccess();
+}
+
+// The day's workout as far as it went, after the `storedBefore` workouts of earlier runs, and
+// every store closed as one file.
+inline void expectTheWorkoutKept(const std::string& data, const Outcome& o, size_t storedBefore = 0) {
+    EXPECT_EQ(journalsIn(data), std::vector<std::string>{});
+    auto workouts = storedWorkouts(data);
+    ASSERT_EQ(workouts.size(), storedBefore + 1) << o.out << o.err;
+    EXPECT_GE(workouts.back().first, 1);
+    EXPECT_LT(workouts.back().first, workouts.back().second);
+}
+
+} // namespace rizaretest
