@@ -1,7 +1,8 @@
 #pragma once
 // A listening socket at the address of an X or Wayland display, as a display's server that
 // does not answer: it takes connections into its queue and never reads them (or, with a queue
-// of none, lets no further one in), unless it is told to serve one.
+// of none, lets no further one in), unless it is told to serve one, or to give each of its
+// first connections an answer (whole, in part, or nothing) and then hold it.
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstddef>
@@ -124,6 +125,26 @@ public:
         });
     }
 
+    // Takes every connection: the first one's first bytes get answers[0], the second's answers[1]
+    // and so on (an empty answer: none); every connection is then held open, unanswered, until
+    // the test ends, and those past the answers get nothing at all.
+    void serveEach(std::vector<std::string> answers) {
+        _server = std::thread([this, answers = std::move(answers)] {
+            for (size_t served = 0;; ++served) {
+                const int client = ::accept4(_fd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client < 0) return;
+                _clients.push_back(client);
+                if (served >= answers.size() || answers[served].empty()) continue;
+                // Whatever the client opens with: an X client's opening may carry its
+                // authorization, a Wayland client's several requests.
+                pollfd p{client, POLLIN, 0};
+                char opening[4096];
+                if (::poll(&p, 1, 60 * 1000) != 1 || ::read(client, opening, sizeof opening) <= 0) continue;
+                (void)::write(client, answers[served].data(), answers[served].size());
+            }
+        });
+    }
+
 private:
     int _fd = -1;
     std::string _path;
@@ -131,5 +152,72 @@ private:
     std::vector<int> _clients;
     std::thread _server;
 };
+
+// An X server's answer to a client's opening that accepts it, as a server of one screen with a
+// TrueColor visual of depth 24 sends it in this machine's byte order (the order the X library
+// asks for): the X library takes it and goes on to its first requests.
+inline std::string xSetupAccepted() {
+    std::string a;
+    const auto put8 = [&](uint8_t v) { a.push_back(static_cast<char>(v)); };
+    const auto put16 = [&](uint16_t v) { a.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    const auto put32 = [&](uint32_t v) { a.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    const std::string vendor = "rizare test";
+    // Success, protocol 11.0, and the length of the rest in 4-byte units: 32 bytes of fixed
+    // fields, the vendor padded to 12, one pixmap format of 8, one screen of 72.
+    put8(1);
+    put8(0);
+    put16(11);
+    put16(0);
+    put16((32 + 12 + 8 + 72) / 4);
+    put32(1);          // release
+    put32(0x00200000); // resource ids: base and mask
+    put32(0x001fffff);
+    put32(256); // motion buffer
+    put16(static_cast<uint16_t>(vendor.size()));
+    put16(65535); // largest request
+    put8(1);      // screens
+    put8(1);      // pixmap formats
+    put8(0);      // image byte order: least significant first
+    put8(0);      // bitmap bit order
+    put8(32);     // bitmap scanline unit and pad
+    put8(32);
+    put8(8); // keycodes
+    put8(255);
+    put32(0);
+    a += vendor + std::string(12 - vendor.size(), '\0');
+    put8(24); // format: depth, bits per pixel, scanline pad
+    put8(32);
+    put8(32);
+    a += std::string(5, '\0');
+    put32(0x100);    // screen: root window
+    put32(0x20);     // default colormap
+    put32(0xffffff); // white and black pixels
+    put32(0);
+    put32(0);   // current input masks
+    put16(800); // size in pixels and millimetres
+    put16(600);
+    put16(200);
+    put16(150);
+    put16(1); // installed colormaps
+    put16(1);
+    put32(0x21); // root visual
+    put8(0);     // backing stores, save unders
+    put8(0);
+    put8(24); // root depth
+    put8(1);  // depths
+    put8(24); // depth 24 with one visual
+    put8(0);
+    put16(1);
+    put32(0);
+    put32(0x21); // TrueColor, 8 bits a colour, 256 entries, its masks
+    put8(4);
+    put8(8);
+    put16(256);
+    put32(0xff0000);
+    put32(0x00ff00);
+    put32(0x0000ff);
+    put32(0);
+    return a;
+}
 
 } // namespace testsupport

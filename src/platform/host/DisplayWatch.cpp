@@ -29,6 +29,7 @@ struct Watch {
     unsigned opening = 0;
     bool opened = true;
     std::chrono::steady_clock::time_point deadline;
+    bool cutsAtDeadline = true;
     bool timedOut = false;
     bool cut = false;
     bool watcherRuns = false;
@@ -69,12 +70,14 @@ void watchOpenings() {
         if (w.changed.wait_until(lock, w.deadline, [&] { return w.opened || w.opening != opening; }))
             continue;
         w.timedOut = true;
-        w.cut = true;
-        const sockaddr_storage address = w.address;
-        const socklen_t length = w.length;
-        lock.unlock();
-        shutDownConnectionsTo(address, length);
-        lock.lock();
+        if (w.cutsAtDeadline) {
+            w.cut = true;
+            const sockaddr_storage address = w.address;
+            const socklen_t length = w.length;
+            lock.unlock();
+            shutDownConnectionsTo(address, length);
+            lock.lock();
+        }
         // Until the next opening.
         w.changed.wait(lock, [&] { return w.opening != opening; });
     }
@@ -97,9 +100,10 @@ int xConnectionLost(Display*) {
 } // namespace
 
 void DisplayWatch::openingBegins(const std::string& name, const void* address, unsigned length,
-                                 SteadyClock::time_point deadline) {
+                                 SteadyClock::time_point deadline, bool cutsAtDeadline) {
     Watch& w = watch();
     std::lock_guard lock(w.mutex);
+    w.cutsAtDeadline = cutsAtDeadline;
     w.name = name;
     w.length = std::min<socklen_t>(length, sizeof w.address);
     w.address = {};
@@ -116,6 +120,18 @@ void DisplayWatch::openingBegins(const std::string& name, const void* address, u
     w.changed.notify_all();
 }
 
+DisplayWatch::SteadyClock::time_point DisplayWatch::deadline() {
+    Watch& w = watch();
+    std::lock_guard lock(w.mutex);
+    return w.deadline;
+}
+
+bool DisplayWatch::cutsAtDeadline() {
+    Watch& w = watch();
+    std::lock_guard lock(w.mutex);
+    return w.cutsAtDeadline;
+}
+
 void DisplayWatch::openingDone() {
     Watch& w = watch();
     std::lock_guard lock(w.mutex);
@@ -126,7 +142,8 @@ void DisplayWatch::openingDone() {
 bool DisplayWatch::openingTimedOut() {
     Watch& w = watch();
     std::lock_guard lock(w.mutex);
-    return w.timedOut;
+    // Also at the deadline, before the watcher got to it.
+    return w.timedOut || (!w.opened && SteadyClock::now() >= w.deadline);
 }
 
 std::string DisplayWatch::displayName() {

@@ -26,9 +26,13 @@ public:
 
     // The display about to be opened: `name` as the user gave it, for messages ("the X display
     // \":2\""), and the server's address as the probe reached it (a sockaddr of `length` bytes).
-    // Until openingDone(), its connections are cut at `deadline`.
+    // Until openingDone(), its connections are cut at `deadline` (with `cutsAtDeadline`; the
+    // Wayland library cannot take that under SDL's opening, which then waits on a thread of its
+    // own, left behind at the deadline).
     static void openingBegins(const std::string& name, const void* address, unsigned length,
-                              SteadyClock::time_point deadline);
+                              SteadyClock::time_point deadline, bool cutsAtDeadline);
+    static SteadyClock::time_point deadline();
+    static bool cutsAtDeadline();
     // The window shows: from now on the display may take as long as it takes.
     static void openingDone();
     // The deadline passed and the connections were cut.

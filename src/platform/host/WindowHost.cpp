@@ -29,8 +29,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace host {
@@ -90,14 +93,45 @@ bool drawsOnAScreen(const std::string& driver) {
 // own connection if it comes meanwhile.
 bool videoHeldForTheWindow = false;
 
+// SDL's video started within the opening's deadline. Where the display's connections cannot be
+// cut under SDL (Wayland's), it starts on a thread of its own, which is left behind, waiting,
+// when the deadline passes; the video is then not started as far as this thread is concerned.
+bool initVideoWithinDeadline(std::string* error) {
+    if (DisplayWatch::cutsAtDeadline()) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        *error = SDL_GetError();
+        return false;
+    }
+    struct Start {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::optional<bool> started;
+        std::string error;
+    };
+    auto start = std::make_shared<Start>();
+    std::thread([start] {
+        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        // SDL keeps its errors for each thread.
+        const std::string error = started ? "" : SDL_GetError();
+        std::lock_guard lock(start->mutex);
+        start->started = started;
+        start->error = error;
+        start->done.notify_all();
+    }).detach();
+    std::unique_lock lock(start->mutex);
+    if (!start->done.wait_until(lock, DisplayWatch::deadline(), [&] { return start->started.has_value(); })) {
+        *error = "it did not answer in time";
+        return false;
+    }
+    *error = start->error;
+    return *start->started;
+}
+
 // Starts SDL's video on the driver named (none: SDL's own choice); the driver it runs on, or
 // none with SDL's reason in *error. Video that draws on a screen is held for the window.
 std::optional<std::string> startVideo(const char* driver, std::string* error) {
     if (driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        *error = SDL_GetError();
-        return std::nullopt;
-    }
+    if (!initVideoWithinDeadline(error)) return std::nullopt;
     const char* current = SDL_GetCurrentVideoDriver();
     std::string name = current ? current : "";
     if (drawsOnAScreen(name) && !videoHeldForTheWindow)
@@ -180,7 +214,7 @@ void openingBegins(const std::string& kind, const std::string& display, const Di
                    std::chrono::steady_clock::time_point deadline) {
     const std::string& address = probe.serverAddress();
     DisplayWatch::openingBegins("the " + kind + " display \"" + display + "\"", address.data(),
-                                static_cast<unsigned>(address.size()), deadline);
+                                static_cast<unsigned>(address.size()), deadline, kind == "X");
 }
 
 // Why a display whose opening passed its deadline cannot be opened, as the probe says it.

@@ -1,6 +1,8 @@
 // A display that cannot be opened, or an SDL video driver that shows nothing: the application
 // says so and plays the headless demonstration, never a window nobody sees. A display whose
-// server takes the connection and says nothing is one of them, told as such within its bound.
+// server takes the connection and says nothing, or only part of what opens the display (to
+// rizare's own probe, to SDL's connection, or after the set-up to the first requests), is one of
+// them, told as such within its bound; a URL handed over then reaches no window.
 #include "RizareProcess.h"
 #include "support/DisplayListener.h"
 
@@ -83,71 +85,88 @@ TEST(DisplayProcess, ADisplayThatNeverAnswersIsToldWithinItsBound) {
     // until the line is written on a loaded machine (the start of the process, a sanitizer's).
     constexpr int kBoundSeconds = 10;
     constexpr int kStartSeconds = 30;
-    testsupport::DisplayListener overTCP, local;
-    const int tcpNumber = overTCP.bindX11OverTCP();
-    const int localNumber = local.bindX11Abstract();
-    ASSERT_GE(tcpNumber, 0);
-    ASSERT_GE(localNumber, 0);
-    const std::string remote = "127.0.0.1:" + std::to_string(tcpNumber);
     Scratch scratch;
-    testsupport::DisplayListener compositor;
-    ASSERT_TRUE(compositor.bindUnix(scratch / "wayland-silent", false));
-    const std::string silent = "it did not answer within 10 seconds";
+    const std::string accepted = testsupport::xSetupAccepted();
+    // The answer to a Wayland client's wl_display.sync with callback 2.
+    const auto native32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); };
+    const std::string done = native32(2) + native32(12u << 16) + native32(1);
     struct Case {
-        std::string name, display;
-        std::vector<std::string> args;
-        EnvironmentChanges environment;
-        std::string told;
+        std::string name;
+        // How the display's server answers the first connections (rizare's own probe, then
+        // SDL's): as DisplayListener::serveEach() takes them; nothing for a server that says
+        // nothing at all.
+        std::vector<std::string> answers;
+        enum class Server { XOverTCP, XLocal, Wayland } server = Server::XOverTCP;
+        // rizare URL: no demonstration plays, and the run ends with status 1 after the line.
+        bool url = true;
+        EnvironmentChanges environment = {};
     };
-    const std::string demonstration = "; playing the headless demonstration instead";
     const std::vector<Case> cases = {
-        {"tcp",
-         remote,
-         {},
-         {},
-         "rizare: the X display \"" + remote + "\" cannot be opened (" + silent + ")" + demonstration},
-        {"local",
-         ":" + std::to_string(localNumber),
-         {},
-         {},
-         "rizare: the X display \":" + std::to_string(localNumber) + "\" cannot be opened (" + silent + ")" +
-             demonstration},
-        {"chosen",
-         remote,
-         {},
-         {{"SDL_VIDEODRIVER", "x11"}},
-         "rizare: the X display \"" + remote + "\" cannot be opened (" + silent + ")" + demonstration},
-        {"wayland",
-         "",
-         {},
-         {{"WAYLAND_DISPLAY", "wayland-silent"}, {"XDG_RUNTIME_DIR", scratch.path()}},
-         "rizare: the Wayland display \"wayland-silent\" cannot be opened (" + silent + ")" + demonstration},
-        {"url",
-         remote,
-         {"--data-dir", scratch / "url-data", "mfpzelvorrizare://open"},
-         {},
-         "none can be opened: the X display \"" + remote + "\" cannot be opened (" + silent + ")"},
+        // It takes the connection and says nothing.
+        {"tcp", {}, Case::Server::XOverTCP, false},
+        {"local", {}, Case::Server::XLocal, false},
+        {"chosen", {}, Case::Server::XOverTCP, false, {{"SDL_VIDEODRIVER", "x11"}}},
+        {"wayland", {}, Case::Server::Wayland, false},
+        {"url", {}},
+        // It answers part of the opening, and then holds.
+        {"one-byte", {"\x01"}},
+        {"garbage", {std::string(14, '\xff')}},
+        {"head-promising-more", {accepted.substr(0, 8)}},
+        {"local-one-byte", {"\x01"}, Case::Server::XLocal},
+        {"wayland-one-byte", {"\x02"}, Case::Server::Wayland},
+        // It answers rizare's probe, and holds SDL's own connection; or takes every opening
+        // and then answers no request (the X library's first round trips).
+        {"sdl-held", {accepted}},
+        {"wayland-sdl-held", {done}, Case::Server::Wayland},
+        {"set-up-held", {accepted, accepted, accepted, accepted}, Case::Server::XOverTCP, false},
+        {"set-up-held-url", {accepted, accepted, accepted, accepted}},
     };
+    const std::string silent = "it did not answer within 10 seconds";
+    std::vector<std::unique_ptr<testsupport::DisplayListener>> servers;
     std::vector<std::unique_ptr<Rizare>> running;
+    std::vector<std::string> told;
     for (const Case& c : cases) {
-        std::vector<std::string> args = c.args;
-        if (args.empty()) args = {"--scale=1", "--output", scratch / c.name};
+        auto server = std::make_unique<testsupport::DisplayListener>();
+        std::string display;
         EnvironmentChanges environment = c.environment;
-        if (!c.display.empty()) environment.push_back({"DISPLAY", c.display});
+        if (c.server == Case::Server::Wayland) {
+            ASSERT_TRUE(server->bindUnix(scratch / ("wayland-" + c.name), false));
+            environment.push_back({"WAYLAND_DISPLAY", "wayland-" + c.name});
+            environment.push_back({"XDG_RUNTIME_DIR", scratch.path()});
+            display = "the Wayland display \"wayland-" + c.name + "\"";
+        } else {
+            const int number =
+                c.server == Case::Server::XLocal ? server->bindX11Abstract() : server->bindX11OverTCP();
+            ASSERT_GE(number, 0);
+            const std::string name =
+                (c.server == Case::Server::XLocal ? ":" : "127.0.0.1:") + std::to_string(number);
+            environment.push_back({"DISPLAY", name});
+            display = "the X display \"" + name + "\"";
+        }
+        if (!c.answers.empty()) server->serveEach(c.answers);
+        const std::string line = display + " cannot be opened (" + silent + ")";
+        told.push_back(c.url ? "rizare: no rizare window runs on the data folder " +
+                                   scratch / (c.name + "-data") +
+                                   " to take the URL, and none can be opened: " + line
+                             : "rizare: " + line + "; playing the headless demonstration instead");
+        std::vector<std::string> args = {"--scale=1", "--output", scratch / c.name};
+        if (c.url) args = {"--data-dir", scratch / (c.name + "-data"), "mfpzelvorrizare://open"};
         running.push_back(std::make_unique<Rizare>(scratch, c.name, args, Start{.environment = environment}));
+        servers.push_back(std::move(server));
     }
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(testsupport::waitWithoutTurning(
             [&] {
-                return core::FileSystem::readFile(scratch / (c.name + ".err")).value_or("").find(c.told) !=
+                return core::FileSystem::readFile(scratch / (c.name + ".err")).value_or("").find(told[i]) !=
                        std::string::npos;
             },
-            "the display to be told as one that cannot be opened", kBoundSeconds + kStartSeconds));
+            "the display to be told as one that cannot be opened", kBoundSeconds + kStartSeconds))
+            << core::FileSystem::readFile(scratch / (c.name + ".err")).value_or("");
         Outcome o = running[i]->wait(kDemonstrationSeconds);
-        EXPECT_NE(o.err.find(c.told), std::string::npos) << o.err;
-        if (c.name == "url") {
+        EXPECT_NE(o.err.find(told[i]), std::string::npos) << o.err;
+        if (c.url) {
             EXPECT_TRUE(o.exited && o.status == 1) << o.out << o.err;
             continue;
         }

@@ -1,7 +1,7 @@
 // A display is asked for its server's first answer on a connection of our own, within a bound
-// of real time: servers that take the connection and say nothing, and queues that never take
-// it, end at the bound; servers that answer (in whatever way) are let through, and names with
-// nothing behind them are left to SDL to tell.
+// of real time: servers that take the connection and say nothing (or only part of their
+// answer), and queues that never take it, end at the bound; servers that answer whole (in
+// whatever way) are let through, and names with nothing behind them are left to SDL to tell.
 #include "host/DisplayProbe.h"
 #include "support/DisplayListener.h"
 
@@ -111,6 +111,53 @@ TEST(DisplayProbe, AServerThatAnswersTheOpeningIsLetThrough) {
     }
     ::unlink(socket.c_str());
     EXPECT_EQ(DisplayProbe::wayland(socket, kShortBound).outcome(), DisplayProbe::Outcome::NotReached);
+    ::rmdir(folder);
+}
+
+// A server that sends part of its answer and then holds the connection would hold the display's
+// library for ever: only a whole answer counts.
+TEST(DisplayProbe, AServerThatAnswersOnlyPartOfTheOpeningIsSilent) {
+    const std::string accepted = testsupport::xSetupAccepted();
+    struct Case {
+        std::string name, answer;
+        DisplayProbe::Outcome outcome;
+    };
+    const std::vector<Case> cases = {
+        {"one byte", "\x01", DisplayProbe::Outcome::Silent},
+        {"garbage whose head promises more", std::string(14, '\xff'), DisplayProbe::Outcome::Silent},
+        {"a head that promises more", accepted.substr(0, 8), DisplayProbe::Outcome::Silent},
+        {"all but the last byte", accepted.substr(0, accepted.size() - 1), DisplayProbe::Outcome::Silent},
+        {"the whole setup", accepted, DisplayProbe::Outcome::Answered},
+        {"a whole refusal", xSetupFailed(), DisplayProbe::Outcome::Answered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplayListener x11;
+        const int number = x11.bindX11OverTCP();
+        ASSERT_GE(number, 0);
+        x11.serve(xSetupRequest(), c.answer);
+        const DisplayProbe probe = DisplayProbe::x11("127.0.0.1:" + std::to_string(number), kShortBound);
+        EXPECT_EQ(probe.outcome(), c.outcome);
+        // The server's address is known once it answered, for the opening that follows.
+        EXPECT_EQ(probe.serverAddress().empty(), c.outcome != DisplayProbe::Outcome::Answered);
+    }
+
+    char folder[] = "/tmp/rizare-probe-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(folder));
+    const std::string socket = std::string(folder) + "/wayland-1";
+    const std::string sync = native32(1) + native32(12u << 16) + native32(2);
+    const std::string done = native32(2) + native32(12u << 16) + native32(1);
+    for (const Case& c :
+         std::vector<Case>{{"one byte", done.substr(0, 1), DisplayProbe::Outcome::Silent},
+                           {"a head without its body", done.substr(0, 8), DisplayProbe::Outcome::Silent},
+                           {"the whole event", done, DisplayProbe::Outcome::Answered}}) {
+        SCOPED_TRACE("Wayland: " + c.name);
+        DisplayListener wayland;
+        ASSERT_TRUE(wayland.bindUnix(socket, false));
+        wayland.serve(sync, c.answer);
+        EXPECT_EQ(DisplayProbe::wayland(socket, kShortBound).outcome(), c.outcome);
+        ::unlink(socket.c_str());
+    }
     ::rmdir(folder);
 }
 
