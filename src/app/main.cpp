@@ -259,12 +259,12 @@ std::string signalName(int signal) {
 [[noreturn]] void displayLost(const std::string& what) {
     if (const int signal = host::TerminationSignals::requested()) {
         core::Console::error(
-            core::format("rizare: %s; the run ends by %s without it, keeping the workout in progress",
+            core::format("rizare: %s; the run ends by %s without it (a workout in progress is kept)",
                          core::shown(what).c_str(), signalName(signal).c_str()));
         host::TerminationSignals::answerWaitingSignal();
     }
     core::Console::error(
-        core::format("rizare: %s; the run ends as when its window closes, keeping the workout in progress",
+        core::format("rizare: %s; the run ends as when its window closes (a workout in progress is kept)",
                      core::shown(what).c_str()));
     endTheWindowRun();
     std::exit(kCannotRun);

@@ -106,15 +106,15 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayOrStopsAnsweringUnderAWorkoutKeepsI
                                              << o.err;
             EXPECT_NE(o.err.find("rizare: " + display + " did not answer; the run ends by " +
                                  (c.signal == SIGHUP ? "SIGHUP" : "SIGTERM") +
-                                 " without it, keeping the workout in progress"),
+                                 " without it (a workout in progress is kept)"),
                       std::string::npos)
                 << o.err;
         } else {
             EXPECT_TRUE(o.exited && o.status == 1) << "exited " << o.exited << " status " << o.status << "\n"
                                                    << o.err;
             EXPECT_NE(o.err.find("rizare: " + display +
-                                 " went away; the run ends as when its window closes, keeping the workout in "
-                                 "progress"),
+                                 " went away; the run ends as when its window closes (a workout in progress "
+                                 "is kept)"),
                       std::string::npos)
                 << o.err;
         }
