@@ -375,5 +375,31 @@ TEST_F(AccountScreensOverTheBoxTest, registerPressedAgainWaitsForTheRegistration
     EXPECT_EQ(currentUser().globalId(), static_cast<int64_t>(registered->globalId));
 }
 
+// The refused session's alert over the login flow takes the click on its OK while it still
+// fades in: the start screen's button drawn beneath it does not get it.
+TEST_F(AccountScreensOverTheBoxTest, anAlertFadingInKeepsTheClickFromTheButtonBeneathIt) {
+    launchApp();
+    auto flow = loginFlow();
+    ASSERT_TRUE(flow);
+    ui::AlertView::create("Incorrect email or password.",
+                          "It seems that your password/email has changed. Please login again.", {}, "OK")
+        ->show();
+    core::RunLoop::main().runPending();
+    auto shown = ui::AlertView::visibleAlert();
+    ASSERT_TRUE(shown);
+    const ui::Point ok = driver->centerOf(*shown->buttonAtIndex(0));
+    auto email = flow->startViewController()->emailButton;
+    ASSERT_TRUE(email->convertRectToView(email->bounds(), nullptr).contains(ok))
+        << "no button of the start screen under the alert's OK";
+    clickAt(ok, false);
+    advance(1);
+    EXPECT_EQ(flow->loginModuleStage(), ZVLoginModuleViewController::StartStage)
+        << "the click went to the button beneath the alert";
+    EXPECT_NE(alert(), "");
+    ASSERT_NO_FATAL_FAILURE(clickOK());
+    click(email);
+    EXPECT_EQ(flow->loginModuleStage(), ZVLoginModuleViewController::EmailRegistrationStage);
+}
+
 } // namespace
 } // namespace account_test
