@@ -1,5 +1,6 @@
 #include "device/Application.h"
 
+#include "core/DispatchQueue.h"
 #include "core/NotificationCenter.h"
 #include "core/ThreadPreparation.h"
 
@@ -49,21 +50,25 @@ void resetSignalsForChild(posix_spawnattr_t* attributes) {
     posix_spawnattr_setflags(attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 }
 
-// The URL goes to the opener as one argument: no shell ever sees it.
-void openOnDesktop(const std::string& url) {
-    std::thread([url] {
+// The URL goes to the opener as one argument: no shell ever sees it. `finished` hears on the
+// main queue whether the opener ran and ended well.
+void openOnDesktop(const std::string& url, std::function<void(bool opened)> finished) {
+    std::thread([url, finished = std::move(finished)] {
         core::prepareCurrentThread();
+        bool opened = false;
         const char* argv[] = {"xdg-open", url.c_str(), nullptr};
         posix_spawnattr_t attributes;
-        if (posix_spawnattr_init(&attributes) != 0) return;
-        resetSignalsForChild(&attributes);
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "xdg-open", nullptr, &attributes, const_cast<char* const*>(argv), environ) ==
-            0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
+        if (posix_spawnattr_init(&attributes) == 0) {
+            resetSignalsForChild(&attributes);
+            pid_t pid = 0;
+            if (posix_spawnp(&pid, "xdg-open", nullptr, &attributes, const_cast<char* const*>(argv),
+                             environ) == 0) {
+                int status = 0;
+                opened = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            }
+            posix_spawnattr_destroy(&attributes);
         }
-        posix_spawnattr_destroy(&attributes);
+        if (finished) core::DispatchQueue::main()->async([finished, opened] { finished(opened); });
     }).detach();
 }
 
@@ -173,6 +178,10 @@ bool Application::canOpenURL(const std::string& url) const {
 }
 
 bool Application::openURL(const std::string& url) {
+    return openURL(url, nullptr);
+}
+
+bool Application::openURL(const std::string& url, std::function<void(bool opened)> finished) {
     bool desktop;
     {
         std::lock_guard lock(_mutex);
@@ -180,7 +189,10 @@ bool Application::openURL(const std::string& url) {
         desktop = _desktopOpener;
     }
     if (!canOpenURL(url)) return false;
-    if (desktop) openOnDesktop(url);
+    if (desktop)
+        openOnDesktop(url, std::move(finished));
+    else if (finished)
+        core::DispatchQueue::main()->async([finished] { finished(true); });
     return true;
 }
 

@@ -98,6 +98,11 @@ public:
     // switched on, web and mail links go to the desktop's opener. True for http, https and
     // mailto links.
     bool openURL(const std::string& url);
+    // The same, and `finished` hears on the main queue whether the URL was handed over: false
+    // when the desktop's opener could not be started or ended with a failure (no browser to
+    // start, for one), true once it ended well (at once without the desktop opener). Not
+    // called when this answers false.
+    bool openURL(const std::string& url, std::function<void(bool opened)> finished);
     bool canOpenURL(const std::string& url) const;
     std::vector<std::string> openedURLs() const;
     void clearOpenedURLs();

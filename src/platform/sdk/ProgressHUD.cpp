@@ -1,11 +1,13 @@
 #include "sdk/ProgressHUD.h"
 
+#include "core/NotificationCenter.h"
 #include "core/RunLoop.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Label.h"
 #include "ui/Screen.h"
 #include "ui/Text.h"
+#include "ui/ViewController.h"
 #include "ui/Window.h"
 
 #include <algorithm>
@@ -58,12 +60,14 @@ double ProgressHUD::errorDisplaySeconds(const std::string& text) {
                       kMinimumErrorSeconds, kMaximumErrorSeconds);
 }
 
-ProgressHUD::Showing ProgressHUD::show(const std::string& text) {
-    return present(text, false);
+ProgressHUD::Showing ProgressHUD::show(const std::string& text,
+                                       const std::shared_ptr<ui::ViewController>& owner) {
+    return present(text, false, owner);
 }
 
-ProgressHUD::Showing ProgressHUD::showError(const std::string& text) {
-    const Showing showing = present(text, true);
+ProgressHUD::Showing ProgressHUD::showError(const std::string& text,
+                                            const std::shared_ptr<ui::ViewController>& owner) {
+    const Showing showing = present(text, true, owner);
     _hideTimer = core::RunLoop::main().after(errorDisplaySeconds(text), [] { ProgressHUD::shared().hide(); });
     return showing;
 }
@@ -79,12 +83,25 @@ void ProgressHUD::hide() {
     }
     _visible = false;
     _error = false;
+    _owner.reset();
+    _hasOwner = false;
     if (_spinner) _spinner->stopAnimating();
-    if (_window) _window->setHidden(true);
+    update();
 }
 
 bool ProgressHUD::isVisible() const {
-    return _visible;
+    return _visible && _window && !_window->isHidden();
+}
+
+bool ProgressHUD::ownerInFront() const {
+    if (!_hasOwner) return true;
+    auto owner = _owner.lock();
+    return owner && owner->isShownInFront();
+}
+
+void ProgressHUD::update() {
+    if (!_window) return;
+    _window->setHidden(!(_visible && ownerInFront()));
 }
 
 void ProgressHUD::ensureWindow() {
@@ -96,6 +113,10 @@ void ProgressHUD::ensureWindow() {
     // Over the whole screen and taking its touches: nothing beneath can be used, nor left,
     // while the box shows. Hidden, the window takes nothing.
     _window->setUserInteractionEnabled(true);
+    // A screen presented over the owner's, or gone from over it, moves the box behind or back
+    // in front.
+    _screens = core::NotificationCenter::defaultCenter().addObserver(
+        ui::kScreensDidChangeNotification, nullptr, [](const core::Notification&) { shared().update(); });
 
     _panel = ui::View::create();
     _panel->setBackgroundColor(ui::Color::white(0, 0.88));
@@ -123,7 +144,8 @@ void ProgressHUD::ensureWindow() {
     _panel->addSubview(_label);
 }
 
-ProgressHUD::Showing ProgressHUD::present(const std::string& text, bool error) {
+ProgressHUD::Showing ProgressHUD::present(const std::string& text, bool error,
+                                          const std::shared_ptr<ui::ViewController>& owner) {
     if (_hideTimer) {
         _hideTimer->invalidate();
         _hideTimer.reset();
@@ -132,6 +154,8 @@ ProgressHUD::Showing ProgressHUD::present(const std::string& text, bool error) {
     _text = text;
     _error = error;
     _visible = true;
+    _owner = owner;
+    _hasOwner = owner != nullptr;
     _label->setText(text);
     _errorMark->setHidden(!error);
     _spinner->setHidden(error);
@@ -141,7 +165,7 @@ ProgressHUD::Showing ProgressHUD::present(const std::string& text, bool error) {
         _spinner->startAnimating();
     }
     layout();
-    _window->setHidden(false);
+    update();
     return ++_showing;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/NotificationCenter.h"
 #include "ui/Geometry.h"
 
 #include <cstdint>
@@ -12,6 +13,7 @@ namespace ui {
 class ActivityIndicatorView;
 class Label;
 class View;
+class ViewController;
 class Window;
 } // namespace ui
 
@@ -27,6 +29,12 @@ namespace sdk {
 // nothing, so the screen it covers stays the one whose request it waits for. Alerts come above
 // it and take their own input.
 //
+// A box shown for a screen (its owner) belongs to that screen: it is on the screen only while
+// the owner is in front. A screen that comes over the owner (a page presented over it: a login
+// page, a link's screen, a picker) is in front of the box and takes its own input; the box is
+// back when that screen has gone, as long as its showing lasts. A box without an owner covers
+// whatever is in front.
+//
 // One per process; main thread only. It lives in a window of its own above the application's
 // window and below alerts.
 class ProgressHUD {
@@ -41,17 +49,19 @@ public:
     // take it away later without taking what another has shown since.
     using Showing = std::uint64_t;
 
-    // Shows the spinner with the text (replacing whatever was shown).
-    Showing show(const std::string& text);
+    // Shows the spinner with the text (replacing whatever was shown), for the owner's screen.
+    Showing show(const std::string& text, const std::shared_ptr<ui::ViewController>& owner = nullptr);
     // Shows the text as an error; it hides after errorDisplaySeconds(text).
-    Showing showError(const std::string& text);
+    Showing showError(const std::string& text, const std::shared_ptr<ui::ViewController>& owner = nullptr);
     void hide();
     // Hides the box while it is still that showing; otherwise leaves it.
     void hide(Showing showing);
 
+    // Whether the box is on the screen now (shown, and its owner in front).
     bool isVisible() const;
-    bool isShowingError() const { return _visible && _error; }
-    // The showing up now; 0 while hidden.
+    bool isShowingError() const { return isVisible() && _error; }
+    // The showing that lasts now, on the screen or waiting behind a screen over its owner's;
+    // 0 when none.
     Showing showing() const { return _visible ? _showing : 0; }
     const std::string& text() const { return _text; }
     static double errorDisplaySeconds(const std::string& text);
@@ -62,8 +72,11 @@ public:
 private:
     ProgressHUD() = default;
     void ensureWindow();
-    Showing present(const std::string& text, bool error);
+    Showing present(const std::string& text, bool error, const std::shared_ptr<ui::ViewController>& owner);
     void layout();
+    // Shows or hides the window as the showing and its owner's screen say.
+    void update();
+    bool ownerInFront() const;
 
     std::shared_ptr<ui::Window> _window;
     std::shared_ptr<ui::View> _panel;
@@ -72,6 +85,9 @@ private:
     std::shared_ptr<ui::Label> _label;
     std::shared_ptr<core::Timer> _hideTimer;
     std::string _text;
+    std::weak_ptr<ui::ViewController> _owner;
+    bool _hasOwner = false;
+    core::Observation _screens;
     bool _visible = false;
     bool _error = false;
     Showing _showing = 0;

@@ -483,7 +483,24 @@ void start(const std::shared_ptr<SocialNetworkSession>& session,
         });
     };
     if (SocialNetworkKit::logsInInBrowser()) {
-        if (!device::Application::shared().openURL(url)) {
+        // A browser that could not be started (no opener, or one that found no browser) ends
+        // the login, and says so: nothing would ever answer it.
+        auto browserFailed = [weak, impl, state](bool opened) {
+            if (opened) return;
+            auto s = weak.lock();
+            if (!s) return;
+            {
+                std::lock_guard lock(impl->mutex);
+                if (!impl->pending || impl->pendingState != state) return;
+            }
+            core::logWarning("Social", "the browser could not be started for the login page");
+            failIfPending(
+                s, impl,
+                SocialNetworkErrors::make(SocialNetworkErrorLoginFailed, SocialNetworkErrorCategory::Other,
+                                          "The browser could not be started.",
+                                          "The browser could not be started to show the login page."));
+        };
+        if (!device::Application::shared().openURL(url, browserFailed)) {
             core::logWarning("Social", "the login page could not be opened: %@", redactedURL(url));
             notShown();
             return;

@@ -422,6 +422,7 @@ void NavigationController::finishTransition() {
     if (!pop && t->after) t->after();
     if (auto d = delegate()) d->navigationControllerDidShowViewController(*this, *t->to, t->animated);
     StatusBar::update();
+    screensDidChange();
 }
 
 void NavigationController::finishRunningTransition() {

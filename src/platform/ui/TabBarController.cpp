@@ -151,6 +151,7 @@ void TabBarController::select(int index, bool fromUser) {
     if (fromUser)
         if (auto d = delegate()) d->tabBarControllerDidSelectViewController(*this, *to);
     StatusBar::update();
+    screensDidChange();
 }
 
 std::vector<std::shared_ptr<ViewController>> TabBarController::childrenForAppearance() const {

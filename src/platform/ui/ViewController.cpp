@@ -1,6 +1,7 @@
 #include "ui/ViewController.h"
 
 #include "core/Log.h"
+#include "core/NotificationCenter.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Enums.h"
 #include "ui/Layout.h"
@@ -175,6 +176,7 @@ void ViewController::endAppearanceTransition() {
     bool animated = _appearanceAnimated;
     if (_appearance == AppearanceState::Appearing) {
         _appearance = AppearanceState::Appeared;
+        _appearedOnce = true;
         viewDidAppear(animated);
     } else if (_appearance == AppearanceState::Disappearing) {
         _appearance = AppearanceState::Disappeared;
@@ -186,6 +188,40 @@ void ViewController::endAppearanceTransition() {
     _movingFromParent = false;
     for (auto& c : childrenForAppearance())
         c->endAppearanceTransition();
+}
+
+ScreenPresence ViewController::presence() const {
+    if (isShownInFront()) return ScreenPresence::InFront;
+    // Up through its containers and the screens it was presented from to a window's root:
+    // each must still show the one below it.
+    for (const ViewController* c = this;;) {
+        if (c->isBeingDismissed() || c->isMovingFromParentViewController()) return ScreenPresence::Left;
+        if (auto parent = c->parentViewController()) {
+            bool shown = false;
+            if (auto stack = dynamic_cast<const NavigationController*>(parent.get()))
+                shown = stack->topViewController().get() == c;
+            else if (auto tabs = dynamic_cast<const TabBarController*>(parent.get()))
+                shown = tabs->selectedViewController().get() == c;
+            else
+                shown = true;
+            if (!shown) return ScreenPresence::Left;
+            c = parent.get();
+            continue;
+        }
+        if (auto presenter = c->_presenting.lock()) {
+            c = presenter.get();
+            continue;
+        }
+        for (const auto& window : Window::allWindows())
+            if (window->rootViewController().get() == c) return ScreenPresence::Covered;
+        // Not shown anywhere: left, unless it has never been on the screen yet (a screen that
+        // is made, and asks for its content, before it is presented).
+        return c->_appearedOnce ? ScreenPresence::Left : ScreenPresence::Covered;
+    }
+}
+
+void ViewController::screensDidChange() {
+    core::NotificationCenter::defaultCenter().post(kScreensDidChangeNotification);
 }
 
 bool ViewController::isShownInFront() const {

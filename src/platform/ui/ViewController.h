@@ -38,6 +38,17 @@ enum class ModalTransitionStyle : int { CoverVertical = 0, FlipHorizontal = 1, C
 // Where a controller is in its appearance: its view's coming onto or going off the screen.
 enum class AppearanceState { Disappeared, Appearing, Appeared, Disappearing };
 
+// Where a screen is for the person: in front; covered by something put over it (a screen
+// presented over it or over one of its containers, its window hidden), which the screen comes
+// back from when that goes, or not shown yet at all (made, and still to be presented); or left
+// (popped, dismissed, its window's root replaced, no longer the screen its container shows).
+enum class ScreenPresence { InFront, Covered, Left };
+
+// Posted at once, on the main thread, whenever what the windows show may have changed: a
+// screen presented, dismissed, pushed or popped, a tab chosen, a window's root replaced, a
+// window shown or hidden. Whoever waits for a screen to be in front again looks then.
+inline constexpr char kScreensDidChangeNotification[] = "ui.ScreensDidChange";
+
 // Manages one view (loaded on first use, from the layout resource named after the class when
 // there is one) and hears of its life: viewDidLoad, then viewWillAppear / viewDidAppear /
 // viewWillDisappear / viewDidDisappear as the view comes and goes, in order across containers
@@ -101,6 +112,10 @@ public:
     // out (popped, dismissed). What work begun on a screen has to show is shown only while
     // this holds: the person who left the screen has left that work too.
     bool isShownInFront() const;
+    // In front, covered or left (ScreenPresence).
+    ScreenPresence presence() const;
+    // Posts kScreensDidChangeNotification (the toolkit does after each change it makes).
+    static void screensDidChange();
 
     // ---- title and bar items ----
     const std::string& title() const { return _title; }
@@ -230,6 +245,8 @@ private:
     bool _beingDismissed = false;
     bool _movingToParent = false;
     bool _movingFromParent = false;
+    // Whether the view has been on the screen at least once (see presence()).
+    bool _appearedOnce = false;
 
     std::string _title;
     std::shared_ptr<NavigationItem> _navigationItem;

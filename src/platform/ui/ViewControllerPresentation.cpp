@@ -135,6 +135,7 @@ bool ViewController::presentViewController(const std::shared_ptr<ViewController>
         v->setFrame(frame);
     }
     StatusBar::update();
+    screensDidChange();
     if (!animated) {
         host->finishPresentation();
         return true;
@@ -178,6 +179,7 @@ void ViewController::finishPresentation() {
     controller->endAppearanceTransition();
     auto completion = std::move(pr.completion);
     pr.completion = nullptr;
+    screensDidChange();
     if (completion) completion();
 }
 
@@ -289,6 +291,7 @@ void ViewController::finishDismissal() {
     endAppearanceTransition();
     if (covered) giveKeysBackTo(*covered);
     StatusBar::update();
+    screensDidChange();
     if (completion) completion();
 }
 

@@ -214,6 +214,13 @@ void WebView::stopLoading() {
     _loading = false;
 }
 
+std::optional<Rect> WebView::frameOfLink(const std::string& text) const {
+    if (!_document || !_documentView) return std::nullopt;
+    auto area = _document->linkArea(text);
+    if (!area) return std::nullopt;
+    return _documentView->convertRectToView(*area, this);
+}
+
 void WebView::linkActivated(const std::string& href) {
     std::string url = resolveURL(_url, href);
     if (!url.empty() && url[0] == '#') return;

@@ -5,6 +5,7 @@
 #include "ui/View.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ui {
@@ -86,6 +87,9 @@ public:
 
     // What a tap on a link does: the delegate decides, then the link loads.
     void linkActivated(const std::string& href);
+    // Where the link with that text is on the page, in this view's coordinates as the page
+    // is scrolled now (to be tapped as a person taps it); none when the page has no such link.
+    std::optional<Rect> frameOfLink(const std::string& text) const;
 
     void layoutSubviews() override;
     void setBackgroundColor(const Color& c) override;

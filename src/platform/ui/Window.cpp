@@ -139,6 +139,7 @@ void Window::setHidden(bool hidden) {
     }
     if (_root) rootAppearance(!hidden);
     StatusBar::update();
+    ViewController::screensDidChange();
 }
 
 void Window::setWindowLevel(double level) {
@@ -183,6 +184,7 @@ void Window::setRootViewController(const std::shared_ptr<ViewController>& contro
     if (visible && old) oldChain.back()->endAppearanceTransition();
     if (visible && controller) controller->endAppearanceTransition();
     StatusBar::update();
+    ViewController::screensDidChange();
 }
 
 std::shared_ptr<ViewController> Window::topViewController() const {

@@ -16,6 +16,7 @@
 #include "ui/Label.h"
 #include "ui/NavigationItem.h"
 #include "ui/Reflection.h"
+#include "ui/WhenInFront.h"
 
 UI_DEFINE_CLASS(ZVForgotPasswordViewController, "ZVForgotPasswordViewController")
 
@@ -121,8 +122,8 @@ std::string ZVForgotPasswordViewController::messageForError(const ZVNErrorRespon
 
 void ZVForgotPasswordViewController::sendRequest(const std::string& email) {
     const uint64_t reset = ++_reset;
-    _hudShowing =
-        sdk::ProgressHUD::shared().show(localized("Resetting Password ...", "Resetting Password ..."));
+    _hudShowing = sdk::ProgressHUD::shared().show(
+        localized("Resetting Password ...", "Resetting Password ..."), sharedAs<ui::ViewController>());
     auto weak = weakAs<ZVForgotPasswordViewController>();
     ZVNetworkEngine::defaultEngine()->resetPasswordOfUserWithEmailSuccessError(
         email,
@@ -144,8 +145,19 @@ void ZVForgotPasswordViewController::sendRequest(const std::string& email) {
 
 void ZVForgotPasswordViewController::resetAnswered(uint64_t reset, const std::string& message) {
     if (reset != _reset) return;
-    sdk::ProgressHUD::shared().hide(_hudShowing);
-    // The answer belongs to this screen: a person who has left it is not shown it over another.
-    if (!isShownInFront()) return;
-    showAlert(message);
+    // The answer belongs to this screen: a person who has left it is not shown it over another;
+    // one that a screen came over (a link's) is shown once that screen has gone.
+    auto weak = weakAs<ZVForgotPasswordViewController>();
+    ui::WhenInFront::run(
+        sharedAs<ui::ViewController>(),
+        [weak, reset, message] {
+            auto self = weak.lock();
+            if (!self || reset != self->_reset) return;
+            sdk::ProgressHUD::shared().hide(self->_hudShowing);
+            showAlert(message);
+        },
+        [weak, reset] {
+            auto self = weak.lock();
+            if (self && reset == self->_reset) sdk::ProgressHUD::shared().hide(self->_hudShowing);
+        });
 }

@@ -242,17 +242,16 @@ private:
     void failFacebookAuthentication();
 
     // Each request of the flow (a login, a registration, a social-network sign-up with the
-    // calls it makes) belongs to the screen it was sent from. Its outcome is shown only while
-    // that screen is up and no later request has begun: a person who left the screen (the box
-    // let go of the window on the return to the foreground, or the screen was taken away) has
-    // left the request, which then ends without a word and takes its box with it.
+    // calls it makes) belongs to the screen it was sent from, and its box to that screen. Its
+    // outcome is shown only on that screen, and only while no later request has begun: at once
+    // while the screen is in front; once it is in front again when something came over it (the
+    // social network's login page, a link's screen, a page of the flow's own); never when the
+    // person left it (Back, the screen taken away), which ends the request without a word and
+    // takes its box with it.
     void beginRequest();
-    // Whether the screen is the flow's screen in front: the top of its stack, in a shown window,
-    // not on its way out.
-    bool isShowing(const std::shared_ptr<ui::ViewController>& screen) const;
-    // Whether the outcome of the request (its number) is to be shown now; when its screen has
-    // gone, ends it.
-    bool requestStillWanted(uint64_t request);
+    using Answer = std::function<void(ZVLoginModuleViewController&)>;
+    // Runs the answer to the request (its number) as said above.
+    void answerRequest(uint64_t request, Answer answer);
     // The activity indicator, as this flow shows it: hiding takes away only what the flow
     // showed last.
     void showHUD(const std::string& text);
@@ -284,5 +283,9 @@ private:
     core::Observation _foregroundObservation;
     uint64_t _request = 0;
     std::weak_ptr<ui::ViewController> _requestScreen;
+    // The registration on its way (its request number), 0 when none: Register pressed again
+    // meanwhile waits for its answer instead of sending another.
+    uint64_t _registration = 0;
     uint64_t _hudShowing = 0; // sdk::ProgressHUD::Showing
+    std::string _hudText;
 };

@@ -20,6 +20,7 @@
 #include "core/Log.h"
 #include "sdk/ProgressHUD.h"
 #include "ui/AlertView.h"
+#include "ui/WhenInFront.h"
 #include "ui/Window.h"
 
 namespace {
@@ -90,36 +91,35 @@ void ZVLoginModuleViewController::beginRequest() {
     _requestScreen = _navController ? _navController->topViewController() : nullptr;
 }
 
-bool ZVLoginModuleViewController::isShowing(const std::shared_ptr<ui::ViewController>& screen) const {
-    if (!screen || !_navController || _navController->topViewController() != screen) return false;
-    const auto& view = screen->viewIfLoaded();
-    auto window = view ? view->window() : nullptr;
-    if (!window || window->isHidden() || screen->isMovingFromParentViewController() ||
-        _navController->isBeingDismissed())
-        return false;
-    // A page of the flow's own opened over it (the password reset, the terms) is another
-    // screen; the social network's login page that the request itself brings is not.
-    return !std::dynamic_pointer_cast<ZVUINavigationController>(_navController->presentedViewController());
-}
-
-bool ZVLoginModuleViewController::requestStillWanted(uint64_t request) {
+void ZVLoginModuleViewController::answerRequest(uint64_t request, Answer answer) {
     // A later request owns the box and the flow's controls.
-    if (request != _request) return false;
-    if (isShowing(_requestScreen.lock())) return true;
-    core::logInfo(kRequestsLog, "an answer came after its screen was left; it is not shown");
-    // Ended: whatever else it would have gone on to ask is dropped as well.
-    ++_request;
-    hideHUD();
-    setNextEnabled(true);
-    return false;
+    if (request != _request) return;
+    std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
+    ui::WhenInFront::run(
+        _requestScreen.lock(),
+        [weakSelf, request, answer] {
+            auto self = weakSelf.lock();
+            if (self && request == self->_request) answer(*self);
+        },
+        [weakSelf, request] {
+            auto self = weakSelf.lock();
+            if (!self || request != self->_request) return;
+            core::logInfo(kRequestsLog, "an answer came after its screen was left; it is not shown");
+            // Ended: whatever else it would have gone on to ask is dropped as well.
+            ++self->_request;
+            self->_registration = 0;
+            self->hideHUD();
+            self->setNextEnabled(true);
+        });
 }
 
 void ZVLoginModuleViewController::showHUD(const std::string& text) {
-    _hudShowing = sdk::ProgressHUD::shared().show(text);
+    _hudText = text;
+    _hudShowing = sdk::ProgressHUD::shared().show(text, _requestScreen.lock());
 }
 
 void ZVLoginModuleViewController::showHUDError(const std::string& text) {
-    _hudShowing = sdk::ProgressHUD::shared().showError(text);
+    _hudShowing = sdk::ProgressHUD::shared().showError(text, _requestScreen.lock());
 }
 
 void ZVLoginModuleViewController::hideHUD() {
@@ -138,6 +138,16 @@ bool ZVLoginModuleViewController::servicesConfigured(bool socialNetwork) {
 void ZVLoginModuleViewController::requestRegister() {
     if (!servicesConfigured(false)) return;
     setNextEnabled(false);
+    // Register again while the first registration is still on its way (its box went with the
+    // return to the foreground): that one's answer is the account's. A second request would be
+    // refused as an address already taken once the first has made the account.
+    if (_registration != 0 && _registration == _request) {
+        core::logInfo(kRequestsLog,
+                      "the registration sent before is still on its way: its answer is awaited");
+        _requestScreen = _navController ? _navController->topViewController() : nullptr;
+        showHUD(localized("Logging in...", "Logging in..."));
+        return;
+    }
     ZVEventLog::sharedLog()->logEventWithParameters(
         "Register.Step.Done",
         core::Dictionary{{"RegisterType", _user->isFacebookUser() ? "Facebook" : "Normal"}});
@@ -150,41 +160,49 @@ void ZVLoginModuleViewController::requestRegister() {
         return;
     }
     const uint64_t request = _request;
+    _registration = request;
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
     _networkEngine->registerUserSuccessError(
         ZVNetworkUserPersistentUser::networkUserFromPersistentUser(*_user),
         [weakSelf, request](std::shared_ptr<ZVNRegisterSuccessResponse> response) {
             auto self = weakSelf.lock();
-            if (!self || !self->requestStillWanted(request)) return;
-            self->hideHUD();
-            // Without the new account's id there is no account to go on with.
-            if (!response || response->globalUserId() == 0) {
-                core::logWarning(kRequestsLog, "the registration's answer names no account");
-                showAlert(localized("Register User failed", "Register User failed"), serviceProblemMessage());
-                self->setNextEnabled(true);
-                return;
-            }
-            self->_user->setGlobalId(response->globalUserId());
-            TermsOfServiceViewController::saveUserAcceptedTermsOfSerivce(true);
-            // Each looked up afresh: the owner may stop listening after any of them.
-            auto user = self->_user;
-            if (auto d = self->loginDelegate()) d->didRegisterUser(user);
-            if (auto d = self->loginDelegate()) d->userChangedTo(user);
-            if (auto d = self->loginDelegate())
-                d->loginModuleViewControllerDidFinishWithUser(self.get(), user);
+            if (!self) return;
+            if (self->_registration == request) self->_registration = 0;
+            self->answerRequest(request, [response](ZVLoginModuleViewController& self) {
+                self.hideHUD();
+                // Without the new account's id there is no account to go on with.
+                if (!response || response->globalUserId() == 0) {
+                    core::logWarning(kRequestsLog, "the registration's answer names no account");
+                    showAlert(localized("Register User failed", "Register User failed"),
+                              serviceProblemMessage());
+                    self.setNextEnabled(true);
+                    return;
+                }
+                self._user->setGlobalId(response->globalUserId());
+                TermsOfServiceViewController::saveUserAcceptedTermsOfSerivce(true);
+                // Each looked up afresh: the owner may stop listening after any of them.
+                auto keep = self.sharedAs<ZVLoginModuleViewController>();
+                auto user = self._user;
+                if (auto d = self.loginDelegate()) d->didRegisterUser(user);
+                if (auto d = self.loginDelegate()) d->userChangedTo(user);
+                if (auto d = self.loginDelegate()) d->loginModuleViewControllerDidFinishWithUser(&self, user);
+            });
         },
         [weakSelf, request](std::shared_ptr<ZVNErrorResponse> error) {
             auto self = weakSelf.lock();
-            if (!self || !self->requestStillWanted(request)) return;
-            self->hideHUD();
-            std::string message = failureMessage(error);
-            if (error && error->httpStatusCode() == kStatusUserAlreadyExists) {
-                message = localized("A user with this email address already exists.",
-                                    "A user with this email address already exists.");
-                self->switchToEmailViewController();
-            }
-            showAlert(localized("Register User failed", "Register User failed"), message);
-            self->setNextEnabled(true);
+            if (!self) return;
+            if (self->_registration == request) self->_registration = 0;
+            self->answerRequest(request, [error](ZVLoginModuleViewController& self) {
+                self.hideHUD();
+                std::string message = failureMessage(error);
+                if (error && error->httpStatusCode() == kStatusUserAlreadyExists) {
+                    message = localized("A user with this email address already exists.",
+                                        "A user with this email address already exists.");
+                    self.switchToEmailViewController();
+                }
+                showAlert(localized("Register User failed", "Register User failed"), message);
+                self.setNextEnabled(true);
+            });
         });
 }
 
@@ -214,28 +232,33 @@ void ZVLoginModuleViewController::loginWithEmail() {
         ZVNetworkUserPersistentUser::networkUserFromPersistentUser(*_user),
         [weakSelf, request](std::shared_ptr<ZVNLoginSuccessResponse> response) {
             auto self = weakSelf.lock();
-            if (!self || !self->requestStillWanted(request)) return;
-            self->hideHUD();
-            // An answer that names no account logged nobody in.
-            if (!response || response->globalUserId() == 0) {
-                core::logWarning(kRequestsLog, "the login's answer names no account");
-                self->setNextEnabled(true);
-                showAlert(localized("Login failed", "Login failed"), serviceProblemMessage());
-                return;
-            }
-            // The next control stays disabled: the owner ends the flow.
-            self->_user->setGlobalId(response->globalUserId());
-            if (auto d = self->loginDelegate()) d->userChangedTo(self->_user);
+            if (!self) return;
+            self->answerRequest(request, [response](ZVLoginModuleViewController& self) {
+                self.hideHUD();
+                // An answer that names no account logged nobody in.
+                if (!response || response->globalUserId() == 0) {
+                    core::logWarning(kRequestsLog, "the login's answer names no account");
+                    self.setNextEnabled(true);
+                    showAlert(localized("Login failed", "Login failed"), serviceProblemMessage());
+                    return;
+                }
+                // The next control stays disabled: the owner ends the flow.
+                auto keep = self.sharedAs<ZVLoginModuleViewController>();
+                self._user->setGlobalId(response->globalUserId());
+                if (auto d = self.loginDelegate()) d->userChangedTo(self._user);
+            });
         },
         [weakSelf, request](std::shared_ptr<ZVNErrorResponse> error) {
             auto self = weakSelf.lock();
-            if (!self || !self->requestStillWanted(request)) return;
-            self->hideHUD();
-            self->setNextEnabled(true);
-            std::string message = failureMessage(error);
-            if (error && error->httpStatusCode() == kStatusUserAuthenticationFailed)
-                message = localized("Incorrect email or password.", "Incorrect email or password.");
-            showAlert(localized("Login failed", "Login failed"), message);
+            if (!self) return;
+            self->answerRequest(request, [error](ZVLoginModuleViewController& self) {
+                self.hideHUD();
+                self.setNextEnabled(true);
+                std::string message = failureMessage(error);
+                if (error && error->httpStatusCode() == kStatusUserAuthenticationFailed)
+                    message = localized("Incorrect email or password.", "Incorrect email or password.");
+                showAlert(localized("Login failed", "Login failed"), message);
+            });
         });
 }
 
@@ -244,21 +267,32 @@ void ZVLoginModuleViewController::loginWithEmail() {
 
 void ZVLoginModuleViewController::requestFacebookAccountAndCallBlock(AccountBlock block) {
     const uint64_t request = _request;
+    // A login page that goes to the browser is no request of the flow's: no box holds the
+    // window while the person is in the browser (or while nothing at all happens, when the
+    // browser could not be started: the social library tells that). It is back, with its text,
+    // for the requests that follow the account.
+    const bool outside = socialNetwork()->logsInOutsideTheApplication();
+    const std::string waiting = _hudText;
+    if (outside) hideHUD();
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
-    socialNetwork()->requestAccount(
-        [weakSelf, block, request](int status, std::shared_ptr<ZVLoginSocialNetwork::Account> account) {
-            // The social library may answer on a thread of its own.
-            core::DispatchQueue::main()->async([weakSelf, block, request, status, account] {
-                auto self = weakSelf.lock();
-                if (!self || !self->requestStillWanted(request)) return;
-                if (status != ZVLoginSocialNetwork::LoggedIn || !account) {
-                    block(nullptr);
-                    return;
-                }
-                if (account->oauthToken) self->_user->setFacebookAccessToken(account->oauthToken);
-                block(account);
-            });
+    socialNetwork()->requestAccount([weakSelf, block, request, outside, waiting](
+                                        int status, std::shared_ptr<ZVLoginSocialNetwork::Account> account) {
+        // The social library may answer on a thread of its own.
+        core::DispatchQueue::main()->async([weakSelf, block, request, outside, waiting, status, account] {
+            auto self = weakSelf.lock();
+            if (!self) return;
+            self->answerRequest(
+                request, [block, outside, waiting, status, account](ZVLoginModuleViewController& self) {
+                    if (status != ZVLoginSocialNetwork::LoggedIn || !account) {
+                        block(nullptr);
+                        return;
+                    }
+                    if (account->oauthToken) self._user->setFacebookAccessToken(account->oauthToken);
+                    if (outside) self.showHUD(waiting);
+                    block(account);
+                });
         });
+    });
 }
 
 void ZVLoginModuleViewController::failFacebookAuthentication() {
@@ -298,23 +332,25 @@ void ZVLoginModuleViewController::requestFacebookProfile(const std::string& toke
                                                                 std::optional<core::Error> error) {
         core::DispatchQueue::main()->async([weakSelf, then, request, profile, error] {
             auto self = weakSelf.lock();
-            if (!self || !self->requestStillWanted(request)) return;
-            // A login kept from earlier whose token the network no longer takes would answer
-            // every attempt the same way: a renewal logs in anew.
-            if (ZVLoginSocialNetwork::isTokenRejected(error) && !self->_facebookTokenRenewed) {
-                self->_user->setFacebookAccessToken(std::nullopt);
-                self->renewFacebookCredentials([weakSelf, then] {
-                    auto strong = weakSelf.lock();
-                    if (strong && strong->_user->facebookAccessToken())
-                        strong->requestFacebookProfile(*strong->_user->facebookAccessToken(), then);
-                });
-                return;
-            }
-            if (error || !profile) {
-                self->showHUDError(error ? error->localizedDescription() : std::string());
-                return;
-            }
-            then(*profile);
+            if (!self) return;
+            self->answerRequest(request, [weakSelf, then, profile, error](ZVLoginModuleViewController& self) {
+                // A login kept from earlier whose token the network no longer takes would answer
+                // every attempt the same way: a renewal logs in anew.
+                if (ZVLoginSocialNetwork::isTokenRejected(error) && !self._facebookTokenRenewed) {
+                    self._user->setFacebookAccessToken(std::nullopt);
+                    self.renewFacebookCredentials([weakSelf, then] {
+                        auto strong = weakSelf.lock();
+                        if (strong && strong->_user->facebookAccessToken())
+                            strong->requestFacebookProfile(*strong->_user->facebookAccessToken(), then);
+                    });
+                    return;
+                }
+                if (error || !profile) {
+                    self.showHUDError(error ? error->localizedDescription() : std::string());
+                    return;
+                }
+                then(*profile);
+            });
         });
     });
 }
@@ -339,21 +375,25 @@ void ZVLoginModuleViewController::checkFacebookUser(const core::Dictionary& prof
         text(profile, "id"),
         [weakSelf, request](std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse> response) {
             auto self = weakSelf.lock();
-            if (!self || !self->requestStillWanted(request)) return;
-            if (response && response->credentialExists()) {
-                self->loginWithFacebook();
-                return;
-            }
-            self->hideHUD();
-            ZVEventLog::sharedLog()->logEvent("Register.Facebook");
-            self->_loginModuleStage = FacebookRegistrationStage;
-            self->_customRegisterViewControllers = defaultRegisterViewControllers();
-            self->startupProcessWithSpecifiedViewControllers();
+            if (!self) return;
+            self->answerRequest(request, [response](ZVLoginModuleViewController& self) {
+                if (response && response->credentialExists()) {
+                    self.loginWithFacebook();
+                    return;
+                }
+                self.hideHUD();
+                ZVEventLog::sharedLog()->logEvent("Register.Facebook");
+                self._loginModuleStage = FacebookRegistrationStage;
+                self._customRegisterViewControllers = defaultRegisterViewControllers();
+                self.startupProcessWithSpecifiedViewControllers();
+            });
         },
         [weakSelf, request](std::shared_ptr<ZVNErrorResponse>) {
             auto self = weakSelf.lock();
-            if (!self || !self->requestStillWanted(request)) return;
-            self->showHUDError(localized("No Connection", "No Connection"));
+            if (!self) return;
+            self->answerRequest(request, [](ZVLoginModuleViewController& self) {
+                self.showHUDError(localized("No Connection", "No Connection"));
+            });
         });
 }
 
@@ -392,26 +432,31 @@ void ZVLoginModuleViewController::attemptFacebookLogin() {
         ZVNetworkUserPersistentUser::networkUserFromPersistentUser(*_user),
         [weakSelf, request](std::shared_ptr<ZVNLoginSuccessResponse> response) {
             auto self = weakSelf.lock();
-            if (!self || !self->requestStillWanted(request)) return;
-            self->hideHUD();
-            self->_user->setGlobalId(response ? response->globalUserId() : 0);
-            if (auto d = self->loginDelegate()) d->userChangedTo(self->_user);
+            if (!self) return;
+            self->answerRequest(request, [response](ZVLoginModuleViewController& self) {
+                self.hideHUD();
+                auto keep = self.sharedAs<ZVLoginModuleViewController>();
+                self._user->setGlobalId(response ? response->globalUserId() : 0);
+                if (auto d = self.loginDelegate()) d->userChangedTo(self._user);
+            });
         },
         [weakSelf, request](std::shared_ptr<ZVNErrorResponse> error) {
             auto self = weakSelf.lock();
-            if (!self || !self->requestStillWanted(request)) return;
-            if (error && error->httpStatusCode() == kStatusUserAuthenticationFailed &&
-                !self->_facebookLoginChecked) {
-                self->checkRejectedFacebookLogin();
-                return;
-            }
-            if (serviceNotConfigured(error)) {
-                self->hideHUD();
-                showAlert(localized("Login failed", "Login failed"), failureMessage(error));
-                return;
-            }
-            self->showHUDError(serviceUnreachable(error) ? unreachableMessage()
-                                                         : localized("Login failed.", "Login failed."));
+            if (!self) return;
+            self->answerRequest(request, [error](ZVLoginModuleViewController& self) {
+                if (error && error->httpStatusCode() == kStatusUserAuthenticationFailed &&
+                    !self._facebookLoginChecked) {
+                    self.checkRejectedFacebookLogin();
+                    return;
+                }
+                if (serviceNotConfigured(error)) {
+                    self.hideHUD();
+                    showAlert(localized("Login failed", "Login failed"), failureMessage(error));
+                    return;
+                }
+                self.showHUDError(serviceUnreachable(error) ? unreachableMessage()
+                                                            : localized("Login failed.", "Login failed."));
+            });
         });
 }
 
@@ -430,31 +475,37 @@ void ZVLoginModuleViewController::checkRejectedFacebookLogin() {
             text(profile, "id"),
             [weakSelf, renewed, request](std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse> response) {
                 auto self = weakSelf.lock();
-                if (!self || !self->requestStillWanted(request)) return;
-                if (response && response->credentialExists()) {
-                    if (renewed) {
-                        self->attemptFacebookLogin();
+                if (!self) return;
+                self->answerRequest(request, [weakSelf, renewed,
+                                              response](ZVLoginModuleViewController& self) {
+                    if (response && response->credentialExists()) {
+                        if (renewed) {
+                            self.attemptFacebookLogin();
+                            return;
+                        }
+                        // A known account whose token the service refused: a new one may be taken.
+                        self._user->setFacebookAccessToken(std::nullopt);
+                        self.renewFacebookCredentials([weakSelf] {
+                            if (auto strong = weakSelf.lock()) strong->attemptFacebookLogin();
+                        });
                         return;
                     }
-                    // A known account whose token the service refused: a new one may be taken.
-                    self->_user->setFacebookAccessToken(std::nullopt);
-                    self->renewFacebookCredentials([weakSelf] {
-                        if (auto strong = weakSelf.lock()) strong->attemptFacebookLogin();
-                    });
-                    return;
-                }
-                self->hideHUD();
-                // Signing up with the network starts over with a token of its own.
-                self->_user->setFacebookAccessToken(std::nullopt);
-                showAlert(localized("Login failed", "Login failed"),
-                          localized("No account uses this Facebook login yet. Sign up with Facebook to "
-                                    "create one.",
-                                    "login failed: the web service knows no account of this Facebook user"));
+                    self.hideHUD();
+                    // Signing up with the network starts over with a token of its own.
+                    self._user->setFacebookAccessToken(std::nullopt);
+                    showAlert(
+                        localized("Login failed", "Login failed"),
+                        localized("No account uses this Facebook login yet. Sign up with Facebook to "
+                                  "create one.",
+                                  "login failed: the web service knows no account of this Facebook user"));
+                });
             },
             [weakSelf, request](std::shared_ptr<ZVNErrorResponse>) {
                 auto self = weakSelf.lock();
-                if (!self || !self->requestStillWanted(request)) return;
-                self->showHUDError(localized("No Connection", "No Connection"));
+                if (!self) return;
+                self->answerRequest(request, [](ZVLoginModuleViewController& self) {
+                    self.showHUDError(localized("No Connection", "No Connection"));
+                });
             });
     });
 }
@@ -474,22 +525,31 @@ void ZVLoginModuleViewController::renewFacebookCredentials(std::function<void()>
             return;
         }
         const uint64_t request = self->_request;
+        // A renewal that logs in anew goes to the browser too: no box meanwhile.
+        const bool outside = self->socialNetwork()->logsInOutsideTheApplication();
+        const std::string waiting = self->_hudText;
+        if (outside) self->hideHUD();
         self->socialNetwork()->renewCredentialsOfAccount(
-            account,
-            [weakSelf, then, request](int status, std::shared_ptr<ZVLoginSocialNetwork::Account> renewed) {
-                core::DispatchQueue::main()->async([weakSelf, then, request, status, renewed] {
+            account, [weakSelf, then, request, outside,
+                      waiting](int status, std::shared_ptr<ZVLoginSocialNetwork::Account> renewed) {
+                core::DispatchQueue::main()->async([weakSelf, then, request, outside, waiting, status,
+                                                    renewed] {
                     auto self = weakSelf.lock();
-                    if (!self || !self->requestStillWanted(request)) return;
-                    if (status != ZVLoginSocialNetwork::LoggedIn || !renewed || !renewed->oauthToken) {
-                        self->hideHUD();
-                        // A renewal that logged in without a token failed to authenticate; a
-                        // login that failed or was cancelled has told what there was to tell.
-                        if (status == ZVLoginSocialNetwork::LoggedIn)
-                            self->socialNetwork()->showAuthenticationFailedAlert();
-                        return;
-                    }
-                    self->_user->setFacebookAccessToken(renewed->oauthToken);
-                    then();
+                    if (!self) return;
+                    self->answerRequest(request, [then, outside, waiting, status,
+                                                  renewed](ZVLoginModuleViewController& self) {
+                        if (status != ZVLoginSocialNetwork::LoggedIn || !renewed || !renewed->oauthToken) {
+                            self.hideHUD();
+                            // A renewal that logged in without a token failed to authenticate; a
+                            // login that failed or was cancelled has told what there was to tell.
+                            if (status == ZVLoginSocialNetwork::LoggedIn)
+                                self.socialNetwork()->showAuthenticationFailedAlert();
+                            return;
+                        }
+                        self._user->setFacebookAccessToken(renewed->oauthToken);
+                        if (outside) self.showHUD(waiting);
+                        then();
+                    });
                 });
             });
     });

@@ -48,6 +48,9 @@ public:
     virtual void requestMe(const std::string& accessToken, ProfileHandler handler) = 0;
     // The social library's alert for an authentication that gave no token.
     virtual void showAuthenticationFailedAlert() = 0;
+    // Whether a login that needs the network's page shows it outside the application (in the
+    // browser) rather than over the flow.
+    virtual bool logsInOutsideTheApplication() const { return false; }
 
     // What the flows use unless they are given one: the social library's Facebook login and
     // the social-network kit's profile request (ZVLoginSocialNetworkLibrary), unless another

@@ -87,3 +87,7 @@ void ZVLoginSocialNetworkLibrary::showAuthenticationFailedAlert() {
     if (auto login = ZVSLogin::loginToSocialCommunityWithType(ZVSSocialCommunityTypeFacebook))
         if (auto alert = login->alertViewWhenAuthenticationFailed()) alert->show();
 }
+
+bool ZVLoginSocialNetworkLibrary::logsInOutsideTheApplication() const {
+    return sdk::SocialNetworkKit::logsInInBrowser();
+}

@@ -11,4 +11,6 @@ public:
     void renewCredentialsOfAccount(const std::shared_ptr<Account>& account, AccountHandler handler) override;
     void requestMe(const std::string& accessToken, ProfileHandler handler) override;
     void showAuthenticationFailedAlert() override;
+    // The social-network kit's login in the browser (facebook.loginInBrowser).
+    bool logsInOutsideTheApplication() const override;
 };

@@ -393,6 +393,18 @@ public:
         _container.clicked.clear();
         return out;
     }
+    std::optional<Rect> linkArea(const std::string& text) override {
+        if (!_doc || !_doc->root()) return std::nullopt;
+        for (const auto& anchor : _doc->root()->select_all("a")) {
+            litehtml::tstring shown;
+            anchor->get_text(shown);
+            if (shown != text) continue;
+            const litehtml::position at = anchor->get_placement();
+            return Rect{static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.width),
+                        static_cast<double>(at.height)};
+        }
+        return std::nullopt;
+    }
 
 private:
     Container _container;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct HtmlDocument {
     // (empty when none).
     virtual void pointerDown(Point p) = 0;
     virtual std::string pointerUp(Point p) = 0;
+    // Where the link whose text is `text` lies on the laid-out page (the first such link);
+    // none when there is none.
+    virtual std::optional<Rect> linkArea(const std::string& text) = 0;
 };
 
 } // namespace ui

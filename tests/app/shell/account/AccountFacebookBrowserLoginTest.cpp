@@ -1,8 +1,9 @@
-// "Login with Facebook" with the network's login page in the browser: the person comes back to
-// the window without finishing it (the window active again after the browser took the focus),
-// and the login ends as cancelled: "Logging in..." goes, the flow is where it was, and the
-// page's answer that comes after that is refused. The focus the window gets before it has left
-// for the browser ends nothing, and an answer that comes while the browser is in front is taken.
+// "Login with Facebook" with the network's login page in the browser: no box holds the window
+// while the page is the browser's; the person comes back to the window without finishing it
+// (the window active again after the browser took the focus), and the login ends as
+// cancelled: the flow is where it was, and the page's answer that comes after that is refused. The focus the
+// window gets before it has left for the browser ends nothing, and an answer that comes while the browser is
+// in front is taken.
 #include "app/shell/AccountFixture.h"
 
 #include "core/Locale.h"
@@ -52,16 +53,17 @@ TEST_P(AccountFacebookBrowserLoginTest, comingBackWithoutFinishingEndsTheLoginAn
     const std::string page = logInWithFacebook();
     ASSERT_FALSE(page.empty());
     ASSERT_EQ(page, sdk::SocialNetworkSession::activeSession()->pendingAuthorizationURL());
-    EXPECT_TRUE(hud.isVisible());
-    const std::string loggingIn = hud.text();
+    // The page is the browser's: no box holds the window meanwhile.
+    EXPECT_FALSE(hud.isVisible());
     // The focus of the click that started it reaches the window only now: no return yet.
     application.becomeActive();
     runFor(1);
     // The browser in front for a while, then the person comes back without finishing.
     application.resignActive();
     runFor(90);
-    EXPECT_TRUE(hud.isVisible()) << "the login waits while the browser is in front";
-    EXPECT_EQ(hud.text(), loggingIn);
+    EXPECT_EQ(sdk::SocialNetworkSession::activeSession()->pendingAuthorizationURL(), page)
+        << "the login waits while the browser is in front";
+    EXPECT_FALSE(hud.isVisible());
     application.becomeActive();
     runFor(1);
     EXPECT_FALSE(hud.isVisible());

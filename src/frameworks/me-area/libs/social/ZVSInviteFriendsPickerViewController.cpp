@@ -24,6 +24,7 @@
 #include "ui/Reflection.h"
 #include "ui/Screen.h"
 #include "ui/Text.h"
+#include "ui/WhenInFront.h"
 
 #include <algorithm>
 
@@ -123,6 +124,14 @@ void ZVSInviteFriendsPickerViewController::loadView() {
 
     _tableView = ui::TableView::create();
     root->addSubview(_tableView);
+
+    _failureLabel = ui::Label::create();
+    _failureLabel->setNumberOfLines(0);
+    _failureLabel->setFont(ui::Font::systemFont(16));
+    _failureLabel->setTextColor(ui::Color::rgb255(60, 60, 64));
+    _failureLabel->setTextAlignment(ui::TextAlignment::Center);
+    _failureLabel->setHidden(true);
+    root->addSubview(_failureLabel);
 }
 
 void ZVSInviteFriendsPickerViewController::viewDidLoad() {
@@ -164,6 +173,8 @@ void ZVSInviteFriendsPickerViewController::localizeUI() {
     _navigationTitleLabel->setText(_titleNavigationItem->title());
     _invitationHintLabel->setText(_hint);
     _skipButton->setTitle(ZVSStrings::localized("Skip"), ui::ControlState::Normal);
+    _failureLabel->setText(ZVSStrings::localized(
+        "Your friends could not be loaded. Check your internet connection and try again later."));
 }
 
 void ZVSInviteFriendsPickerViewController::viewDidLayoutSubviews() {
@@ -186,20 +197,14 @@ void ZVSInviteFriendsPickerViewController::viewDidLayoutSubviews() {
     _invitationHintLabel->setFrame({12, kStatusBar + kBar, bounds.width() - 24, kHintHeight});
     const double top = kStatusBar + kBar + kHintHeight;
     _tableView->setFrame({0, top, bounds.width(), bounds.height() - top - kBar});
-}
-
-void ZVSInviteFriendsPickerViewController::viewDidAppear(bool) {
-    _appeared = true;
-}
-
-bool ZVSInviteFriendsPickerViewController::hasBeenLeft() const {
-    if (isBeingDismissed()) return true;
-    const auto& view = viewIfLoaded();
-    return _appeared && !(view && view->window());
+    _failureLabel->setFrame(
+        {24, top + 24, bounds.width() - 48, _failureLabel->sizeThatFits({bounds.width() - 48, 1000}).height});
 }
 
 void ZVSInviteFriendsPickerViewController::viewWillDisappear(bool) {
-    ZVSActivity::hide();
+    // Closed, the picker takes its box along; a screen that only comes over it leaves the box
+    // waiting behind it.
+    if (isBeingDismissed() || presence() == ui::ScreenPresence::Left) ZVSActivity::hide();
 }
 
 void ZVSInviteFriendsPickerViewController::updateInviteButton() {
@@ -218,7 +223,8 @@ void ZVSInviteFriendsPickerViewController::requestFacebookFriends(FriendsHandler
     _friendRequest = sdk::SocialRequest::create(
         sdk::SocialServiceType::Facebook, sdk::SocialRequestMethod::GET, ZVSFacebookGraphFriendsUrl(),
         {{ZVSFacebookAccessTokenKey, _accessToken}, {ZVSFacebookFieldsKey, kFriendFields}});
-    ZVSActivity::show(ZVSStrings::localized("Loading Friends..."));
+    _failureLabel->setHidden(true);
+    ZVSActivity::show(ZVSStrings::localized("Loading Friends..."), sharedAs<ui::ViewController>());
     auto weak = weakAs<ZVSInviteFriendsPickerViewController>();
     _friendRequest->performRequestWithHandler([weak, handler](std::string body,
                                                               std::optional<sdk::SocialResponse> response,
@@ -228,22 +234,44 @@ void ZVSInviteFriendsPickerViewController::requestFacebookFriends(FriendsHandler
             const std::string info =
                 error ? core::Json::serialize(core::Value(error->userInfo)) : std::string("{}");
             core::RunLoop::main().async([weak] {
-                ZVSActivity::hide();
-                // Told on the picker only: whoever has left it has left its list too.
-                auto self = weak.lock();
-                if (self && !self->hasBeenLeft())
-                    ZVSActivity::showError(ZVSStrings::localized("Loading Friends Failed"));
+                whenShown(weak, [](ZVSInviteFriendsPickerViewController& self) { self.friendsFailed(); });
             });
             ZVSLog("Error while requesting facebook friends: %@, %@", description, info);
             return;
         }
         const int status = response->statusCode;
         core::RunLoop::main().async([weak, body = std::move(body), status, handler] {
-            ZVSActivity::hide();
-            auto self = weak.lock();
-            if (self && !self->hasBeenLeft()) self->friendsAnswered(body, status, handler);
+            whenShown(weak, [body, status, handler](ZVSInviteFriendsPickerViewController& self) {
+                ZVSActivity::hide();
+                self.friendsAnswered(body, status, handler);
+            });
         });
     });
+}
+
+void ZVSInviteFriendsPickerViewController::whenShown(
+    const std::weak_ptr<ZVSInviteFriendsPickerViewController>& weak,
+    std::function<void(ZVSInviteFriendsPickerViewController&)> answer) {
+    auto picker = weak.lock();
+    if (!picker) {
+        ZVSActivity::hide();
+        return;
+    }
+    // Told on the picker only: whoever has left it has left its list too. A screen that came
+    // over it (a link's screen) keeps the answer until the picker is in front again.
+    ui::WhenInFront::run(
+        picker,
+        [weak, answer] {
+            if (auto self = weak.lock()) answer(*self);
+        },
+        [] { ZVSActivity::hide(); });
+}
+
+void ZVSInviteFriendsPickerViewController::friendsFailed() {
+    ZVSActivity::showError(ZVSStrings::localized("Loading Friends Failed"), sharedAs<ui::ViewController>());
+    // The box goes after a moment; the list's place says what happened for as long as the
+    // picker is up, above Skip.
+    _failureLabel->setHidden(false);
 }
 
 void ZVSInviteFriendsPickerViewController::friendsAnswered(const std::string& body, int status,
@@ -256,11 +284,12 @@ void ZVSInviteFriendsPickerViewController::friendsAnswered(const std::string& bo
     // Only a 2xx answer is the list: a refusal, or a redirect to another origin (not followed),
     // is a list that did not load.
     if (status < 200 || status >= 300) {
-        ZVSActivity::showError(ZVSStrings::localized("Loading Friends Failed"));
+        friendsFailed();
         ZVSLog("Error while requesting facebook friends: HTTP %d", status);
         return;
     }
     if (!json) {
+        friendsFailed();
         ZVSLog("Error while parsing JSON response: %@, %@", "the answer is no JSON", "{}");
         return;
     }
@@ -274,28 +303,36 @@ void ZVSInviteFriendsPickerViewController::friendsAnswered(const std::string& bo
 
 void ZVSInviteFriendsPickerViewController::renewTokenAndRetry(FriendsHandler handler) {
     // The token is no longer valid: one new login and renewal, then the list again. A second
-    // "expired" after that ends quietly rather than logging in forever.
+    // "expired" after that ends the loading rather than logging in forever.
     if (_tokenRenewals++ > 0) {
         ZVSLog("the friend list refused a renewed login");
+        friendsFailed();
         return;
     }
     auto weak = weakAs<ZVSInviteFriendsPickerViewController>();
+    // A login or renewal that fails or is cancelled leaves the list unloaded: said so on the
+    // picker.
+    auto failed = [weak] {
+        core::runOnMain([weak] {
+            whenShown(weak, [](ZVSInviteFriendsPickerViewController& self) { self.friendsFailed(); });
+        });
+    };
     auto login = ZVSLogin::loginToSocialCommunityWithTypeOptions(
         ZVSSocialCommunityTypeFacebook,
         ZVSLogin::defaultOptionsForSocialCommunityWithType(ZVSSocialCommunityTypeFacebook));
-    login->loginWithCompletionHandler([weak, handler](ZVSLoginStatus status,
-                                                      std::shared_ptr<ZVSAccount> account,
-                                                      std::optional<core::Error>) {
-        if (status != ZVSLoginStatus::LoggedIn || !account) return;
+    login->loginWithCompletionHandler([weak, handler, failed](ZVSLoginStatus status,
+                                                              std::shared_ptr<ZVSAccount> account,
+                                                              std::optional<core::Error>) {
+        if (status != ZVSLoginStatus::LoggedIn || !account) return failed();
         ZVSLogin::renewCredentialsOfAccountCompletionHandler(
-            account, [weak, handler](ZVSLoginStatus renewed, std::shared_ptr<ZVSAccount> fresh,
-                                     std::optional<core::Error> error) {
-                if (renewed != ZVSLoginStatus::LoggedIn || error || !fresh) return;
+            account, [weak, handler, failed](ZVSLoginStatus renewed, std::shared_ptr<ZVSAccount> fresh,
+                                             std::optional<core::Error> error) {
+                if (renewed != ZVSLoginStatus::LoggedIn || error || !fresh) return failed();
                 core::runOnMain([weak, handler, token = fresh->oauthToken()] {
-                    auto self = weak.lock();
-                    if (!self || self->hasBeenLeft()) return;
-                    self->_accessToken = token;
-                    self->requestFacebookFriends(handler);
+                    whenShown(weak, [handler, token](ZVSInviteFriendsPickerViewController& self) {
+                        self._accessToken = token;
+                        self.requestFacebookFriends(handler);
+                    });
                 });
             });
     });

@@ -70,6 +70,8 @@ public:
     const std::shared_ptr<ui::Button>& inviteButton() const { return _inviteButton; }
     const std::shared_ptr<ui::Button>& skipButton() const { return _skipButton; }
     const std::shared_ptr<ui::Label>& invitationHintLabel() const { return _invitationHintLabel; }
+    // Where the list goes, saying that it did not load (hidden otherwise).
+    const std::shared_ptr<ui::Label>& failureLabel() const { return _failureLabel; }
     std::shared_ptr<ZVSInviteFriendsPickerViewControllerDelegate> delegate() const {
         return _delegate.lock();
     }
@@ -80,7 +82,6 @@ public:
     // ---- screen ----
     void loadView() override;
     void viewDidLoad() override;
-    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
     ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
@@ -106,7 +107,13 @@ private:
     void localizeUI();
     void showDialog();
     void close();
+    // Runs the answer on the picker once it is in front (now, or once a screen over it has
+    // gone); an answer for a picker that was closed only takes its box away.
+    static void whenShown(const std::weak_ptr<ZVSInviteFriendsPickerViewController>& weak,
+                          std::function<void(ZVSInviteFriendsPickerViewController&)> answer);
     void friendsAnswered(const std::string& body, int status, FriendsHandler handler);
+    // The list did not load: the box's error, and the message in the list's place.
+    void friendsFailed();
     void renewTokenAndRetry(FriendsHandler handler);
     std::shared_ptr<ui::Image> pictureOf(const ZVSFacebookFriend& person, const ui::IndexPath& indexPath);
 
@@ -119,6 +126,7 @@ private:
     std::shared_ptr<ui::Label> _navigationTitleLabel;
     std::shared_ptr<ui::View> _bottomBar;
     std::shared_ptr<ui::Label> _invitationHintLabel;
+    std::shared_ptr<ui::Label> _failureLabel;
     std::shared_ptr<ui::Button> _skipButton;
     std::string _hint;
     std::string _message;
@@ -128,11 +136,6 @@ private:
     std::vector<std::shared_ptr<ZVSFacebookFriend>> _recipients;
     std::string _appId;
     std::string _accessToken;
-    // Shown once: an answer that comes after the picker was closed is nobody's any more. The
-    // friends are asked for while it is still being presented, so "not in front yet" is no
-    // reason to drop them.
-    bool _appeared = false;
-    bool hasBeenLeft() const;
     std::shared_ptr<sdk::SocialRequest> _friendRequest;
     std::shared_ptr<ui::ActionSheet> _skipActionSheet;
     // Friend requests answered "token expired" that led to a new login (at most one).

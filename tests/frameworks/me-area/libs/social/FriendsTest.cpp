@@ -14,6 +14,8 @@
 #include "common/ZVLocalization.h"
 #include "core/Json.h"
 #include "core/Locale.h"
+#include "host/WindowInput.h"
+#include "support/net/ManualRequestLimits.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
@@ -381,6 +383,91 @@ TEST_F(FriendsTest, aFailedListShowsTheErrorAndSkippingAsksFirst) {
     ASSERT_TRUE(driver->tap(ui::AlertView::visibleAlert()->buttonAtIndex(0))); // Skip
     runFor(1);
     EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+// A friend list that never comes: "Loading Friends..." holds the picker (Skip, Escape) for the
+// request's minute; then the picker says in the list's place, in the application's language,
+// that the friends could not be loaded, and Skip leaves it. Clicks and keys go as the window
+// sends them.
+TEST_F(FriendsTest, aListThatNeverComesIsToldInItsPlaceAndSkipLeaves) {
+    ZVSStrings::setLookup([](const std::string& key, const std::string& comment, const std::string& table,
+                             const std::string& bundle) {
+        return ZVLocalization::sharedLocalization()->localizedStringWithKeyCommentTableBundle(key, comment,
+                                                                                              table, bundle);
+    });
+    testsupport::ManualRequestLimits limits(clock);
+    // The list's answer never leaves the network.
+    auto never = std::make_shared<fakehttp::Gate>();
+    network.server().route("GET", "/me/friends", [never](const fakehttp::RecordedRequest&) {
+        auto reply = fakehttp::Reply::json(200, R"({"data": []})");
+        reply.gate = never;
+        return reply;
+    });
+    // The clock moves by hand: turning the loop would wait for the worker that waits on the list.
+    auto advance = [&](double seconds) {
+        for (double passed = 0; passed < seconds; passed += 0.1) {
+            clock->advance(0.1);
+            runPending();
+        }
+    };
+    auto click = [&](const std::shared_ptr<ui::View>& view) {
+        ASSERT_TRUE(view);
+        host::Pointer pointer;
+        pointer.press(driver->centerOf(*view));
+        pointer.release(driver->centerOf(*view));
+        advance(0.5);
+    };
+    const struct {
+        const char* language;
+        const char* message;
+    } languages[] = {
+        {"en", "Your friends could not be loaded. Check your internet connection and try again later."},
+        {"de", "Deine Freunde konnten nicht geladen werden. Prüfe deine Internetverbindung und versuche es "
+               "später noch einmal."},
+        {"es", "No se han podido cargar tus amigos. Comprueba tu conexión a Internet y vuelve a intentarlo "
+               "más tarde."},
+        {"it",
+         "Non è stato possibile caricare i tuoi amici. Controlla la connessione a Internet e riprova più "
+         "tardi."},
+        {"fr", "Tes amis n'ont pas pu être chargés. Vérifie ta connexion Internet et réessaie plus tard."},
+    };
+    size_t asked = 0;
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.language);
+        core::Locale::setPreferredLanguages(std::vector<std::string>{l.language});
+        auto account = std::make_shared<ZVSAccount>();
+        account->setOauthToken("a-token");
+        auto picker = ZVSInviteFriendsPickerViewController::
+            initWithTitleMessageHintSkipDialogTitleSkipDialogMessageAndSocialAccount(
+                "Invite Friends", "m", "hint", "Are you sure?", "Your friends might not know.", account);
+        root->presentViewController(picker, true);
+        advance(1);
+        ASSERT_TRUE(network.server().waitForRequests(++asked));
+        EXPECT_TRUE(ZVSActivity::isVisible());
+        EXPECT_EQ(ZVSActivity::text(), ZVSStrings::localized("Loading Friends..."));
+        EXPECT_TRUE(picker->failureLabel()->isHidden());
+        click(picker->skipButton());
+        EXPECT_FALSE(ui::AlertView::visibleAlert()) << "Skip under the box";
+        EXPECT_FALSE(host::pressEscape());
+
+        // The request's minute passes.
+        clock->advance(61);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !picker->failureLabel()->isHidden(); },
+                                           "the list's failure"));
+        EXPECT_EQ(picker->failureLabel()->text(), l.message);
+        EXPECT_TRUE(ZVSActivity::isShowingError());
+        advance(6);
+        EXPECT_FALSE(ZVSActivity::isVisible());
+        EXPECT_FALSE(picker->failureLabel()->isHidden()) << "the message stays";
+        EXPECT_TRUE(picker->friends().empty());
+
+        click(picker->skipButton());
+        auto alert = ui::AlertView::visibleAlert();
+        ASSERT_TRUE(alert);
+        click(alert->buttonAtIndex(alert->cancelButtonIndex())); // Skip
+        advance(1);
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+    }
 }
 
 TEST_F(FriendsTest, thePickerInGermanAndOnATablet) {

@@ -1,13 +1,14 @@
 #include "frameworks/me-area/libs/social/common/ZVSActivity.h"
 
 #include "sdk/ProgressHUD.h"
+#include "ui/ViewController.h"
 
-void ZVSActivity::show(const std::string& text) {
-    sdk::ProgressHUD::shared().show(text);
+void ZVSActivity::show(const std::string& text, const std::shared_ptr<ui::ViewController>& screen) {
+    sdk::ProgressHUD::shared().show(text, screen);
 }
 
-void ZVSActivity::showError(const std::string& text) {
-    sdk::ProgressHUD::shared().showError(text);
+void ZVSActivity::showError(const std::string& text, const std::shared_ptr<ui::ViewController>& screen) {
+    sdk::ProgressHUD::shared().showError(text, screen);
 }
 
 void ZVSActivity::hide() {
