@@ -4,26 +4,33 @@
 // and each signal comes within a millisecond of the others (SIGCONT as well, to a job that was
 // stopped). The workout so far is kept and every store is left as one file, for the
 // demonstration held in its first set (stopped, as after Ctrl-Z, or brought back with `fg`)
-// and for the window (running, or stopped with Ctrl-Z first).
+// and for the window (running, or stopped with Ctrl-Z first). Signals that come together so, or
+// in a burst, are one request to end; only a later one ends at once a run that has not begun to
+// answer.
 #include "RizareProcess.h"
 #include "StoredWorkouts.h"
 #include "VirtualDisplay.h"
 #include "WindowWorkout.h"
 
+#include "core/Descriptor.h"
 #include "core/FileSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <memory>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -371,6 +378,120 @@ TEST(TerminalProcess, ATerminalThatClosesUnderTheShellKeepsTheWindowsWorkout) {
         }
         ASSERT_NO_FATAL_FAILURE(expectTheWorkoutKept(run->data, o, 1));
     }
+}
+
+// Signals that come together are one request to end, and the workout in progress is kept: two
+// within a millisecond (a terminal that closes sends SIGHUP from its shell and from the system,
+// a Ctrl-C reaches a wrapper and its child, a script sends SIGTERM and then SIGINT), a burst of
+// a thousand, and the three kinds at once. The demonstration held in its first set goes on and
+// they come back to back; or they came while it was held and wait for it together. The runs go
+// side by side. (Signals of different kinds that wait together are taken by their number, not
+// in the order sent: the run ends by one of those sent.)
+TEST(TerminalProcess, SignalsThatComeTogetherAreOneRequestThatKeepsTheWorkout) {
+    struct Case {
+        std::string name;
+        // Sent `times` over, in this order.
+        std::vector<int> signals;
+        int times;
+        // Sent while the run is held, before it goes on.
+        bool whileHeld;
+    };
+    const Case cases[] = {
+        {"SIGTERM then SIGINT", {SIGTERM, SIGINT}, 1, false},
+        {"two SIGHUPs", {SIGHUP, SIGHUP}, 1, false},
+        {"a burst of 1000", {SIGTERM, SIGINT, SIGHUP, SIGINT}, 250, false},
+        {"SIGHUP, SIGTERM and SIGINT while held", {SIGHUP, SIGTERM, SIGINT}, 1, true},
+    };
+    Scratch scratch;
+    std::vector<std::unique_ptr<Rizare>> runs;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = "together" + std::to_string(i);
+        runs.push_back(std::make_unique<Rizare>(
+            scratch, name,
+            std::vector<std::string>{"--headless", "--scale=1", "--data-dir", scratch / (name + "/data"),
+                                     "--output", scratch / name},
+            Start{.stopAfter = {"-first-set.png"}}));
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        Rizare& run = *runs[i];
+        ASSERT_TRUE(run.comesToAStop()) << run.wait(5).err;
+        if (!c.whileHeld) {
+            run.resume();
+            ASSERT_TRUE(
+                testsupport::waitWithoutTurning([&] { return run.state() != 'T'; }, "rizare to go on"));
+        }
+        for (int time = 0; time < c.times; ++time)
+            for (int signal : c.signals)
+                run.signal(signal);
+        run.resume();
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(runs[i]->endsWithin(20)) << "it still waits in \"" << runs[i]->waitingIn() << "\"";
+        const Outcome o = runs[i]->wait();
+        EXPECT_TRUE(!o.exited && std::find(c.signals.begin(), c.signals.end(), o.status) != c.signals.end())
+            << "exited " << o.exited << " status " << o.status << "\n"
+            << o.err;
+        ASSERT_NO_FATAL_FAILURE(
+            expectTheWorkoutKept(scratch / ("together" + std::to_string(i) + "/data"), o));
+    }
+}
+
+// A person's second Ctrl-C, later than those that come together with the first (3 s), ends at
+// once a run whose main thread has not begun to answer the first: it does not wait for the
+// first one's own bound (10 s). The test holds the main thread as a debugger would, in the
+// middle of a workout; the person presses Ctrl-C again and again until the run ends.
+TEST(TerminalProcess, ALaterCtrlCEndsARunThatDoesNotAnswerAtOnce) {
+    using std::chrono::steady_clock;
+    constexpr auto kTogetherTime = std::chrono::seconds(3), kAnswerTime = std::chrono::seconds(10);
+    Scratch scratch;
+    const std::string data = scratch / "data";
+    Rizare held(scratch, "held",
+                {"--headless", "--scale=1", "--data-dir", data, "--output", scratch / "held"},
+                {.stopAfter = {"-first-set.png"}});
+    ASSERT_TRUE(held.comesToAStop()) << held.wait(5).err;
+    // The main thread (whose id is the process's) stays stopped when the others go on.
+    if (::ptrace(PTRACE_SEIZE, held.pid(), nullptr, nullptr) != 0) {
+        // A system that lets no process trace another (Yama's ptrace_scope 3).
+        if (errno == EPERM) GTEST_SKIP() << "this system lets no process hold another's thread";
+        FAIL() << std::strerror(errno);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(held.pid(), &status, __WALL), held.pid());
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    held.resume();
+    const auto othersGoOn = [&] {
+        std::error_code ec;
+        bool others = false;
+        for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(held.pid()) + "/task", ec)) {
+            const pid_t thread = std::atoi(task.path().filename().c_str());
+            const char state = processState(thread);
+            if (thread == held.pid() ? state != 't' : state == 'T' || state == 't') return false;
+            others = others || thread != held.pid();
+        }
+        return others;
+    };
+    ASSERT_TRUE(testsupport::waitWithoutTurning(othersGoOn, "the other threads to go on"));
+
+    const core::Descriptor end(static_cast<int>(::syscall(SYS_pidfd_open, held.pid(), 0)));
+    ASSERT_TRUE(end);
+    const auto first = steady_clock::now();
+    bool ended = false;
+    while (!ended && steady_clock::now() - first < 2 * kAnswerTime) {
+        // A press each tenth of a second, until the run has ended.
+        held.signal(SIGINT);
+        pollfd p{end.get(), POLLIN, 0};
+        ended = ::poll(&p, 1, 100) == 1;
+    }
+    const auto took = steady_clock::now() - first;
+    ASSERT_TRUE(ended);
+    EXPECT_GE(took, kTogetherTime);
+    EXPECT_LT(took, kAnswerTime) << "it ended by the first one's bound";
+    const Outcome o = held.wait();
+    EXPECT_TRUE(o.endedBy(SIGINT)) << "exited " << o.exited << " status " << o.status << "\n" << o.err;
 }
 
 } // namespace
