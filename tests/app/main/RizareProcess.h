@@ -125,8 +125,38 @@ struct Start {
 
 using testsupport::kSanitizedBuild;
 
-// Starts rizare with the arguments. The environment is the test's, with the data root,
-// configuration and display pointing nowhere the user keeps anything; `start` changes it.
+// The changes that make the test's environment rizare's: the data root, configuration and
+// display point nowhere the user keeps anything; `start` changes them.
+inline EnvironmentChanges rizareEnvironment(const Scratch& scratch, const Start& start) {
+    EnvironmentChanges changes = {{"DISPLAY", std::nullopt},
+                                  {"WAYLAND_DISPLAY", std::nullopt},
+                                  {"SDL_VIDEODRIVER", std::nullopt},
+                                  {"RIZARE_AUDIO", std::nullopt},
+                                  {"RIZARE_DATA_DIR", scratch / "user-data"},
+                                  {"RIZARE_CONFIG", scratch / "no-config.json"}};
+    if (!start.stopAfter.empty()) {
+        std::string texts;
+        for (const std::string& text : start.stopAfter)
+            texts += (texts.empty() ? "" : "\n") + text;
+        changes.push_back({"RIZARE_DEMO_STOP_AFTER", texts});
+    }
+    changes.insert(changes.end(), start.environment.begin(), start.environment.end());
+    return changes;
+}
+
+// The state of the process `pid` as the system tells it ('R' running, 'S' waiting, 'T'
+// stopped...); 0 once it has ended (an ended process that is not reaped yet is a zombie).
+inline char processState(pid_t pid) {
+    // "pid (name) state ...".
+    const std::string stat =
+        core::FileSystem::readFile("/proc/" + std::to_string(pid) + "/stat").value_or("");
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos || name + 2 >= stat.size()) return 0;
+    const char state = stat[name + 2];
+    return state == 'Z' || state == 'X' ? 0 : state;
+}
+
+// Starts rizare with the arguments, in the environment of rizareEnvironment().
 class Rizare {
 public:
     static constexpr int kWaitSeconds = 300;
@@ -134,20 +164,7 @@ public:
     Rizare(const Scratch& scratch, const std::string& name, std::vector<std::string> args, Start start = {})
         : _out(scratch / (name + ".out"))
         , _err(scratch / (name + ".err")) {
-        EnvironmentChanges changes = {{"DISPLAY", std::nullopt},
-                                      {"WAYLAND_DISPLAY", std::nullopt},
-                                      {"SDL_VIDEODRIVER", std::nullopt},
-                                      {"RIZARE_AUDIO", std::nullopt},
-                                      {"RIZARE_DATA_DIR", scratch / "user-data"},
-                                      {"RIZARE_CONFIG", scratch / "no-config.json"}};
-        if (!start.stopAfter.empty()) {
-            std::string texts;
-            for (const std::string& text : start.stopAfter)
-                texts += (texts.empty() ? "" : "\n") + text;
-            changes.push_back({"RIZARE_DEMO_STOP_AFTER", texts});
-        }
-        changes.insert(changes.end(), start.environment.begin(), start.environment.end());
-        std::vector<std::string> envText = environmentWith(changes);
+        std::vector<std::string> envText = environmentWith(rizareEnvironment(scratch, start));
 
         args.insert(args.begin(), RIZARE_EXECUTABLE);
         std::vector<char*> argv = nullEnded(args), envp = nullEnded(envText);
@@ -312,15 +329,7 @@ public:
 
     // The child's state as the system tells it ('R' running, 'S' waiting, 'T' stopped...); 0
     // once it has ended (an ended child that is not reaped yet is a zombie).
-    char state() const {
-        // "pid (name) state ...".
-        const std::string stat =
-            core::FileSystem::readFile("/proc/" + std::to_string(_pid) + "/stat").value_or("");
-        const size_t name = stat.rfind(')');
-        if (name == std::string::npos || name + 2 >= stat.size()) return 0;
-        const char state = stat[name + 2];
-        return state == 'Z' || state == 'X' ? 0 : state;
-    }
+    char state() const { return processState(_pid); }
 
     // Where in the kernel the child's main thread waits ("wait_for_partner", "do_sys_poll"),
     // "0" while it runs; empty once it has ended.

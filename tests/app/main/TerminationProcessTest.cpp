@@ -4,7 +4,8 @@
 // usual without one); the next start finds the workout. In the window, under a virtual
 // display, a signal ends the run the same way, and in the middle of a workout keeps it. Before
 // the launch, while the start waits for something that does not come, a signal ends the run at
-// once (a display that stops answering under the window: DisplayLossProcessTest.cpp).
+// once (a display that stops answering under the window: DisplayLossProcessTest.cpp). A
+// terminal that closes under its shell, and signals that come together: TerminalProcessTest.cpp.
 #include "RizareProcess.h"
 #include "StoredWorkouts.h"
 #include "VirtualDisplay.h"
