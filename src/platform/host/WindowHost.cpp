@@ -235,6 +235,25 @@ std::string silentOpening() {
     return silentOpeningReason();
 }
 
+// The display answered the probe: SDL's video starts on it with `driver`, within the opening's
+// deadline. False when it does not, with why in *failures (`sdlFailure` words SDL's error).
+bool videoStartsWithin(const std::string& kind, const std::string& display, const DisplayProbe& probe,
+                       std::chrono::steady_clock::time_point deadline, const char* driver,
+                       std::vector<std::string>* failures,
+                       const std::function<std::string(const std::string&)>& sdlFailure) {
+    openingBegins(kind, display, probe, deadline);
+    std::string error;
+    const bool started = startVideo(driver, &error).has_value();
+    if (DisplayWatch::openingTimedOut()) {
+        failures->push_back(silentOpening());
+        return false;
+    }
+    if (!started)
+        failures->push_back("the " + kind + " display \"" + display + "\" cannot be opened (" +
+                            sdlFailure(error) + ")");
+    return started;
+}
+
 // SDL tries the drivers of SDL_VIDEODRIVER in their order ("x11,wayland"), each until one
 // starts; it would wait for ever on a display that does not answer. The first display of
 // those drivers that answers (kept in *answered while SDL opens it) ends the asking, and so
@@ -319,25 +338,16 @@ bool WindowHost::displayAvailable(std::string* why) {
     if (!x11.empty()) {
         const auto deadline = openingDeadline();
         const DisplayProbe probe = DisplayProbe::x11(x11, deadline, kDisplayAnswerSeconds);
-        std::string error;
         if (probe.outcome() == DisplayProbe::Outcome::Silent) {
             failures.push_back(xDisplaySilent(x11, probe));
-        } else {
-            openingBegins("X", x11, probe, deadline);
-            const bool started = startVideo("x11", &error).has_value();
-            if (DisplayWatch::openingTimedOut())
-                failures.push_back(silentOpening());
-            else if (started)
-                return answer(true);
-            else
-                failures.push_back("the X display \"" + x11 + "\" cannot be opened (" +
-                                   xDisplayFailure(x11, error) + ")");
+        } else if (videoStartsWithin("X", x11, probe, deadline, "x11", &failures,
+                                     [&](const std::string& error) { return xDisplayFailure(x11, error); })) {
+            return answer(true);
         }
     }
     if (!wayland.empty()) {
         const std::string socket = waylandSocket(wayland);
         std::error_code ec;
-        std::string error;
         if (socket.empty()) {
             failures.push_back("the Wayland display \"" + wayland +
                                "\" cannot be found (XDG_RUNTIME_DIR is not set)");
@@ -349,16 +359,9 @@ bool WindowHost::displayAvailable(std::string* why) {
             const DisplayProbe probe = DisplayProbe::wayland(socket, deadline, kDisplayAnswerSeconds);
             if (probe.outcome() == DisplayProbe::Outcome::Silent) {
                 failures.push_back(waylandDisplaySilent(wayland, probe));
-            } else {
-                openingBegins("Wayland", wayland, probe, deadline);
-                const bool started = startVideo("wayland", &error).has_value();
-                if (DisplayWatch::openingTimedOut())
-                    failures.push_back(silentOpening());
-                else if (started)
-                    return answer(true);
-                else
-                    failures.push_back("the Wayland display \"" + wayland + "\" cannot be opened (" + error +
-                                       ")");
+            } else if (videoStartsWithin("Wayland", wayland, probe, deadline, "wayland", &failures,
+                                         [](const std::string& error) { return error; })) {
+                return answer(true);
             }
         }
     }

@@ -183,9 +183,9 @@ protected:
         tap(flow->startViewController()->emailButton);
         fillEmailAndNames("nina@example.com", "Nina", "Neu");
     }
-    // The registration's last steps from the body data on: born on 17 May 1990, the next step
-    // as it comes, the height step; then the time the service takes to create the account.
-    void finishRegistration() {
+    // The registration's steps from the body data to the height step: born on 17 May 1990, the
+    // next step as it comes.
+    void registerBodyDataUpToTheHeight() {
         auto info = stepAs<ZVRegisterUserInfoViewController>();
         ASSERT_TRUE(info);
         core::DateComponents birthday;
@@ -196,6 +196,11 @@ protected:
         next();
         next();
         ASSERT_TRUE(stepAs<ZVRegisterHeightViewController>());
+    }
+    // The registration's last steps from the body data on, then the time the service takes to
+    // create the account.
+    void finishRegistration() {
+        ASSERT_NO_FATAL_FAILURE(registerBodyDataUpToTheHeight());
         next();
         runFor(10);
     }

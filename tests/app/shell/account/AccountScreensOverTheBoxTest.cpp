@@ -338,16 +338,7 @@ TEST_F(AccountScreensOverTheBoxTest, aLinkOverTheBoxLeavesTheRequestsAnswerForTh
 TEST_F(AccountScreensOverTheBoxTest, registerPressedAgainWaitsForTheRegistrationOnItsWay) {
     launchApp();
     ASSERT_NO_FATAL_FAILURE(registerEmailAndNames());
-    auto info = stepAs<ZVRegisterUserInfoViewController>();
-    ASSERT_TRUE(info);
-    core::DateComponents birthday;
-    birthday.year = 1990;
-    birthday.month = 5;
-    birthday.day = 17;
-    info->birthdayPicker->setDate(*core::Calendar::current().dateFromComponents(birthday));
-    next();
-    next();
-    ASSERT_TRUE(stepAs<ZVRegisterHeightViewController>());
+    ASSERT_NO_FATAL_FAILURE(registerBodyDataUpToTheHeight());
 
     service->addFault(fakews::Fault::hold("/auth/register"));
     click(loginFlow()->nextButton, false);
