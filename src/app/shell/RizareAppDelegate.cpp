@@ -274,6 +274,7 @@ void RizareAppDelegate::performLaunchSetup() {
     if (!persistentStoreCoordinator())
         return noteStoreProblem(storeOpenError().value_or(
             store::makeError(store::ErrorCode::StoreUnavailable, "the store cannot be opened")));
+    addPackagedTrainingsPlansIfNone();
     // 5. Voices: anything but the five built-in voices is rebuilt.
     // A read-only store keeps the voices it has; the voice feedback then offers those (the
     // failure is logged).

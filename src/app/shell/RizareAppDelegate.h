@@ -235,6 +235,10 @@ protected:
     std::string storeWriteFailure();
     // Instead of the start-up screen: the problem, and "Quit".
     void showStoreProblem();
+    // A store of this model that holds no plan level at all (one that an earlier version began
+    // in a file that held nothing) gets the packaged plans, so that a level can be chosen; one
+    // line says so, or why it could not.
+    void addPackagedTrainingsPlansIfNone();
     std::shared_ptr<const store::Model> compiledModelNamed(const std::string& name) const override;
 
 private:

@@ -4,12 +4,18 @@
 // and can only quit).
 #include "app/shell/RizareAppDelegate.h"
 
+#include "app/database/RizareDatabase.h"
+#include "app/database/RizareModel.h"
 #include "app/shell/DataFolderAlert.h"
 #include "common/ZVLocalization.h"
+#include "core/Bundle.h"
+#include "core/Crypto.h"
 #include "core/DispatchQueue.h"
+#include "core/FileSystem.h"
 #include "core/Format.h"
 #include "core/Log.h"
 #include "core/RunLoop.h"
+#include "store/Context.h"
 #include "store/Error.h"
 #include "store/PersistentStore.h"
 #include "ui/AlertView.h"
@@ -27,6 +33,38 @@ void RizareAppDelegate::persistentStoreWasSetAside(const std::string& keptPath) 
     // The store opens in the middle of the launch (or of a fetch): the alert comes after it.
     core::DispatchQueue::main()->async(
         [title, message] { ui::AlertView::create(title, message, {}, localized("OK", "OK"))->show(); });
+}
+
+void RizareAppDelegate::addPackagedTrainingsPlansIfNone() {
+    if (!_database || _database->numberOfTrainingsPlans().value_or(1) > 0) return;
+    const std::string path = storePath();
+    const std::optional<std::string> packaged =
+        core::Bundle::main()->pathForResource(RizareModel::kName, "sqlite");
+    if (!packaged) {
+        core::logError(
+            "app", "the store %@ holds no training plan, and the package has none: no level can be chosen",
+            path);
+        return;
+    }
+    // The package's own file is never opened as a store (which writes): a copy of it is.
+    const std::string folder = core::Folders::temporaryDirectory();
+    const std::string copy = core::FileSystem::join(folder, "packaged-" + core::uuidString() + ".sqlite");
+    std::optional<std::string> bytes = core::FileSystem::readFile(*packaged);
+    bool added = false;
+    if (bytes && core::FileSystem::createDirectories(folder) &&
+        core::FileSystem::writeAtomically(copy, *bytes, 0600)) {
+        auto source = store::PersistentStore::create(copy, managedObjectModel());
+        added = source->open() && _database->addTrainingsPlansFromContext(store::Context::createRoot(source));
+        source->close();
+    }
+    for (const char* suffix : {"", "-wal", "-shm"})
+        core::FileSystem::removeItem(copy + suffix);
+    if (added)
+        core::logWarning("app", "the store %@ held no training plan; the packaged plans are added to it",
+                         path);
+    else
+        core::logError(
+            "app", "the store %@ holds no training plan, and the packaged plans could not be added", path);
 }
 
 void RizareAppDelegate::noteStoreProblem(const core::Error& openError) {
