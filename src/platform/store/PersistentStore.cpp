@@ -482,9 +482,17 @@ struct PersistentStore::Impl {
     // While the store is open, no other process may read or write its file (ProcessHold),
     // waiting as long as SQLite waits for a lock; the file must be read in WAL already.
     bool keepOthersOut(core::Error& error) {
-        if (ProcessHold::take(path, lockWait, &heldFile)) return true;
-        busy = true;
-        return setError(&error, ErrorCode::InUse, path + " is in use by another program");
+        std::string reason;
+        switch (ProcessHold::take(path, lockWait, &heldFile, &reason)) {
+        case ProcessHold::Taken::Held:
+            return true;
+        case ProcessHold::Taken::InUse:
+            busy = true;
+            return setError(&error, ErrorCode::InUse, path + " is in use by another program");
+        case ProcessHold::Taken::Failed:
+            break;
+        }
+        return setError(&error, ErrorCode::StoreUnavailable, reason);
     }
     // The opening failed because another program holds the file: says so, with who it is.
     bool heldElsewhere(core::Error& error) const;

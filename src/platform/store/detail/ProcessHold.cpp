@@ -3,6 +3,7 @@
 #include "core/DataFile.h"
 #include "core/Shown.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -33,8 +34,12 @@ constexpr off_t kSharedSize = 510;
 
 struct Held {
     ProcessHold::FileKey key;
-    std::vector<int> descriptors;
+    // The descriptor opened for the hold, closed only at the release; the one the hold is
+    // taken with, -1 when that is not the file (replaced as it was opened).
+    int descriptor = -1;
+    int holdWith = -1;
     int stores = 0;
+    bool holding = false;
 };
 
 struct Holds {
@@ -66,58 +71,68 @@ std::optional<ProcessHold::FileKey> keyOf(const std::string& path) {
 
 } // namespace
 
-bool ProcessHold::take(const std::string& path, double seconds, std::optional<FileKey>* key) {
+ProcessHold::Taken ProcessHold::take(const std::string& path, double seconds, std::optional<FileKey>* key,
+                                     std::string* reason) {
     Holds& all = holds();
-    std::unique_lock guard(all.mutex);
+    // Held while waiting too: two stores of the process on one file take it one after the other.
+    std::lock_guard guard(all.mutex);
     key->reset();
-    std::optional<FileKey> file = keyOf(path);
-    if (!file) return false;
-    *key = file;
-    for (Held& held : all.held) {
-        if (held.key != *file) continue;
-        // Another store of this process holds it already.
-        ++held.stores;
-        return true;
+    const std::optional<FileKey> file = keyOf(path);
+    if (!file) {
+        if (reason) *reason = path + " is no longer there";
+        return Taken::Failed;
     }
-    const int fd = core::DataFile::open(path, O_RDWR);
-    struct stat opened {};
-    all.held.push_back({*file, {}, 1});
-    if (fd < 0) return false;
-    // Kept until the release even when it is not the file looked at (replaced meanwhile):
-    // closing it could drop locks.
-    all.held.back().descriptors.push_back(fd);
-    if (::fstat(fd, &opened) != 0 || FileKey(opened.st_dev, opened.st_ino) != *file) return false;
-    guard.unlock();
+    auto entry =
+        std::find_if(all.held.begin(), all.held.end(), [&](const Held& h) { return h.key == *file; });
+    if (entry == all.held.end()) {
+        std::string why;
+        const int fd = core::DataFile::open(path, O_RDWR, 0600, &why);
+        if (fd < 0) {
+            if (reason) *reason = "cannot open " + path + ": " + why;
+            return Taken::Failed;
+        }
+        // Kept until the release even when it is not the file looked at (replaced meanwhile):
+        // closing it could drop locks.
+        struct stat opened {};
+        const bool same = ::fstat(fd, &opened) == 0 && FileKey(opened.st_dev, opened.st_ino) == *file;
+        entry = all.held.insert(all.held.end(), Held{*file, fd, same ? fd : -1, 0, false});
+    }
+    *key = file;
+    ++entry->stores;
+    if (entry->holding) return Taken::Held;
+    if (entry->holdWith < 0) {
+        if (reason) *reason = path + " was replaced while it was opened";
+        return Taken::Failed;
+    }
+    const int fd = entry->holdWith;
 
     // Once the pending byte is ours no other process begins to read; those that read already
     // are waited for.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     bool pending = false;
-    bool held = false;
     for (;;) {
         pending = pending || lockRange(fd, F_WRLCK, kPendingByte, 1);
-        held = pending && lockRange(fd, F_WRLCK, kSharedFirst, kSharedSize);
-        if (held || std::chrono::steady_clock::now() >= deadline) break;
+        entry->holding = pending && lockRange(fd, F_WRLCK, kSharedFirst, kSharedSize);
+        if (entry->holding || std::chrono::steady_clock::now() >= deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (pending) lockRange(fd, F_UNLCK, kPendingByte, 1);
-    return held;
+    return entry->holding ? Taken::Held : Taken::InUse;
 }
 
 void ProcessHold::release(const FileKey& key) {
     Holds& all = holds();
-    std::vector<int> descriptors;
+    int descriptor = -1;
     {
         std::lock_guard guard(all.mutex);
         for (auto it = all.held.begin(); it != all.held.end(); ++it) {
             if (it->key != key || --it->stores > 0) continue;
-            descriptors = std::move(it->descriptors);
+            descriptor = it->descriptor;
             all.held.erase(it);
             break;
         }
     }
-    for (int fd : descriptors)
-        ::close(fd);
+    if (descriptor >= 0) ::close(descriptor);
 }
 
 std::string ProcessHold::holderOf(const std::string& path) {

@@ -22,11 +22,17 @@ class ProcessHold {
 public:
     using FileKey = std::pair<dev_t, ino_t>;
 
+    enum class Taken {
+        Held,   // no other process can read or write the file now
+        InUse,  // another process still reads or writes the file after the wait
+        Failed, // the file cannot be opened for the hold (*reason says why)
+    };
     // Takes the hold on the file at `path`, which this process's SQLite connection has open and
-    // reads (in WAL, it keeps its shared lock while open). The hold is counted for the file
-    // whether or not it could be had (release it once the connection is closed); false when
-    // another process still reads or writes the file after `seconds`.
-    static bool take(const std::string& path, double seconds, std::optional<FileKey>* key);
+    // reads (in WAL, it keeps its shared lock while open), waiting up to `seconds`. Unless it
+    // failed, the hold is counted for the file in *key, whether or not it could be had: release
+    // it once the connection is closed.
+    static Taken take(const std::string& path, double seconds, std::optional<FileKey>* key,
+                      std::string* reason = nullptr);
     // One store of the process no longer has the file open; the last one lets it go.
     static void release(const FileKey& key);
 
