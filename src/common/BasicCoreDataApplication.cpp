@@ -101,9 +101,11 @@ std::string BasicCoreDataApplication::storeUrl() const {
 
 bool BasicCoreDataApplication::setupInitialDatabaseIfNotExists(core::Error* error) {
     const std::string path = storePath();
-    // A file of 0 bytes (what a shell leaves that was asked about a store not there) holds no
-    // store: opened as one it would get the tables without the plans, for good.
-    const store::StoreFileState state = store::storeFileState(path);
+    // A file that holds nothing (0 bytes, as a shell leaves it that was asked about a store not
+    // there; 1 byte; a database without tables) holds no store: begun as one it would get the
+    // tables without the plans, for good.
+    std::string held;
+    const store::StoreFileState state = store::storeFileState(path, &held);
     if (state != store::StoreFileState::Missing && state != store::StoreFileState::Empty) return true;
     auto name = dataModelName();
     if (!name) return true;
@@ -114,7 +116,7 @@ bool BasicCoreDataApplication::setupInitialDatabaseIfNotExists(core::Error* erro
     if (!bytes) reason = "the packaged store " + *packaged + " cannot be read";
     if (bytes && state == store::StoreFileState::Empty) {
         if (store::replaceEmptyStoreFile(path, *bytes, &reason)) {
-            core::logWarning("", "the store %@ was an empty file; the packaged store takes its place", path);
+            core::logWarning("", "the store %@ was %@; the packaged store takes its place", path, held);
             return true;
         }
         // Written meanwhile by someone else: opening tells what it holds now.

@@ -46,9 +46,10 @@ public:
     std::string storeUrl() const;
 
     // Copies the packaged store (resource named after the model, type "sqlite") to storePath()
-    // when no file is there yet, or only an empty one (0 bytes, no journal holding anything),
-    // which the copy replaces (one line says so). Any other file is never replaced. The copy is whole or
-    // not there: false, with the reason (the system's: "No space left on device") in *error,
+    // when no file is there yet, or only one that holds nothing (store/EmptyStore.h: 0 or 1
+    // byte, a database without tables, with no journal holding anything), which the copy
+    // replaces (one line says so). Any other file is never replaced. The copy is whole or not
+    // there: false, with the reason (the system's: "No space left on device") in *error,
     // when the package has a store that could not be copied. Without a packaged store the
     // store starts empty.
     bool setupInitialDatabaseIfNotExists(core::Error* error = nullptr);

@@ -135,6 +135,12 @@ public:
     std::vector<TrainingsPlanEntity> allTrainingsPlans(const std::string& name);
     TrainingsPlanEntity trainingsPlanForLevel(int level);
     TrainingsDayEntity trainingsDayInLevel(int day, int level);
+    // How many plan levels the store holds, of any plan family; none when it cannot be read.
+    std::optional<size_t> numberOfTrainingsPlans();
+    // Adds every plan level of `source` (a context of another store of this model) with its days
+    // and their sets, in their order, in one save. False when the store refused them: then
+    // nothing is added.
+    [[nodiscard]] bool addTrainingsPlansFromContext(const std::shared_ptr<store::Context>& source);
 
     // --- Statistics of the history ---
 

@@ -5,6 +5,8 @@
 #include "store/Context.h"
 #include "store/Predicate.h"
 
+#include <functional>
+
 using store::Predicate;
 
 bool RizareDatabase::progressTrainingsDayInLevelForUser(const UserEntity& user) {
@@ -94,4 +96,46 @@ TrainingsDayEntity RizareDatabase::trainingsDayInLevel(int day, int level) {
     return TrainingsDayEntity(fetchSingleResult(fetchRequestForEntityPredicate(
         TrainingsDayEntity::kEntityName,
         Predicate::equal("day", day) && Predicate::equal("trainingsPlan.level", level))));
+}
+
+std::optional<size_t> RizareDatabase::numberOfTrainingsPlans() {
+    auto c = context();
+    return c ? c->count(fetchRequestForEntityPredicate(TrainingsPlanEntity::kEntityName, std::nullopt))
+             : std::nullopt;
+}
+
+namespace {
+
+// Every attribute of `from` set on `to`, an object of the same entity in another store.
+bool copyAttributes(const store::Object& from, store::Object& to) {
+    for (const auto& attribute : from.entity().attributes())
+        if (!to.setValue(attribute.name, from.value(attribute.name))) return false;
+    return true;
+}
+
+} // namespace
+
+bool RizareDatabase::addTrainingsPlansFromContext(const std::shared_ptr<store::Context>& source) {
+    constexpr const char* kOperation = "training plans";
+    auto c = contextForWriting(kOperation);
+    if (!c || !source) return false;
+    // A copy of each row, and of each of its members in their order, down to the sets.
+    const std::function<bool(const store::Object&, store::Object&)> copyTree = [&](const store::Object& from,
+                                                                                   store::Object& to) {
+        if (!copyAttributes(from, to)) return false;
+        const char* members = from.entity().name() == TrainingsPlanEntity::kEntityName  ? "days"
+                              : from.entity().name() == TrainingsDayEntity::kEntityName ? "sets"
+                                                                                        : nullptr;
+        if (!members) return true;
+        for (const auto& member : from.toMany(members)) {
+            auto copy = insert(c, member->entity().name().c_str());
+            if (!copy || !copyTree(*member, *copy) || !to.addToMany(members, copy)) return false;
+        }
+        return true;
+    };
+    for (const auto& plan : source->fetch(store::FetchRequest(TrainingsPlanEntity::kEntityName))) {
+        auto copy = insert(c, TrainingsPlanEntity::kEntityName);
+        if (!copy || !copyTree(*plan, *copy)) return abandonWrite(kOperation);
+    }
+    return save();
 }

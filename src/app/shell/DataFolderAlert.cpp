@@ -46,6 +46,17 @@ void DataFolderAlert::showFolder(const std::string& folder, const std::string& r
         folder, reason, std::move(quit));
 }
 
+void DataFolderAlert::showStoreInUse(const std::string& file, const std::string& holder,
+                                     std::function<void()> quit) {
+    showWithQuit(
+        localized("Your data is in use", "another run of the application uses the data folder (title)"),
+        core::format(localized("The file %@ is in use by another program (%@). Close that program, then "
+                               "start the application again.",
+                               "another program holds a store of the application: file, the program"),
+                     file, holder.empty() ? std::string("?") : holder),
+        std::move(quit));
+}
+
 void DataFolderAlert::showInUse(const std::string& folder, pid_t holder, std::function<void()> quit) {
     const std::string process = holder > 0 ? std::to_string(holder) : std::string("?");
     showWithQuit(

@@ -50,6 +50,7 @@
 #include "sdk/MailComposeViewController.h"
 #include "sdk/RewardsService.h"
 #include "store/EmptyStore.h"
+#include "store/Error.h"
 #include "store/PersistentStore.h"
 #include "ui/AlertView.h"
 #include "ui/Appearance.h"
@@ -271,7 +272,9 @@ void RizareAppDelegate::performLaunchSetup() {
     std::weak_ptr<RizareAppDelegate> weakSelf = self;
     if (!copied) return noteStoreProblem(copyError.message);
     if (!persistentStoreCoordinator())
-        return noteStoreProblem(storeOpenError() ? storeOpenError()->message : "the store cannot be opened");
+        return noteStoreProblem(storeOpenError().value_or(
+            store::makeError(store::ErrorCode::StoreUnavailable, "the store cannot be opened")));
+    addPackagedTrainingsPlansIfNone();
     // 5. Voices: anything but the five built-in voices is rebuilt.
     // A read-only store keeps the voices it has; the voice feedback then offers those (the
     // failure is logged).
@@ -314,6 +317,11 @@ void RizareAppDelegate::performLaunchSetup() {
     _meModule->setUiDelegate(std::static_pointer_cast<ZVMeModuleUIDelegate>(self));
     _meModule->addUserDelegate(std::static_pointer_cast<ZVMeModuleUserDelegate>(self));
     _meModule->enableGamificationModule();
+    // What a sync brings (the badges, the account's own changes) would be lost with a store of
+    // the account that another program holds: the launch stops before anything is trained, as
+    // for the application's store.
+    if (std::optional<core::Error> held = ZVDatabase::storeHeldByAnotherProgram())
+        return noteStoreProblem(*held);
     if (!_meModule->shouldPresentLoginViewController()) _listenToUserAuthenticationFailure();
 
     // 12. Leaderboards.

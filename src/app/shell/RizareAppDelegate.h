@@ -229,9 +229,16 @@ protected:
     // Notes a store that cannot be used at launch (the reason given, or that of its last
     // refused write) and logs it.
     void noteStoreProblem(const std::string& reason);
+    // The same for a store that could not be opened: one that another program holds is named
+    // with that program, and the user is told to close it.
+    void noteStoreProblem(const core::Error& openError);
     std::string storeWriteFailure();
     // Instead of the start-up screen: the problem, and "Quit".
     void showStoreProblem();
+    // A store of this model that holds no plan level at all (one that an earlier version began
+    // in a file that held nothing) gets the packaged plans, so that a level can be chosen; one
+    // line says so, or why it could not.
+    void addPackagedTrainingsPlansIfNone();
     std::shared_ptr<const store::Model> compiledModelNamed(const std::string& name) const override;
 
 private:
@@ -296,6 +303,8 @@ private:
     bool _launchScreenShown = false;
     std::vector<std::string> _urlsAwaitingLaunch;
     std::optional<core::Folders::Problem> _storeProblem;
+    // The store that another program holds, and that program, when that is the problem.
+    std::optional<std::pair<std::string, std::string>> _storeHeldElsewhere;
 };
 
 // Every object reaches the application delegate through this (null before launch).

@@ -222,7 +222,10 @@ bool RizareDemo::answerAlert(const std::string& picture, bool acceptOffer) {
 // demonstration's, whichever user was current when.
 std::vector<RizareWorkoutEntity> RizareDemo::trainedWorkouts() const {
     std::vector<RizareWorkoutEntity> trained;
-    std::shared_ptr<store::Context> context = _delegate ? _delegate->managedObjectContext() : nullptr;
+    // A store the launch could not use is not tried again (another program may hold it: each
+    // try waits for it).
+    if (!_delegate || !_delegate->database()) return trained;
+    std::shared_ptr<store::Context> context = _delegate->managedObjectContext();
     if (!context) return trained;
     store::FetchRequest request = _delegate->database()->fetchRequestForEntityPredicate(
         RizareWorkoutEntity::kEntityName,

@@ -14,7 +14,7 @@ namespace store {
 
 namespace {
 
-constexpr const char* kJournals[] = {"-wal", "-shm"};
+constexpr const char* kJournals[] = {"-wal", "-shm", "-journal"};
 
 bool exists(const std::string& path) {
     std::error_code ec;

@@ -18,6 +18,7 @@ enum class ErrorCode : int64_t {
     Database = 5,         // SQLite reported an error
     ReadOnly = 6,         // the store file may be read but not written
     Moved = 7,            // the file at the store's path is no longer the one it has open
+    InUse = 8,            // another program holds the file, so the store cannot have it to itself
 };
 
 inline core::Error makeError(ErrorCode code, std::string message) {
@@ -44,6 +45,11 @@ inline bool isDamagedStoreError(const core::Error& error) {
     auto it = error.userInfo.find(kDamagedStoreKey);
     return error.domain == kStoreErrorDomain && it != error.userInfo.end() && it->second.boolOr(false);
 }
+
+// In the userInfo of an InUse error: the file (text), and the program that holds it as the
+// system tells it ("sqlite3, process 4242"; empty when it cannot be told).
+inline constexpr char kInUseFileKey[] = "file";
+inline constexpr char kInUseHolderKey[] = "holder";
 
 // The store's code of an error; none for errors of other domains.
 inline std::optional<ErrorCode> storeErrorCode(const core::Error& error) {

@@ -4,7 +4,9 @@
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "store/EmptyStore.h"
+#include "store/detail/ProcessHold.h"
 #include "store/detail/SqlSchema.h"
+#include "store/detail/SqliteFile.h"
 
 #include <sqlite3.h>
 
@@ -24,6 +26,9 @@ namespace store {
 using namespace detail;
 
 namespace {
+
+// How long a store waits for a lock that another connection holds, at the opening as in a save.
+constexpr int kBusySeconds = 5;
 
 struct StmtDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -214,12 +219,6 @@ void tightenPermissions(const std::string& path) {
     if (::fstat(fd, &st) == 0 && st.st_nlink == 1 && (st.st_mode & 077)) ::fchmod(fd, st.st_mode & 0700);
 }
 
-// How SQLite opens a store: below the data root it refuses a symbolic link anywhere on the way
-// (the root is handed over resolved, as it may be a link), the store's journals included.
-int noFollowFlag(const std::string& path) {
-    return core::DataFile::isBelowDataRoot(path) ? SQLITE_OPEN_NOFOLLOW : 0;
-}
-
 } // namespace
 
 struct PersistentStore::Impl {
@@ -236,6 +235,17 @@ struct PersistentStore::Impl {
     bool movedLogged = false;
     // Whether a write() is under way: the commit hook refuses a commit made anywhere else.
     bool writing = false;
+    // Whether the file was made (or put in the place of one that held nothing) by the opening
+    // under way: only such a file is a store to begin.
+    bool madeHere = false;
+    // Whether SQLite found the file held by another connection since the opening began.
+    mutable bool busy = false;
+    // The file kept from other processes while the store has it open (ProcessHold).
+    std::optional<ProcessHold::FileKey> heldFile;
+    // How long an opening waits for a lock another program holds, and how long the one under
+    // way does: a try after one that found the file in use does not wait again.
+    double lockWaitSet = kBusySeconds;
+    double lockWait = kBusySeconds;
     // The journal files beside the file while the store has it open (device and inode), to
     // know them from others at close.
     std::optional<std::pair<dev_t, ino_t>> wal, shm;
@@ -276,13 +286,20 @@ struct PersistentStore::Impl {
         } else if (db) {
             // The last connection to close removes the journal files once their pages are in
             // the file; the checkpoint first leaves nothing for it to do (and works where the
-            // removal cannot, for a file another process still has open).
+            // removal cannot, for a file another process still has open). It does not wait for
+            // another program that holds the file (an opening that found it in use): the
+            // journal then keeps the pages for the next opening.
+            sqlite3_busy_timeout(db, 0);
             sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
             sqlite3_close_v2(db);
         }
         db = nullptr;
         wal.reset();
         shm.reset();
+        // Only once the connection is closed: the hold's descriptor takes the process's locks
+        // on the file with it.
+        if (heldFile) ProcessHold::release(*heldFile);
+        heldFile.reset();
     }
 
     // The file is not a readable store: its bytes are damaged, or it is some other file. The
@@ -297,7 +314,10 @@ struct PersistentStore::Impl {
     }
     bool readFailure(core::Error& error) const { return sqliteSaysDamaged() ? damaged(error) : false; }
 
+    void noteBusy() const { busy = busy || (db && (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY); }
+
     bool dbError(core::Error* error, const std::string& what) const {
+        noteBusy();
         return setError(error, ErrorCode::Database, what + ": " + sqliteReason(db));
     }
 
@@ -305,6 +325,7 @@ struct PersistentStore::Impl {
         char* message = nullptr;
         if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK) return true;
         sqlite3_free(message);
+        noteBusy();
         const std::string text = sqliteReason(db);
         return setError(error, ErrorCode::Database, text + " (in " + sql.substr(0, 80) + ")");
     }
@@ -458,6 +479,24 @@ struct PersistentStore::Impl {
             ::unlinkat(where->folder.get(), where->name.c_str(), 0);
     }
 
+    // While the store is open, no other process may read or write its file (ProcessHold),
+    // waiting as long as SQLite waits for a lock; the file must be read in WAL already.
+    bool keepOthersOut(core::Error& error) {
+        std::string reason;
+        switch (ProcessHold::take(path, lockWait, &heldFile, &reason)) {
+        case ProcessHold::Taken::Held:
+            return true;
+        case ProcessHold::Taken::InUse:
+            busy = true;
+            return setError(&error, ErrorCode::InUse, path + " is in use by another program");
+        case ProcessHold::Taken::Failed:
+            break;
+        }
+        return setError(&error, ErrorCode::StoreUnavailable, reason);
+    }
+    // The opening failed because another program holds the file: says so, with who it is.
+    bool heldElsewhere(core::Error& error) const;
+
     bool openLocked(core::Error& error);
     bool migrate(core::Error& error);
     bool prepareStatements(core::Error& error);
@@ -467,32 +506,12 @@ struct PersistentStore::Impl {
 
 namespace {
 
-// "file:" URI of a path: the characters a URI gives a meaning to are escaped.
-std::string fileUri(const std::string& path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (char c : path) {
-        auto byte = static_cast<unsigned char>(c);
-        if (c == '%' || c == '?' || c == '#' || byte < 0x21 || byte == 0x7f) {
-            uri += '%';
-            uri += kHex[byte >> 4];
-            uri += kHex[byte & 0xf];
-        } else {
-            uri += c;
-        }
-    }
-    return uri;
-}
-
 // Reads the schema of an existing file without writing anything, journals included (a
 // connection that fails later may still checkpoint or remove a journal when it closes): a
 // damaged file is found before the store opens it for writing.
 bool probeReadable(const std::string& path, core::Error& error) {
     sqlite3* probe = nullptr;
-    const std::string uri = fileUri(core::DataFile::pathForOpeningByName(path)) + "?immutable=1";
-    int rc = sqlite3_open_v2(
-        uri.c_str(), &probe,
-        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX | noFollowFlag(path), nullptr);
+    int rc = sqlite3_open_v2(lookingUri(path).c_str(), &probe, lookingFlags(path), nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_stmt* s = nullptr;
         rc = sqlite3_prepare_v2(probe, "SELECT name FROM sqlite_master", -1, &s, nullptr);
@@ -518,17 +537,29 @@ bool PersistentStore::Impl::openLocked(core::Error& error) {
     // below a folder that is a link.
     if (auto problem = core::DataFile::problem(path, {.writtenInPlace = true}))
         return setError(&error, ErrorCode::StoreUnavailable, "cannot open " + path + ": " + *problem);
+    busy = false;
+    lockWait = lastError && storeErrorCode(*lastError) == ErrorCode::InUse ? 0 : lockWaitSet;
     const std::optional<mode_t> mode = core::FileSystem::permissions(path);
     const bool existed = mode.has_value();
-    const StoreFileState state = existed ? storeFileState(path) : StoreFileState::Missing;
+    std::string whatItWas;
+    const StoreFileState state = existed ? storeFileState(path, &whatItWas) : StoreFileState::Missing;
     if (state == StoreFileState::EmptyWithJournal) {
-        // SQLite would drop the journal of an empty file as a remnant, and with it whatever of
-        // the store sits there alone.
+        // SQLite would drop the journal of an empty file as a remnant (or apply it to a
+        // database), and with it whatever of the store sits there alone.
         setError(&error, ErrorCode::StoreUnavailable,
-                 path + " is empty while its journal " + path + "-wal holds pages of it");
+                 path + " is " + whatItWas + " while a journal beside it holds pages of it");
         return damaged(error);
     }
-    if (existed && !probeReadable(path, error)) return false;
+    if (state == StoreFileState::Empty) {
+        // A file that holds nothing is no store to begin in: a new one takes its place.
+        std::string reason;
+        if (!replaceEmptyStoreFile(path, "", &reason))
+            return setError(&error, ErrorCode::StoreUnavailable, "cannot replace " + path + ": " + reason);
+    } else if (existed && !probeReadable(path, error)) {
+        return false;
+    }
+    // Only a file made here is a store to begin: any other without tables was not ours.
+    madeHere = state != StoreFileState::Other;
     if (!existed) {
         PersistentStore::removeJournalsWithoutStore(path);
         // Create the file ourselves so that SQLite (and its -wal and -shm files, which copy
@@ -553,7 +584,7 @@ bool PersistentStore::Impl::openLocked(core::Error& error) {
         return setError(&error, ErrorCode::StoreUnavailable, "cannot open " + path + ": " + message);
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, static_cast<int>(lockWait * 1000));
     sqlite3_commit_hook(db, refuseCommitOutsideWrite, this);
     // SQLite opens a file it may not write read-only by itself.
     readOnly = readOnly || sqlite3_db_readonly(db, "main") == 1;
@@ -561,6 +592,7 @@ bool PersistentStore::Impl::openLocked(core::Error& error) {
     if (!migrate(error)) {
         close();
         if (!existed) core::FileSystem::removeItem(path);
+        if (busy) return heldElsewhere(error);
         error.code = static_cast<int64_t>(ErrorCode::StoreUnavailable);
         return false;
     }
@@ -568,15 +600,28 @@ bool PersistentStore::Impl::openLocked(core::Error& error) {
     // Switching a new file to WAL writes its header (a file in WAL already takes nothing).
     auto switchToWal = [&](core::Error* why) { return exec("PRAGMA journal_mode=WAL", why); };
     const bool walMode = readOnly || write(std::nullopt, &e, switchToWal, false);
-    if (!walMode || !exec("PRAGMA synchronous=FULL", &e) || !prepareStatements(e)) {
+    // A read in WAL makes the journals, and keeps the shared lock that the hold needs.
+    if (walMode) rememberJournals();
+    if (!walMode || !exec("PRAGMA synchronous=FULL", &e) || !prepareStatements(e) ||
+        (!readOnly && !keepOthersOut(e))) {
         close();
+        if (busy) return heldElsewhere(error);
         error = makeError(ErrorCode::StoreUnavailable, e.message);
         return false;
     }
-    rememberJournals();
+    sqlite3_busy_timeout(db, kBusySeconds * 1000);
     if (state == StoreFileState::Empty)
-        core::logWarning("store", "%@ was an empty file; it begins as a new store", path);
+        core::logWarning("store", "%@ was %@; it begins as a new store", path, whatItWas);
     return true;
+}
+
+bool PersistentStore::Impl::heldElsewhere(core::Error& error) const {
+    const std::string holder = ProcessHold::holderOf(path);
+    setError(&error, ErrorCode::InUse,
+             path + " is in use by another program" + (holder.empty() ? "" : " (" + holder + ")"));
+    error.userInfo[kInUseFileKey] = core::Value(path);
+    error.userInfo[kInUseHolderKey] = core::Value(holder);
+    return false;
 }
 
 bool PersistentStore::Impl::migrate(core::Error& error) {
@@ -598,7 +643,7 @@ bool PersistentStore::Impl::migrate(core::Error& error) {
         }
     }
     const bool fresh = tables.empty();
-    if (!fresh && !tables.count("st_meta")) {
+    if ((fresh && !madeHere) || (!fresh && !tables.count("st_meta"))) {
         setError(&error, ErrorCode::StoreUnavailable, path + " holds no store");
         return damaged(error);
     }
@@ -841,6 +886,11 @@ bool PersistentStore::isOpen() const {
 bool PersistentStore::isReadOnly() const {
     std::lock_guard lock(_impl->mutex);
     return _impl->db != nullptr && _impl->readOnly;
+}
+
+void PersistentStore::setLockWait(double seconds) {
+    std::lock_guard lock(_impl->mutex);
+    _impl->lockWaitSet = seconds;
 }
 
 void PersistentStore::setFaultHook(FaultHook hook) {

@@ -16,11 +16,20 @@ namespace store {
 // owner only and kept in WAL journal mode. Opening checks that the file belongs to the model
 // and adds what a newer model version brings (new entities, attributes, relationships) in one
 // transaction. A file that cannot be opened or migrated is reported and left as it was; the
-// next access tries again. A file of 0 bytes holds no store and is opened as a new one (a line
-// says so); one whose "-wal" holds bytes is not opened (a damaged store), since SQLite would drop
-// that journal. A file without write permission for its owner is opened read-only
-// (also by a process that could write it all the same): it is read as usual, and every write
-// fails with ErrorCode::ReadOnly.
+// next access tries again. A file that holds nothing (store/EmptyStore.h: 0 or 1 byte, a
+// database without tables) is no store: a new file takes its place, and a line says so; one
+// whose journal holds bytes is not opened (a damaged store), since SQLite would drop that
+// journal or take it up. Any other file without the store's tables is not this model's store
+// (a damaged store too): a store is begun only in a file the opening made. A file without
+// write permission for its owner is opened read-only (also by a process that could write it
+// all the same): it is read as usual, and every write fails with ErrorCode::ReadOnly.
+//
+// While it is open (for writing), the store keeps every other process out of its file
+// (detail/ProcessHold.h): nothing another program does can make a save fail or keep a save's
+// pages in the journal, out of the file. Opening waits up to 5 seconds for another program
+// that reads or writes the file to let it go, and otherwise fails with ErrorCode::InUse,
+// naming that program; a later try does not wait again. The contexts of this process share the
+// file as before.
 //
 // The store writes (a save, reserving row numbers, a migration) only while the file at its path
 // is still the one it has open: once that file was removed, renamed or replaced (below the data
@@ -77,6 +86,9 @@ public:
     // fails the write as a failing disk would (the transaction is rolled back). Null clears it.
     using FaultHook = std::function<std::optional<core::Error>(Write write)>;
     void setFaultHook(FaultHook hook);
+
+    // How long an opening waits for another program to let the file go (5 seconds unless set).
+    void setLockWait(double seconds);
 
     struct Impl;
 

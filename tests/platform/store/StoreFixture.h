@@ -113,6 +113,7 @@ public:
         return out;
     }
     int64_t number(const std::string& sql) { return std::atoll(text(sql).c_str()); }
+    sqlite3* handle() const { return _db; }
 
 private:
     sqlite3* _db = nullptr;

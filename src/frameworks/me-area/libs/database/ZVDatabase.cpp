@@ -86,6 +86,20 @@ bool ZVDatabase::isStoreOpenForDatabaseClass(const ZVDatabaseClass& cls) {
     return coordinator && coordinator->open();
 }
 
+std::optional<core::Error> ZVDatabase::storeHeldByAnotherProgram() {
+    std::vector<std::shared_ptr<store::PersistentStore>> stores;
+    {
+        std::lock_guard lock(registry().mutex);
+        for (const auto& [key, coordinator] : registry().coordinators)
+            if (coordinator) stores.push_back(coordinator);
+    }
+    for (const auto& coordinator : stores) {
+        std::optional<core::Error> error = coordinator->isOpen() ? std::nullopt : coordinator->lastError();
+        if (error && store::storeErrorCode(*error) == store::ErrorCode::InUse) return error;
+    }
+    return std::nullopt;
+}
+
 void ZVDatabase::tearDownAllStacks() {
     Registry& r = registry();
     std::map<std::string, std::shared_ptr<store::Context>> roots, mains;
@@ -101,8 +115,8 @@ void ZVDatabase::tearDownAllStacks() {
 
 std::string ZVDatabase::sqliteFilePathForFileName(const std::string& fileName) {
     const std::string inDocuments = core::FileSystem::join(core::Folders::documentsDirectory(), fileName);
-    // An empty file there holds no store: it must not hide the one in the application-support
-    // folder.
+    // A file there that holds nothing is no store: it must not hide the one in the
+    // application-support folder.
     if (!store::holdsNoStore(inDocuments)) return inDocuments;
     const std::string folder = sqliteFolder();
     if (!core::FileSystem::createDirectories(folder))

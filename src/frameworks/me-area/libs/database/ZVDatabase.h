@@ -3,6 +3,7 @@
 #include "core/Value.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ class PersistentStore;
 // ZVDatabaseModelFile). A model's store file is named after the store name its model file
 // gives, else after the entity class of the first record class registered with it, with
 // ".sqlite" appended. It lies in the documents folder when a file of that name is already
-// there (an empty file, which holds no store, does not count), otherwise in
+// there (a file that holds nothing, which is no store, does not count), otherwise in
 // "<application support>/<bundle name>/".
 class ZVDatabase {
 public:
@@ -47,6 +48,11 @@ public:
     // stack was never set up or its file cannot be opened. Records of a class without an open
     // store can be neither found nor stored.
     static bool isStoreOpenForDatabaseClass(const ZVDatabaseClass& cls);
+
+    // Why the first store of the registry that another program holds could not be had (the
+    // store's InUse error, which names the file and the program); none while no store is held
+    // elsewhere. Asks no store to open again.
+    static std::optional<core::Error> storeHeldByAnotherProgram();
 
     // Where a store file of this name lives (see above); creates the application-support
     // subfolder when the file is not in the documents folder.

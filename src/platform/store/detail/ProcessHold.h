@@ -1,0 +1,45 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <utility>
+
+namespace store::detail {
+
+// Keeps every other process out of a store's file for as long as this one has it open: another
+// program can then neither write it (it would take the lock a save needs, and the save would
+// fail) nor read it (a reader keeps the journal's pages from reaching the file, which then does
+// not hold every save by itself); SQLite tells it "database is locked". The connections of this
+// process go on sharing the file as SQLite lets them.
+//
+// The hold is a lock in SQLite's own locking of a database file, which every version of SQLite
+// keeps to: its shared range, which a reader locks for reading, taken for writing. It can be had
+// only once no other process reads the file, which is waited for up to a time (meanwhile no
+// other process begins to read). It is held by a descriptor of the hold's own, kept open until
+// the last store of the process on the file has closed its connection: closing a descriptor of
+// a file drops every lock the process holds on it.
+class ProcessHold {
+public:
+    using FileKey = std::pair<dev_t, ino_t>;
+
+    enum class Taken {
+        Held,   // no other process can read or write the file now
+        InUse,  // another process still reads or writes the file after the wait
+        Failed, // the file cannot be opened for the hold (*reason says why)
+    };
+    // Takes the hold on the file at `path`, which this process's SQLite connection has open and
+    // reads (in WAL, it keeps its shared lock while open), waiting up to `seconds`. Unless it
+    // failed, the hold is counted for the file in *key, whether or not it could be had: release
+    // it once the connection is closed.
+    static Taken take(const std::string& path, double seconds, std::optional<FileKey>* key,
+                      std::string* reason = nullptr);
+    // One store of the process no longer has the file open; the last one lets it go.
+    static void release(const FileKey& key);
+
+    // Which other process holds a lock on the file, as the system's list of locks tells it (a
+    // descriptor opened and closed on the file to ask would drop this process's own locks):
+    // "sqlite3, process 4242", or empty when it cannot be told.
+    static std::string holderOf(const std::string& path);
+};
+
+} // namespace store::detail
