@@ -5,7 +5,6 @@
 #include "device/Device.h"
 #include "device/MotionSource.h"
 #include "device/SitUpGenerator.h"
-#include "ui/Layer.h"
 #include "ui/PickerView.h"
 #include "ui/Responder.h"
 #include "ui/ScrollView.h"
@@ -19,19 +18,7 @@
 namespace host {
 
 std::shared_ptr<ui::Window> windowAt(ui::Point p) {
-    auto shown = ui::Window::visibleWindows();
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-        (*it)->layoutIfNeeded();
-        const ui::Point inWindow = p - (*it)->frame().origin;
-        if ((*it)->hitTest(inWindow)) return *it;
-        // What is drawn in front takes the touch: a window that takes touches but is coming or
-        // going (an alert fading in) lets none through to the window it is drawn over, whose
-        // button may lie right under its own.
-        if ((*it)->isUserInteractionEnabled() && (*it)->alpha() >= 0.01 && (*it)->pointInside(inWindow) &&
-            (*it)->layer()->isAnimatingWithoutInteraction())
-            return nullptr;
-    }
-    return nullptr;
+    return ui::Window::windowAt(p);
 }
 
 bool scrollWheel(ui::Point at, ui::Point delta) {

@@ -12,8 +12,8 @@ namespace host {
 
 // What the window does with input a phone does not have.
 
-// The topmost shown window whose content is under the screen point, if any; none when the
-// window drawn there in front is still coming or going (it takes the touch, for nothing).
+// The window drawn in front at the screen point that takes touches (ui::Window::windowAt): the
+// one a click there goes to, if any. One still fading in or out takes it, for nothing.
 std::shared_ptr<ui::Window> windowAt(ui::Point p);
 
 // A notch of the mouse wheel, in points.

@@ -496,6 +496,10 @@ bool Layer::isAnimatingWithoutInteraction() const {
     return false;
 }
 
+bool Layer::isDrawnNow() const {
+    return !isHidden() && presentation().opacity > kInvisibleOpacity;
+}
+
 std::shared_ptr<TransitionAnimation> Layer::activeTransition(double now, double* progress) const {
     for (auto& r : _animations) {
         auto t = std::dynamic_pointer_cast<TransitionAnimation>(r.animation);

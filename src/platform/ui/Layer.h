@@ -168,6 +168,11 @@ public:
 
     // What the layer shows now: model values with running animations applied.
     LayerState presentation() const;
+    // At or below this opacity (as it shows now) a layer is not drawn, nor anything in it.
+    static constexpr double kInvisibleOpacity = 0.001;
+    // Whether the layer is drawn now: not hidden, and not faded out as it shows at this moment
+    // (a layer fading in or out is drawn).
+    bool isDrawnNow() const;
     const LayerState& model() const { return _model; }
     // A value by animation key path ("position.y"); none for unknown paths.
     static std::optional<Variant> stateValue(const LayerState& s, const std::string& keyPath);

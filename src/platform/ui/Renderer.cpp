@@ -270,7 +270,7 @@ void paintTransition(cairo_t* cr, const TransitionAnimation& t, double p, cairo_
 void drawTree(cairo_t* cr, Layer& layer, double scale, double now, bool ownGeometry) {
     if (layer.isHidden()) return;
     LayerState s = layer.presentation();
-    if (s.opacity <= 0.001) return;
+    if (s.opacity <= Layer::kInvisibleOpacity) return;
     cairo_save(cr);
     if (ownGeometry) applyTransform(cr, s.toSuperlayer());
     double progress = 0;
@@ -332,7 +332,8 @@ std::shared_ptr<Image> Renderer::renderView(const View& view, double scale, bool
 
 namespace {
 
-// The screen's windows over black, in a context whose user space is the screen's points.
+// The screen's windows over black, in a context whose user space is the screen's points: back
+// to front in the order in which Window::windowAt gives touches to them from the front.
 void drawScreen(GraphicsContext& g, const Rect& screen) {
     g.setFillColor(Color::blackColor());
     g.fillRect(screen);

@@ -5,6 +5,7 @@
 #include "ui/BarButtonItem.h"
 #include "ui/Control.h"
 #include "ui/GestureRecognizer.h"
+#include "ui/Layer.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Reflection.h"
@@ -450,6 +451,18 @@ std::vector<std::shared_ptr<Window>> Window::visibleWindows() {
     std::stable_sort(all.begin(), all.end(),
                      [](auto& a, auto& b) { return a->windowLevel() < b->windowLevel(); });
     return all;
+}
+
+std::shared_ptr<Window> Window::windowAt(Point screenPoint) {
+    auto shown = visibleWindows();
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        // As the renderer draws it: its presentation, not the values its animation heads for
+        // (an alert fading out already has an alpha of 0, yet still covers the screen).
+        if (!(*it)->isUserInteractionEnabled() || !(*it)->layer()->isDrawnNow()) continue;
+        (*it)->layoutIfNeeded();
+        if ((*it)->pointInside(screenPoint - (*it)->frame().origin)) return *it;
+    }
+    return nullptr;
 }
 
 void Window::describe(ViewDescription& d) const {

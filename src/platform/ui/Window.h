@@ -69,8 +69,15 @@ public:
     static std::shared_ptr<Window> keyWindow();
     // Every live window (hidden ones included), in creation order.
     static std::vector<std::shared_ptr<Window>> allWindows();
-    // Visible windows, lowest level first.
+    // Visible windows, lowest level first (in the order they were made within a level): the
+    // order in which the screen is drawn, the last on top.
     static std::vector<std::shared_ptr<Window>> visibleWindows();
+    // The window that a touch at the screen point goes to: the one drawn in front there, of
+    // those that take touches. A window fading in or out is drawn, so it is in front of the
+    // windows beneath it even while its animation keeps its content from taking the touch (the
+    // touch is then its own, for nothing): a touch never reaches what the person sees covered.
+    // Null where no such window is drawn.
+    static std::shared_ptr<Window> windowAt(Point screenPoint);
     // The visible window of the normal level that shows the application (the key window when
     // it is of that level).
     static std::shared_ptr<Window> mainWindow();

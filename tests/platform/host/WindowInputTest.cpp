@@ -1,4 +1,4 @@
-// What the window does with a mouse wheel and with the sit-up key.
+// What the window does with clicks, a mouse wheel and the sit-up key.
 #include "host/WindowInput.h"
 
 #include "core/Clock.h"
@@ -8,19 +8,141 @@
 #include "device/MotionManager.h"
 #include "device/MotionSource.h"
 #include "device/SitUpGenerator.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/Renderer.h"
+#include "ui/Screen.h"
 #include "ui/ScrollView.h"
 #include "ui/Window.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// The clock moved by hand, for animations caught half way.
+class ClickOrderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _previous = core::sharedClock();
+        core::setClock(std::make_shared<core::ManualClock>());
+    }
+    void TearDown() override {
+        core::RunLoop::main().runPending();
+        core::setClock(_previous);
+    }
+
+private:
+    std::shared_ptr<core::Clock> _previous;
+};
+
+// The colour a picture of the screen shows at a point, as 0xRRGGBB.
+uint32_t colourAt(const ui::Image& screen, ui::Point p) {
+    const ui::Color c = screen.pixelAt(static_cast<int>(p.x), static_cast<int>(p.y));
+    const auto byte = [](double v) { return static_cast<uint32_t>(std::lround(v * 255)); };
+    return byte(c.red()) << 16 | byte(c.green()) << 8 | byte(c.blue());
+}
+
+// The screen is drawn in the order in which clicks go, from the front: at every point the window
+// a click goes to is the one whose colour shows there, whatever the order in which windows of
+// different levels were made and shown. A window fading in or out is drawn, and takes the clicks
+// on it: none reaches a button it is drawn over; one faded out all the way, or one that takes no
+// touches, lets them through.
+TEST_F(ClickOrderTest, aClickGoesToTheWindowDrawnInFrontOfTheOthersThere) {
+    const ui::Rect screen = ui::Screen::bounds();
+    struct Kind {
+        double level;
+        uint32_t colour;
+        ui::Rect frame;
+    };
+    // The application's, the progress box's, one at the status bar's and an alert's level,
+    // overlapping. Windows below the status bar's level draw it at their top: the points looked
+    // at lie below it.
+    const std::array<Kind, 4> kinds{{
+        {ui::WindowLevel::Normal, 0x404040, {0, 40, screen.width(), screen.height() - 40}},
+        {ui::WindowLevel::Normal + 1, 0xc02020, {20, 60, 200, 200}},
+        {ui::WindowLevel::StatusBar, 0x20c020, {100, 140, 200, 200}},
+        {ui::WindowLevel::Alert, 0x2020c0, {60, 220, 200, 200}},
+    }};
+    std::array<size_t, 4> order{};
+    std::iota(order.begin(), order.end(), 0);
+    do {
+        SCOPED_TRACE(testing::Message()
+                     << "made and shown in the order " << order[0] << order[1] << order[2] << order[3]);
+        std::vector<std::shared_ptr<ui::Window>> windows(kinds.size());
+        for (size_t i : order) {
+            windows[i] = ui::Window::create(kinds[i].frame);
+            windows[i]->setWindowLevel(kinds[i].level);
+            windows[i]->setBackgroundColor(ui::Color::rgb255(
+                (kinds[i].colour >> 16) & 0xff, (kinds[i].colour >> 8) & 0xff, kinds[i].colour & 0xff));
+        }
+        // Shown the other way round.
+        for (auto it = order.rbegin(); it != order.rend(); ++it)
+            windows[*it]->makeKeyAndVisible();
+        auto picture = ui::Renderer::renderScreen(1);
+        for (double y = 90; y < screen.height(); y += 20)
+            for (double x = 10; x < screen.width(); x += 20) {
+                const ui::Point p{x, y};
+                auto front = host::windowAt(p);
+                ASSERT_TRUE(front) << x << "," << y;
+                const size_t index =
+                    static_cast<size_t>(std::find(windows.begin(), windows.end(), front) - windows.begin());
+                ASSERT_LT(index, kinds.size());
+                EXPECT_EQ(colourAt(*picture, p), kinds[index].colour) << x << "," << y;
+            }
+        for (auto& w : windows)
+            w->setHidden(true);
+    } while (std::next_permutation(order.begin(), order.end()));
+
+    // An alert's window coming and going over the application's button.
+    auto application = ui::Window::create(screen);
+    application->setBackgroundColor(ui::Color::rgb255(0x40, 0x40, 0x40));
+    auto button = ui::Button::create(ui::ButtonType::Custom);
+    button->setFrame({60, 220, 200, 44});
+    int pressed = 0;
+    button->addAction([&](ui::Control&) { ++pressed; }, ui::ControlEvent::TouchUpInside);
+    application->addSubview(button);
+    application->makeKeyAndVisible();
+    auto alert = ui::Window::create(screen);
+    alert->setWindowLevel(ui::WindowLevel::Alert);
+    alert->setBackgroundColor(ui::Color::rgb255(0x20, 0x20, 0xc0));
+    const ui::Point onButton{160, 242};
+    const auto clickOnButton = [&] {
+        host::Pointer pointer;
+        pointer.press(onButton);
+        pointer.release(onButton);
+        return std::exchange(pressed, 0) == 1;
+    };
+    const auto fade = [&](double from, double to) {
+        alert->setAlpha(from);
+        ui::View::animate(1, [&] { alert->setAlpha(to); });
+        core::RunLoop::main().runFor(0.5);
+    };
+    alert->makeKeyAndVisible();
+    for (const auto& [from, to] : {std::pair{0.0, 1.0}, std::pair{1.0, 0.0}}) {
+        SCOPED_TRACE(from < to ? "fading in" : "fading out");
+        fade(from, to);
+        EXPECT_NE(colourAt(*ui::Renderer::renderScreen(1), onButton), 0x404040u) << "not drawn";
+        EXPECT_EQ(host::windowAt(onButton), alert);
+        EXPECT_FALSE(clickOnButton()) << "the click went to the button beneath the alert";
+        core::RunLoop::main().runFor(1);
+    }
+    // Faded out all the way, or taking no touches: the button beneath takes the click.
+    EXPECT_EQ(colourAt(*ui::Renderer::renderScreen(1), onButton), 0x404040u);
+    EXPECT_TRUE(clickOnButton());
+    alert->setAlpha(1);
+    alert->setUserInteractionEnabled(false);
+    EXPECT_EQ(host::windowAt(onButton), application);
+    EXPECT_TRUE(clickOnButton());
+}
 
 TEST(WindowInput, TheWheelScrollsTheInnermostScrollViewThatCanMoveThatWay) {
     auto window = ui::Window::create({0, 0, 320, 480});

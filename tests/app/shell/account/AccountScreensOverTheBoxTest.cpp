@@ -3,11 +3,15 @@
 // front of the box and takes its own clicks, and the request's answer takes effect, or is told,
 // once the screen is in front again. Without a request under way no box shows: the login page
 // in the browser holds nothing, and a browser that cannot be started is told. Register pressed
-// again after the box went waits for the registration on its way. Clicks and keys go as the
+// again after the box went waits for the registration on its way. The alert of a session refused
+// under the box takes the clicks on its OK while it fades in and out. Clicks and keys go as the
 // window sends them (host::Pointer, host::pressEscape).
 #include "app/shell/AccountFixture.h"
 
 #include "app/partner/MyFitnessPalViewController.h"
+#include "app/shell/LevelButtonViewController.h"
+#include "app/shell/LevelViewController.h"
+#include "app/shell/MainViewController.h"
 #include "frameworks/me-area/login/ZVForgotPasswordViewController.h"
 
 #include "device/Application.h"
@@ -16,6 +20,7 @@
 #include "support/Wait.h"
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationItem.h"
+#include "ui/Screen.h"
 #include "ui/internal/BarSupport.h"
 
 #include <cstdlib>
@@ -366,29 +371,91 @@ TEST_F(AccountScreensOverTheBoxTest, registerPressedAgainWaitsForTheRegistration
     EXPECT_EQ(currentUser().globalId(), static_cast<int64_t>(registered->globalId));
 }
 
-// The refused session's alert over the login flow takes the click on its OK while it still
-// fades in: the start screen's button drawn beneath it does not get it.
-TEST_F(AccountScreensOverTheBoxTest, anAlertFadingInKeepsTheClickFromTheButtonBeneathIt) {
+// A session refused while "Loading Friends..." shows brings the login flow with its alert, the
+// alert's OK over the flow's "Sign up with Email". For as long as the alert is drawn, fading in
+// and fading out too, a click on its OK is the alert's: it never reaches the button drawn
+// beneath. Once the alert has gone the button takes the click.
+TEST_F(AccountScreensOverTheBoxTest, theRefusedSessionsAlertTakesTheClicksOnItsOKForAsLongAsItIsDrawn) {
+    storeLoggedInAccount(kAnnaPassword);
     launchApp();
+    runFor(3);
+    auto tabs = delegate->tabBarController();
+    ASSERT_EQ(delegate->window()->rootViewController(), tabs);
+    // The level chooser that the launch's sync brings for a user without a level.
+    if (auto chooser = std::dynamic_pointer_cast<LevelViewController>(tabs->presentedViewController()))
+        click(chooser->levelButtons().front()->button());
+    ASSERT_FALSE(tabs->presentedViewController());
+
+    // Settings from the Workout home's bar; its row "Invite friends via Facebook", scrolled to
+    // with the wheel; Allow on the network's page; the picker asks for the friends, who never
+    // come.
+    auto never = std::make_shared<fakehttp::Gate>();
+    network.server().route("GET", "/me/friends", [never](const fakehttp::RecordedRequest&) {
+        auto reply = fakehttp::Reply::json(200, R"({"data": []})");
+        reply.gate = never;
+        return reply;
+    });
+    // The list comes once the test is over, so that no worker waits on it at the end.
+    const std::shared_ptr<void> atTheEnd(nullptr, [never](void*) { never->open(2); });
+    auto home = std::dynamic_pointer_cast<MainViewController>(delegate->mainController());
+    ASSERT_TRUE(home);
+    click(barButton(home->navigationItem()->rightBarButtonItem()));
+    runFor(1);
+    std::shared_ptr<ui::View> row;
+    for (int notch = 0; notch < 20 && !row; ++notch) {
+        row = driver->findByText("Invite friends via Facebook");
+        if (row && !ui::Screen::bounds().contains(driver->centerOf(*row))) row = nullptr;
+        if (!row) host::scrollWheel({160, 300}, {0, host::kWheelNotch});
+    }
+    ASSERT_TRUE(row) << driver->dump();
+    click(row);
+    ASSERT_NO_FATAL_FAILURE(clickLink(loginPage(), "Allow", false));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            advance(0.1);
+            return hud().isVisible() && hud().text() == "Loading Friends...";
+        },
+        "the picker loading the friends"));
+
+    // The service takes the account's login but no session: the next sync is refused.
+    service->refuseSessions(fakews::SessionRefusal::DroppedAfterLogin);
+    delegate->syncSessions();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            advance(0.1);
+            return ui::AlertView::visibleAlert() != nullptr;
+        },
+        "the refused login's alert"));
     auto flow = loginFlow();
     ASSERT_TRUE(flow);
-    ui::AlertView::create("Incorrect email or password.",
-                          "It seems that your password/email has changed. Please login again.", {}, "OK")
-        ->show();
-    core::RunLoop::main().runPending();
+    EXPECT_FALSE(hud().isVisible()) << "the picker's box over the login flow";
     auto shown = ui::AlertView::visibleAlert();
-    ASSERT_TRUE(shown);
+    EXPECT_EQ(alert(), "Incorrect email or password. | "
+                       "It seems that your password/email has changed. Please login again.");
     const ui::Point ok = driver->centerOf(*shown->buttonAtIndex(0));
     auto email = flow->startViewController()->emailButton;
     ASSERT_TRUE(email->convertRectToView(email->bounds(), nullptr).contains(ok))
         << "no button of the start screen under the alert's OK";
-    clickAt(ok, false);
+
+    const auto clickOnOK = [&](const char* when) {
+        SCOPED_TRACE(when);
+        clickAt(ok, false);
+        EXPECT_EQ(flow->loginModuleStage(), ZVLoginModuleViewController::StartStage)
+            << "the click went to the button drawn beneath the alert";
+    };
+    advance(0.1);
+    clickOnOK("fading in");
+    EXPECT_EQ(ui::AlertView::visibleAlert(), shown);
     advance(1);
-    EXPECT_EQ(flow->loginModuleStage(), ZVLoginModuleViewController::StartStage)
-        << "the click went to the button beneath the alert";
-    EXPECT_NE(alert(), "");
-    ASSERT_NO_FATAL_FAILURE(clickOK());
-    click(email);
+    clickOnOK("shown");
+    clickOnOK("fading out, at once");
+    advance(0.1);
+    clickOnOK("fading out");
+    advance(1);
+    EXPECT_EQ(alert(), "") << "OK did not take the click";
+    EXPECT_EQ(flow->loginModuleStage(), ZVLoginModuleViewController::StartStage);
+    click(email, false);
+    advance(1);
     EXPECT_EQ(flow->loginModuleStage(), ZVLoginModuleViewController::EmailRegistrationStage);
 }
 
