@@ -45,10 +45,14 @@ protected:
                                         "). Start the application with a folder it can write to.");
         ASSERT_EQ(alert->numberOfButtons(), 1);
         EXPECT_EQ(alert->buttonTitleAtIndex(0), "Quit");
-        ui::AutomationDriver driver(delegate->window());
-        ASSERT_TRUE(driver.tap(alert->buttonAtIndex(0)));
+        ASSERT_NO_FATAL_FAILURE(quitEndsTheMainLoop(*alert));
+    }
 
-        // The main loop that the window turns ends at once (a bound in case it does not).
+    // "Quit" tapped: the main loop that the window turns ends at once (a bound in case it does
+    // not).
+    void quitEndsTheMainLoop(ui::AlertView& alert) {
+        ui::AutomationDriver driver(delegate->window());
+        ASSERT_TRUE(driver.tap(alert.buttonAtIndex(0)));
         bool bounded = false;
         auto bound = core::RunLoop::main().after(60, [&bounded] {
             bounded = true;
@@ -157,16 +161,7 @@ TEST_F(StoreAtLaunchTest, AStoreAnotherProgramHoldsIsToldWithThatProgram) {
         << alert->message();
     ASSERT_EQ(alert->numberOfButtons(), 1);
     EXPECT_EQ(alert->buttonTitleAtIndex(0), "Quit");
-    ui::AutomationDriver driver(delegate->window());
-    ASSERT_TRUE(driver.tap(alert->buttonAtIndex(0)));
-    bool bounded = false;
-    auto bound = core::RunLoop::main().after(60, [&bounded] {
-        bounded = true;
-        core::RunLoop::main().stop();
-    });
-    core::RunLoop::main().run();
-    bound->invalidate();
-    EXPECT_FALSE(bounded);
+    ASSERT_NO_FATAL_FAILURE(quitEndsTheMainLoop(*alert));
     EXPECT_EQ(core::FileSystem::readFile(store), before);
 }
 

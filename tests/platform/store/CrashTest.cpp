@@ -99,14 +99,9 @@ TEST_F(StoreCrash, KilledSaveLeavesOldOrNewState) {
     for (int round = 0; round < 3; ++round) {
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
-        std::vector<std::string> env{"STORE_CRASH_PATH=" + path(),
-                                     "STORE_CRASH_FD=" + std::to_string(fds[1])};
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
+        std::vector<std::string> env;
+        std::vector<char*> envp = storetest::environmentFor(
+            {"STORE_CRASH_PATH=" + path(), "STORE_CRASH_FD=" + std::to_string(fds[1])}, &env);
         const int devnull = ::open("/dev/null", O_WRONLY);
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);

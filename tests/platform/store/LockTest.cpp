@@ -52,15 +52,11 @@ public:
     OtherProgram(const std::string& file, const std::string& sql, bool hold) {
         int answer[2], release[2];
         if (::pipe2(answer, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0) return;
-        std::vector<std::string> env{"STORE_OTHER_PATH=" + file, "STORE_OTHER_SQL=" + sql,
-                                     "STORE_OTHER_ANSWER=3",
-                                     std::string("STORE_OTHER_HOLD=") + (hold ? "4" : "")};
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
+        std::vector<std::string> env;
+        std::vector<char*> envp = storetest::environmentFor(
+            {"STORE_OTHER_PATH=" + file, "STORE_OTHER_SQL=" + sql, "STORE_OTHER_ANSWER=3",
+             std::string("STORE_OTHER_HOLD=") + (hold ? "4" : "")},
+            &env);
         const int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         _pid = ::fork();
         if (_pid == 0) {

@@ -9,8 +9,24 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace storetest {
+
+// The test's environment with `extra` entries ("NAME=value") first, for a child that runs the
+// test program again as another process: the null-ended array execve takes, pointing into *texts.
+inline std::vector<char*> environmentFor(std::vector<std::string> extra, std::vector<std::string>* texts) {
+    *texts = std::move(extra);
+    for (char** e = environ; *e; ++e)
+        texts->emplace_back(*e);
+    std::vector<char*> pointers;
+    for (auto& e : *texts)
+        pointers.push_back(e.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
 
 // Workouts with ordered sets, users with a one-to-one info and unordered levels, plans with
 // ordered days that refuse deletion while they have days.
