@@ -46,14 +46,23 @@ void DataFolderAlert::showFolder(const std::string& folder, const std::string& r
         folder, reason, std::move(quit));
 }
 
-void DataFolderAlert::showStoreInUse(const std::string& file, const std::string& holder,
-                                     std::function<void()> quit) {
+void DataFolderAlert::showStoreInUse(const std::string& file, const std::string& program,
+                                     const std::string& process, std::function<void()> quit) {
+    std::string holder = "?";
+    if (!process.empty())
+        holder =
+            program.empty()
+                ? core::format(localized("process %@", "the program that holds a store: its process number"),
+                               process)
+                : core::format(localized("%@, process %@",
+                                         "the program that holds a store: its name, its process number"),
+                               program, process);
     showWithQuit(
         localized("Your data is in use", "another run of the application uses the data folder (title)"),
         core::format(localized("The file %@ is in use by another program (%@). Close that program, then "
                                "start the application again.",
                                "another program holds a store of the application: file, the program"),
-                     file, holder.empty() ? std::string("?") : holder),
+                     file, holder),
         std::move(quit));
 }
 

@@ -14,10 +14,10 @@ struct DataFolderAlert {
     // A folder the application keeps in the data folder cannot be used: a link or no folder in
     // its place ("it is a symbolic link, which is not followed").
     static void showFolder(const std::string& folder, const std::string& reason, std::function<void()> quit);
-    // Another program holds a store of the application, the file `file`: `holder` names it
-    // ("sqlite3, process 4242"; empty when not known).
-    static void showStoreInUse(const std::string& file, const std::string& holder,
-                               std::function<void()> quit);
+    // Another program holds a store of the application, the file `file`: the program's name and
+    // its process number (each empty when not known).
+    static void showStoreInUse(const std::string& file, const std::string& program,
+                               const std::string& process, std::function<void()> quit);
     // Another run of the application uses the folder: process `holder` (0 when not known).
     static void showInUse(const std::string& folder, pid_t holder, std::function<void()> quit);
 };

@@ -303,8 +303,12 @@ private:
     bool _launchScreenShown = false;
     std::vector<std::string> _urlsAwaitingLaunch;
     std::optional<core::Folders::Problem> _storeProblem;
-    // The store that another program holds, and that program, when that is the problem.
-    std::optional<std::pair<std::string, std::string>> _storeHeldElsewhere;
+    // The store that another program holds, when that is the problem: the file, the program's
+    // name and its process number (each empty when not known).
+    struct StoreHeldElsewhere {
+        std::string file, program, process;
+    };
+    std::optional<StoreHeldElsewhere> _storeHeldElsewhere;
 };
 
 // Every object reaches the application delegate through this (null before launch).

@@ -76,7 +76,8 @@ void RizareAppDelegate::noteStoreProblem(const core::Error& openError) {
     };
     const std::string file = text(store::kInUseFileKey);
     const std::string holder = text(store::kInUseHolderKey);
-    _storeHeldElsewhere = std::pair(file, holder);
+    _storeHeldElsewhere =
+        StoreHeldElsewhere{file, text(store::kInUseProgramKey), text(store::kInUseProcessKey)};
     _storeProblem = core::Folders::Problem{file, "it is in use by another program" +
                                                      (holder.empty() ? "" : " (" + holder + ")") +
                                                      "; close that program, then start again"};
@@ -105,6 +106,7 @@ void RizareAppDelegate::showStoreProblem() {
     // Quitting ends the main loop; whoever turns it ends the run.
     auto quit = [] { core::RunLoop::main().stop(); };
     if (_storeHeldElsewhere)
-        return DataFolderAlert::showStoreInUse(_storeHeldElsewhere->first, _storeHeldElsewhere->second, quit);
+        return DataFolderAlert::showStoreInUse(_storeHeldElsewhere->file, _storeHeldElsewhere->program,
+                                               _storeHeldElsewhere->process, quit);
     DataFolderAlert::show(_storeProblem->folder, _storeProblem->reason, quit);
 }

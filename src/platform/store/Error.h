@@ -47,9 +47,12 @@ inline bool isDamagedStoreError(const core::Error& error) {
 }
 
 // In the userInfo of an InUse error: the file (text), and the program that holds it as the
-// system tells it ("sqlite3, process 4242"; empty when it cannot be told).
+// system tells it ("sqlite3, process 4242"; empty when it cannot be told), also in its parts:
+// the program's name (empty when unknown) and its process number (0 when unknown).
 inline constexpr char kInUseFileKey[] = "file";
 inline constexpr char kInUseHolderKey[] = "holder";
+inline constexpr char kInUseProgramKey[] = "program";
+inline constexpr char kInUseProcessKey[] = "process";
 
 // The store's code of an error; none for errors of other domains.
 inline std::optional<ErrorCode> storeErrorCode(const core::Error& error) {

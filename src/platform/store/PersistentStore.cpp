@@ -616,11 +616,16 @@ bool PersistentStore::Impl::openLocked(core::Error& error) {
 }
 
 bool PersistentStore::Impl::heldElsewhere(core::Error& error) const {
-    const std::string holder = ProcessHold::holderOf(path);
+    const std::optional<ProcessHold::Holder> holder = ProcessHold::holderOf(path);
+    const std::string told = !holder ? std::string()
+                                     : (holder->program.empty() ? "" : holder->program + ", ") + "process " +
+                                           std::to_string(holder->process);
     setError(&error, ErrorCode::InUse,
-             path + " is in use by another program" + (holder.empty() ? "" : " (" + holder + ")"));
+             path + " is in use by another program" + (told.empty() ? "" : " (" + told + ")"));
     error.userInfo[kInUseFileKey] = core::Value(path);
-    error.userInfo[kInUseHolderKey] = core::Value(holder);
+    error.userInfo[kInUseHolderKey] = core::Value(told);
+    error.userInfo[kInUseProgramKey] = core::Value(holder ? holder->program : std::string());
+    error.userInfo[kInUseProcessKey] = core::Value(holder ? std::to_string(holder->process) : std::string());
     return false;
 }
 

@@ -135,9 +135,9 @@ void ProcessHold::release(const FileKey& key) {
     if (descriptor >= 0) ::close(descriptor);
 }
 
-std::string ProcessHold::holderOf(const std::string& path) {
+std::optional<ProcessHold::Holder> ProcessHold::holderOf(const std::string& path) {
     const std::optional<FileKey> file = keyOf(path);
-    if (!file) return {};
+    if (!file) return std::nullopt;
     char self[64];
     std::snprintf(self, sizeof self, "%02x:%02x:%llu", major(file->first), minor(file->first),
                   static_cast<unsigned long long>(file->second));
@@ -150,13 +150,15 @@ std::string ProcessHold::holderOf(const std::string& path) {
         std::string number, kind, mode, access, pid, inode;
         fields >> number >> kind >> mode >> access >> pid >> inode;
         if (kind == "->" || inode != self || pid == ourselves) continue;
-        if (pid.empty() || pid == "-1") return {};
-        std::string name;
+        if (pid.empty() || pid == "-1") return std::nullopt;
+        Holder holder;
         std::ifstream comm("/proc/" + pid + "/comm");
-        std::getline(comm, name);
-        return (name.empty() ? std::string() : core::shown(name) + ", ") + "process " + pid;
+        std::getline(comm, holder.program);
+        holder.program = core::shown(holder.program);
+        holder.process = static_cast<pid_t>(std::stol(pid));
+        return holder;
     }
-    return {};
+    return std::nullopt;
 }
 
 } // namespace store::detail

@@ -38,8 +38,12 @@ public:
 
     // Which other process holds a lock on the file, as the system's list of locks tells it (a
     // descriptor opened and closed on the file to ask would drop this process's own locks):
-    // "sqlite3, process 4242", or empty when it cannot be told.
-    static std::string holderOf(const std::string& path);
+    // its program's name (empty when it cannot be read) and number; none when it cannot be told.
+    struct Holder {
+        std::string program;
+        pid_t process = 0;
+    };
+    static std::optional<Holder> holderOf(const std::string& path);
 };
 
 } // namespace store::detail

@@ -45,6 +45,16 @@ std::shared_ptr<ui::Image> stretched(const char* name) {
     return image ? image->resizableWithCapInsets({10, 10, 10, 10}) : nullptr;
 }
 
+// A note in the picker's dark grey, centred, on as many lines as it takes.
+std::shared_ptr<ui::Label> centredNote(double fontSize) {
+    auto label = ui::Label::create();
+    label->setNumberOfLines(0);
+    label->setFont(ui::Font::systemFont(fontSize));
+    label->setTextColor(ui::Color::rgb255(60, 60, 64));
+    label->setTextAlignment(ui::TextAlignment::Center);
+    return label;
+}
+
 } // namespace
 
 void ZVSInviteFriendsPickerViewController::registerMembers(
@@ -115,21 +125,13 @@ void ZVSInviteFriendsPickerViewController::loadView() {
     _bottomBar->addSubview(_skipButton);
     root->addSubview(_bottomBar);
 
-    _invitationHintLabel = ui::Label::create();
-    _invitationHintLabel->setNumberOfLines(0);
-    _invitationHintLabel->setFont(ui::Font::systemFont(14));
-    _invitationHintLabel->setTextColor(ui::Color::rgb255(60, 60, 64));
-    _invitationHintLabel->setTextAlignment(ui::TextAlignment::Center);
+    _invitationHintLabel = centredNote(14);
     root->addSubview(_invitationHintLabel);
 
     _tableView = ui::TableView::create();
     root->addSubview(_tableView);
 
-    _failureLabel = ui::Label::create();
-    _failureLabel->setNumberOfLines(0);
-    _failureLabel->setFont(ui::Font::systemFont(16));
-    _failureLabel->setTextColor(ui::Color::rgb255(60, 60, 64));
-    _failureLabel->setTextAlignment(ui::TextAlignment::Center);
+    _failureLabel = centredNote(16);
     _failureLabel->setHidden(true);
     root->addSubview(_failureLabel);
 }
