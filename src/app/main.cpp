@@ -518,7 +518,7 @@ int main(int argc, char** argv) {
 
     if (!options.host.headless) {
         // A display that goes away while it opens (it stopped answering, and its opening passed
-        // its deadline) is one that cannot be opened, wherever its library noticed; one that
+        // its bound) is one that cannot be opened, wherever its library noticed; one that
         // goes away under the window ends the window's run.
         host::WindowHost::whenDisplayLost(
             [&options, trace](const std::string& why) { std::exit(withoutDisplay(options, trace, why)); },

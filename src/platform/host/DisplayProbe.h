@@ -4,8 +4,8 @@
 
 namespace host {
 
-// How long, in real time, a display may take to open: to take a connection and give the
-// server's first answer.
+// How long, in real time, the opening of a display may wait on it: for the connection and the
+// server's first answer, and then for SDL's own opening (DisplayWatch).
 inline constexpr double kDisplayAnswerSeconds = 10;
 
 // A connection of our own to a display's server that asks for the server's first answer and

@@ -4,12 +4,15 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -28,7 +31,8 @@ struct Watch {
     // Counts the openings, so that the watcher knows a deadline it waits for is still the one.
     unsigned opening = 0;
     bool opened = true;
-    std::chrono::steady_clock::time_point deadline;
+    std::chrono::steady_clock::time_point begun;
+    std::chrono::steady_clock::duration bound{};
     bool cutsAtDeadline = true;
     bool timedOut = false;
     bool cut = false;
@@ -60,15 +64,73 @@ void shutDownConnectionsTo(const sockaddr_storage& address, socklen_t length) {
     ::closedir(descriptors);
 }
 
-// Waits for the deadline of the opening under way, and cuts its connections once it passed.
+// Whether a thread of this process other than the caller runs, or waits for the disk: the
+// process is at its own work then, not waiting on anything outside it.
+bool anotherThreadWorks() {
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks) return false;
+    const pid_t self = static_cast<pid_t>(::syscall(SYS_gettid));
+    bool works = false;
+    while (const dirent* entry = ::readdir(tasks)) {
+        char* end = nullptr;
+        const long tid = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || tid == self) continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/self/task/%ld/stat", tid);
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char stat[512];
+        const ssize_t size = ::read(fd, stat, sizeof stat - 1);
+        ::close(fd);
+        if (size <= 0) continue;
+        stat[size] = '\0';
+        // "tid (name) S ...": the name may hold anything, the state follows its last ')'.
+        const char* close = std::strrchr(stat, ')');
+        if (!close || close[1] != ' ') continue;
+        if (close[2] == 'R' || close[2] == 'D') {
+            works = true;
+            break;
+        }
+    }
+    ::closedir(tasks);
+    return works;
+}
+
+// Counts the time the process waits during the opening under way, and cuts its connections
+// once that passed the bound.
 void watchOpenings() {
+    using namespace std::chrono;
+    constexpr auto kTick = milliseconds(50);
+    // A tick that came late (a busy machine) counts as no more than this: the watcher itself did
+    // not see the process meanwhile.
+    constexpr auto kLongestTick = milliseconds(250);
     Watch& w = watch();
     std::unique_lock lock(w.mutex);
     for (;;) {
         w.changed.wait(lock, [&] { return !w.opened; });
         const unsigned opening = w.opening;
-        if (w.changed.wait_until(lock, w.deadline, [&] { return w.opened || w.opening != opening; }))
-            continue;
+        auto last = steady_clock::now();
+        // The probe, before, only waited.
+        steady_clock::duration waited = last - w.begun;
+        const auto cap = w.begun + w.bound * DisplayWatch::kOpeningCapFactor;
+        bool ended = false;
+        while (waited < w.bound && last < cap) {
+            if (w.changed.wait_for(lock, kTick, [&] { return w.opened || w.opening != opening; })) {
+                ended = true;
+                break;
+            }
+            lock.unlock();
+            const bool works = anotherThreadWorks();
+            lock.lock();
+            if (w.opened || w.opening != opening) {
+                ended = true;
+                break;
+            }
+            const auto now = steady_clock::now();
+            if (!works) waited += std::min<steady_clock::duration>(now - last, kLongestTick);
+            last = now;
+        }
+        if (ended) continue;
         w.timedOut = true;
         if (w.cutsAtDeadline) {
             w.cut = true;
@@ -78,6 +140,7 @@ void watchOpenings() {
             shutDownConnectionsTo(address, length);
             lock.lock();
         }
+        w.changed.notify_all();
         // Until the next opening.
         w.changed.wait(lock, [&] { return w.opening != opening; });
     }
@@ -100,7 +163,8 @@ int xConnectionLost(Display*) {
 } // namespace
 
 void DisplayWatch::openingBegins(const std::string& name, const void* address, unsigned length,
-                                 SteadyClock::time_point deadline, bool cutsAtDeadline) {
+                                 SteadyClock::time_point begun, SteadyClock::duration bound,
+                                 bool cutsAtDeadline) {
     Watch& w = watch();
     std::lock_guard lock(w.mutex);
     w.cutsAtDeadline = cutsAtDeadline;
@@ -108,7 +172,8 @@ void DisplayWatch::openingBegins(const std::string& name, const void* address, u
     w.length = std::min<socklen_t>(length, sizeof w.address);
     w.address = {};
     if (address) std::memcpy(&w.address, address, w.length);
-    w.deadline = deadline;
+    w.begun = begun;
+    w.bound = bound;
     w.timedOut = false;
     w.cut = false;
     w.opened = false;
@@ -120,30 +185,25 @@ void DisplayWatch::openingBegins(const std::string& name, const void* address, u
     w.changed.notify_all();
 }
 
-DisplayWatch::SteadyClock::time_point DisplayWatch::deadline() {
-    Watch& w = watch();
-    std::lock_guard lock(w.mutex);
-    return w.deadline;
-}
-
 bool DisplayWatch::cutsAtDeadline() {
     Watch& w = watch();
     std::lock_guard lock(w.mutex);
     return w.cutsAtDeadline;
 }
 
-void DisplayWatch::openingDone() {
+bool DisplayWatch::openingDone() {
     Watch& w = watch();
     std::lock_guard lock(w.mutex);
+    if (w.timedOut) return false;
     w.opened = true;
     w.changed.notify_all();
+    return true;
 }
 
 bool DisplayWatch::openingTimedOut() {
     Watch& w = watch();
     std::lock_guard lock(w.mutex);
-    // Also at the deadline, before the watcher got to it.
-    return w.timedOut || (!w.opened && SteadyClock::now() >= w.deadline);
+    return w.timedOut;
 }
 
 std::string DisplayWatch::displayName() {

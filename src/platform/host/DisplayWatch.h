@@ -10,10 +10,13 @@ namespace host {
 // each of which waits for an answer as long as it takes, and Xlib ends the whole process when
 // a connection is lost. Here:
 //
-// - The opening has a deadline in real time: the probe's connection, SDL's own connections,
-//   their set-up and the first round trips. Past it every connection of the process to that
-//   server is cut, so that whatever waits on one gets an error at once: SDL fails, or Xlib
-//   reports a lost connection.
+// - The opening has a bound in real time on the time the process waits: the probe's
+//   connection, SDL's own connections, their set-up and the first round trips. Time in which a
+//   thread of the process runs (loading the graphics driver and compiling its first drawing,
+//   which takes seconds on a busy machine) is the process's own work and does not count; the
+//   opening ends at kOpeningCapFactor times the bound in any case. Past it every connection of
+//   the process to that server is cut, so that whatever waits on one gets an error at once:
+//   SDL fails, or Xlib reports a lost connection.
 // - A connection lost (the server went away, or we cut it) is handed to a handler of the
 //   application instead of Xlib's default, which prints a line of its own and exits. The
 //   handler is called on the thread that waited, inside the library: it must not return
@@ -23,19 +26,22 @@ namespace host {
 class DisplayWatch {
 public:
     using SteadyClock = std::chrono::steady_clock;
+    // Whatever the process does meanwhile, an opening ends at this many times its bound.
+    static constexpr int kOpeningCapFactor = 6;
 
     // The display about to be opened: `name` as the user gave it, for messages ("the X display
     // \":2\""), and the server's address as the probe reached it (a sockaddr of `length` bytes).
-    // Until openingDone(), its connections are cut at `deadline` (with `cutsAtDeadline`; the
+    // The opening began at `begun` with the probe, which only waited. Until openingDone(), its
+    // connections are cut once the process has waited `bound` (with `cutsAtDeadline`; the
     // Wayland library cannot take that under SDL's opening, which then waits on a thread of its
-    // own, left behind at the deadline).
+    // own, left behind at the bound).
     static void openingBegins(const std::string& name, const void* address, unsigned length,
-                              SteadyClock::time_point deadline, bool cutsAtDeadline);
-    static SteadyClock::time_point deadline();
+                              SteadyClock::time_point begun, SteadyClock::duration bound, bool cutsAtDeadline);
     static bool cutsAtDeadline();
-    // The window shows: from now on the display may take as long as it takes.
-    static void openingDone();
-    // The deadline passed and the connections were cut.
+    // The window shows: from now on the display may take as long as it takes. False when the
+    // opening passed its bound first.
+    static bool openingDone();
+    // The opening passed its bound (and its connections were cut, where they can be).
     static bool openingTimedOut();
     // The display for messages, as openingBegins() named it.
     static std::string displayName();

@@ -93,10 +93,10 @@ bool drawsOnAScreen(const std::string& driver) {
 // own connection if it comes meanwhile.
 bool videoHeldForTheWindow = false;
 
-// SDL's video started within the opening's deadline. Where the display's connections cannot be
+// SDL's video started within the opening's bound. Where the display's connections cannot be
 // cut under SDL (Wayland's), it starts on a thread of its own, which is left behind, waiting,
-// when the deadline passes; the video is then not started as far as this thread is concerned.
-bool initVideoWithinDeadline(std::string* error) {
+// when the bound passes; the video is then not started as far as this thread is concerned.
+bool initVideoWithinBound(std::string* error) {
     if (DisplayWatch::cutsAtDeadline()) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
         *error = SDL_GetError();
@@ -119,9 +119,11 @@ bool initVideoWithinDeadline(std::string* error) {
         start->done.notify_all();
     }).detach();
     std::unique_lock lock(start->mutex);
-    if (!start->done.wait_until(lock, DisplayWatch::deadline(), [&] { return start->started.has_value(); })) {
-        *error = "it did not answer in time";
-        return false;
+    while (!start->done.wait_for(lock, std::chrono::milliseconds(50), [&] { return start->started.has_value(); })) {
+        if (DisplayWatch::openingTimedOut()) {
+            *error = "it did not answer in time";
+            return false;
+        }
     }
     *error = start->error;
     return *start->started;
@@ -131,7 +133,7 @@ bool initVideoWithinDeadline(std::string* error) {
 // none with SDL's reason in *error. Video that draws on a screen is held for the window.
 std::optional<std::string> startVideo(const char* driver, std::string* error) {
     if (driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-    if (!initVideoWithinDeadline(error)) return std::nullopt;
+    if (!initVideoWithinBound(error)) return std::nullopt;
     const char* current = SDL_GetCurrentVideoDriver();
     std::string name = current ? current : "";
     if (drawsOnAScreen(name) && !videoHeldForTheWindow)
@@ -203,21 +205,22 @@ std::string waylandDisplaySilent(const std::string& display, const DisplayProbe&
     return "the Wayland display \"" + display + "\" cannot be opened (" + probe.why() + ")";
 }
 
-std::chrono::steady_clock::time_point openingDeadline() {
-    return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                  std::chrono::duration<double>(kDisplayAnswerSeconds));
+// How long the opening may wait on the display.
+std::chrono::steady_clock::duration openingBound() {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(kDisplayAnswerSeconds));
 }
 
-// The display answered the probe: SDL opens it now, and the rest of its opening, until the
-// window shows, keeps to the same deadline.
+// The display answered the probe, begun at `begun`: SDL opens it now, and the rest of its
+// opening, until the window shows, keeps to the same bound.
 void openingBegins(const std::string& kind, const std::string& display, const DisplayProbe& probe,
-                   std::chrono::steady_clock::time_point deadline) {
+                   std::chrono::steady_clock::time_point begun) {
     const std::string& address = probe.serverAddress();
     DisplayWatch::openingBegins("the " + kind + " display \"" + display + "\"", address.data(),
-                                static_cast<unsigned>(address.size()), deadline, kind == "X");
+                                static_cast<unsigned>(address.size()), begun, openingBound(), kind == "X");
 }
 
-// Why a display whose opening passed its deadline cannot be opened, as the probe says it.
+// Why a display whose opening passed its bound cannot be opened, as the probe says it.
 std::string silentOpeningReason() {
     char bound[32];
     std::snprintf(bound, sizeof bound, "%g second%s", kDisplayAnswerSeconds,
@@ -235,13 +238,13 @@ std::string silentOpening() {
     return silentOpeningReason();
 }
 
-// The display answered the probe: SDL's video starts on it with `driver`, within the opening's
-// deadline. False when it does not, with why in *failures (`sdlFailure` words SDL's error).
+// The display answered the probe (begun at `begun`): SDL's video starts on it with `driver`,
+// within the opening's bound. False when it does not, with why in *failures (`sdlFailure` words SDL's error).
 bool videoStartsWithin(const std::string& kind, const std::string& display, const DisplayProbe& probe,
-                       std::chrono::steady_clock::time_point deadline, const char* driver,
+                       std::chrono::steady_clock::time_point begun, const char* driver,
                        std::vector<std::string>* failures,
                        const std::function<std::string(const std::string&)>& sdlFailure) {
-    openingBegins(kind, display, probe, deadline);
+    openingBegins(kind, display, probe, begun);
     std::string error;
     const bool started = startVideo(driver, &error).has_value();
     if (DisplayWatch::openingTimedOut()) {
@@ -270,7 +273,8 @@ std::optional<std::string> silentDisplayOfDrivers(const std::string& drivers,
         at = comma + 1;
         std::optional<DisplayProbe> probe;
         std::string display;
-        const auto deadline = openingDeadline();
+        const auto begun = std::chrono::steady_clock::now();
+        const auto deadline = begun + openingBound();
         if (driver == "x11") {
             display = environment("DISPLAY");
             if (display.empty()) continue;
@@ -289,7 +293,7 @@ std::optional<std::string> silentDisplayOfDrivers(const std::string& drivers,
         case DisplayProbe::Outcome::Silent:
             return driver == "x11" ? xDisplaySilent(display, *probe) : waylandDisplaySilent(display, *probe);
         case DisplayProbe::Outcome::Answered:
-            openingBegins(driver == "x11" ? "X" : "Wayland", display, *probe, deadline);
+            openingBegins(driver == "x11" ? "X" : "Wayland", display, *probe, begun);
             answered->push_back(std::move(*probe));
             return std::nullopt;
         case DisplayProbe::Outcome::NotReached:
@@ -336,11 +340,11 @@ bool WindowHost::displayAvailable(std::string* why) {
     const std::string wayland = environment("WAYLAND_DISPLAY");
     std::vector<std::string> failures;
     if (!x11.empty()) {
-        const auto deadline = openingDeadline();
-        const DisplayProbe probe = DisplayProbe::x11(x11, deadline, kDisplayAnswerSeconds);
+        const auto begun = std::chrono::steady_clock::now();
+        const DisplayProbe probe = DisplayProbe::x11(x11, begun + openingBound(), kDisplayAnswerSeconds);
         if (probe.outcome() == DisplayProbe::Outcome::Silent) {
             failures.push_back(xDisplaySilent(x11, probe));
-        } else if (videoStartsWithin("X", x11, probe, deadline, "x11", &failures,
+        } else if (videoStartsWithin("X", x11, probe, begun, "x11", &failures,
                                      [&](const std::string& error) { return xDisplayFailure(x11, error); })) {
             return answer(true);
         }
@@ -355,11 +359,11 @@ bool WindowHost::displayAvailable(std::string* why) {
             failures.push_back("the Wayland display \"" + wayland +
                                "\" cannot be opened (there is no socket " + socket + ")");
         } else {
-            const auto deadline = openingDeadline();
-            const DisplayProbe probe = DisplayProbe::wayland(socket, deadline, kDisplayAnswerSeconds);
+            const auto begun = std::chrono::steady_clock::now();
+            const DisplayProbe probe = DisplayProbe::wayland(socket, begun + openingBound(), kDisplayAnswerSeconds);
             if (probe.outcome() == DisplayProbe::Outcome::Silent) {
                 failures.push_back(waylandDisplaySilent(wayland, probe));
-            } else if (videoStartsWithin("Wayland", wayland, probe, deadline, "wayland", &failures,
+            } else if (videoStartsWithin("Wayland", wayland, probe, begun, "wayland", &failures,
                                          [](const std::string& error) { return error; })) {
                 return answer(true);
             }
@@ -431,16 +435,15 @@ bool WindowHost::open() {
         return false;
     }
     // The window shows once the server has drawn a first frame and answered after it; until
-    // then the opening keeps to its deadline.
+    // then the opening keeps to its bound.
     SDL_SetRenderDrawColor(sdl->renderer, 0, 0, 0, 255);
     SDL_RenderClear(sdl->renderer);
     SDL_RenderPresent(sdl->renderer);
     DisplayWatch::roundTrip(sdl->window);
-    if (DisplayWatch::openingTimedOut()) {
+    if (!DisplayWatch::openingDone()) {
         _error = silentOpeningReason();
         return false;
     }
-    DisplayWatch::openingDone();
     SDL_StartTextInput();
     // Typed on the machine's keyboard: no on-screen keyboard covers the fields.
     ui::Keyboard::setPhysical(true);
