@@ -72,7 +72,17 @@ double secondsSince(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-TEST(DisplayWatch, OnlyTheTimeTheProcessWaitsCountsTowardsTheBound) {
+// The watch is the process's: each test leaves it with an opening done, as a window that showed
+// leaves it for the tests after.
+class DisplayWatchTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        DisplayWatch::openingBegins("", nullptr, 0, Clock::now(), std::chrono::hours(1), false);
+        DisplayWatch::openingDone();
+    }
+};
+
+TEST_F(DisplayWatchTest, OnlyTheTimeTheProcessWaitsCountsTowardsTheBound) {
     HeldConnection connection;
     ASSERT_TRUE(connection.made());
     connection.openingBegins(300ms);
@@ -89,7 +99,7 @@ TEST(DisplayWatch, OnlyTheTimeTheProcessWaitsCountsTowardsTheBound) {
     EXPECT_FALSE(DisplayWatch::openingDone());
 }
 
-TEST(DisplayWatch, AnOpeningEndsAtItsCapWhateverTheProcessDoes) {
+TEST_F(DisplayWatchTest, AnOpeningEndsAtItsCapWhateverTheProcessDoes) {
     HeldConnection connection;
     ASSERT_TRUE(connection.made());
     const auto begun = Clock::now();
@@ -101,7 +111,7 @@ TEST(DisplayWatch, AnOpeningEndsAtItsCapWhateverTheProcessDoes) {
     EXPECT_TRUE(connection.cutWithin(1000ms));
 }
 
-TEST(DisplayWatch, AnOpeningDoneInTimeKeepsItsConnections) {
+TEST_F(DisplayWatchTest, AnOpeningDoneInTimeKeepsItsConnections) {
     HeldConnection connection;
     ASSERT_TRUE(connection.made());
     connection.openingBegins(100ms);
