@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -28,7 +29,7 @@ struct Case {
     bool forwarded;
     // What happens to the display after the third repetition, and the signal sent to rizare
     // then (0: none).
-    std::function<void(VirtualDisplay&, StoppingDisplay*)> happens;
+    std::function<void(VirtualDisplay&, StoppingDisplay*, const Rizare&)> happens;
     int signal;
 };
 
@@ -48,17 +49,30 @@ struct WindowRun {
 TEST(DisplayLossProcess, ADisplayThatGoesAwayOrStopsAnsweringUnderAWorkoutKeepsIt) {
     if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
     if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed (deps/host.txt)";
-    const auto stopAnswering = [](VirtualDisplay&, StoppingDisplay* forwarding) {
+    const auto stopAnswering = [](VirtualDisplay&, StoppingDisplay* forwarding, const Rizare&) {
         forwarding->stopAnswering();
         // The window waits for a reply now.
         EXPECT_TRUE(testsupport::waitWithoutTurning([&] { return forwarding->waitedOn(); },
                                                     "the window to wait on the display"));
     };
+    const auto stopServer = [](VirtualDisplay& server, StoppingDisplay*, const Rizare& rizare) {
+        server.signal(SIGSTOP);
+        // Until the window asks the server for something, it answers a signal as on a live
+        // display: the case is one where it waits for the reply.
+        if (!rizare.waitsWithoutALimit().has_value()) {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            return;
+        }
+        EXPECT_TRUE(testsupport::waitWithoutTurning([&] { return rizare.waitsWithoutALimit().value_or(false); },
+                                                    "the window to wait on the display"));
+    };
+    using Display = VirtualDisplay;
+    using Forwarding = StoppingDisplay;
     const std::vector<Case> cases = {
-        {"server-ended", false, [](VirtualDisplay& s, StoppingDisplay*) { s.signal(SIGTERM); }, 0},
-        {"server-killed", false, [](VirtualDisplay& s, StoppingDisplay*) { s.signal(SIGKILL); }, 0},
-        {"connection-cut", true, [](VirtualDisplay&, StoppingDisplay* f) { f->cutOff(); }, 0},
-        {"server-stopped", false, [](VirtualDisplay& s, StoppingDisplay*) { s.signal(SIGSTOP); }, SIGHUP},
+        {"server-ended", false, [](Display& s, Forwarding*, const Rizare&) { s.signal(SIGTERM); }, 0},
+        {"server-killed", false, [](Display& s, Forwarding*, const Rizare&) { s.signal(SIGKILL); }, 0},
+        {"connection-cut", true, [](Display&, Forwarding* f, const Rizare&) { f->cutOff(); }, 0},
+        {"server-stopped", false, stopServer, SIGHUP},
         {"forwarding-held", true, stopAnswering, SIGTERM},
     };
     Scratch scratch;
@@ -87,7 +101,7 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayOrStopsAnsweringUnderAWorkoutKeepsI
             run.trained = trainInTheWindow(scratch, run.display, scratch / (run.c.name + ".err"),
                                            [&] { return run.rizare->ended(); });
             if (!run.trained) return;
-            run.c.happens(run.server, run.forwarding.get());
+            run.c.happens(run.server, run.forwarding.get(), *run.rizare);
             if (run.c.signal) run.rizare->signal(run.c.signal);
         });
     for (std::thread& t : pressing)

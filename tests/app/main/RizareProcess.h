@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -336,6 +337,27 @@ public:
     std::string waitingIn() const {
         if (state() == 0) return {};
         return core::FileSystem::readFile("/proc/" + std::to_string(_pid) + "/wchan").value_or("");
+    }
+
+    // Whether the child's main thread waits on a file without a time limit (poll(..., -1), or
+    // ppoll without a timeout): what a display's library does for a reply. The window's own
+    // loop waits for events with a limit. None when the system does not tell (another
+    // architecture, or /proc/PID/syscall kept from the test).
+    std::optional<bool> waitsWithoutALimit() const {
+        const std::optional<std::string> call =
+            core::FileSystem::readFile("/proc/" + std::to_string(_pid) + "/syscall");
+        if (!call || call->empty()) return std::nullopt;
+        // "number arg1 arg2 arg3 ... stack pc", the arguments in hexadecimal.
+        long number = -1;
+        unsigned long long args[3] = {};
+        if (std::sscanf(call->c_str(), "%ld %llx %llx %llx", &number, &args[0], &args[1], &args[2]) != 4)
+            return false; // running, or not in a call
+#ifdef SYS_poll
+        // The timeout is an int.
+        if (number == SYS_poll) return static_cast<int>(args[2] & 0xffffffffULL) == -1;
+#endif
+        if (number == SYS_ppoll) return args[2] == 0;
+        return false;
     }
 
     // Whether the child ends within the time, without reaping it or reading its output: its
