@@ -245,27 +245,50 @@ TEST_F(LoginsTest, renewingCredentialsAnswersOnceWithAFreshAccountOrAnError) {
     EXPECT_FALSE(rejected.account);
     EXPECT_TRUE(rejected.error);
 
-    // An account of the social network's login: renewed by that login, with its token.
+    // An account of the social network's login, whose token the network refused: the session
+    // that holds that token is not taken up again; the network's page gives a new one, which
+    // answers, and is kept for the next start in the old one's place.
     logInToTheSocialNetwork();
+    const std::string refused = sdk::SocialNetworkSession::activeSession()->accessToken();
     auto facebookAccount = std::make_shared<ZVSAccount>();
     facebookAccount->setCommunityType(ZVSSocialCommunityTypeFacebook);
+    facebookAccount->setOauthToken(refused);
     LoginOutcome facebookRenewed;
     ZVSLogin::renewCredentialsOfAccountCompletionHandler(facebookAccount, recordLogin(facebookRenewed));
+    EXPECT_FALSE(core::SecretStore::shared().get(sdk::SocialNetworkKit::kSessionSecretKey))
+        << "the refused token is kept no longer";
+    ASSERT_TRUE(answerLoginPage());
     ASSERT_TRUE(waitFor([&] { return facebookRenewed.calls > 0; }));
     EXPECT_EQ(facebookRenewed.status, ZVSLoginStatus::LoggedIn);
+    ASSERT_EQ(network.issuedTokens().size(), 2u);
     EXPECT_EQ(facebookRenewed.account->oauthToken(), network.issuedTokens().back());
+    EXPECT_NE(facebookRenewed.account->oauthToken(), refused);
+    const auto kept = core::SecretStore::shared().get(sdk::SocialNetworkKit::kSessionSecretKey);
+    ASSERT_TRUE(kept);
+    EXPECT_NE(kept->find(network.issuedTokens().back()), std::string::npos);
 
-    // ... and when that login fails, the renewal fails, with an error, once.
-    sdk::SocialNetworkSession::activeSession()->closeAndClearTokenInformation();
-    LoginOutcome facebookFailed;
-    ZVSLogin::renewCredentialsOfAccountCompletionHandler(facebookAccount, recordLogin(facebookFailed));
-    ASSERT_TRUE(answerLoginPage(false));
-    ASSERT_TRUE(waitFor([&] { return facebookFailed.calls > 0; }));
-    runFor(1);
-    EXPECT_EQ(facebookFailed.calls, 1);
-    EXPECT_EQ(facebookFailed.status, ZVSLoginStatus::Failed);
-    EXPECT_FALSE(facebookFailed.account);
-    EXPECT_TRUE(facebookFailed.error);
+    // ... a cancel on that page is told as one, and a login that fails (the network does not
+    // give the token) as a failure: with an error, once, without an account.
+    const struct {
+        const char* what;
+        bool allow;
+        ZVSLoginStatus status;
+    } endings[] = {{"cancelled", false, ZVSLoginStatus::Cancelled}, {"failed", true, ZVSLoginStatus::Failed}};
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.what);
+        if (ending.allow) network.failNext("/oauth/access_token", {500});
+        LoginOutcome outcome;
+        ZVSLogin::renewCredentialsOfAccountCompletionHandler(facebookAccount, recordLogin(outcome));
+        ASSERT_TRUE(answerLoginPage(ending.allow));
+        ASSERT_TRUE(waitFor([&] { return outcome.calls > 0; }));
+        runFor(1);
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_EQ(outcome.status, ending.status);
+        EXPECT_FALSE(outcome.account);
+        EXPECT_TRUE(outcome.error);
+        if (auto alert = ui::AlertView::visibleAlert()) alert->dismissWithClickedButtonIndex(0, false);
+        runFor(1);
+    }
 }
 
 TEST_F(LoginsTest, availabilityIsAnyOutcomeButNoAccount) {
