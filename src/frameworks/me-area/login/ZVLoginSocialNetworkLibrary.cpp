@@ -49,17 +49,10 @@ void ZVLoginSocialNetworkLibrary::renewCredentialsOfAccount(const std::shared_pt
         if (handler) handler(Failed, nullptr);
         return;
     }
-    if (libraryAccount->account()) {
-        ZVSLogin::renewCredentialsOfAccountCompletionHandler(libraryAccount, passOn(std::move(handler)));
-        return;
-    }
-    // A login through the network's kit has no system account whose credentials could be
-    // renewed: a new login renews it, which must not take up again the session that holds the
-    // rejected token (nor keep that token for the next start). Its outcome is passed on as it
-    // is, so that a user's cancel stays one.
-    if (auto session = sdk::SocialNetworkSession::activeSession()) session->closeAndClearTokenInformation();
-    ZVSLogin::reloginSocialCommunityTypeCompletionHandler(ZVSSocialCommunityTypeFacebook,
-                                                          passOn(std::move(handler)));
+    // The library's renewal, as every request of the social network renews: a login through
+    // the network's kit forgets the rejected token and asks the network's page for a new one;
+    // a user's cancel there stays one.
+    ZVSLogin::renewCredentialsOfAccountCompletionHandler(libraryAccount, passOn(std::move(handler)));
 }
 
 void ZVLoginSocialNetworkLibrary::requestMe(const std::string&, ProfileHandler handler) {

@@ -42,7 +42,12 @@ bool ZVSFacebookLogin::handleOpenURL(const std::string& url) {
 
 void ZVSFacebookLogin::renewCredentialsOfAccountCompletionHandler(const std::shared_ptr<ZVSAccount>&,
                                                                   ZVSLoginCompletionHandler handler) {
-    reloginSocialCommunityTypeCompletionHandler(ZVSSocialCommunityTypeFacebook, std::move(handler));
+    // Without a system account: the library's renewal of a login through the kit.
+    ZVSLogin::renewCredentialsOfAccountCompletionHandler(nullptr, std::move(handler));
+}
+
+void ZVSFacebookLogin::forgetRejectedToken() {
+    if (auto session = sdk::SocialNetworkSession::activeSession()) session->closeAndClearTokenInformation();
 }
 
 int ZVSFacebookLogin::kitAudienceForLoginAudience(const std::optional<std::string>& audience) {

@@ -21,9 +21,15 @@ public:
                                                         const std::string& urlSuffix);
     // True when the kit's login session took the URL (its login callback).
     static bool handleOpenURL(const std::string& url);
-    // Starts a plain Facebook login (default options) and ignores the account.
+    // Renews as ZVSLogin renews an account of this login (the account itself is not needed):
+    // the kept token is forgotten and a plain Facebook login (default options) gets a new one.
     static void renewCredentialsOfAccountCompletionHandler(const std::shared_ptr<ZVSAccount>& account,
                                                            ZVSLoginCompletionHandler handler);
+    // The network no longer takes the kit's token (it expired, or its access was taken back):
+    // closes the kit's session and forgets the token, the one kept for the next start too, so
+    // that the next login shows the network's page and gets a new token instead of handing out
+    // the refused one again.
+    static void forgetRejectedToken();
 
     const std::optional<std::string>& appID() const { return _appID; }
     const std::vector<std::string>& permissions() const { return _permissions; }

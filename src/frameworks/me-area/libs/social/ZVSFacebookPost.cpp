@@ -232,8 +232,9 @@ void ZVSFacebookPost::sendGraphRequest() {
                                  category == sdk::SocialNetworkErrorCategory::Permissions;
             if (relogin && self->_restarts++ < kMaximumPostRestarts) {
                 ZVSLog("the network asked for a new login; publishing again");
-                if (auto session = sdk::SocialNetworkSession::activeSession())
-                    session->closeAndClearTokenInformation();
+                // As every request renews: the refused token is forgotten, so that the logins
+                // of the new try ask the network's page for a new one.
+                ZVSFacebookLogin::forgetRejectedToken();
                 self->publishInBackground();
                 return;
             }

@@ -304,7 +304,8 @@ void ZVSInviteFriendsPickerViewController::friendsAnswered(const std::string& bo
 }
 
 void ZVSInviteFriendsPickerViewController::renewTokenAndRetry(FriendsHandler handler) {
-    // The token is no longer valid: one new login and renewal, then the list again. A second
+    // The network no longer takes the token: the library's renewal forgets it and logs in anew
+    // on the network's page, then the list is asked for again with the new token. A second
     // "expired" after that ends the loading rather than logging in forever.
     if (_tokenRenewals++ > 0) {
         ZVSLog("the friend list refused a renewed login");
@@ -312,32 +313,27 @@ void ZVSInviteFriendsPickerViewController::renewTokenAndRetry(FriendsHandler han
         return;
     }
     auto weak = weakAs<ZVSInviteFriendsPickerViewController>();
-    // A login or renewal that fails or is cancelled leaves the list unloaded: said so on the
-    // picker.
-    auto failed = [weak] {
-        core::runOnMain([weak] {
-            whenShown(weak, [](ZVSInviteFriendsPickerViewController& self) { self.friendsFailed(); });
-        });
-    };
-    auto login = ZVSLogin::loginToSocialCommunityWithTypeOptions(
-        ZVSSocialCommunityTypeFacebook,
-        ZVSLogin::defaultOptionsForSocialCommunityWithType(ZVSSocialCommunityTypeFacebook));
-    login->loginWithCompletionHandler([weak, handler, failed](ZVSLoginStatus status,
-                                                              std::shared_ptr<ZVSAccount> account,
-                                                              std::optional<core::Error>) {
-        if (status != ZVSLoginStatus::LoggedIn || !account) return failed();
-        ZVSLogin::renewCredentialsOfAccountCompletionHandler(
-            account, [weak, handler, failed](ZVSLoginStatus renewed, std::shared_ptr<ZVSAccount> fresh,
-                                             std::optional<core::Error> error) {
-                if (renewed != ZVSLoginStatus::LoggedIn || error || !fresh) return failed();
-                core::runOnMain([weak, handler, token = fresh->oauthToken()] {
-                    whenShown(weak, [handler, token](ZVSInviteFriendsPickerViewController& self) {
-                        self._accessToken = token;
-                        self.requestFacebookFriends(handler);
-                    });
+    // The account of the refused token: a login through the network's kit, whose session holds
+    // that token.
+    auto refused = std::make_shared<ZVSAccount>();
+    refused->setCommunityType(ZVSSocialCommunityTypeFacebook);
+    refused->setOauthToken(_accessToken);
+    ZVSLogin::renewCredentialsOfAccountCompletionHandler(
+        refused, [weak, handler](ZVSLoginStatus renewed, std::shared_ptr<ZVSAccount> fresh,
+                                 std::optional<core::Error> error) {
+            const bool ok =
+                renewed == ZVSLoginStatus::LoggedIn && !error && fresh && !fresh->oauthToken().empty();
+            const std::string token = ok ? fresh->oauthToken() : std::string();
+            // A renewal that fails or is cancelled leaves the list unloaded: said so on the
+            // picker once it is in front again.
+            core::runOnMain([weak, handler, ok, token] {
+                whenShown(weak, [handler, ok, token](ZVSInviteFriendsPickerViewController& self) {
+                    if (!ok) return self.friendsFailed();
+                    self._accessToken = token;
+                    self.requestFacebookFriends(handler);
                 });
             });
-    });
+        });
 }
 
 // ---- the table ----

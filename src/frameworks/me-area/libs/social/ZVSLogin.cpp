@@ -103,17 +103,22 @@ void ZVSLogin::renewCredentialsOfAccountCompletionHandler(const std::shared_ptr<
                                                           ZVSLoginCompletionHandler handler) {
     // An account of a login through the social network's kit has no system account: it is
     // renewed by logging in again, and the new login's account (with its new token) answers.
+    // The kit's session still holds the token that was refused, and a login would hand it out
+    // again without asking the network: it is forgotten first, so that the login shows the
+    // network's page. A cancel on that page stays a cancel.
     if (!account || !account->account() || !account->accountStore()) {
+        ZVSFacebookLogin::forgetRejectedToken();
         reloginSocialCommunityTypeCompletionHandler(
             ZVSSocialCommunityTypeFacebook,
             [handler](ZVSLoginStatus status, std::shared_ptr<ZVSAccount> renewed,
                       std::optional<core::Error> error) {
                 if (!handler) return;
-                if (status != ZVSLoginStatus::LoggedIn || error || !renewed)
-                    handler(ZVSLoginStatus::Failed, nullptr,
-                            orError(error, "The login could not be renewed."));
-                else
+                if (status == ZVSLoginStatus::LoggedIn && !error && renewed)
                     handler(ZVSLoginStatus::LoggedIn, renewed, std::nullopt);
+                else
+                    handler(status == ZVSLoginStatus::Cancelled ? ZVSLoginStatus::Cancelled
+                                                                : ZVSLoginStatus::Failed,
+                            nullptr, orError(error, "The login could not be renewed."));
             });
         return;
     }

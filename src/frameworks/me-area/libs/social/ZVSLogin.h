@@ -40,8 +40,10 @@ public:
     static std::shared_ptr<ZVSLogin> loginToSocialCommunityWithType(int32_t type);
     // A new login of the type, started at once; its result is passed on.
     static void reloginSocialCommunityTypeCompletionHandler(int32_t type, ZVSLoginCompletionHandler handler);
-    // Renews the credentials of a logged-in account and answers once: (0, a fresh account) or
-    // (1, none, an error). An account of a Facebook login renews through a new Facebook login.
+    // Renews the credentials of a logged-in account and answers once: (0, a fresh account), or
+    // none and an error with 1 (failed) or 2 (the user cancelled the network's login page). An
+    // account of a Facebook login (no system account) renews through a new Facebook login,
+    // which asks the network for a new token: the one the kit holds is forgotten first.
     static void renewCredentialsOfAccountCompletionHandler(const std::shared_ptr<ZVSAccount>& account,
                                                            ZVSLoginCompletionHandler handler);
 

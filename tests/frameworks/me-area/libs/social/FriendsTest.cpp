@@ -310,17 +310,21 @@ TEST_F(FriendsTest, aDialogThatDoesNotLoadIsReportedAndThePickerStays) {
 TEST_F(FriendsTest, anExpiredTokenIsRenewedOnceAndTheListLoadedAgain) {
     network.setFriends(nlohmann::json::array({person("1", "Ann", "Zed")}));
     auto picker = presentPicker("an-expired-token");
-    // The list answers "token expired": one login (the session of the launch's defaults) and a
-    // renewal, then the list again with the new token.
+    // The list answers "token expired": the renewal logs in on the network's page, then the
+    // list comes with the new token.
     ASSERT_TRUE(answerLoginPage());
     ASSERT_TRUE(waitForFriends(picker, 1));
     const auto requests = network.friendRequests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(*find(requests[0], "access_token"), network.issuedTokens().back());
 
-    // When the renewed token is refused as well, the picker stays empty: one renewal, one more
-    // request, no further login.
-    network.expireTokens();
+    // When the network refuses the renewed token as well, the picker stays empty and says so:
+    // one renewal (one page), one more request, no further login.
+    network.server().route("GET", "/me/friends", [](const fakehttp::RecordedRequest&) {
+        return fakehttp::Reply::json(
+            400,
+            R"({"error": {"message": "Error validating access token", "type": "OAuthException", "code": 190}})");
+    });
     auto friendCalls = [&] {
         size_t n = 0;
         for (const auto& r : network.server().requests())
@@ -334,11 +338,46 @@ TEST_F(FriendsTest, anExpiredTokenIsRenewedOnceAndTheListLoadedAgain) {
     picker->dismissViewControllerAnimated(false);
     runFor(1);
     root->presentViewController(second, false);
+    ASSERT_TRUE(answerLoginPage()) << "no login page";
     ASSERT_TRUE(waitFor([&] { return friendCalls() >= before + 2 && !ZVSActivity::isVisible(); }));
     runFor(2);
     EXPECT_EQ(friendCalls(), before + 2);
     EXPECT_TRUE(second->friends().empty());
+    EXPECT_FALSE(second->failureLabel()->isHidden());
     EXPECT_TRUE(device::Application::shared().openedURLs().empty()) << "no further login";
+}
+
+// The network takes back the token that the session holds (and keeps for the next start): the
+// list's "token expired" does not end in a login that hands out that token again, but in the
+// network's page, and the list comes with the new token, which the session keeps instead.
+TEST_F(FriendsTest, aRefusedTokenOfTheSessionIsForgottenAndThePageGivesANewOne) {
+    network.setFriends(nlohmann::json::array({person("1", "Ann", "Zed")}));
+    const std::string refused = token();
+    network.expireTokens();
+    auto picker = presentPicker(refused);
+    ASSERT_TRUE(answerLoginPage()) << "no login page";
+    ASSERT_TRUE(waitForFriends(picker, 1));
+    ASSERT_EQ(network.issuedTokens().size(), 2u);
+    const std::string renewed = network.issuedTokens().back();
+    std::vector<std::string> sent;
+    for (const auto& r : network.server().requests()) {
+        if (r.path != "/me/friends") continue;
+        const auto query = fakesocial::parseForm(r.query);
+        sent.push_back(find(query, "access_token") ? *find(query, "access_token") : std::string());
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{refused, renewed}));
+    EXPECT_EQ(sdk::SocialNetworkSession::activeSession()->accessToken(), renewed);
+    const auto kept = core::SecretStore::shared().get(sdk::SocialNetworkKit::kSessionSecretKey);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->find(refused), std::string::npos);
+    EXPECT_NE(kept->find(renewed), std::string::npos);
+    EXPECT_TRUE(picker->failureLabel()->isHidden());
+
+    // The invitation goes out with the new token too.
+    tapRow(picker, 0);
+    ASSERT_TRUE(driver->tap(picker->inviteButton()));
+    ASSERT_TRUE(waitFor([&] { return !network.dialogRequests().empty(); }));
+    EXPECT_EQ(*find(network.dialogRequests().back(), "access_token"), renewed);
 }
 
 TEST_F(FriendsTest, aFailedListShowsTheErrorAndSkippingAsksFirst) {

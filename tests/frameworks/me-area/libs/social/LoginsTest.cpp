@@ -47,7 +47,8 @@ TEST_F(LoginsTest, theSocialNetworkLoginCompletesThroughTheBrowserCallbackOfItsO
     // With the session open, holding every permission and a token, the next login completes at
     // once, on the calling thread, without the login page.
     LoginOutcome again;
-    ZVSLogin::loginToSocialCommunityWithType(ZVSSocialCommunityTypeFacebook)->loginWithCompletionHandler(recordLogin(again));
+    ZVSLogin::loginToSocialCommunityWithType(ZVSSocialCommunityTypeFacebook)
+        ->loginWithCompletionHandler(recordLogin(again));
     EXPECT_EQ(again.calls, 1);
     EXPECT_EQ(again.status, ZVSLoginStatus::LoggedIn);
     EXPECT_EQ(again.account->oauthToken(), network.issuedTokens().at(0));
@@ -56,7 +57,8 @@ TEST_F(LoginsTest, theSocialNetworkLoginCompletesThroughTheBrowserCallbackOfItsO
 
 TEST_F(LoginsTest, cancellingTheLoginPageReportsACancelledLogin) {
     LoginOutcome outcome;
-    ZVSLogin::loginToSocialCommunityWithType(ZVSSocialCommunityTypeFacebook)->loginWithCompletionHandler(recordLogin(outcome));
+    ZVSLogin::loginToSocialCommunityWithType(ZVSSocialCommunityTypeFacebook)
+        ->loginWithCompletionHandler(recordLogin(outcome));
     ASSERT_TRUE(answerLoginPage(false));
     ASSERT_TRUE(waitFor([&] { return outcome.calls > 0; }));
     EXPECT_EQ(outcome.status, ZVSLoginStatus::Cancelled);
@@ -93,14 +95,18 @@ TEST_F(LoginsTest, incompleteOptionsFailOnABackgroundQueueWithTheirText) {
         const char* text;
     };
     const Case cases[] = {
-        {"no app id", {{ZVSLoginOptionFacebookPermissionsKey, core::Array{"email"}}},
+        {"no app id",
+         {{ZVSLoginOptionFacebookPermissionsKey, core::Array{"email"}}},
          "Facebook app id not set in the options dictionary."},
-        {"no permissions", {{ZVSLoginOptionFacebookAppIdKey, "1"}},
+        {"no permissions",
+         {{ZVSLoginOptionFacebookAppIdKey, "1"}},
          "Facebook permissions are not set in the options dictionary."},
         {"publishing without audience",
-         {{ZVSLoginOptionFacebookAppIdKey, "1"}, {ZVSLoginOptionFacebookPermissionsKey, core::Array{"publish_actions"}}},
+         {{ZVSLoginOptionFacebookAppIdKey, "1"},
+          {ZVSLoginOptionFacebookPermissionsKey, core::Array{"publish_actions"}}},
          "Facebook audience not set in the options dictionary; publishing needs one."},
-        {"nothing at all, audience wins", {{ZVSLoginOptionFacebookPermissionsKey, core::Array{"publish_actions"}}},
+        {"nothing at all, audience wins",
+         {{ZVSLoginOptionFacebookPermissionsKey, core::Array{"publish_actions"}}},
          "Facebook audience not set in the options dictionary; publishing needs one."},
     };
     for (const Case& c : cases) {
@@ -132,15 +138,29 @@ TEST_F(LoginsTest, microblogLoginsUseTheSystemAccountsAndWarnWhenThereIsNone) {
     const core::Array twitterAccount{core::Dictionary{{"identifier", "tw-1"}, {"username", "ann"}}};
     const core::Array weiboAccount{core::Dictionary{{"identifier", "wb-1"}}};
     const Case cases[] = {
-        {"twitter", 1, core::Dictionary{{"twitter", twitterAccount}}, {}, true, ZVSLoginStatus::LoggedIn, 0, ""},
+        {"twitter",
+         1,
+         core::Dictionary{{"twitter", twitterAccount}},
+         {},
+         true,
+         ZVSLoginStatus::LoggedIn,
+         0,
+         ""},
         {"twitter, none", 1, core::Dictionary{}, {}, true, ZVSLoginStatus::Failed, 2, "No Twitter Account"},
         {"twitter, none, quiet", 1, core::Dictionary{}, {}, false, ZVSLoginStatus::Failed, 2, ""},
         {"twitter, denied", 1, core::Dictionary{{"twitter", twitterAccount}}, core::Array{"twitter"}, true,
          ZVSLoginStatus::Failed, 1, "Access denied"},
-        {"weibo", 2, core::Dictionary{{"sinaweibo", weiboAccount}}, {}, true, ZVSLoginStatus::LoggedIn, 0, ""},
+        {"weibo",
+         2,
+         core::Dictionary{{"sinaweibo", weiboAccount}},
+         {},
+         true,
+         ZVSLoginStatus::LoggedIn,
+         0,
+         ""},
         {"weibo, none", 2, core::Dictionary{}, {}, true, ZVSLoginStatus::Failed, 2, "No Weibo Account"},
-        {"weibo, denied, quiet", 2, core::Dictionary{{"sinaweibo", weiboAccount}}, core::Array{"sinaweibo"}, false,
-         ZVSLoginStatus::Failed, 1, ""},
+        {"weibo, denied, quiet", 2, core::Dictionary{{"sinaweibo", weiboAccount}}, core::Array{"sinaweibo"},
+         false, ZVSLoginStatus::Failed, 1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,12 +199,14 @@ TEST_F(LoginsTest, theAlertsNameTheCommunityAndTheApplication) {
                                        " access to your Twitter account in Settings.");
     EXPECT_EQ(noAccess->buttonTitleAtIndex(noAccess->cancelButtonIndex()), "OK");
     EXPECT_EQ(noAccess->numberOfButtons(), 1);
-    auto failed = ZVSLogin::loginToSocialCommunityWithType(ZVSSocialCommunityTypeSinaWeibo)->alertViewWhenAuthenticationFailed();
+    auto failed = ZVSLogin::loginToSocialCommunityWithType(ZVSSocialCommunityTypeSinaWeibo)
+                      ->alertViewWhenAuthenticationFailed();
     EXPECT_EQ(failed->title(), "Couldn't connect to Weibo");
     EXPECT_EQ(failed->message(), "Please check your Weibo account in Settings of your iOS device.");
     auto none = twitterLogin->alertViewWhenNoAccountIsAvailable();
-    EXPECT_EQ(none->message(),
-              "There are no Twitter accounts configured. You can add or create a Twitter account in Settings.");
+    EXPECT_EQ(
+        none->message(),
+        "There are no Twitter accounts configured. You can add or create a Twitter account in Settings.");
     EXPECT_FALSE(none->isVisible());
 
     // The application's translation is used when it takes the same arguments.
@@ -204,7 +226,8 @@ TEST_F(LoginsTest, theAlertsNameTheCommunityAndTheApplication) {
 TEST_F(LoginsTest, renewingCredentialsAnswersOnceWithAFreshAccountOrAnError) {
     // A system account: the service is asked.
     LoginOutcome twitterLogin;
-    ZVSLogin::loginToSocialCommunityWithType(ZVSSocialCommunityTypeTwitter)->loginWithCompletionHandler(recordLogin(twitterLogin));
+    ZVSLogin::loginToSocialCommunityWithType(ZVSSocialCommunityTypeTwitter)
+        ->loginWithCompletionHandler(recordLogin(twitterLogin));
     ASSERT_TRUE(waitFor([&] { return twitterLogin.calls > 0; }));
     LoginOutcome renewed;
     ZVSLogin::renewCredentialsOfAccountCompletionHandler(twitterLogin.account, recordLogin(renewed));
@@ -222,36 +245,64 @@ TEST_F(LoginsTest, renewingCredentialsAnswersOnceWithAFreshAccountOrAnError) {
     EXPECT_FALSE(rejected.account);
     EXPECT_TRUE(rejected.error);
 
-    // An account of the social network's login: renewed by that login, with its token.
+    // An account of the social network's login, whose token the network refused: the session
+    // that holds that token is not taken up again; the network's page gives a new one, which
+    // answers, and is kept for the next start in the old one's place.
     logInToTheSocialNetwork();
+    const std::string refused = sdk::SocialNetworkSession::activeSession()->accessToken();
     auto facebookAccount = std::make_shared<ZVSAccount>();
     facebookAccount->setCommunityType(ZVSSocialCommunityTypeFacebook);
+    facebookAccount->setOauthToken(refused);
     LoginOutcome facebookRenewed;
     ZVSLogin::renewCredentialsOfAccountCompletionHandler(facebookAccount, recordLogin(facebookRenewed));
+    EXPECT_FALSE(core::SecretStore::shared().get(sdk::SocialNetworkKit::kSessionSecretKey))
+        << "the refused token is kept no longer";
+    ASSERT_TRUE(answerLoginPage());
     ASSERT_TRUE(waitFor([&] { return facebookRenewed.calls > 0; }));
     EXPECT_EQ(facebookRenewed.status, ZVSLoginStatus::LoggedIn);
+    ASSERT_EQ(network.issuedTokens().size(), 2u);
     EXPECT_EQ(facebookRenewed.account->oauthToken(), network.issuedTokens().back());
+    EXPECT_NE(facebookRenewed.account->oauthToken(), refused);
+    const auto kept = core::SecretStore::shared().get(sdk::SocialNetworkKit::kSessionSecretKey);
+    ASSERT_TRUE(kept);
+    EXPECT_NE(kept->find(network.issuedTokens().back()), std::string::npos);
 
-    // ... and when that login fails, the renewal fails, with an error, once.
-    sdk::SocialNetworkSession::activeSession()->closeAndClearTokenInformation();
-    LoginOutcome facebookFailed;
-    ZVSLogin::renewCredentialsOfAccountCompletionHandler(facebookAccount, recordLogin(facebookFailed));
-    ASSERT_TRUE(answerLoginPage(false));
-    ASSERT_TRUE(waitFor([&] { return facebookFailed.calls > 0; }));
-    runFor(1);
-    EXPECT_EQ(facebookFailed.calls, 1);
-    EXPECT_EQ(facebookFailed.status, ZVSLoginStatus::Failed);
-    EXPECT_FALSE(facebookFailed.account);
-    EXPECT_TRUE(facebookFailed.error);
+    // ... a cancel on that page is told as one, and a login that fails (the network does not
+    // give the token) as a failure: with an error, once, without an account.
+    const struct {
+        const char* what;
+        bool allow;
+        ZVSLoginStatus status;
+    } endings[] = {{"cancelled", false, ZVSLoginStatus::Cancelled}, {"failed", true, ZVSLoginStatus::Failed}};
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.what);
+        if (ending.allow) network.failNext("/oauth/access_token", {500});
+        LoginOutcome outcome;
+        ZVSLogin::renewCredentialsOfAccountCompletionHandler(facebookAccount, recordLogin(outcome));
+        ASSERT_TRUE(answerLoginPage(ending.allow));
+        ASSERT_TRUE(waitFor([&] { return outcome.calls > 0; }));
+        runFor(1);
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_EQ(outcome.status, ending.status);
+        EXPECT_FALSE(outcome.account);
+        EXPECT_TRUE(outcome.error);
+        if (auto alert = ui::AlertView::visibleAlert()) alert->dismissWithClickedButtonIndex(0, false);
+        runFor(1);
+    }
 }
 
 TEST_F(LoginsTest, availabilityIsAnyOutcomeButNoAccount) {
     std::optional<std::pair<bool, int>> twitterAnswer, weiboAnswer;
-    configure("accounts", core::Dictionary{{"twitter", core::Array{core::Dictionary{{"identifier", "tw-1"}}}}});
+    configure("accounts",
+              core::Dictionary{{"twitter", core::Array{core::Dictionary{{"identifier", "tw-1"}}}}});
     ZVSAccount::checkAvailabilityOfAccountOfSocialCommunityTypeCompletion(
-        ZVSSocialCommunityTypeTwitter, [&](bool available, int code) { onMain([&, available, code] { twitterAnswer = {available, code}; }); });
+        ZVSSocialCommunityTypeTwitter, [&](bool available, int code) {
+            onMain([&, available, code] { twitterAnswer = {available, code}; });
+        });
     ZVSAccount::checkAvailabilityOfAccountOfSocialCommunityTypeCompletion(
-        ZVSSocialCommunityTypeSinaWeibo, [&](bool available, int code) { onMain([&, available, code] { weiboAnswer = {available, code}; }); });
+        ZVSSocialCommunityTypeSinaWeibo, [&](bool available, int code) {
+            onMain([&, available, code] { weiboAnswer = {available, code}; });
+        });
     ASSERT_TRUE(waitFor([&] { return twitterAnswer && weiboAnswer; }));
     EXPECT_EQ(*twitterAnswer, std::make_pair(true, 0));
     EXPECT_EQ(*weiboAnswer, std::make_pair(false, 2));
