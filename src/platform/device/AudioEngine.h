@@ -16,6 +16,10 @@ namespace audio {
 
 void recordClip(PlayedClip clip);
 
+// Chooses where the clips go, if nothing chose it yet, and begins opening the device if that is
+// where they go; never waits for it.
+void prepareOutput();
+
 void registerPlayer(const std::shared_ptr<AudioPlayer>& player);
 std::vector<std::shared_ptr<AudioPlayer>> livePlayers();
 // Pauses the playing players (begin) or tells the paused ones that the interruption ended.

@@ -224,6 +224,12 @@ void recordClip(PlayedClip clip) {
     e.clips.push_back(std::move(clip));
 }
 
+void prepareOutput() {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    chooseModeLocked(e);
+}
+
 void registerPlayer(const std::shared_ptr<AudioPlayer>& player) {
     std::lock_guard lock(engine().mutex);
     auto& players = engine().players;
