@@ -27,8 +27,9 @@ void interruptPlayers(bool begin);
 
 // The sound card as the engine uses it: SDL2_mixer's (mixerDevice()), or a stand-in in tests.
 // open() may wait as long as the system's audio library waits on the device, for ever even:
-// it is called once, on a thread of its own that holds no lock. The others are called only
-// once open() has answered true, on any thread, and never wait on the device.
+// it is called once, on a thread of its own that holds no lock and ends once it has answered.
+// The others are called only once open() has answered true, on any thread, and never wait on
+// the device.
 class Device {
 public:
     virtual ~Device() = default;

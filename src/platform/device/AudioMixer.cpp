@@ -25,6 +25,11 @@ public:
     // leaves behind then. Only this thread ever quits SDL's audio, after a failure of its own;
     // an open device stays open for the run, and nothing at the exit closes it.
     bool open(std::string* why) override {
+        // SDL keeps this thread's error text in storage of its own, which it frees only on the
+        // threads it started itself; the engine's thread ends once this has answered.
+        struct ThreadStorage {
+            ~ThreadStorage() { SDL_TLSCleanup(); }
+        } storage;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             *why = core::format("no audio device (%s)", SDL_GetError());
             return false;
