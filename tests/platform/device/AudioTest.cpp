@@ -63,12 +63,12 @@ struct Listener : device::AudioPlayerDelegate {
     std::function<void(device::AudioPlayer&)> onFinish;
     void audioPlayerDidFinishPlayingSuccessfully(device::AudioPlayer& player, bool flag) override {
         if (core::RunLoop::isMainThread()) finishedOffMain = false;
-        {
-            std::lock_guard lock(mutex);
-            events.push_back("finish " + fs::path(player.path()).filename().string() +
-                             (flag ? " ok" : " failed"));
-        }
+        // What the finish starts comes first: once its event is noted, the test may go on and end,
+        // and what onFinish refers to with it.
         if (onFinish) onFinish(player);
+        std::lock_guard lock(mutex);
+        events.push_back("finish " + fs::path(player.path()).filename().string() +
+                         (flag ? " ok" : " failed"));
     }
     void audioPlayerBeginInterruption(device::AudioPlayer&) override {
         std::lock_guard lock(mutex);
