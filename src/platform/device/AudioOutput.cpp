@@ -2,68 +2,148 @@
 
 #include "device/AudioEngine.h"
 
-#include "core/Console.h"
 #include "core/Format.h"
 #include "core/Log.h"
-
-#include <SDL.h>
-#include <SDL_mixer.h>
+#include "core/ThreadPreparation.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <map>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace device {
 
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+
+// One try to open the device, shared by the thread that waits in the library and the one that
+// keeps its bound.
+struct Opening {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false; // guarded by mutex
+    SteadyClock::time_point began = SteadyClock::now();
+};
+
+enum class DeviceState { NotAsked, Opening, Open, CannotOpen };
+
 struct Engine {
     std::mutex mutex;
     bool modeChosen = false;
     AudioOutput::Mode defaultMode = AudioOutput::Mode::Recording;
-    AudioOutput::Mode mode = AudioOutput::Mode::Recording;
-    // The user heard nothing although a sound plays: RIZARE_AUDIO=recording, or no device.
-    bool logsClips = false;
+    // RIZARE_AUDIO=recording: the user hears nothing although a sound plays.
+    bool recordingAsked = false;
+    DeviceState device = DeviceState::NotAsked;
+    // The device did not open within the bound; it is taken up should it open after all.
+    bool late = false;
+    // The try under way or done; a try that tests replaced is no longer it.
+    std::shared_ptr<Opening> opening;
+    std::shared_ptr<audio::Device> output; // null: SDL2_mixer's
+    std::chrono::duration<double> bound = AudioOutput::kOpeningBound;
     std::vector<PlayedClip> clips;
     std::vector<std::weak_ptr<AudioPlayer>> players;
     std::atomic<float> musicVolume{1.0f};
 
-    // Device output.
-    bool deviceOpen = false;
-    std::map<std::string, Mix_Chunk*> chunks; // loaded once, kept for the run
+    // Clips the user does not hear are logged, unless this is the silent recording of the tests
+    // and the demonstration.
+    bool logsClips() const {
+        return recordingAsked || device == DeviceState::Opening || device == DeviceState::CannotOpen;
+    }
 };
 
 Engine& engine() {
-    static Engine* e = new Engine; // finish callbacks may arrive during exit
+    static Engine* e = new Engine; // finish callbacks and a late opening may arrive during exit
     return *e;
 }
 
-bool openDeviceLocked(Engine& e) {
-    if (e.deviceOpen) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        core::Console::error(
-            core::format("Audio: no audio device (%s); clips are only logged", SDL_GetError()));
-        e.logsClips = true;
-        return false;
+enum class Answer { Opened, Failed, TimedOut };
+
+// What a try came to, told by either of its threads: the first answer that finds the device
+// opening settles it; a device that opens after its bound is taken up then.
+void settle(const std::shared_ptr<Opening>& opening, Answer answer, const std::string& why) {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    if (e.opening != opening) return;
+    switch (answer) {
+    case Answer::Opened:
+        if (e.device == DeviceState::Opening) {
+            e.device = DeviceState::Open;
+        } else if (e.device == DeviceState::CannotOpen && e.late) {
+            e.device = DeviceState::Open;
+            e.late = false;
+            const std::chrono::duration<double> took = SteadyClock::now() - opening->began;
+            core::logWarning("Audio",
+                             "the audio device opened after all, %.1f s after it was asked for; "
+                             "clips are heard from now on",
+                             took.count());
+        }
+        break;
+    case Answer::Failed:
+        if (e.device != DeviceState::Opening) break;
+        e.device = DeviceState::CannotOpen;
+        core::logError("Audio", "%@; clips are only logged", why);
+        break;
+    case Answer::TimedOut:
+        if (e.device != DeviceState::Opening) break;
+        e.device = DeviceState::CannotOpen;
+        e.late = true;
+        core::logError("Audio",
+                       "the audio device did not open within %g seconds; clips are only logged (until it "
+                       "opens, if it does)",
+                       e.bound.count());
+        break;
     }
-    Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        core::Console::error(
-            core::format("Audio: cannot open the audio device (%s); clips are only logged", Mix_GetError()));
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        e.logsClips = true;
-        return false;
+}
+
+// Opens the device on a thread of its own, which nothing ever waits for: the library may keep
+// it for ever, and the run goes on and ends without it. A second thread keeps the bound (real
+// time, whatever clock the run loop keeps).
+void startOpeningLocked(Engine& e) {
+    e.device = DeviceState::Opening;
+    e.late = false;
+    auto opening = std::make_shared<Opening>();
+    e.opening = opening;
+    std::shared_ptr<audio::Device> output = e.output ? e.output : audio::mixerDevice();
+    const std::chrono::duration<double> bound = e.bound;
+    try {
+        std::thread([opening, output] {
+            core::prepareCurrentThread();
+            std::string why;
+            const bool opened = output->open(&why);
+            {
+                std::lock_guard lock(opening->mutex);
+                opening->done = true;
+            }
+            opening->answered.notify_all();
+            settle(opening, opened ? Answer::Opened : Answer::Failed, why);
+        }).detach();
+    } catch (const std::system_error& error) {
+        e.device = DeviceState::CannotOpen;
+        core::logError("Audio",
+                       "the audio device cannot be opened (no thread to open it on: %@); clips are "
+                       "only logged",
+                       std::string(error.what()));
+        return;
     }
-    Mix_AllocateChannels(32);
-    e.deviceOpen = true;
-    return true;
+    try {
+        std::thread([opening, bound] {
+            core::prepareCurrentThread();
+            std::unique_lock lock(opening->mutex);
+            if (opening->answered.wait_for(lock, bound, [&] { return opening->done; })) return;
+            lock.unlock();
+            settle(opening, Answer::TimedOut, {});
+        }).detach();
+    } catch (const std::system_error&) {
+        // Without a watch the device is waited for as long as it takes; clips are logged meanwhile.
+    }
 }
 
 void chooseModeLocked(Engine& e) {
@@ -74,9 +154,9 @@ void chooseModeLocked(Engine& e) {
     if (variable && std::strcmp(variable, "device") == 0) wanted = AudioOutput::Mode::Device;
     if (variable && std::strcmp(variable, "recording") == 0) {
         wanted = AudioOutput::Mode::Recording;
-        e.logsClips = true;
+        e.recordingAsked = true;
     }
-    if (wanted == AudioOutput::Mode::Device && openDeviceLocked(e)) e.mode = AudioOutput::Mode::Device;
+    if (wanted == AudioOutput::Mode::Device) startOpeningLocked(e);
 }
 
 // A clip by its folder and file ("en1/5.mp3"): the voice it belongs to and what it says.
@@ -104,29 +184,14 @@ void AudioOutput::setDefaultMode(Mode mode) {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
     e.defaultMode = mode;
-}
-
-bool AudioOutput::useDevice() {
-    Engine& e = engine();
-    std::lock_guard lock(e.mutex);
-    e.modeChosen = true;
-    if (!openDeviceLocked(e)) return false;
-    e.mode = Mode::Device;
-    return true;
-}
-
-void AudioOutput::useRecording() {
-    Engine& e = engine();
-    std::lock_guard lock(e.mutex);
-    e.modeChosen = true;
-    e.mode = Mode::Recording;
+    if (mode == Mode::Device) chooseModeLocked(e);
 }
 
 AudioOutput::Mode AudioOutput::mode() {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
     chooseModeLocked(e);
-    return e.mode;
+    return e.device == DeviceState::Open ? Mode::Device : Mode::Recording;
 }
 
 std::vector<PlayedClip> AudioOutput::playedClips() {
@@ -153,10 +218,16 @@ void recordClip(PlayedClip clip) {
     Engine& e = engine();
     std::lock_guard lock(e.mutex);
     chooseModeLocked(e);
-    if (e.logsClips && e.mode == AudioOutput::Mode::Recording)
+    if (e.logsClips())
         core::logInfo("Audio", "played %@ at %@ (%.2f s)", clipName(clip.path), clockText(clip.start),
                       clip.duration);
     e.clips.push_back(std::move(clip));
+}
+
+void prepareOutput() {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    chooseModeLocked(e);
 }
 
 void registerPlayer(const std::shared_ptr<AudioPlayer>& player) {
@@ -175,51 +246,60 @@ std::vector<std::shared_ptr<AudioPlayer>> livePlayers() {
     return live;
 }
 
+void useDeviceForTesting(std::shared_ptr<Device> device, std::chrono::duration<double> bound) {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    e.modeChosen = false;
+    e.defaultMode = AudioOutput::Mode::Recording;
+    e.recordingAsked = false;
+    e.device = DeviceState::NotAsked;
+    e.late = false;
+    e.opening.reset();
+    e.output = std::move(device);
+    e.bound = bound;
+}
+
+namespace {
+
+// The device to play on, once it is open: called outside the engine's lock, which no call on
+// the device ever holds.
+std::shared_ptr<Device> openDevice() {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    if (e.device != DeviceState::Open) return nullptr;
+    return e.output ? e.output : mixerDevice();
+}
+
+} // namespace
+
 bool deviceIsOpen() {
     return AudioOutput::mode() == AudioOutput::Mode::Device;
 }
 
 int devicePlay(const std::string& path, float volume) {
-    Engine& e = engine();
-    Mix_Chunk* chunk = nullptr;
-    {
-        std::lock_guard lock(e.mutex);
-        if (!e.deviceOpen) return -1;
-        Mix_Chunk*& cached = e.chunks[path];
-        if (!cached) cached = Mix_LoadWAV(path.c_str());
-        if (!cached) {
-            e.chunks.erase(path);
-            return -1;
-        }
-        chunk = cached;
-    }
-    int channel = Mix_PlayChannel(-1, chunk, 0);
-    if (channel >= 0) Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-    return channel;
+    auto device = openDevice();
+    return device ? device->play(path, volume) : -1;
 }
 
+// A channel exists only on a device that opened, which stays open.
 void devicePause(int channel) {
-    if (channel >= 0) Mix_Pause(channel);
+    if (channel < 0) return;
+    if (auto device = openDevice()) device->pause(channel);
 }
 
 void deviceResume(int channel) {
-    if (channel >= 0) Mix_Resume(channel);
+    if (channel < 0) return;
+    if (auto device = openDevice()) device->resume(channel);
 }
 
 void deviceHalt(int channel, const std::string& path) {
     if (channel < 0) return;
-    Mix_Chunk* chunk = nullptr;
-    {
-        std::lock_guard lock(engine().mutex);
-        auto it = engine().chunks.find(path);
-        if (it != engine().chunks.end()) chunk = it->second;
-    }
-    // Only while the channel still plays our clip: it may have been handed to another.
-    if (chunk && Mix_Playing(channel) && Mix_GetChunk(channel) == chunk) Mix_HaltChannel(channel);
+    if (auto device = openDevice()) device->halt(channel, path);
 }
 
 void deviceSetVolume(int channel, float volume) {
-    if (channel >= 0) Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    if (channel < 0) return;
+    if (auto device = openDevice()) device->setVolume(channel, volume);
 }
 
 } // namespace audio

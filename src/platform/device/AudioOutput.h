@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -15,20 +16,26 @@ struct PlayedClip {
 
 // Where the players' sound goes. Recording (the default, and always in tests): a sink that
 // only logs the clips, finishing each one after its duration on the run loop's clock. Device:
-// played through SDL2_mixer (clips are still logged). The window makes Device its default;
-// RIZARE_AUDIO=device or RIZARE_AUDIO=recording in the environment overrides the default, and
-// useDevice()/useRecording() override both.
+// played through SDL2_mixer. The window makes Device its default; RIZARE_AUDIO=device or
+// RIZARE_AUDIO=recording in the environment overrides the default.
+//
+// The device is opened on a thread of its own, never on the thread that plays a clip: the
+// system's audio library may wait on it for ever (a sound server's FIFO that nobody reads).
+// Until it is open the clips go to the recording sink and are logged, since nobody hears them;
+// a device that cannot be opened, or has not opened within kOpeningBound, is said so once and
+// its clips are logged from then on. One that opens later after all is taken up then.
 class AudioOutput {
 public:
     enum class Mode { Recording, Device };
 
-    // The mode taken when nothing else chose one; to be set before the first clip plays. A
-    // device that cannot be opened leaves the recording sink (and says so once).
+    // A device that takes longer to open is one that cannot be opened (until it opens after all).
+    static constexpr auto kOpeningBound = std::chrono::seconds(5);
+
+    // The mode taken when nothing else chose one; to be set before the first clip plays. Device
+    // begins opening the device at once, so that it is ready by the first clip.
     static void setDefaultMode(Mode mode);
 
-    // False (and the recording sink stays) when no audio device can be opened.
-    static bool useDevice();
-    static void useRecording();
+    // Where the clips go now: Device only while the device is open and used.
     static Mode mode();
 
     static std::vector<PlayedClip> playedClips();

@@ -10,6 +10,9 @@ AudioSession& AudioSession::shared() {
 }
 
 long AudioSession::initialize() {
+    // The application sets its session up as it launches: the device begins opening then, so
+    // that it is open by the first clip.
+    audio::prepareOutput();
     std::lock_guard lock(_mutex);
     return _initializeStatus;
 }

@@ -1,13 +1,19 @@
 #include "ClockFixture.h"
 
+#include "device/AudioEngine.h"
 #include "device/AudioOutput.h"
 #include "device/AudioPlayer.h"
 #include "device/AudioSession.h"
 
+#include "core/Log.h"
+#include "support/Wait.h"
+
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -57,12 +63,12 @@ struct Listener : device::AudioPlayerDelegate {
     std::function<void(device::AudioPlayer&)> onFinish;
     void audioPlayerDidFinishPlayingSuccessfully(device::AudioPlayer& player, bool flag) override {
         if (core::RunLoop::isMainThread()) finishedOffMain = false;
-        {
-            std::lock_guard lock(mutex);
-            events.push_back("finish " + fs::path(player.path()).filename().string() +
-                             (flag ? " ok" : " failed"));
-        }
+        // What the finish starts comes first: once its event is noted, the test may go on and end,
+        // and what onFinish refers to with it.
         if (onFinish) onFinish(player);
+        std::lock_guard lock(mutex);
+        events.push_back("finish " + fs::path(player.path()).filename().string() +
+                         (flag ? " ok" : " failed"));
     }
     void audioPlayerBeginInterruption(device::AudioPlayer&) override {
         std::lock_guard lock(mutex);
@@ -92,6 +98,7 @@ protected:
         writeMp3(dir / "beep.mp3", 10);
     }
     void TearDown() override {
+        device::audio::useDeviceForTesting(nullptr);
         fs::remove_all(dir);
         device::AudioSession::shared().resetForTesting();
         ManualClockTest::TearDown();
@@ -210,6 +217,155 @@ TEST_F(AudioTest, InitializeReportsTheSessionStatus) {
     device::MusicPlayer::setVolume(0.25f);
     EXPECT_FLOAT_EQ(device::MusicPlayer::volume(), 0.25f);
     device::MusicPlayer::setVolume(1.0f);
+}
+
+// A sound card whose opening waits until the test answers, as one does whose library waits on
+// it; it notes what it is asked to do once open. An opening the test never answers gives up
+// after testsupport's bound, so that a test that fails ends.
+class HeldDevice : public device::audio::Device {
+public:
+    bool open(std::string* why) override {
+        std::unique_lock lock(_mutex);
+        _asked = true;
+        const bool answered = _changed.wait_for(lock, std::chrono::duration<double>(testsupport::kWaitBound),
+                                                [&] { return _answer.has_value(); });
+        if (!answered) _gaveUp = true;
+        if (!answered || !*_answer) *why = "no audio device (the test keeps it shut)";
+        return answered && *_answer;
+    }
+    void answer(bool opened) {
+        std::lock_guard lock(_mutex);
+        if (!_answer) _answer = opened;
+        _changed.notify_all();
+    }
+    bool asked() const {
+        std::lock_guard lock(_mutex);
+        return _asked;
+    }
+    // The opening waited for the test's answer in vain.
+    bool gaveUp() const {
+        std::lock_guard lock(_mutex);
+        return _gaveUp;
+    }
+    std::vector<std::string> calls() const {
+        std::lock_guard lock(_mutex);
+        return _calls;
+    }
+
+    int play(const std::string& path, float) override {
+        std::lock_guard lock(_mutex);
+        _calls.push_back("play " + fs::path(path).filename().string());
+        return 7;
+    }
+    void pause(int channel) override { note("pause", channel); }
+    void resume(int channel) override { note("resume", channel); }
+    void halt(int channel, const std::string&) override { note("halt", channel); }
+    void setVolume(int channel, float) override { note("volume", channel); }
+
+private:
+    void note(const std::string& what, int channel) {
+        std::lock_guard lock(_mutex);
+        _calls.push_back(what + " " + std::to_string(channel));
+    }
+    mutable std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _asked = false;
+    bool _gaveUp = false;
+    std::optional<bool> _answer;
+    std::vector<std::string> _calls;
+};
+
+// The window asks for the device at its launch. While the device's library waits, every call
+// of the players, on the main thread and on the threads that finish clips, goes on at once:
+// the clips are logged, as nobody hears them. Once the device opens, the clips go to it.
+TEST_F(AudioTest, PlayersGoOnWhileTheDeviceOpensAndUseItOnceOpen) {
+    auto held = std::make_shared<HeldDevice>();
+    device::audio::useDeviceForTesting(held, std::chrono::hours(1));
+    core::LogCapture log;
+    device::AudioOutput::setDefaultMode(device::AudioOutput::Mode::Device);
+    ASSERT_TRUE(testsupport::waitWithoutTurning([&] { return held->asked(); }, "the device to be opened"));
+
+    auto listener = std::make_shared<Listener>();
+    auto one = device::AudioPlayer::createWithContentsOfFile((dir / "one.wav").string());
+    auto two = device::AudioPlayer::createWithContentsOfFile((dir / "two.wav").string());
+    one->setDelegate(listener);
+    two->setDelegate(listener);
+    listener->onFinish = [&](device::AudioPlayer& finished) {
+        if (&finished == one.get()) two->play();
+    };
+    ASSERT_TRUE(one->play());
+    EXPECT_EQ(device::AudioOutput::mode(), device::AudioOutput::Mode::Recording);
+    runUntilEvents(*listener, 2);
+    EXPECT_EQ(listener->taken(), (std::vector<std::string>{"finish one.wav ok", "finish two.wav ok"}));
+    EXPECT_TRUE(log.contains("one.wav at ")) << ::testing::PrintToString(log.lines());
+    EXPECT_TRUE(log.contains("two.wav at ")) << ::testing::PrintToString(log.lines());
+    one->play();
+    one->pause();
+    one->stop();
+    EXPECT_FALSE(held->gaveUp()) << "a player waited for the device to open";
+    EXPECT_TRUE(held->calls().empty());
+
+    held->answer(true);
+    ASSERT_TRUE(testsupport::waitWithoutTurning(
+        [] { return device::AudioOutput::mode() == device::AudioOutput::Mode::Device; },
+        "the device to open"));
+    const size_t linesBefore = log.lines().size();
+    ASSERT_TRUE(two->play());
+    core::RunLoop::main().runFor(0.1);
+    two->pause();
+    two->play();
+    two->stop();
+    EXPECT_EQ(held->calls(), (std::vector<std::string>{"play two.wav", "pause 7", "resume 7", "halt 7"}));
+    EXPECT_EQ(log.lines().size(), linesBefore) << "a clip heard is not logged";
+    EXPECT_FALSE(log.contains("Audio: no audio device"));
+    EXPECT_FALSE(log.contains("did not open"));
+}
+
+// A device whose library answers no, and one that has not opened within its bound: a line says
+// so once, and the clips are logged as nobody hears them. The late one is taken up when it opens
+// after all. (The bound is the one real time here, kept short; the opening itself is held by
+// the test.)
+TEST_F(AudioTest, ADeviceThatCannotOpenOrIsLateLogsItsClips) {
+    struct Case {
+        const char* name;
+        std::optional<bool> answer; // given at once; none: held past the bound, then opens
+        std::chrono::duration<double> bound;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"refused", false, std::chrono::hours(1),
+         "Audio: no audio device (the test keeps it shut); clips are only logged"},
+        {"late", std::nullopt, std::chrono::milliseconds(50),
+         "Audio: the audio device did not open within 0.05 seconds; clips are only logged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto held = std::make_shared<HeldDevice>();
+        device::audio::useDeviceForTesting(held, c.bound);
+        core::LogCapture log;
+        if (c.answer) held->answer(*c.answer);
+        device::AudioOutput::setDefaultMode(device::AudioOutput::Mode::Device);
+        ASSERT_TRUE(testsupport::waitWithoutTurning([&] { return log.contains(c.line); }, c.line))
+            << ::testing::PrintToString(log.lines());
+
+        auto one = device::AudioPlayer::createWithContentsOfFile((dir / "one.wav").string());
+        ASSERT_TRUE(one->play());
+        one->stop();
+        EXPECT_EQ(device::AudioOutput::mode(), device::AudioOutput::Mode::Recording);
+        EXPECT_TRUE(log.contains("one.wav at ")) << ::testing::PrintToString(log.lines());
+        if (c.answer) continue;
+
+        held->answer(true);
+        ASSERT_TRUE(testsupport::waitWithoutTurning(
+            [] { return device::AudioOutput::mode() == device::AudioOutput::Mode::Device; },
+            "the late device to be taken up"));
+        EXPECT_TRUE(log.contains("Audio: the audio device opened after all"))
+            << ::testing::PrintToString(log.lines());
+        ASSERT_TRUE(one->play());
+        one->stop();
+        EXPECT_EQ(held->calls(), (std::vector<std::string>{"play one.wav", "halt 7"}));
+        EXPECT_EQ(log.lines().size(), 3u) << ::testing::PrintToString(log.lines());
+    }
 }
 
 } // namespace

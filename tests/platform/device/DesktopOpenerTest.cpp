@@ -55,12 +55,14 @@ protected:
         ManualClockTest::TearDown();
     }
 
-    // The opener's /proc status once it opened `url`.
+    // The opener's /proc status once it opened `url`. Its end is waited for as the application
+    // hears it, on the main queue: the thread that started it is then done with the environment,
+    // which the test changes next.
     std::string openAndReadStatus(const std::string& url) {
         fs::remove(folder + "/status");
-        EXPECT_TRUE(device::Application::shared().openURL(url));
-        EXPECT_TRUE(
-            testsupport::waitUntil([&] { return fs::exists(folder + "/status"); }, "the opener to run"));
+        bool ended = false;
+        EXPECT_TRUE(device::Application::shared().openURL(url, [&ended](bool) { ended = true; }));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return ended; }, "the opener to end"));
         return core::FileSystem::readFile(folder + "/status").value_or("");
     }
 
