@@ -267,7 +267,9 @@ std::string signalName(int signal) {
         core::format("rizare: %s; the run ends as when its window closes (a workout in progress is kept)",
                      core::shown(what).c_str()));
     endTheWindowRun();
-    std::exit(kCannotRun);
+    // Not std::exit: its destructors of static objects would run under the request threads that
+    // the end cut and that still go on (a cut call's next try begins at once, and fails).
+    host::TerminationSignals::exitNow(kCannotRun);
 }
 
 // `lock`: the data folder's, when a run with a URL has taken it already.

@@ -3,11 +3,15 @@
 // signal comes (the server stopped, or a forwarding that holds its bytes): the workout in
 // progress is kept as when the window closes, every store is left as one file, and rizare says
 // in a line of its own why the run ended. Each case trains in a window of its own, side by
-// side with the others (WindowWorkout.h).
+// side with the others (WindowWorkout.h). So it is while requests to a web service that never
+// answers wait.
+#include "EarlierLogin.h"
 #include "RizareProcess.h"
 #include "StoppingDisplay.h"
 #include "VirtualDisplay.h"
 #include "WindowWorkout.h"
+
+#include "support/net/FakeHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +141,83 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayOrStopsAnsweringUnderAWorkoutKeepsI
         ASSERT_NO_FATAL_FAILURE(expectTheWorkoutKept(run->data, o, 1));
         // The socket for URLs went with the window.
         EXPECT_FALSE(fs::exists(run->data + "/rizare.socket"));
+    }
+}
+
+// The display goes away while requests wait for a web service that takes them and never answers
+// (a logged-in account's sync and notices at the launch, the service's settings): the run's end
+// is as orderly as without them, every time, whatever the requests' threads are doing. Runs side
+// by side, each on a display of its own that is killed or whose forwarding is cut, in the
+// count-down (logged in) or in a set of the workout.
+TEST(DisplayLossProcess, ADisplayThatGoesAwayWhileRequestsWaitEndsTheRunInOrder) {
+    if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
+    if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed (deps/host.txt)";
+    // Before the end was mended, about one run in four crashed.
+    constexpr int kRuns = 8;
+    Scratch scratch;
+    TrainedFolder trained(scratch);
+    ASSERT_TRUE(trained.made());
+    fakehttp::FakeHttpServer silent;
+    fakehttp::Reply never = fakehttp::Reply::json(200, "{}");
+    never.gate = std::make_shared<fakehttp::Gate>(); // never opened
+    silent.route("*", "*", never);
+    const std::string config = scratch / "silent.json";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(config, "{\"webservice\": {\"baseURL\": \"" +
+                                                              silent.baseUrl() +
+                                                              "/webapps/services\", \"appSecret\": \"S\"}}"));
+    const Case cut{"cut", true, [](VirtualDisplay&, StoppingDisplay* f, const Rizare&) { f->cutOff(); }, 0};
+    const Case killed{"killed", false,
+                      [](VirtualDisplay& s, StoppingDisplay*, const Rizare&) { s.signal(SIGKILL); }, 0};
+    std::vector<std::unique_ptr<WindowRun>> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        auto run = std::make_unique<WindowRun>(i % 2 ? cut : killed);
+        ASSERT_FALSE(run->server.name().empty()) << run->server.why();
+        run->display = run->server.name();
+        if (run->c.forwarded) {
+            run->forwarding = std::make_unique<StoppingDisplay>(run->server.name());
+            ASSERT_FALSE(run->forwarding->name().empty()) << "no free port for the forwarding";
+            run->display = run->forwarding->name();
+        }
+        const std::string name = "run" + std::to_string(i);
+        run->data = trained.copy(name);
+        // The account's workout starts with the choice of its level: it is left in the
+        // count-down, the others train with the service's settings asked for meanwhile.
+        if (i % 4 < 2) ASSERT_NO_FATAL_FAILURE(logInEarlier(run->data, ServiceKnowingAnna::anna()));
+        run->rizare = std::make_unique<Rizare>(
+            scratch, name,
+            std::vector<std::string>{"--scale=1", "--trace=" + trained.trace(), "--data-dir", run->data},
+            windowOn(run->display, {{"RIZARE_CONFIG", config}}));
+        runs.push_back(std::move(run));
+    }
+    std::vector<std::thread> pressing;
+    for (int i = 0; i < kRuns; ++i)
+        pressing.emplace_back([&scratch, &run = *runs[i], i] {
+            // Half of them in the count-down, half in the first set.
+            run.trained = trainInTheWindow(
+                scratch, run.display, scratch / ("run" + std::to_string(i) + ".err"),
+                [&] { return run.rizare->ended(); }, i % 4 < 2 ? 0 : 3);
+            if (run.trained) run.c.happens(run.server, run.forwarding.get(), *run.rizare);
+        });
+    for (std::thread& t : pressing)
+        t.join();
+    for (int i = 0; i < kRuns; ++i) {
+        WindowRun& run = *runs[i];
+        SCOPED_TRACE("run " + std::to_string(i) + ", " + run.c.name + (i % 4 < 2 ? ", count-down" : ", set"));
+        EXPECT_TRUE(run.trained);
+        if (!run.trained) continue;
+        EXPECT_TRUE(run.rizare->endsWithin(30)) << "it still waits in \"" << run.rizare->waitingIn() << "\"";
+        const Outcome o = run.rizare->wait();
+        EXPECT_TRUE(o.exited && o.status == 1) << "exited " << o.exited << " status " << o.status << "\n"
+                                               << o.err;
+        EXPECT_NE(o.err.find(
+                      "rizare: the X display \"" + run.display +
+                      "\" went away; the run ends as when its window closes (a workout in progress is kept)"),
+                  std::string::npos)
+            << o.err;
+        EXPECT_EQ(o.err.find("terminate called"), std::string::npos) << o.err;
+        EXPECT_EQ(journalsIn(run.data), std::vector<std::string>{});
+        // A workout in its count-down has no repetition to keep.
+        EXPECT_EQ(storedWorkouts(run.data).size(), i % 4 < 2 ? 1u : 2u) << o.err;
     }
 }
 
