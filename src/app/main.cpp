@@ -360,6 +360,16 @@ int runWindow(const host::LaunchOptions& options, host::WindowHost& windowHost,
     if (launch.url) application.receiveURL(*launch.url);
     application.becomeActive();
     windowHost.run();
+    // Another program destroyed the window: the run ends as when it closes, but with the status of
+    // a display that cannot be used, as when the display goes away, so that whoever started it
+    // learns that the window did not close as asked.
+    if (const std::optional<std::string> gone = windowHost.windowGone()) {
+        core::Console::error(
+            core::format("rizare: %s; the run ends as when its window closes (a workout in progress is kept)",
+                         core::shown(*gone).c_str()));
+        endTheWindowRun();
+        return kCannotRun;
+    }
     return endTheWindowRun();
 }
 
@@ -529,7 +539,9 @@ int main(int argc, char** argv) {
         if (host::WindowHost::displayAvailable(&why)) {
             host::WindowHost windowHost(options.host);
             if (windowHost.open()) return runWindow(options, windowHost, std::move(urlLock));
-            if (!host::WindowHost::openingTimedOut()) {
+            // A display that refused a request while the window opened is one that cannot be
+            // opened too.
+            if (!host::WindowHost::openingTimedOut() && !windowHost.displayRefused()) {
                 core::Console::error(core::format("rizare: %s", core::shown(windowHost.error()).c_str()));
                 return kCannotRun;
             }
