@@ -257,6 +257,7 @@ std::string signalName(int signal) {
 // answered as it would have been (the workout kept, the run ended by that signal); otherwise
 // the run ends as when the window closes, with the status of a display that cannot be used.
 [[noreturn]] void displayLost(const std::string& what) {
+    host::WindowHost::tellUntoldXErrors();
     if (const int signal = host::TerminationSignals::requested()) {
         core::Console::error(
             core::format("rizare: %s; the run ends by %s without it (a workout in progress is kept)",
@@ -473,6 +474,7 @@ int main(int argc, char** argv) {
     // them, when the main thread waits on something that does not come and cannot get to it
     // in time). A reader that goes away is one that does not read.
     host::TerminationSignals::install([](int signal) {
+        host::WindowHost::tellUntoldXErrors();
         incomingURLs.reset();
         endTheApplication();
         host::TerminationSignals::endBySignal(signal);

@@ -69,9 +69,6 @@ struct WindowHost::Sdl {
     // another program, it is gone, and the run ends as when the window closes.
     unsigned long xWindow = 0;
     std::optional<std::string> gone;
-    // The X errors told so far after the window showed, and those past kToldXErrors, counted.
-    size_t xErrorsTold = 0;
-    size_t xErrorsUntold = 0;
 
     ~Sdl() {
         if (bringsForward) device::Application::shared().setBringForwardHandler({});
@@ -83,6 +80,11 @@ struct WindowHost::Sdl {
 };
 
 namespace {
+// The X errors told so far after the window showed, and those past kToldXErrors, counted until
+// they are told in one line. The main thread's.
+size_t xErrorsTold = 0;
+size_t xErrorsUntold = 0;
+
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
@@ -646,16 +648,23 @@ void WindowHost::actOnXErrors() {
             stop();
             return;
         }
-        if (_sdl->xErrorsTold == kToldXErrors) {
+        if (xErrorsTold == kToldXErrors) {
             ++more;
             continue;
         }
-        ++_sdl->xErrorsTold;
+        ++xErrorsTold;
         core::Console::error(core::format("rizare: %s refused a request of the window (%s); the run goes on",
                                           core::shown(DisplayWatch::displayName()).c_str(),
                                           core::shown(error.what).c_str()));
     }
-    _sdl->xErrorsUntold += more;
+    xErrorsUntold += more;
+}
+
+void WindowHost::tellUntoldXErrors() {
+    if (xErrorsUntold == 0) return;
+    core::Console::error(core::format("rizare: %s refused %zu more requests of the window, not told one by one",
+                                      core::shown(DisplayWatch::displayName()).c_str(), xErrorsUntold));
+    xErrorsUntold = 0;
 }
 
 std::optional<std::string> WindowHost::windowGone() const {
@@ -725,11 +734,7 @@ void WindowHost::run() {
     loop.run();
     loop.setIdleHook({});
     _running = false;
-    if (_sdl->xErrorsUntold > 0)
-        core::Console::error(
-            core::format("rizare: %s refused %zu more requests of the window, not told one by one",
-                         core::shown(DisplayWatch::displayName()).c_str(), _sdl->xErrorsUntold));
-    _sdl->xErrorsUntold = 0;
+    tellUntoldXErrors();
 }
 
 void WindowHost::stop() {

@@ -82,8 +82,11 @@ public:
     std::optional<std::string> windowGone() const;
 
     // How many X errors after the window showed are told one by one, each in a line; the rest
-    // are counted, and told in one line at the end of run().
+    // are counted, and told in one line at the end of run() or by tellUntoldXErrors().
     static constexpr size_t kToldXErrors = 5;
+    // Tells how many X errors were counted and not told yet (main thread): for an end that
+    // does not come back through run().
+    static void tellUntoldXErrors();
 
 private:
     struct Sdl;
