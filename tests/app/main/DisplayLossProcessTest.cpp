@@ -10,6 +10,7 @@
 #include "StoppingDisplay.h"
 #include "VirtualDisplay.h"
 #include "WindowWorkout.h"
+#include "XDisplayClient.h"
 
 #include "support/net/FakeHttpServer.h"
 
@@ -17,8 +18,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,16 +147,72 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayOrStopsAnsweringUnderAWorkoutKeepsI
     }
 }
 
+// Logs in through the login flow of a run on `display` (at scale 1) as a person does: Login on the
+// start screen, the address and the password typed into the form, and its Login pressed; done
+// once "Logging in..." shows over the form's fields (the login's request may wait behind others
+// for `service`, which answers none).
+::testing::AssertionResult logInThroughTheWindow(const Scratch& scratch, const std::string& display,
+                                                 const std::function<bool()>& ended) {
+    XDisplayClient x(display);
+    if (!x.connected()) return ::testing::AssertionFailure() << "no X client on " << display;
+    XDisplayClient::WindowId rizare = 0;
+    const auto pixels = [&](uint32_t colour) {
+        rizare = x.windowTitled("Rizare");
+        return rizare != 0 ? x.pixelsOfColour(rizare, colour) : 0;
+    };
+    const auto act = [&](std::vector<std::string> command) {
+        command.insert(command.begin(), {"xdotool", "mousemove", "--window", std::to_string(rizare)});
+        std::string said;
+        return runTool(scratch, command, {{"DISPLAY", display}}, &said) == 0;
+    };
+    // The start screen's three buttons; then the form's two white fields.
+    if (auto on = testsupport::waitWithoutTurning(
+            [&] { return pixels(kLoginButtonsColour) > 25000 || ended(); }, "the login flow");
+        !on || ended())
+        return on;
+    if (!act({"160", "354", "click", "1"})) return ::testing::AssertionFailure() << "xdotool";
+    // In place, not still sliding in: the white of its fields, labels and buttons centred where
+    // the form shows it.
+    const auto formInPlace = [&] {
+        if (pixels(0xffffff) < 15000) return false;
+        const std::optional<XDisplayClient::Point> centre = x.centreOfColour(rizare, 0xffffff);
+        return centre && std::abs(centre->x - 160) <= 3 && std::abs(centre->y - 270) <= 6;
+    };
+    if (auto on = testsupport::waitWithoutTurning([&] { return formInPlace() || ended(); }, "the login form");
+        !on || ended())
+        return on;
+    if (!act({"160", "179", "click", "1", "type", "anna@example.com"}) ||
+        !act({"160", "245", "click", "1", "type", "correct horse"}))
+        return ::testing::AssertionFailure() << "xdotool";
+    // Login is pressed again while nothing shows over the form: on a busy machine a press now and
+    // then did not take.
+    const size_t fields = pixels(0xffffff);
+    auto pressed = std::chrono::steady_clock::time_point();
+    return testsupport::waitWithoutTurning(
+        [&] {
+            if (pixels(0xffffff) + 3000 < fields || ended()) return true;
+            if (std::chrono::steady_clock::now() - pressed > std::chrono::seconds(3)) {
+                act({"246", "458", "click", "1"});
+                pressed = std::chrono::steady_clock::now();
+            }
+            return false;
+        },
+        "\"Logging in...\" over the fields");
+}
+
 // The display goes away while requests wait for a web service that takes them and never answers
-// (a logged-in account's sync and notices at the launch, the service's settings): the run's end
-// is as orderly as without them, every time, whatever the requests' threads are doing. Runs side
-// by side, each on a display of its own that is killed or whose forwarding is cut, in the
-// count-down (logged in) or in a set of the workout.
+// (a logged-in account's sync and notices at the launch, the service's settings, a login): the
+// run's end is as orderly as without them, every time, whatever the requests' threads are doing.
+// Runs side by side, each on a display of its own that is killed or whose forwarding is cut, in
+// the count-down (logged in), in a set of the workout, or on "Logging in...".
 TEST(DisplayLossProcess, ADisplayThatGoesAwayWhileRequestsWaitEndsTheRunInOrder) {
     if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
     if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed (deps/host.txt)";
-    // Before the end was mended, about one run in four crashed.
-    constexpr int kRuns = 8;
+    // Before the end was mended, about one run in eight crashed.
+    constexpr int kRuns = 9;
+    enum Moment { CountDown, InASet, LoggingIn };
+    const auto moment = [](int run) { return static_cast<Moment>(run % 3); };
+    const char* const momentNames[] = {"count-down", "set", "logging in"};
     Scratch scratch;
     TrainedFolder trained(scratch);
     ASSERT_TRUE(trained.made());
@@ -170,7 +229,8 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayWhileRequestsWaitEndsTheRunInOrder)
                       [](VirtualDisplay& s, StoppingDisplay*, const Rizare&) { s.signal(SIGKILL); }, 0};
     std::vector<std::unique_ptr<WindowRun>> runs;
     for (int i = 0; i < kRuns; ++i) {
-        auto run = std::make_unique<WindowRun>(i % 2 ? cut : killed);
+        // (Typing reached the form through a forwarding only: the logins' displays are cut.)
+        auto run = std::make_unique<WindowRun>(moment(i) == LoggingIn || i % 2 ? cut : killed);
         ASSERT_FALSE(run->server.name().empty()) << run->server.why();
         run->display = run->server.name();
         if (run->c.forwarded) {
@@ -182,7 +242,8 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayWhileRequestsWaitEndsTheRunInOrder)
         run->data = trained.copy(name);
         // The account's workout starts with the choice of its level: it is left in the
         // count-down, the others train with the service's settings asked for meanwhile.
-        if (i % 4 < 2) ASSERT_NO_FATAL_FAILURE(logInEarlier(run->data, ServiceKnowingAnna::anna()));
+        if (moment(i) == CountDown)
+            ASSERT_NO_FATAL_FAILURE(logInEarlier(run->data, ServiceKnowingAnna::anna()));
         run->rizare = std::make_unique<Rizare>(
             scratch, name,
             std::vector<std::string>{"--scale=1", "--trace=" + trained.trace(), "--data-dir", run->data},
@@ -191,18 +252,21 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayWhileRequestsWaitEndsTheRunInOrder)
     }
     std::vector<std::thread> pressing;
     for (int i = 0; i < kRuns; ++i)
-        pressing.emplace_back([&scratch, &run = *runs[i], i] {
-            // Half of them in the count-down, half in the first set.
-            run.trained = trainInTheWindow(
-                scratch, run.display, scratch / ("run" + std::to_string(i) + ".err"),
-                [&] { return run.rizare->ended(); }, i % 4 < 2 ? 0 : 3);
+        pressing.emplace_back([&, &run = *runs[i], i] {
+            const auto ended = [&] { return run.rizare->ended(); };
+            if (moment(i) == LoggingIn)
+                run.trained = logInThroughTheWindow(scratch, run.display, ended);
+            else
+                run.trained =
+                    trainInTheWindow(scratch, run.display, scratch / ("run" + std::to_string(i) + ".err"),
+                                     ended, moment(i) == CountDown ? 0 : 3);
             if (run.trained) run.c.happens(run.server, run.forwarding.get(), *run.rizare);
         });
     for (std::thread& t : pressing)
         t.join();
     for (int i = 0; i < kRuns; ++i) {
         WindowRun& run = *runs[i];
-        SCOPED_TRACE("run " + std::to_string(i) + ", " + run.c.name + (i % 4 < 2 ? ", count-down" : ", set"));
+        SCOPED_TRACE("run " + std::to_string(i) + ", " + run.c.name + ", " + momentNames[moment(i)]);
         EXPECT_TRUE(run.trained);
         if (!run.trained) continue;
         EXPECT_TRUE(run.rizare->endsWithin(30)) << "it still waits in \"" << run.rizare->waitingIn() << "\"";
@@ -217,7 +281,7 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayWhileRequestsWaitEndsTheRunInOrder)
         EXPECT_EQ(o.err.find("terminate called"), std::string::npos) << o.err;
         EXPECT_EQ(journalsIn(run.data), std::vector<std::string>{});
         // A workout in its count-down has no repetition to keep.
-        EXPECT_EQ(storedWorkouts(run.data).size(), i % 4 < 2 ? 1u : 2u) << o.err;
+        EXPECT_EQ(storedWorkouts(run.data).size(), moment(i) == InASet ? 2u : 1u) << o.err;
     }
 }
 
