@@ -75,8 +75,10 @@ TEST(WindowGoneProcess, AWindowAnotherProgramDestroysEndsTheRunAsItsClosing) {
             const Destroyed& c = cases[i];
             WindowRun& run = *runs[i];
             const std::string log = scratch / (c.name + ".err");
+            // The test reads and presses the window on the server itself: only rizare's own
+            // connections go through the forwarding, and get its errors.
             run.trained = trainInTheWindow(
-                scratch, run.display, log, [&] { return run.rizare->ended(); }, c.repetitions);
+                scratch, run.server.name(), log, [&] { return run.rizare->ended(); }, c.repetitions);
             if (!run.trained) return;
             if (c.refusals > 0) {
                 run.forwarding->refuseRequests(c.refusals);
@@ -87,11 +89,11 @@ TEST(WindowGoneProcess, AWindowAnotherProgramDestroysEndsTheRunAsItsClosing) {
                     "a repetition after the errors");
                 if (!run.trained) return;
             }
-            XDisplayClient x(run.display);
+            XDisplayClient x(run.server.name());
             const XDisplayClient::WindowId window = x.windowTitled("Rizare");
             std::string said;
             EXPECT_EQ(runTool(scratch, {"xdotool", c.tool, std::to_string(window)},
-                              {{"DISPLAY", run.display}}, &said),
+                              {{"DISPLAY", run.server.name()}}, &said),
                       0)
                 << said;
         });
