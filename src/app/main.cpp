@@ -257,6 +257,7 @@ std::string signalName(int signal) {
 // answered as it would have been (the workout kept, the run ended by that signal); otherwise
 // the run ends as when the window closes, with the status of a display that cannot be used.
 [[noreturn]] void displayLost(const std::string& what) {
+    host::WindowHost::tellUntoldXErrors();
     if (const int signal = host::TerminationSignals::requested()) {
         core::Console::error(
             core::format("rizare: %s; the run ends by %s without it (a workout in progress is kept)",
@@ -267,7 +268,9 @@ std::string signalName(int signal) {
         core::format("rizare: %s; the run ends as when its window closes (a workout in progress is kept)",
                      core::shown(what).c_str()));
     endTheWindowRun();
-    std::exit(kCannotRun);
+    // Not std::exit: its destructors of static objects would run under the request threads that
+    // the end cut and that still go on (a cut call's next try begins at once, and fails).
+    host::TerminationSignals::exitNow(kCannotRun);
 }
 
 // `lock`: the data folder's, when a run with a URL has taken it already.
@@ -358,6 +361,16 @@ int runWindow(const host::LaunchOptions& options, host::WindowHost& windowHost,
     if (launch.url) application.receiveURL(*launch.url);
     application.becomeActive();
     windowHost.run();
+    // Another program destroyed the window: the run ends as when it closes, but with the status of
+    // a display that cannot be used, as when the display goes away, so that whoever started it
+    // learns that the window did not close as asked.
+    if (const std::optional<std::string> gone = windowHost.windowGone()) {
+        core::Console::error(
+            core::format("rizare: %s; the run ends as when its window closes (a workout in progress is kept)",
+                         core::shown(*gone).c_str()));
+        endTheWindowRun();
+        return kCannotRun;
+    }
     return endTheWindowRun();
 }
 
@@ -461,6 +474,7 @@ int main(int argc, char** argv) {
     // them, when the main thread waits on something that does not come and cannot get to it
     // in time). A reader that goes away is one that does not read.
     host::TerminationSignals::install([](int signal) {
+        host::WindowHost::tellUntoldXErrors();
         incomingURLs.reset();
         endTheApplication();
         host::TerminationSignals::endBySignal(signal);
@@ -527,7 +541,9 @@ int main(int argc, char** argv) {
         if (host::WindowHost::displayAvailable(&why)) {
             host::WindowHost windowHost(options.host);
             if (windowHost.open()) return runWindow(options, windowHost, std::move(urlLock));
-            if (!host::WindowHost::openingTimedOut()) {
+            // A display that refused a request while the window opened is one that cannot be
+            // opened too.
+            if (!host::WindowHost::openingTimedOut() && !windowHost.displayRefused()) {
                 core::Console::error(core::format("rizare: %s", core::shown(windowHost.error()).c_str()));
                 return kCannotRun;
             }

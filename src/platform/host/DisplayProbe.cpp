@@ -1,5 +1,7 @@
 #include "host/DisplayProbe.h"
 
+#include "host/XAuthority.h"
+
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -261,9 +263,10 @@ bool readWithin(int fd, char* into, size_t size, Deadline deadline, bool* closed
 }
 
 // What a server answers first: a message of `header` bytes, the rest of whose length the header
-// tells (`restOf`), read whole.
+// tells (`restOf`), read whole (into *whole, when given; shorter when the server closed).
 template <typename RestOf>
-bool answers(int fd, const void* request, size_t size, Deadline deadline, size_t header, RestOf restOf) {
+bool answers(int fd, const void* request, size_t size, Deadline deadline, size_t header, RestOf restOf,
+             std::string* whole = nullptr) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     if (::send(fd, request, size, MSG_NOSIGNAL) < 0 && errno != EAGAIN) return true;
     std::vector<char> answer(header);
@@ -271,7 +274,44 @@ bool answers(int fd, const void* request, size_t size, Deadline deadline, size_t
     if (!readWithin(fd, answer.data(), header, deadline, &closed)) return false;
     if (closed) return true;
     answer.resize(header + restOf(answer.data()));
-    return readWithin(fd, answer.data() + header, answer.size() - header, deadline, &closed);
+    if (!readWithin(fd, answer.data() + header, answer.size() - header, deadline, &closed)) return false;
+    if (whole && !closed) whole->assign(answer.begin(), answer.end());
+    return true;
+}
+
+// A server's refusal of an X connection, whole: its status (0 refused, 2 asks for another
+// authentication), and its reason (its length in the second byte for a refusal, the whole rest,
+// padded with zero bytes, for the other).
+std::optional<std::string> xRefusal(const std::string& answer) {
+    if (answer.size() < 8 || (answer[0] != 0 && answer[0] != 2)) return std::nullopt;
+    std::string reason = answer.substr(8);
+    if (answer[0] == 0) reason.resize(std::min(reason.size(), size_t{static_cast<uint8_t>(answer[1])}));
+    while (!reason.empty() && reason.back() == '\0')
+        reason.pop_back();
+    return reason;
+}
+
+// The opening of an X connection, in this machine's byte order, with the authorization the X
+// library would send on it: the server answers with its setup, a refusal, or a request to
+// authenticate, each an 8-byte head that gives the length of the rest in 4-byte units.
+std::string xOpening(int connection, int display) {
+    const std::optional<XAuthorization> authorization = xAuthorizationFor(connection, display);
+    const std::string name = authorization ? authorization->name : "";
+    const std::string data = authorization ? authorization->data : "";
+    std::string request(12, '\0');
+    request[0] = std::endian::native == std::endian::little ? 'l' : 'B';
+    const auto put16 = [&](size_t at, size_t value) {
+        const auto v = static_cast<uint16_t>(value);
+        std::memcpy(request.data() + at, &v, sizeof v);
+    };
+    put16(2, 11);
+    put16(6, name.size());
+    put16(8, data.size());
+    const auto padded = [](std::string text) {
+        text.resize((text.size() + 3) / 4 * 4, '\0');
+        return text;
+    };
+    return request + padded(name) + padded(data);
 }
 
 } // namespace
@@ -323,21 +363,24 @@ DisplayProbe DisplayProbe::x11(const std::string& display, Deadline deadline, do
     const Connection c = connectX(*name, deadline, bound, &why);
     if (c.step == Connection::Step::TimedOut) return {Outcome::Silent, why, -1};
     if (c.step == Connection::Step::Refused) return {Outcome::NotReached, {}, -1};
-    // The opening of an X connection without authorization, in this machine's byte order: the
-    // server answers with its setup, a refusal, or a request to authenticate, each an 8-byte
-    // head that gives the length of the rest in 4-byte units. Only the whole answer counts: a
-    // server that sends part of it and stops would hold the X library for ever.
-    uint8_t request[12] = {std::endian::native == std::endian::little ? uint8_t{'l'} : uint8_t{'B'}};
-    const uint16_t majorVersion = 11;
-    std::memcpy(request + 2, &majorVersion, sizeof majorVersion);
+    // Only the whole answer counts: a server that sends part of it and stops would hold the X
+    // library for ever.
+    const std::string request = xOpening(c.fd, name->number);
     const auto rest = [](const char* head) {
         uint16_t units;
         std::memcpy(&units, head + 6, sizeof units);
         return size_t{units} * 4;
     };
-    if (!answers(c.fd, request, sizeof request, deadline, 8, rest)) {
+    std::string answer;
+    if (!answers(c.fd, request.data(), request.size(), deadline, 8, rest, &answer)) {
         ::close(c.fd);
         return {Outcome::Silent, "it did not answer within " + seconds(bound), -1};
+    }
+    // The X library would print a refusal's reason straight onto the terminal, whatever it
+    // holds: the display is told as refused here, and never handed to the library.
+    if (const std::optional<std::string> reason = xRefusal(answer)) {
+        ::close(c.fd);
+        return {Outcome::Refused, "it refused the connection: \"" + *reason + "\"", -1};
     }
     return {Outcome::Answered, {}, c.fd};
 }

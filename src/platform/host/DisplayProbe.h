@@ -21,8 +21,12 @@ inline constexpr double kDisplayAnswerSeconds = 10;
 class DisplayProbe {
 public:
     enum class Outcome {
-        // The server answered, whatever it said: a refusal is an answer too.
+        // The server answered, and let the connection in (or closed it).
         Answered,
+        // The X server refused the connection (or asked for an authentication the X library
+        // would not give); why() says so with the server's reason, as it gave it: outside
+        // text, to be shown escaped.
+        Refused,
         // No answer within the bound; why() says which step it did not take.
         Silent,
         // Nothing to connect to (no socket, a refused connection, a name the display libraries
@@ -33,6 +37,8 @@ public:
     // An X display as DISPLAY names it ("[protocol/][host]:number[.screen]"), reached as the
     // X library reaches it: a local one through its socket in the abstract namespace, then the
     // one in /tmp/.X11-unix, then TCP on this machine; a host's over TCP, port 6000 + number.
+    // The connection is opened with the authorization the X library would send (XAuthority.h),
+    // so that the server answers it as it will answer the library.
     static DisplayProbe x11(const std::string& display, double seconds = kDisplayAnswerSeconds);
     // The Wayland display whose socket is at the path.
     static DisplayProbe wayland(const std::string& socketPath, double seconds = kDisplayAnswerSeconds);
@@ -50,7 +56,8 @@ public:
     ~DisplayProbe();
 
     Outcome outcome() const { return _outcome; }
-    // For a silent display: "it did not answer within 10 seconds" and the like.
+    // For a silent display: "it did not answer within 10 seconds" and the like; for a refusing
+    // one, "it refused the connection: \"<the server's reason>\"".
     const std::string& why() const { return _why; }
     // The server's address as the connection reached it (a sockaddr, as getpeername() gives
     // it); empty when it did not answer.

@@ -238,6 +238,12 @@ void TerminationSignals::endAtOnce() {
     if (pending) endBySignal(pending);
 }
 
+void TerminationSignals::exitNow(int status) {
+    endBySignalThatCameAtExit();
+    core::Console::flushUntil(Clock::now() + core::Console::kExitStall);
+    std::_Exit(status);
+}
+
 void TerminationSignals::endBySignal(int signal) {
     // The console's queues only: a C stream may be held by a thread that waits on it for ever.
     core::Console::flushUntil(Clock::now() + kLastLinesTime);

@@ -69,6 +69,12 @@ public:
     // Ends the process by `signal` with its default action, once the console has written what
     // it holds or kLastLinesTime has passed.
     [[noreturn]] static void endBySignal(int signal);
+    // Ends the process with `status` once the console has written what it holds (as the exit
+    // waits for it), but without the exit's destructors of static objects: for an end that
+    // comes from inside a library, while worker threads may still be at work with them (a
+    // request's next try formatting its date). A signal that came first ends it by that
+    // signal instead, as at any exit.
+    [[noreturn]] static void exitNow(int status);
 };
 
 } // namespace host

@@ -3,10 +3,14 @@
 #include "host/DisplayProbe.h"
 #include "host/DisplayWatch.h"
 #include "host/WindowInput.h"
+#include "host/XErrors.h"
 
 #include "core/Clock.h"
+#include "core/Console.h"
+#include "core/Format.h"
 #include "core/Log.h"
 #include "core/RunLoop.h"
+#include "core/Shown.h"
 #include "device/Application.h"
 #include "device/Device.h"
 #include "ui/Keyboard.h"
@@ -61,6 +65,10 @@ struct WindowHost::Sdl {
     // The frames' pixels, kept from one frame to the next.
     ui::ScreenCanvas canvas;
     Pointer pointer;
+    // The window's own X window (0 on another display), and what became of it: destroyed by
+    // another program, it is gone, and the run ends as when the window closes.
+    unsigned long xWindow = 0;
+    std::optional<std::string> gone;
 
     ~Sdl() {
         if (bringsForward) device::Application::shared().setBringForwardHandler({});
@@ -72,6 +80,11 @@ struct WindowHost::Sdl {
 };
 
 namespace {
+// The X errors told so far after the window showed, and those past kToldXErrors, counted until
+// they are told in one line. The main thread's.
+size_t xErrorsTold = 0;
+size_t xErrorsUntold = 0;
+
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
@@ -239,6 +252,20 @@ std::string silentOpening() {
     return silentOpeningReason();
 }
 
+// The X server refused a request while the display opened (every error the X library reports
+// then is one that SDL does not handle itself): the display is one that cannot be opened,
+// named with the first. What SDL may have started on it is let go.
+std::optional<std::string> refusedDuringOpening() {
+    const std::vector<XErrors::Error> errors = XErrors::take();
+    if (errors.empty()) return std::nullopt;
+    if (videoHeldForTheWindow) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoHeldForTheWindow = false;
+    }
+    return DisplayWatch::displayName() + " cannot be opened (it refused a request (" + errors.front().what +
+           "))";
+}
+
 // The display answered the probe (begun at `begun`): SDL's video starts on it with `driver`,
 // within the opening's bound. False when it does not, with why in *failures (`sdlFailure` words SDL's error).
 bool videoStartsWithin(const std::string& kind, const std::string& display, const DisplayProbe& probe,
@@ -247,9 +274,14 @@ bool videoStartsWithin(const std::string& kind, const std::string& display, cons
                        const std::function<std::string(const std::string&)>& sdlFailure) {
     openingBegins(kind, display, probe, begun);
     std::string error;
+    (void)XErrors::take();
     const bool started = startVideo(driver, &error).has_value();
     if (DisplayWatch::openingTimedOut()) {
         failures->push_back(silentOpening());
+        return false;
+    }
+    if (std::optional<std::string> refused = refusedDuringOpening()) {
+        failures->push_back(*refused);
         return false;
     }
     if (!started)
@@ -292,6 +324,7 @@ std::optional<std::string> silentDisplayOfDrivers(const std::string& drivers,
         }
         switch (probe->outcome()) {
         case DisplayProbe::Outcome::Silent:
+        case DisplayProbe::Outcome::Refused:
             return driver == "x11" ? xDisplaySilent(display, *probe) : waylandDisplaySilent(display, *probe);
         case DisplayProbe::Outcome::Answered:
             openingBegins(driver == "x11" ? "X" : "Wayland", display, *probe, begun);
@@ -316,6 +349,7 @@ bool WindowHost::displayAvailable(std::string* why) {
         reason = "no display is named (DISPLAY or WAYLAND_DISPLAY)";
         return answer(false);
     }
+    XErrors::install();
     // A driver chosen by the user is taken as it is, but one that shows nothing is no display.
     if (const std::string chosen = environment("SDL_VIDEODRIVER"); !chosen.empty()) {
         std::vector<DisplayProbe> answered;
@@ -324,9 +358,14 @@ bool WindowHost::displayAvailable(std::string* why) {
             return answer(false);
         }
         std::string error;
+        (void)XErrors::take();
         std::optional<std::string> driver = startVideo(nullptr, &error);
         if (DisplayWatch::openingTimedOut()) {
             reason = silentOpening();
+            return answer(false);
+        }
+        if (std::optional<std::string> refused = refusedDuringOpening()) {
+            reason = *refused;
             return answer(false);
         }
         if (!driver)
@@ -343,7 +382,8 @@ bool WindowHost::displayAvailable(std::string* why) {
     if (!x11.empty()) {
         const auto begun = std::chrono::steady_clock::now();
         const DisplayProbe probe = DisplayProbe::x11(x11, begun + openingBound(), kDisplayAnswerSeconds);
-        if (probe.outcome() == DisplayProbe::Outcome::Silent) {
+        if (probe.outcome() == DisplayProbe::Outcome::Silent ||
+            probe.outcome() == DisplayProbe::Outcome::Refused) {
             failures.push_back(xDisplaySilent(x11, probe));
         } else if (videoStartsWithin("X", x11, probe, begun, "x11", &failures,
                                      [&](const std::string& error) { return xDisplayFailure(x11, error); })) {
@@ -407,11 +447,19 @@ WindowHost::~WindowHost() {
 
 bool WindowHost::open() {
     if (_sdl) return true;
-    auto sdl = std::make_unique<Sdl>();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        _error = std::string("SDL video: ") + SDL_GetError();
+    XErrors::install();
+    // An error of the X server while the window opens is the display's refusal, told instead
+    // of what SDL makes of it.
+    const auto failed = [this](std::string why) {
+        if (std::optional<std::string> refused = refusedDuringOpening()) {
+            _displayRefused = true;
+            why = std::move(*refused);
+        }
+        _error = std::move(why);
         return false;
-    }
+    };
+    auto sdl = std::make_unique<Sdl>();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return failed(std::string("SDL video: ") + SDL_GetError());
     sdl->videoStarted = true;
     // The window's own start of the video counts now; the one held since the probe ends.
     if (videoHeldForTheWindow) {
@@ -426,21 +474,28 @@ bool WindowHost::open() {
     _scale = placement.scale;
     sdl->window = SDL_CreateWindow("Rizare", placement.x, placement.y, placement.width, placement.height,
                                    SDL_WINDOW_SHOWN);
-    if (!sdl->window) {
-        _error = std::string("SDL window: ") + SDL_GetError();
-        return false;
-    }
-    sdl->renderer = SDL_CreateRenderer(sdl->window, -1, 0);
-    if (!sdl->renderer) {
-        _error = std::string("SDL renderer: ") + SDL_GetError();
-        return false;
-    }
+    if (!sdl->window) return failed(std::string("SDL window: ") + SDL_GetError());
+    // The frames are drawn by Cairo on the CPU and only copied to the window: SDL's software
+    // renderer puts them there through the X server's shared memory, without the graphics
+    // driver. A driver that cannot load (no GPU, a missing Mesa driver) then cannot make the
+    // display unusable, and the opening does not wait for the driver to load (on a virtual X
+    // server the window came in half the time, and an animation took less CPU).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl->renderer = SDL_CreateRenderer(sdl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl->renderer) return failed(std::string("SDL renderer: ") + SDL_GetError());
+    sdl->xWindow = XErrors::windowOf(sdl->window);
+    XErrors::receiveSystemEvents();
     // The window shows once the server has drawn a first frame and answered after it; until
     // then the opening keeps to its bound.
     SDL_SetRenderDrawColor(sdl->renderer, 0, 0, 0, 255);
     SDL_RenderClear(sdl->renderer);
     SDL_RenderPresent(sdl->renderer);
     DisplayWatch::roundTrip(sdl->window);
+    if (std::optional<std::string> refused = refusedDuringOpening()) {
+        _displayRefused = true;
+        _error = std::move(*refused);
+        return false;
+    }
     if (!DisplayWatch::openingDone()) {
         _error = silentOpeningReason();
         return false;
@@ -479,7 +534,7 @@ bool anythingAnimating() {
 } // namespace
 
 bool WindowHost::renderIfNeeded() {
-    if (!_sdl) return false;
+    if (!_sdl || _sdl->gone) return false;
     for (auto& w : ui::Window::visibleWindows())
         w->layoutIfNeeded();
     uint64_t generation = ui::Layer::displayGeneration();
@@ -566,10 +621,54 @@ void WindowHost::handleEvents(double maxWait) {
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) _renderedGeneration = UINT64_MAX;
             windowChanged(e.window.event);
             break;
+        case SDL_SYSWMEVENT:
+            // Destroyed while nothing is drawn, the window would never hear of it otherwise.
+            if (!_sdl->gone && XErrors::destroys(&e, _sdl->xWindow)) {
+                _sdl->gone = "the window on " + DisplayWatch::displayName() +
+                             " is gone (another program destroyed it)";
+                stop();
+            }
+            break;
         default:
             break;
         }
     } while (SDL_PollEvent(&e));
+}
+
+void WindowHost::actOnXErrors() {
+    size_t more = 0;
+    const std::vector<XErrors::Error> errors = XErrors::take(&more);
+    if (_sdl->gone) return;
+    for (const XErrors::Error& error : errors) {
+        const bool onTheWindow = error.code == XErrors::kBadWindow || error.code == XErrors::kBadDrawable;
+        if (onTheWindow && _sdl->xWindow != 0 && error.resource == _sdl->xWindow) {
+            // SDL goes on using it, and every request fails; the run ends instead.
+            _sdl->gone =
+                "the window on " + DisplayWatch::displayName() + " is gone (another program destroyed it)";
+            stop();
+            return;
+        }
+        if (xErrorsTold == kToldXErrors) {
+            ++more;
+            continue;
+        }
+        ++xErrorsTold;
+        core::Console::error(core::format("rizare: %s refused a request of the window (%s); the run goes on",
+                                          core::shown(DisplayWatch::displayName()).c_str(),
+                                          core::shown(error.what).c_str()));
+    }
+    xErrorsUntold += more;
+}
+
+void WindowHost::tellUntoldXErrors() {
+    if (xErrorsUntold == 0) return;
+    core::Console::error(core::format("rizare: %s refused %zu more requests of the window, not told one by one",
+                                      core::shown(DisplayWatch::displayName()).c_str(), xErrorsUntold));
+    xErrorsUntold = 0;
+}
+
+std::optional<std::string> WindowHost::windowGone() const {
+    return _sdl ? _sdl->gone : std::nullopt;
 }
 
 void WindowHost::windowChanged(uint8_t event) {
@@ -629,11 +728,13 @@ void WindowHost::run() {
     loop.setIdleHook([this](double maxWait) {
         renderIfNeeded();
         handleEvents(maxWait);
+        actOnXErrors();
         renderIfNeeded();
     });
     loop.run();
     loop.setIdleHook({});
     _running = false;
+    tellUntoldXErrors();
 }
 
 void WindowHost::stop() {

@@ -73,6 +73,20 @@ public:
     // Pixels per point of the window (the asked scale, or the one that fits the display).
     double scale() const { return _scale; }
     const std::string& error() const { return _error; }
+    // open() failed because the X server refused a request while the window opened: error()
+    // says so, and the display is one that cannot be opened.
+    bool displayRefused() const { return _displayRefused; }
+    // Once run() has returned: the window's X window was destroyed by another program
+    // ("the window on the X display \":2\" is gone (another program destroyed it)"); none
+    // while it was not. The run ends then as when the window closes.
+    std::optional<std::string> windowGone() const;
+
+    // How many X errors after the window showed are told one by one, each in a line; the rest
+    // are counted, and told in one line at the end of run() or by tellUntoldXErrors().
+    static constexpr size_t kToldXErrors = 5;
+    // Tells how many X errors were counted and not told yet (main thread): for an end that
+    // does not come back through run().
+    static void tellUntoldXErrors();
 
 private:
     struct Sdl;
@@ -81,10 +95,14 @@ private:
     void windowChanged(uint8_t event);
     // Shows the window in front of the others, restored if it was minimised.
     void bringForward();
+    // What the X server's errors since the last turn mean: a window that is gone ends the run
+    // loop; any other error is told (the first kToldXErrors of them), and the run goes on.
+    void actOnXErrors();
     HostOptions _options;
     double _scale = 1;
     std::unique_ptr<Sdl> _sdl;
     std::string _error;
+    bool _displayRefused = false;
     size_t _frames = 0;
     uint64_t _renderedGeneration = UINT64_MAX;
     bool _running = false;

@@ -3,18 +3,25 @@
 // signal comes (the server stopped, or a forwarding that holds its bytes): the workout in
 // progress is kept as when the window closes, every store is left as one file, and rizare says
 // in a line of its own why the run ended. Each case trains in a window of its own, side by
-// side with the others (WindowWorkout.h).
+// side with the others (WindowWorkout.h). So it is while requests to a web service that never
+// answers wait.
+#include "EarlierLogin.h"
 #include "RizareProcess.h"
 #include "StoppingDisplay.h"
 #include "VirtualDisplay.h"
 #include "WindowWorkout.h"
+#include "XDisplayClient.h"
+
+#include "support/net/FakeHttpServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,6 +144,160 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayOrStopsAnsweringUnderAWorkoutKeepsI
         ASSERT_NO_FATAL_FAILURE(expectTheWorkoutKept(run->data, o, 1));
         // The socket for URLs went with the window.
         EXPECT_FALSE(fs::exists(run->data + "/rizare.socket"));
+    }
+}
+
+// Logs in through the login flow of a run on `display` (at scale 1) as a person does: Login on the
+// start screen, the address and the password typed into the form, and its Login pressed; done
+// once "Logging in..." shows over the form's fields (the login's request may wait behind others
+// for `service`, which answers none).
+::testing::AssertionResult logInThroughTheWindow(const Scratch& scratch, const std::string& display,
+                                                 const std::function<bool()>& ended) {
+    XDisplayClient x(display);
+    if (!x.connected()) return ::testing::AssertionFailure() << "no X client on " << display;
+    XDisplayClient::WindowId rizare = 0;
+    const auto pixels = [&](uint32_t colour) {
+        rizare = x.windowTitled("Rizare");
+        return rizare != 0 ? x.pixelsOfColour(rizare, colour) : 0;
+    };
+    const auto act = [&](std::vector<std::string> command) {
+        command.insert(command.begin(), {"xdotool", "mousemove", "--window", std::to_string(rizare)});
+        std::string said;
+        return runTool(scratch, command, {{"DISPLAY", display}}, &said) == 0;
+    };
+    // The start screen's three buttons; then the form's two white fields.
+    if (auto on = testsupport::waitWithoutTurning(
+            [&] { return pixels(kLoginButtonsColour) > 25000 || ended(); }, "the login flow");
+        !on || ended())
+        return on;
+    // In place, not still sliding in: the white of its fields, labels and buttons centred where
+    // the form shows it. Login is pressed again while the start screen stays: on a busy machine
+    // a press now and then did not take.
+    const auto formInPlace = [&] {
+        if (pixels(0xffffff) < 15000) return false;
+        const std::optional<XDisplayClient::Point> centre = x.centreOfColour(rizare, 0xffffff);
+        return centre && std::abs(centre->x - 160) <= 3 && std::abs(centre->y - 270) <= 6;
+    };
+    auto pressed = std::chrono::steady_clock::time_point();
+    if (auto on = testsupport::waitWithoutTurning(
+            [&] {
+                if (formInPlace() || ended()) return true;
+                if (pixels(kLoginButtonsColour) > 25000 &&
+                    std::chrono::steady_clock::now() - pressed > std::chrono::seconds(3)) {
+                    act({"160", "354", "click", "1"});
+                    pressed = std::chrono::steady_clock::now();
+                }
+                return false;
+            },
+            "the login form");
+        !on || ended())
+        return on;
+    if (!act({"160", "179", "click", "1", "type", "anna@example.com"}) ||
+        !act({"160", "245", "click", "1", "type", "correct horse"}))
+        return ::testing::AssertionFailure() << "xdotool";
+    // Login is pressed again while nothing shows over the form: on a busy machine a press now and
+    // then did not take.
+    const size_t fields = pixels(0xffffff);
+    pressed = std::chrono::steady_clock::time_point();
+    return testsupport::waitWithoutTurning(
+        [&] {
+            if (pixels(0xffffff) + 3000 < fields || ended()) return true;
+            if (std::chrono::steady_clock::now() - pressed > std::chrono::seconds(3)) {
+                act({"246", "458", "click", "1"});
+                pressed = std::chrono::steady_clock::now();
+            }
+            return false;
+        },
+        "\"Logging in...\" over the fields");
+}
+
+// The display goes away while requests wait for a web service that takes them and never answers
+// (a logged-in account's sync and notices at the launch, the service's settings, a login): the
+// run's end is as orderly as without them, every time, whatever the requests' threads are doing.
+// Runs side by side, each on a display of its own that is killed or whose forwarding is cut, in
+// the count-down (logged in), in a set of the workout, or on "Logging in...".
+TEST(DisplayLossProcess, ADisplayThatGoesAwayWhileRequestsWaitEndsTheRunInOrder) {
+    if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
+    if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed (deps/host.txt)";
+    // Before the end was mended, about one run in eight crashed.
+    constexpr int kRuns = 9;
+    enum Moment { CountDown, InASet, LoggingIn };
+    // The sanitizer build's window never took the press that opens the login form in this test
+    // (by hand it does): there the logins' runs train a set instead.
+    const auto moment = [](int run) {
+        const auto m = static_cast<Moment>(run % 3);
+        return m == LoggingIn && testsupport::kSanitizedBuild ? InASet : m;
+    };
+    const char* const momentNames[] = {"count-down", "set", "logging in"};
+    Scratch scratch;
+    TrainedFolder trained(scratch);
+    ASSERT_TRUE(trained.made());
+    fakehttp::FakeHttpServer silent;
+    fakehttp::Reply never = fakehttp::Reply::json(200, "{}");
+    never.gate = std::make_shared<fakehttp::Gate>(); // never opened
+    silent.route("*", "*", never);
+    const std::string config = scratch / "silent.json";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(config, "{\"webservice\": {\"baseURL\": \"" +
+                                                              silent.baseUrl() +
+                                                              "/webapps/services\", \"appSecret\": \"S\"}}"));
+    const Case cut{"cut", true, [](VirtualDisplay&, StoppingDisplay* f, const Rizare&) { f->cutOff(); }, 0};
+    const Case killed{"killed", false,
+                      [](VirtualDisplay& s, StoppingDisplay*, const Rizare&) { s.signal(SIGKILL); }, 0};
+    std::vector<std::unique_ptr<WindowRun>> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        // (Typing reached the form through a forwarding only: the logins' displays are cut.)
+        auto run = std::make_unique<WindowRun>(moment(i) == LoggingIn || i % 2 ? cut : killed);
+        ASSERT_FALSE(run->server.name().empty()) << run->server.why();
+        run->display = run->server.name();
+        if (run->c.forwarded) {
+            run->forwarding = std::make_unique<StoppingDisplay>(run->server.name());
+            ASSERT_FALSE(run->forwarding->name().empty()) << "no free port for the forwarding";
+            run->display = run->forwarding->name();
+        }
+        const std::string name = "run" + std::to_string(i);
+        run->data = trained.copy(name);
+        // The account's workout starts with the choice of its level: it is left in the
+        // count-down, the others train with the service's settings asked for meanwhile.
+        if (moment(i) == CountDown)
+            ASSERT_NO_FATAL_FAILURE(logInEarlier(run->data, ServiceKnowingAnna::anna()));
+        run->rizare = std::make_unique<Rizare>(
+            scratch, name,
+            std::vector<std::string>{"--scale=1", "--trace=" + trained.trace(), "--data-dir", run->data},
+            windowOn(run->display, {{"RIZARE_CONFIG", config}}));
+        runs.push_back(std::move(run));
+    }
+    std::vector<std::thread> pressing;
+    for (int i = 0; i < kRuns; ++i)
+        pressing.emplace_back([&, &run = *runs[i], i] {
+            const auto ended = [&] { return run.rizare->ended(); };
+            if (moment(i) == LoggingIn)
+                run.trained = logInThroughTheWindow(scratch, run.display, ended);
+            else
+                run.trained =
+                    trainInTheWindow(scratch, run.display, scratch / ("run" + std::to_string(i) + ".err"),
+                                     ended, moment(i) == CountDown ? 0 : 3);
+            if (run.trained) run.c.happens(run.server, run.forwarding.get(), *run.rizare);
+        });
+    for (std::thread& t : pressing)
+        t.join();
+    for (int i = 0; i < kRuns; ++i) {
+        WindowRun& run = *runs[i];
+        SCOPED_TRACE("run " + std::to_string(i) + ", " + run.c.name + ", " + momentNames[moment(i)]);
+        EXPECT_TRUE(run.trained);
+        if (!run.trained) continue;
+        EXPECT_TRUE(run.rizare->endsWithin(30)) << "it still waits in \"" << run.rizare->waitingIn() << "\"";
+        const Outcome o = run.rizare->wait();
+        EXPECT_TRUE(o.exited && o.status == 1) << "exited " << o.exited << " status " << o.status << "\n"
+                                               << o.err;
+        EXPECT_NE(o.err.find(
+                      "rizare: the X display \"" + run.display +
+                      "\" went away; the run ends as when its window closes (a workout in progress is kept)"),
+                  std::string::npos)
+            << o.err;
+        EXPECT_EQ(o.err.find("terminate called"), std::string::npos) << o.err;
+        EXPECT_EQ(journalsIn(run.data), std::vector<std::string>{});
+        // A workout in its count-down has no repetition to keep.
+        EXPECT_EQ(storedWorkouts(run.data).size(), moment(i) == InASet ? 2u : 1u) << o.err;
     }
 }
 

@@ -5,6 +5,7 @@
 // them, told as such within its bound; a URL handed over then reaches no window.
 #include "RizareProcess.h"
 #include "support/DisplayListener.h"
+#include "support/RefusingXServer.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,62 @@ TEST(DisplayProcess, ADisplayThatNeverAnswersIsToldWithinItsBound) {
             continue;
         }
         EXPECT_TRUE(o.exited && o.status == 0) << o.out << o.err;
+        EXPECT_NE(report(scratch / c.name).find("steps not run: none"), std::string::npos)
+            << report(scratch / c.name);
+    }
+}
+
+// A server that refuses: every request once it has let the window's connections in (an error
+// during the opening, which the X library's default would answer by ending the process), or the
+// connection itself with a reason that holds terminal escapes (which the X library would print
+// raw). Either display is one that cannot be opened, told in rizare's words with the server's
+// text shown escaped, and the demonstration plays, or `rizare URL` ends with status 1.
+TEST(DisplayProcess, ADisplayThatRefusesIsToldInRizaresOwnLine) {
+    Scratch scratch;
+    struct Case {
+        std::string name;
+        std::unique_ptr<testsupport::RefusingXServer> server;
+        // What follows "cannot be opened (".
+        std::string why;
+        bool url;
+    };
+    std::vector<Case> cases;
+    for (bool url : {false, true}) {
+        const std::string as = url ? "-url" : "";
+        cases.push_back({"requests" + as, testsupport::RefusingXServer::everyRequest(),
+                         "it refused a request (BadRequest on X_CreateGC))", url});
+        cases.push_back({"connection" + as, testsupport::RefusingXServer::everyConnection("go away\x1b[31m"),
+                         "it refused the connection: \"go away\\x1b[31m\")", url});
+    }
+    std::vector<std::unique_ptr<Rizare>> running;
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.server->name().empty()) << "no free port for the display";
+        std::vector<std::string> args = {"--scale=1", "--output", scratch / c.name};
+        if (c.url) args = {"--data-dir", scratch / (c.name + "-data"), "mfpzelvorrizare://open"};
+        running.push_back(std::make_unique<Rizare>(scratch, c.name, args,
+                                                   Start{.environment = {{"DISPLAY", c.server->name()}}}));
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const Outcome o = running[i]->wait(kDemonstrationSeconds);
+        const std::string line = "the X display \"" + c.server->name() + "\" cannot be opened (" + c.why;
+        // Nothing the server sent reaches the terminal raw, nor any line of the X library's own.
+        EXPECT_EQ(o.err.find('\x1b'), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find("X Error"), std::string::npos) << o.err;
+        if (c.url) {
+            EXPECT_TRUE(o.exited && o.status == 1) << o.out << o.err;
+            EXPECT_NE(o.err.find("rizare: no rizare window runs on the data folder " +
+                                 scratch / (c.name + "-data") +
+                                 " to take the URL, and none can be opened: " + line),
+                      std::string::npos)
+                << o.err;
+            continue;
+        }
+        EXPECT_TRUE(o.exited && o.status == 0) << o.out << o.err;
+        EXPECT_NE(o.err.find("rizare: " + line + "; playing the headless demonstration instead"),
+                  std::string::npos)
+            << o.err;
         EXPECT_NE(report(scratch / c.name).find("steps not run: none"), std::string::npos)
             << report(scratch / c.name);
     }

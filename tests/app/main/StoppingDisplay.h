@@ -4,7 +4,8 @@
 // still reach the server, but nothing comes back: a display whose connection hangs (a remote
 // one whose network went away, a server that stopped). It tells the test once a reply was
 // kept from the window: the window's thread waits for it, as Xlib and the GL library wait for
-// the answer to each request that has one.
+// the answer to each request that has one. It can also refuse requests of the window with X
+// errors, as a server does.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -53,11 +54,25 @@ public:
             }
             if (left < length) break;
             replied = replied || reply;
+            if (_connected) _sequence = number16(at + 2);
             _connected = true;
             at += length;
         }
         _bytes.erase(0, at);
         return replied;
+    }
+
+    // The client is in, and what came so far ends with a whole message: another may follow.
+    bool atBoundary() const { return _connected && _bytes.empty(); }
+    // An X error of the server (`code`) for a request of the client (`major`), with the sequence
+    // number of the last message: one the client has sent, as every error names.
+    std::string error(uint8_t code, uint8_t major) const {
+        std::string e(32, '\0');
+        e[1] = static_cast<char>(code);
+        e[2] = static_cast<char>(_bigEndian ? _sequence >> 8 : _sequence & 0xff);
+        e[3] = static_cast<char>(_bigEndian ? _sequence & 0xff : _sequence >> 8);
+        e[10] = static_cast<char>(major);
+        return e;
     }
 
 private:
@@ -75,6 +90,7 @@ private:
 
     bool _bigEndian;
     bool _connected = false;
+    uint16_t _sequence = 0;
     std::string _bytes;
 };
 
@@ -122,6 +138,10 @@ public:
     }
     // A reply was kept from the window after stopAnswering(): it waits for it now.
     bool waitedOn() const { return _waitedOn; }
+    // The server refuses `count` requests of the window: after its next message to the window,
+    // that many X errors (BadValue on X_ChangeProperty) follow it, as a server sends them for
+    // requests it refuses.
+    void refuseRequests(int count) { _refusals = count; }
 
 private:
     struct Connection {
@@ -190,6 +210,14 @@ private:
                             _waitedOn = _waitedOn || replied;
                         else
                             open = writeAll(c.client, buffer, static_cast<size_t>(n));
+                        if (const int refusals = _refusals.load();
+                            open && refusals > 0 && c.answers->atBoundary()) {
+                            std::string errors;
+                            for (int e = 0; e < refusals; ++e)
+                                errors += c.answers->error(kBadValue, kChangeProperty);
+                            _refusals = 0;
+                            open = writeAll(c.client, errors.data(), errors.size());
+                        }
                     }
                 }
                 if (!open) {
@@ -223,6 +251,9 @@ private:
     int _wake[2] = {-1, -1};
     std::atomic<bool> _stopped{false};
     std::atomic<bool> _waitedOn{false};
+    std::atomic<int> _refusals{0};
+    static constexpr uint8_t kBadValue = 2;
+    static constexpr uint8_t kChangeProperty = 18;
     std::thread _relay;
 };
 

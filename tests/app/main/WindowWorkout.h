@@ -63,8 +63,9 @@ inline size_t repetitionsCounted(const std::string& log) {
 }
 
 // Presses through the window of a run on `display` (at scale 1) that trains in a folder of
-// TrainedFolder: "Remind Me Later" once the login flow shows, START TRAINING once the Workout
-// tab does, and waits until `repetitions` are counted. `log`: the run's standard error; `ended`:
+// TrainedFolder: "Remind Me Later" once the login flow shows (a folder where an account is
+// logged in has none), START TRAINING once the Workout tab does, and waits until `repetitions`
+// are counted (none: it returns as the count-down begins). `log`: the run's standard error; `ended`:
 // whether the run has ended meanwhile. It leaves the test's run loop alone: runs side by side
 // are each pressed through on a thread of their own.
 inline ::testing::AssertionResult trainInTheWindow(const Scratch& scratch, const std::string& display,
@@ -85,14 +86,15 @@ inline ::testing::AssertionResult trainInTheWindow(const Scratch& scratch, const
                "\n" + core::FileSystem::readFile(log).value_or("");
     };
     // The login flow comes first, its three buttons in place; the Workout tab comes, whole,
-    // once it is put off (its two buttons are of the login buttons' yellow).
+    // once it is put off (its two buttons are of the login buttons' yellow; with an account,
+    // logged in, a little less of it shows).
     const auto loginFlow = [&] {
         return shown() && x.pixelsOfColour(rizare, kLoginButtonsColour) > 25000 &&
                x.pixelsOfColour(rizare, kWorkoutHomeColour) == 0;
     };
     const auto workoutTab = [&] {
         return shown() && x.pixelsOfColour(rizare, kWorkoutHomeColour) > 21000 &&
-               x.pixelsOfColour(rizare, kLoginButtonsColour) > 20000;
+               x.pixelsOfColour(rizare, kLoginButtonsColour) > 19000;
     };
     const auto press = [&](int px, int py) {
         std::string said;
@@ -103,11 +105,14 @@ inline ::testing::AssertionResult trainInTheWindow(const Scratch& scratch, const
         return status == 0 ? ::testing::AssertionSuccess()
                            : ::testing::AssertionFailure() << "xdotool: " << said;
     };
-    if (auto on = testsupport::waitWithoutTurning([&] { return loginFlow() || ended(); }, "the login flow");
+    // A folder where an account is logged in shows the Workout tab at once.
+    if (auto on = testsupport::waitWithoutTurning([&] { return loginFlow() || workoutTab() || ended(); },
+                                                  "the login flow");
         !on)
         return on << seen();
     if (ended()) return ::testing::AssertionFailure() << "the run ended: " << seen();
-    if (auto pressed = press(160, 422); !pressed) return pressed; // Remind Me Later
+    if (!workoutTab())
+        if (auto pressed = press(160, 422); !pressed) return pressed; // Remind Me Later
     if (auto on = testsupport::waitWithoutTurning([&] { return workoutTab() || ended(); }, "the Workout tab");
         !on)
         return on << seen();

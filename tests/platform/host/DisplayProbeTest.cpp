@@ -1,7 +1,8 @@
 // A display is asked for its server's first answer on a connection of our own, within a bound
 // of real time: servers that take the connection and say nothing (or only part of their
 // answer), and queues that never take it, end at the bound; servers that answer whole (in
-// whatever way) are let through, and names with nothing behind them are left to SDL to tell.
+// whatever way but a refusal, which is told with its reason) are let through, and names with
+// nothing behind them are left to SDL to tell.
 #include "host/DisplayProbe.h"
 #include "support/DisplayListener.h"
 
@@ -9,9 +10,12 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,9 +39,20 @@ std::string xSetupRequest() {
     return std::string{order, '\0'} + native16(11) + native16(0) + native16(0) + native16(0) + native16(0);
 }
 
-// A refusal: status 0, reason length 0, version 11.0, no further data.
-std::string xSetupFailed() {
-    return std::string{'\0', '\0'} + native16(11) + native16(0) + native16(0);
+// A refusal: status 0, the reason's length, version 11.0, and the reason in 4-byte units.
+std::string xSetupFailed(const std::string& reason = "") {
+    std::string padded = reason;
+    padded.resize((reason.size() + 3) / 4 * 4, '\0');
+    return std::string{'\0', static_cast<char>(reason.size())} + native16(11) + native16(0) +
+           native16(static_cast<uint16_t>(padded.size() / 4)) + padded;
+}
+
+// A request to authenticate further (status 2), its reason in the rest, padded with zeros.
+std::string xSetupAuthenticate(const std::string& reason) {
+    std::string padded = reason;
+    padded.resize((reason.size() + 3) / 4 * 4, '\0');
+    return std::string{'\2', '\0'} + native16(0) + native16(0) +
+           native16(static_cast<uint16_t>(padded.size() / 4)) + padded;
 }
 
 TEST(DisplayProbe, AnXDisplayThatTakesTheConnectionAndSaysNothingIsSilentInEveryFormOfItsName) {
@@ -85,7 +100,7 @@ TEST(DisplayProbe, AServerThatAnswersTheOpeningIsLetThrough) {
     DisplayListener x11;
     const int number = x11.bindX11OverTCP();
     ASSERT_GE(number, 0);
-    x11.serve(xSetupRequest(), xSetupFailed());
+    x11.serve(xSetupRequest(), testsupport::xSetupAccepted());
     EXPECT_EQ(DisplayProbe::x11("127.0.0.1:" + std::to_string(number)).outcome(),
               DisplayProbe::Outcome::Answered);
 
@@ -128,7 +143,7 @@ TEST(DisplayProbe, AServerThatAnswersOnlyPartOfTheOpeningIsSilent) {
         {"a head that promises more", accepted.substr(0, 8), DisplayProbe::Outcome::Silent},
         {"all but the last byte", accepted.substr(0, accepted.size() - 1), DisplayProbe::Outcome::Silent},
         {"the whole setup", accepted, DisplayProbe::Outcome::Answered},
-        {"a whole refusal", xSetupFailed(), DisplayProbe::Outcome::Answered},
+        {"a whole refusal", xSetupFailed(), DisplayProbe::Outcome::Refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,6 +191,65 @@ TEST(DisplayProbe, NamesWithNothingBehindThemAreLeftToSDL) {
         SCOPED_TRACE(name);
         EXPECT_EQ(DisplayProbe::x11(name, kShortBound).outcome(), DisplayProbe::Outcome::NotReached);
     }
+}
+
+// A server that refuses the connection, or asks for another authentication, is told as refused,
+// its reason as it gave it; and the probe opens the connection with the authorization the X
+// library would send, found in the authority file for the server's address and number.
+TEST(DisplayProbe, AnXServerThatRefusesIsToldWithItsReasonAndTheProbeShowsItTheLibrarysAuthorization) {
+    for (const auto& [answer, why] : std::vector<std::pair<std::string, std::string>>{
+             {xSetupFailed("go away\x1b[31m"), "it refused the connection: \"go away\x1b[31m\""},
+             {xSetupFailed(), "it refused the connection: \"\""},
+             {xSetupAuthenticate("no cookie"), "it refused the connection: \"no cookie\""}}) {
+        SCOPED_TRACE(why);
+        DisplayListener x11;
+        const int number = x11.bindX11OverTCP();
+        ASSERT_GE(number, 0);
+        x11.serve(xSetupRequest(), answer);
+        const DisplayProbe probe = DisplayProbe::x11("127.0.0.1:" + std::to_string(number), kShortBound);
+        EXPECT_EQ(probe.outcome(), DisplayProbe::Outcome::Refused);
+        EXPECT_EQ(probe.why(), why);
+    }
+
+    // An authority file with a cookie for this machine's display: the server lets in only an
+    // opening that carries it.
+    DisplayListener local;
+    const int number = local.bindX11Abstract();
+    ASSERT_GE(number, 0);
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    const std::string name = "MIT-MAGIC-COOKIE-1";
+    const std::string cookie = "0123456789abcdef";
+    const auto counted = [](const std::string& text) {
+        return std::string{static_cast<char>(text.size() >> 8), static_cast<char>(text.size() & 0xff)} + text;
+    };
+    char folder[] = "/tmp/rizare-probe-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(folder));
+    const std::string file = std::string(folder) + "/Xauthority";
+    {
+        std::string entry = std::string{'\x01', '\x00'} + counted(host) + counted(std::to_string(number)) +
+                            counted(name) + counted(cookie);
+        FILE* out = std::fopen(file.c_str(), "wb");
+        ASSERT_TRUE(out);
+        std::fwrite(entry.data(), 1, entry.size(), out);
+        std::fclose(out);
+    }
+    const char* before = std::getenv("XAUTHORITY");
+    const std::string kept = before ? before : "";
+    ::setenv("XAUTHORITY", file.c_str(), 1);
+    std::string opening = xSetupRequest();
+    opening.replace(
+        6, 4, native16(static_cast<uint16_t>(name.size())) + native16(static_cast<uint16_t>(cookie.size())));
+    opening += name + std::string(2, '\0') + cookie;
+    local.serve(opening, testsupport::xSetupAccepted());
+    EXPECT_EQ(DisplayProbe::x11(":" + std::to_string(number), kShortBound).outcome(),
+              DisplayProbe::Outcome::Answered);
+    if (before)
+        ::setenv("XAUTHORITY", kept.c_str(), 1);
+    else
+        ::unsetenv("XAUTHORITY");
+    ::unlink(file.c_str());
+    ::rmdir(folder);
 }
 
 } // namespace

@@ -1,0 +1,142 @@
+// Another program takes the window away while the display stays: it destroys the window
+// (xdotool windowclose, an XDestroyWindow) or kills its connection (xdotool windowkill). The run
+// ends as when the window closes; and X errors the server sends for the window's requests are
+// lines of rizare's while the run goes on. Each case trains in a window of its own, through a
+// forwarding of the test's own that can add such errors (StoppingDisplay.h), side by side with
+// the others (WindowWorkout.h).
+#include "RizareProcess.h"
+#include "StoppingDisplay.h"
+#include "VirtualDisplay.h"
+#include "WindowWorkout.h"
+#include "XDisplayClient.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace rizaretest;
+
+// A run on a server of its own, through a forwarding, trained on a thread of its own.
+struct WindowRun {
+    VirtualDisplay server;
+    std::unique_ptr<StoppingDisplay> forwarding;
+    std::string display, data;
+    std::unique_ptr<Rizare> rizare;
+    ::testing::AssertionResult trained = ::testing::AssertionFailure();
+};
+
+// Another program destroys the window (xdotool windowclose, an XDestroyWindow) or kills its
+// connection (xdotool windowkill), in a set or in the count-down: the run ends as when the window
+// closes, the workout kept and every store one file, with a line of rizare's and status 1. Errors
+// the server sends meanwhile for other requests are lines of rizare's, the first few of them,
+// and the run goes on.
+TEST(WindowGoneProcess, AWindowAnotherProgramDestroysEndsTheRunAsItsClosing) {
+    if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
+    if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed (deps/host.txt)";
+    // The errors told one by one (host::WindowHost::kToldXErrors).
+    constexpr size_t kToldXErrors = 5;
+    struct Destroyed {
+        std::string name;
+        std::string tool;   // xdotool's command
+        size_t repetitions; // counted first (none: in the count-down)
+        int refusals;       // X errors the server sends first
+    };
+    const std::vector<Destroyed> cases = {
+        {"destroyed", "windowclose", 3, 0},
+        {"destroyed-in-count-down", "windowclose", 0, 0},
+        {"refused-then-destroyed", "windowclose", 3, 12},
+        {"killed", "windowkill", 3, 0},
+    };
+    Scratch scratch;
+    TrainedFolder trained(scratch);
+    ASSERT_TRUE(trained.made());
+    std::vector<std::unique_ptr<WindowRun>> runs;
+    for (const Destroyed& c : cases) {
+        auto run = std::make_unique<WindowRun>();
+        ASSERT_FALSE(run->server.name().empty()) << run->server.why();
+        run->forwarding = std::make_unique<StoppingDisplay>(run->server.name());
+        ASSERT_FALSE(run->forwarding->name().empty()) << "no free port for the forwarding";
+        run->display = run->forwarding->name();
+        run->data = trained.copy(c.name);
+        run->rizare = std::make_unique<Rizare>(
+            scratch, c.name,
+            std::vector<std::string>{"--scale=1", "--trace=" + trained.trace(), "--data-dir", run->data},
+            windowOn(run->display));
+        runs.push_back(std::move(run));
+    }
+    std::vector<std::thread> pressing;
+    for (size_t i = 0; i < cases.size(); ++i)
+        pressing.emplace_back([&, i] {
+            const Destroyed& c = cases[i];
+            WindowRun& run = *runs[i];
+            const std::string log = scratch / (c.name + ".err");
+            // The test reads and presses the window on the server itself: only rizare's own
+            // connections go through the forwarding, and get its errors.
+            run.trained = trainInTheWindow(
+                scratch, run.server.name(), log, [&] { return run.rizare->ended(); }, c.repetitions);
+            if (!run.trained) return;
+            if (c.refusals > 0) {
+                run.forwarding->refuseRequests(c.refusals);
+                // Told, and the workout goes on counting.
+                const size_t counted = repetitionsCounted(log);
+                run.trained = testsupport::waitWithoutTurning(
+                    [&] { return repetitionsCounted(log) > counted || run.rizare->ended(); },
+                    "a repetition after the errors");
+                if (!run.trained) return;
+            }
+            XDisplayClient x(run.server.name());
+            const XDisplayClient::WindowId window = x.windowTitled("Rizare");
+            std::string said;
+            EXPECT_EQ(runTool(scratch, {"xdotool", c.tool, std::to_string(window)},
+                              {{"DISPLAY", run.server.name()}}, &said),
+                      0)
+                << said;
+        });
+    for (std::thread& t : pressing)
+        t.join();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Destroyed& c = cases[i];
+        WindowRun& run = *runs[i];
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(run.trained);
+        EXPECT_TRUE(run.rizare->endsWithin(30)) << "it still waits in \"" << run.rizare->waitingIn() << "\"";
+        const Outcome o = run.rizare->wait();
+        EXPECT_TRUE(o.exited && o.status == 1) << "exited " << o.exited << " status " << o.status << "\n"
+                                               << o.err;
+        const std::string display = "the X display \"" + run.display + "\"";
+        const std::string end = "; the run ends as when its window closes (a workout in progress is kept)";
+        if (c.tool == "windowkill")
+            EXPECT_NE(o.err.find("rizare: " + display + " went away" + end), std::string::npos) << o.err;
+        else
+            EXPECT_NE(o.err.find("rizare: the window on " + display +
+                                 " is gone (another program destroyed it)" + end),
+                      std::string::npos)
+                << o.err;
+        // The first few errors, one a line, and the rest counted.
+        const std::string error =
+            "rizare: " + display +
+            " refused a request of the window (BadValue on X_ChangeProperty); the run goes on";
+        size_t lines = 0;
+        for (size_t at = o.err.find(error); at != std::string::npos; at = o.err.find(error, at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.refusals > 0 ? kToldXErrors : 0) << o.err;
+        if (c.refusals > 0)
+            EXPECT_NE(o.err.find("rizare: " + display + " refused " +
+                                 std::to_string(c.refusals - kToldXErrors) +
+                                 " more requests of the window, not told one by one"),
+                      std::string::npos)
+                << o.err;
+        // None of the X library's own lines.
+        EXPECT_EQ(o.err.find("X Error"), std::string::npos) << o.err;
+        EXPECT_EQ(journalsIn(run.data), std::vector<std::string>{});
+        EXPECT_EQ(storedWorkouts(run.data).size(), c.repetitions > 0 ? 2u : 1u) << o.err;
+        EXPECT_FALSE(fs::exists(run.data + "/rizare.socket"));
+    }
+}
+
+} // namespace
