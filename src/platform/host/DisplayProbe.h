@@ -8,6 +8,11 @@ namespace host {
 // server's first answer, and then for SDL's own opening (DisplayWatch).
 inline constexpr double kDisplayAnswerSeconds = 10;
 
+// What a Wayland compositor must offer for SDL's window: SDL takes each of these for granted
+// and crashes (or waits for ever) without one.
+inline constexpr const char* kWaylandGlobals[] = {"wl_compositor", "wl_shm", "wl_seat", "wl_output",
+                                                  "xdg_wm_base"};
+
 // A connection of our own to a display's server that asks for the server's first answer and
 // waits for it, whole, only until a bound in real time. SDL opens a display through Xlib or the
 // Wayland library, which wait for ever on a server that takes the connection and says
@@ -25,6 +30,9 @@ public:
         Answered,
         // No answer within the bound; why() says which step it did not take.
         Silent,
+        // The server hung up before its whole answer, or answered what the display's library
+        // cannot take (SDL's Wayland start would crash on it); why() says which.
+        Failed,
         // Nothing to connect to (no socket, a refused connection, a name the display libraries
         // do not take either): SDL fails at once and tells why itself.
         NotReached,
@@ -34,7 +42,9 @@ public:
     // X library reaches it: a local one through its socket in the abstract namespace, then the
     // one in /tmp/.X11-unix, then TCP on this machine; a host's over TCP, port 6000 + number.
     static DisplayProbe x11(const std::string& display, double seconds = kDisplayAnswerSeconds);
-    // The Wayland display whose socket is at the path.
+    // The Wayland display whose socket is at the path, asked as SDL's Wayland start asks it:
+    // its registry and a round trip. A compositor whose registry lacks what SDL's window needs
+    // (kWaylandGlobals) has failed.
     static DisplayProbe wayland(const std::string& socketPath, double seconds = kDisplayAnswerSeconds);
     // The same, within a deadline set before (the opening's, of which the probe is the first
     // step); `bound` names it in why().
@@ -50,7 +60,8 @@ public:
     ~DisplayProbe();
 
     Outcome outcome() const { return _outcome; }
-    // For a silent display: "it did not answer within 10 seconds" and the like.
+    // For a silent or failed display: "it did not answer within 10 seconds", "its connection
+    // was lost" and the like.
     const std::string& why() const { return _why; }
     // The server's address as the connection reached it (a sockaddr, as getpeername() gives
     // it); empty when it did not answer.

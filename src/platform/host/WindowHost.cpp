@@ -292,6 +292,7 @@ std::optional<std::string> silentDisplayOfDrivers(const std::string& drivers,
         }
         switch (probe->outcome()) {
         case DisplayProbe::Outcome::Silent:
+        case DisplayProbe::Outcome::Failed:
             return driver == "x11" ? xDisplaySilent(display, *probe) : waylandDisplaySilent(display, *probe);
         case DisplayProbe::Outcome::Answered:
             openingBegins(driver == "x11" ? "X" : "Wayland", display, *probe, begun);
@@ -343,7 +344,8 @@ bool WindowHost::displayAvailable(std::string* why) {
     if (!x11.empty()) {
         const auto begun = std::chrono::steady_clock::now();
         const DisplayProbe probe = DisplayProbe::x11(x11, begun + openingBound(), kDisplayAnswerSeconds);
-        if (probe.outcome() == DisplayProbe::Outcome::Silent) {
+        if (probe.outcome() == DisplayProbe::Outcome::Silent ||
+            probe.outcome() == DisplayProbe::Outcome::Failed) {
             failures.push_back(xDisplaySilent(x11, probe));
         } else if (videoStartsWithin("X", x11, probe, begun, "x11", &failures,
                                      [&](const std::string& error) { return xDisplayFailure(x11, error); })) {
@@ -361,8 +363,10 @@ bool WindowHost::displayAvailable(std::string* why) {
                                "\" cannot be opened (there is no socket " + socket + ")");
         } else {
             const auto begun = std::chrono::steady_clock::now();
-            const DisplayProbe probe = DisplayProbe::wayland(socket, begun + openingBound(), kDisplayAnswerSeconds);
-            if (probe.outcome() == DisplayProbe::Outcome::Silent) {
+            const DisplayProbe probe =
+                DisplayProbe::wayland(socket, begun + openingBound(), kDisplayAnswerSeconds);
+            if (probe.outcome() == DisplayProbe::Outcome::Silent ||
+                probe.outcome() == DisplayProbe::Outcome::Failed) {
                 failures.push_back(waylandDisplaySilent(wayland, probe));
             } else if (videoStartsWithin("Wayland", wayland, probe, begun, "wayland", &failures,
                                          [](const std::string& error) { return error; })) {
