@@ -2,6 +2,7 @@
 
 #include "host/DisplayProbe.h"
 #include "host/DisplayWatch.h"
+#include "host/WaylandCalls.h"
 #include "host/WindowInput.h"
 
 #include "core/Clock.h"
@@ -24,17 +25,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 namespace host {
@@ -94,40 +92,14 @@ bool drawsOnAScreen(const std::string& driver) {
 // own connection if it comes meanwhile.
 bool videoHeldForTheWindow = false;
 
-// SDL's video started within the opening's bound. Where the display's connections cannot be
-// cut under SDL (Wayland's), it starts on a thread of its own, which is left behind, waiting,
-// when the bound passes; the video is then not started as far as this thread is concerned.
+// SDL's video started within the opening's bound: past it the display's connections are cut
+// under SDL, and the display's library tells the display's handler of lost connections (the
+// X library by its handler, the Wayland library's calls through WaylandCalls.h), which does
+// not return here.
 bool initVideoWithinBound(std::string* error) {
-    if (DisplayWatch::cutsAtDeadline()) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-        *error = SDL_GetError();
-        return false;
-    }
-    struct Start {
-        std::mutex mutex;
-        std::condition_variable done;
-        std::optional<bool> started;
-        std::string error;
-    };
-    auto start = std::make_shared<Start>();
-    std::thread([start] {
-        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        // SDL keeps its errors for each thread.
-        const std::string error = started ? "" : SDL_GetError();
-        std::lock_guard lock(start->mutex);
-        start->started = started;
-        start->error = error;
-        start->done.notify_all();
-    }).detach();
-    std::unique_lock lock(start->mutex);
-    while (!start->done.wait_for(lock, std::chrono::milliseconds(50), [&] { return start->started.has_value(); })) {
-        if (DisplayWatch::openingTimedOut()) {
-            *error = "it did not answer in time";
-            return false;
-        }
-    }
-    *error = start->error;
-    return *start->started;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    *error = SDL_GetError();
+    return false;
 }
 
 // Starts SDL's video on the driver named (none: SDL's own choice); the driver it runs on, or
@@ -218,11 +190,14 @@ void openingBegins(const std::string& kind, const std::string& display, const Di
                    std::chrono::steady_clock::time_point begun) {
     const std::string& address = probe.serverAddress();
     DisplayWatch::openingBegins("the " + kind + " display \"" + display + "\"", address.data(),
-                                static_cast<unsigned>(address.size()), begun, openingBound(), kind == "X");
+                                static_cast<unsigned>(address.size()), begun, openingBound(), true);
 }
 
 // Why a display whose opening passed its bound cannot be opened, as the probe says it.
 std::string silentOpeningReason() {
+    // A server that sends without end holds the opening as much as one that says nothing.
+    if (DisplayWatch::openingSentTooMuch())
+        return DisplayWatch::displayName() + " cannot be opened (it sent more than an opening takes)";
     char bound[32];
     std::snprintf(bound, sizeof bound, "%g second%s", kDisplayAnswerSeconds,
                   kDisplayAnswerSeconds == 1 ? "" : "s");
@@ -401,6 +376,18 @@ bool WindowHost::openingTimedOut() {
     return DisplayWatch::openingTimedOut();
 }
 
+void WindowHost::startBuses() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    // Any start of SDL's starts the buses, one of nothing too.
+    DisplayWatch::startBuses([] { SDL_InitSubSystem(0); }, openingBound());
+}
+
+void WindowHost::whenServiceCut(std::function<void(const std::string& what)> told) {
+    DisplayWatch::whenServiceCut(std::move(told));
+}
+
 WindowHost::WindowHost(HostOptions options)
     : _options(std::move(options))
     , _scale(_options.scale > 0 ? _options.scale : 1) {}
@@ -445,6 +432,7 @@ bool WindowHost::open() {
     SDL_RenderClear(sdl->renderer);
     SDL_RenderPresent(sdl->renderer);
     DisplayWatch::roundTrip(sdl->window);
+    waylandRoundTrip(sdl->window);
     if (!DisplayWatch::openingDone()) {
         _error = silentOpeningReason();
         return false;
