@@ -531,8 +531,6 @@ int main(int argc, char** argv) {
         host::WindowHost::whenDisplayLost(
             [&options, trace](const std::string& why) { std::exit(withoutDisplay(options, trace, why)); },
             displayLost);
-        // Before anything of SDL starts, SDL's start of the buses, within its bound.
-        if (host::WindowHost::displayNamed()) host::WindowHost::startBuses();
         std::string why;
         if (host::WindowHost::displayAvailable(&why)) {
             host::WindowHost windowHost(options.host);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,7 @@ struct Watch {
     // before tell the connections it made since.
     bool busesStage = false;
     std::set<ino_t> socketsBefore;
+    std::set<pid_t> childrenBefore;
     std::function<void(const std::string& what)> serviceCut;
 };
 
@@ -118,6 +120,33 @@ std::map<ino_t, int> sockets() {
             found.emplace(info.st_ino, static_cast<int>(fd));
     }
     ::closedir(descriptors);
+    return found;
+}
+
+// The processes this process started, as its threads' lists of children give them.
+std::set<pid_t> children() {
+    std::set<pid_t> found;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks) return found;
+    while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        const std::string path = std::string("/proc/self/task/") + entry->d_name + "/children";
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char text[512];
+        const ssize_t size = ::read(fd, text, sizeof text - 1);
+        ::close(fd);
+        if (size <= 0) continue;
+        text[size] = '\0';
+        for (char* at = text; *at;) {
+            char* end = nullptr;
+            const long pid = std::strtol(at, &end, 10);
+            if (end == at) break;
+            found.insert(static_cast<pid_t>(pid));
+            at = end;
+        }
+    }
+    ::closedir(tasks);
     return found;
 }
 
@@ -234,6 +263,7 @@ struct Opening {
     pid_t thread = 0;
     long residentBefore = 0;
     std::set<ino_t> socketsBefore;
+    bool busesStage = false;
 };
 
 // What the watcher sees of an opening at one moment.
@@ -249,6 +279,9 @@ struct Sample {
     // process made another socket since the opening began.
     std::optional<std::pair<ino_t, int>> service;
     bool otherNewSockets = false;
+    // The service is a pipe from a process the buses' start made: the session bus's launcher
+    // (the bus library runs one where no session bus is named).
+    bool launcher = false;
 };
 
 Sample sample(const Opening& w) {
@@ -266,12 +299,19 @@ Sample sample(const Opening& w) {
         int unread = 0;
         if (::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0) s.unread += static_cast<size_t>(unread);
     }
+    std::optional<std::pair<ino_t, int>> pipe;
     for (const int fd : descriptorsWaitedOn(w.thread)) {
         struct stat info {};
-        if (::fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)) continue;
+        if (::fstat(fd, &info) != 0) continue;
+        if (S_ISFIFO(info.st_mode) && !pipe) pipe = std::make_pair(info.st_ino, fd);
+        if (!S_ISSOCK(info.st_mode)) continue;
         // A wait on the display's server is the opening's own.
         if (display.count(info.st_ino)) return s;
         if (!s.service) s.service = std::make_pair(info.st_ino, fd);
+    }
+    if (!s.service && pipe && w.busesStage) {
+        s.service = pipe;
+        s.launcher = true;
     }
     if (s.service)
         for (const auto& [inode, fd] : open) {
@@ -321,7 +361,8 @@ void watchOpenings() {
         // The services waited on, by their socket's inode: how long, and whether they were cut.
         std::map<ino_t, steady_clock::duration> services;
         bool ended = false, overBudget = false;
-        const Opening current{w.address, w.length, w.openingThread, w.residentBefore, w.socketsBefore};
+        const Opening current{w.address,        w.length,        w.openingThread,
+                              w.residentBefore, w.socketsBefore, w.busesStage};
         while (waited < w.bound && last < cap) {
             if (w.changed.wait_for(lock, kTick, [&] { return w.opened || w.opening != opening; })) {
                 ended = true;
@@ -346,14 +387,23 @@ void watchOpenings() {
                 if (!s.works && serviceWaited < w.bound) {
                     serviceWaited += tick;
                     if (serviceWaited >= w.bound) {
-                        const std::string what = serviceName(w, s) + " at " + peerText(s.service->second) +
-                                                 " did not answer within " + secondsText(w.bound);
+                        const std::string what =
+                            (s.launcher ? "the session bus's launcher"
+                                        : serviceName(w, s) + " at " + peerText(s.service->second)) +
+                            " did not answer within " + secondsText(w.bound);
                         const auto told = w.serviceCut;
+                        const std::set<pid_t> before = w.childrenBefore;
                         lock.unlock();
-                        // The same socket still: its descriptor may have been closed meanwhile.
-                        struct stat info {};
-                        if (::fstat(s.service->second, &info) == 0 && info.st_ino == s.service->first)
-                            ::shutdown(s.service->second, SHUT_RDWR);
+                        if (s.launcher) {
+                            // Its end closes the pipe the bus library waits on.
+                            for (const pid_t child : children())
+                                if (!before.count(child)) ::kill(child, SIGKILL);
+                        } else {
+                            // The same socket still: its descriptor may have been closed meanwhile.
+                            struct stat info {};
+                            if (::fstat(s.service->second, &info) == 0 && info.st_ino == s.service->first)
+                                ::shutdown(s.service->second, SHUT_RDWR);
+                        }
                         if (told) told(what);
                         lock.lock();
                     }
@@ -419,10 +469,10 @@ void DisplayWatch::openingBegins(const std::string& name, const void* address, u
     w.cut = false;
     w.openingThread = currentThread();
     w.residentBefore = residentPages();
-    w.busesStage = false;
     w.socketsBefore.clear();
     for (const auto& [inode, fd] : sockets())
         w.socketsBefore.insert(inode);
+    w.childrenBefore = children();
     w.opened = false;
     ++w.opening;
     if (!w.watcherRuns) {
@@ -460,14 +510,16 @@ void DisplayWatch::setMemoryBudget(size_t bytes) {
 }
 
 void DisplayWatch::startBuses(const std::function<void()>& start, SteadyClock::duration bound) {
-    openingBegins({}, nullptr, 0, SteadyClock::now(), bound, false);
-    {
-        Watch& w = watch();
+    Watch& w = watch();
+    const auto stage = [&](bool buses) {
         std::lock_guard lock(w.mutex);
-        w.busesStage = true;
-    }
+        w.busesStage = buses;
+    };
+    stage(true);
+    openingBegins({}, nullptr, 0, SteadyClock::now(), bound, false);
     start();
     openingDone();
+    stage(false);
 }
 
 void DisplayWatch::whenServiceCut(std::function<void(const std::string& what)> told) {

@@ -188,6 +188,10 @@ std::chrono::steady_clock::duration openingBound() {
 // opening, until the window shows, keeps to the same bound.
 void openingBegins(const std::string& kind, const std::string& display, const DisplayProbe& probe,
                    std::chrono::steady_clock::time_point begun) {
+    // SDL's start of the buses comes before its video's, and its time is none of the display's.
+    const auto beforeBuses = std::chrono::steady_clock::now();
+    WindowHost::startBuses();
+    begun += std::chrono::steady_clock::now() - beforeBuses;
     const std::string& address = probe.serverAddress();
     DisplayWatch::openingBegins("the " + kind + " display \"" + display + "\"", address.data(),
                                 static_cast<unsigned>(address.size()), begun, openingBound(), true);
@@ -300,6 +304,8 @@ bool WindowHost::displayAvailable(std::string* why) {
             return answer(false);
         }
         std::string error;
+        // Made already where a display answered; SDL may start on one that did not as well.
+        startBuses();
         std::optional<std::string> driver = startVideo(nullptr, &error);
         if (DisplayWatch::openingTimedOut()) {
             reason = silentOpening();

@@ -59,10 +59,12 @@ public:
 
     // SDL starts the desktop's buses (the session bus, then the system bus) at its first start
     // of anything, and waits without a limit on one that takes the connection and says
-    // nothing. Made here first, once, before anything of SDL starts: each bus is waited on
-    // within the display's bound (kDisplayAnswerSeconds) at most; one that does not answer is
-    // cut, told to whenServiceCut()'s handler, and SDL goes on without it (without any bus,
-    // when it is the session bus) for the rest of the run.
+    // nothing (or on the launcher the bus library runs where no session bus is named). Made
+    // here, once, each bus waited on within the display's bound (kDisplayAnswerSeconds) at
+    // most: one that does not answer is cut, told to whenServiceCut()'s handler, and SDL goes
+    // on without it (without any bus, when it is the session bus) for the rest of the run.
+    // displayAvailable() makes it before SDL's video starts on a display that answered; call
+    // it before any other first start of SDL (the sound's, without a window).
     static void startBuses();
     // `told` hears what did not answer while the window started and was cut (a bus, the input
     // method's bus, waited on within the same bound): "the session bus at /run/user/1000/bus

@@ -11,15 +11,21 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -230,6 +236,37 @@ TEST_F(DisplayWatchTest, TheBusesStartWithinTheirBound) {
     EXPECT_EQ(told(), (std::vector<std::string>{
                           "the session bus at " + session.address() + " did not answer within 0.3 seconds",
                           "the system bus at " + system->address() + " did not answer within 0.3 seconds"}));
+}
+
+// Where no session bus is named, the bus library starts a launcher and waits on a pipe from it
+// for the bus's address: one that never says it is ended at the bound, which closes the pipe.
+TEST_F(DisplayWatchTest, ALauncherOfTheSessionBusThatSaysNothingIsEndedAtTheBound) {
+    bool ended = false;
+    DisplayWatch::startBuses(
+        [&] {
+            int ends[2];
+            if (::pipe2(ends, O_CLOEXEC) != 0) return;
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+            char sleep[] = "sleep", seconds[] = "60";
+            char* argv[] = {sleep, seconds, nullptr};
+            pid_t launcher = -1;
+            const bool started = posix_spawnp(&launcher, "sleep", &actions, nullptr, argv, environ) == 0;
+            posix_spawn_file_actions_destroy(&actions);
+            ::close(ends[1]);
+            char address[64];
+            // Nothing comes until the launcher's end.
+            ended = started && ::read(ends[0], address, sizeof address) == 0;
+            ::close(ends[0]);
+            int status = 0;
+            if (started) ::waitpid(launcher, &status, 0);
+            ended = ended && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        },
+        300ms);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(told(),
+              std::vector<std::string>{"the session bus's launcher did not answer within 0.3 seconds"});
 }
 
 } // namespace
