@@ -375,6 +375,9 @@ int runWindow(const host::LaunchOptions& options, host::WindowHost& windowHost,
 }
 
 int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Trace> trace) {
+    // Its sound on the device starts SDL, whose start of the buses comes first, within its bound.
+    if (const char* audio = std::getenv("RIZARE_AUDIO"); audio && std::strcmp(audio, "device") == 0)
+        host::WindowHost::startBuses();
     core::setClock(std::make_shared<core::ManualClock>());
     ui::View::setAnimationsEnabled(true);
     std::string output = options.output;
@@ -530,6 +533,11 @@ int main(int argc, char** argv) {
     // Read before the launch, while a signal still ends the run at once.
     (void)core::Config::shared();
 
+    // What did not answer while SDL started (a bus of the desktop, an input method) is cut, and
+    // SDL goes on without it.
+    host::WindowHost::whenServiceCut([](const std::string& what) {
+        core::Console::error(core::format("rizare: %s; going on without it", core::shown(what).c_str()));
+    });
     if (!options.host.headless) {
         // A display that goes away while it opens (it stopped answering, and its opening passed
         // its bound) is one that cannot be opened, wherever its library noticed; one that

@@ -2,7 +2,8 @@
 // A listening socket at the address of an X or Wayland display, as a display's server that
 // does not answer: it takes connections into its queue and never reads them (or, with a queue
 // of none, lets no further one in), unless it is told to serve one, or to give each of its
-// first connections an answer (whole, in part, or nothing) and then hold it.
+// first connections an answer (whole, in part, or nothing, or a hang-up) and then hold it, or
+// to flood each of them after its answer.
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstddef>
@@ -28,10 +29,17 @@ public:
         // A server still waiting for its connection gives up.
         if (_fd >= 0) ::shutdown(_fd, SHUT_RDWR);
         if (_server.joinable()) _server.join();
+        // So does one still sending.
+        for (int fd : _clients)
+            ::shutdown(fd, SHUT_RDWR);
+        for (std::thread& flood : _floods)
+            flood.join();
         for (int fd : _clients)
             ::close(fd);
         if (_fd >= 0) ::close(_fd);
     }
+    // An answer of serveEach() that hangs up on that connection at once.
+    static constexpr const char* kHangUp = "(hang up)";
     // On 127.0.0.1 (or ::1) at port 6000 + the first free display number from `from` on; the
     // number, or -1.
     int bindX11OverTCP(bool ipv6 = false, int backlog = 8, int from = 300) {
@@ -133,6 +141,10 @@ public:
             for (size_t served = 0;; ++served) {
                 const int client = ::accept4(_fd, nullptr, nullptr, SOCK_CLOEXEC);
                 if (client < 0) return;
+                if (served < answers.size() && answers[served] == kHangUp) {
+                    ::close(client);
+                    continue;
+                }
                 _clients.push_back(client);
                 if (served >= answers.size() || answers[served].empty()) continue;
                 // Whatever the client opens with: an X client's opening may carry its
@@ -145,12 +157,36 @@ public:
         });
     }
 
+    // Takes every connection, answers its first bytes with `answer` and then sends `message`
+    // over and over, as fast as the client takes it, until the client or the test goes.
+    void floodEach(std::string answer, std::string message) {
+        _server = std::thread([this, answer = std::move(answer), message = std::move(message)] {
+            std::string burst;
+            while (burst.size() < 64 * 1024)
+                burst += message;
+            for (;;) {
+                const int client = ::accept4(_fd, nullptr, nullptr, SOCK_CLOEXEC);
+                if (client < 0) return;
+                _clients.push_back(client);
+                _floods.emplace_back([client, answer, burst] {
+                    pollfd p{client, POLLIN, 0};
+                    char opening[4096];
+                    if (::poll(&p, 1, 60 * 1000) != 1 || ::read(client, opening, sizeof opening) <= 0) return;
+                    if (::send(client, answer.data(), answer.size(), MSG_NOSIGNAL) < 0) return;
+                    while (::send(client, burst.data(), burst.size(), MSG_NOSIGNAL) > 0) {
+                    }
+                });
+            }
+        });
+    }
+
 private:
     int _fd = -1;
     std::string _path;
     bool _abstract = false;
     std::vector<int> _clients;
     std::thread _server;
+    std::vector<std::thread> _floods;
 };
 
 // An X server's answer to a client's opening that accepts it, as a server of one screen with a
@@ -217,6 +253,35 @@ inline std::string xSetupAccepted() {
     put32(0x00ff00);
     put32(0x0000ff);
     put32(0);
+    return a;
+}
+
+// What a Wayland compositor answers a client's first round trip with, as SDL's start and
+// rizare's probe ask it (wl_display.get_registry with the registry as object 2, then
+// wl_display.sync with the callback as object 3): a wl_registry.global event for each of
+// `globals`, then the callback's "done" and the display's "delete_id" of the callback.
+inline std::string waylandRegistryAnswer(const std::vector<std::string>& globals = {"wl_compositor", "wl_shm",
+                                                                                    "wl_seat", "wl_output",
+                                                                                    "xdg_wm_base"}) {
+    std::string a;
+    const auto put32 = [&](uint32_t v) { a.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    uint32_t name = 1;
+    for (const std::string& global : globals) {
+        const uint32_t length = static_cast<uint32_t>(global.size() + 1);
+        const uint32_t padded = (length + 3) / 4 * 4;
+        put32(2);
+        put32((8 + 4 + 4 + padded + 4) << 16 | 0);
+        put32(name++);
+        put32(length);
+        a += global + std::string(padded - global.size(), '\0');
+        put32(1);
+    }
+    put32(3);
+    put32(12u << 16 | 0);
+    put32(1);
+    put32(1);
+    put32(12u << 16 | 1);
+    put32(3);
     return a;
 }
 

@@ -262,21 +262,26 @@ bool readWithin(int fd, char* into, size_t size, Deadline deadline, bool* closed
     return true;
 }
 
+// How far a server's answer came.
+enum class AnswerRead { Whole, Partial, Closed };
+
 // What a server answers first: a message of `header` bytes, the rest of whose length the header
 // tells (`restOf`), read whole (into *whole, when given; shorter when the server closed).
 template <typename RestOf>
-bool answers(int fd, const void* request, size_t size, Deadline deadline, size_t header, RestOf restOf,
-             std::string* whole = nullptr) {
+AnswerRead answers(int fd, const void* request, size_t size, Deadline deadline, size_t header,
+                   RestOf restOf, std::string* whole = nullptr) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    if (::send(fd, request, size, MSG_NOSIGNAL) < 0 && errno != EAGAIN) return true;
+    if (::send(fd, request, size, MSG_NOSIGNAL) < 0 && errno != EAGAIN) return AnswerRead::Closed;
     std::vector<char> answer(header);
     bool closed = false;
-    if (!readWithin(fd, answer.data(), header, deadline, &closed)) return false;
-    if (closed) return true;
+    if (!readWithin(fd, answer.data(), header, deadline, &closed)) return AnswerRead::Partial;
+    if (closed) return AnswerRead::Closed;
     answer.resize(header + restOf(answer.data()));
-    if (!readWithin(fd, answer.data() + header, answer.size() - header, deadline, &closed)) return false;
-    if (whole && !closed) whole->assign(answer.begin(), answer.end());
-    return true;
+    if (!readWithin(fd, answer.data() + header, answer.size() - header, deadline, &closed))
+        return AnswerRead::Partial;
+    if (closed) return AnswerRead::Closed;
+    if (whole) whole->assign(answer.begin(), answer.end());
+    return AnswerRead::Whole;
 }
 
 // A server's refusal of an X connection, whole: its status (0 refused, 2 asks for another
@@ -312,6 +317,44 @@ std::string xOpening(int connection, int display) {
         return text;
     };
     return request + padded(name) + padded(data);
+}
+
+constexpr char kConnectionLost[] = "its connection was lost";
+
+// The Wayland wire: each message a head of the object's id and its size (in bytes, the head
+// included) with its opcode, then its arguments in 4-byte units; strings as their length
+// (with the closing zero) and their bytes, padded to 4.
+constexpr size_t kWaylandHead = 8;
+// The Wayland library's largest message.
+constexpr size_t kWaylandLargest = 4096;
+constexpr uint32_t kWaylandDisplay = 1, kWaylandRegistry = 2, kWaylandCallback = 3;
+
+uint32_t word(const char* at) {
+    uint32_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+// The interface a wl_registry.global event (name, interface, version) announces; none when the
+// event is not one.
+std::optional<std::string> announcedInterface(const std::vector<char>& body) {
+    if (body.size() < 12) return std::nullopt;
+    const uint32_t length = word(body.data() + 4);
+    const size_t padded = (size_t{length} + 3) / 4 * 4;
+    if (length == 0 || 8 + padded + 4 != body.size() || body[8 + length - 1] != '\0') return std::nullopt;
+    return std::string(body.data() + 8, length - 1);
+}
+
+// The reason of a wl_display.error event (object, code, message), as the server worded it, cut
+// to its first kShownBytes bytes.
+std::string errorMessage(const std::vector<char>& body) {
+    constexpr size_t kShownBytes = 100;
+    if (body.size() < 12) return {};
+    const uint32_t length = word(body.data() + 8);
+    if (length == 0 || 12 + size_t{length} > body.size()) return {};
+    std::string message(body.data() + 12, length - 1);
+    message.resize(std::min({std::strlen(message.c_str()), kShownBytes}));
+    return message;
 }
 
 } // namespace
@@ -371,14 +414,16 @@ DisplayProbe DisplayProbe::x11(const std::string& display, Deadline deadline, do
         std::memcpy(&units, head + 6, sizeof units);
         return size_t{units} * 4;
     };
-    std::string answer;
-    if (!answers(c.fd, request.data(), request.size(), deadline, 8, rest, &answer)) {
+    std::string whole;
+    const AnswerRead answer = answers(c.fd, request.data(), request.size(), deadline, 8, rest, &whole);
+    if (answer != AnswerRead::Whole) {
         ::close(c.fd);
+        if (answer == AnswerRead::Closed) return {Outcome::Failed, kConnectionLost, -1};
         return {Outcome::Silent, "it did not answer within " + seconds(bound), -1};
     }
     // The X library would print a refusal's reason straight onto the terminal, whatever it
     // holds: the display is told as refused here, and never handed to the library.
-    if (const std::optional<std::string> reason = xRefusal(answer)) {
+    if (const std::optional<std::string> reason = xRefusal(whole)) {
         ::close(c.fd);
         return {Outcome::Refused, "it refused the connection: \"" + *reason + "\"", -1};
     }
@@ -390,21 +435,54 @@ DisplayProbe DisplayProbe::wayland(const std::string& socketPath, Deadline deadl
     if (c.step == Connection::Step::TimedOut)
         return {Outcome::Silent, "it did not take the connection within " + seconds(bound), -1};
     if (c.step == Connection::Step::Refused) return {Outcome::NotReached, {}, -1};
-    // wl_display.sync (object 1, request 0, 12 bytes) with a new callback object 2: the
-    // compositor answers with the callback's "done", a message whose 8-byte head gives its
-    // whole size, read whole.
-    const uint32_t request[3] = {1, 12u << 16, 2};
-    const auto rest = [](const char* head) {
-        uint32_t sizeAndOpcode;
-        std::memcpy(&sizeAndOpcode, head + 4, sizeof sizeAndOpcode);
-        const size_t size = sizeAndOpcode >> 16;
-        return size > 8 ? size - 8 : 0;
-    };
-    if (!answers(c.fd, request, sizeof request, deadline, 8, rest)) {
+    // wl_display.get_registry (object 1, request 1) with a new registry, object 2, and
+    // wl_display.sync (request 0) with a new callback, object 3: the compositor answers with
+    // its globals and then the callback's "done". A server that hangs up or breaks the wire
+    // would have SDL's start go on without a display and crash.
+    const uint32_t request[6] = {kWaylandDisplay, 12u << 16 | 1, kWaylandRegistry,
+                                 kWaylandDisplay, 12u << 16 | 0, kWaylandCallback};
+    const auto failed = [&](std::string why) {
         ::close(c.fd);
-        return {Outcome::Silent, "it did not answer within " + seconds(bound), -1};
+        return DisplayProbe(Outcome::Failed, std::move(why), -1);
+    };
+    ::fcntl(c.fd, F_SETFL, ::fcntl(c.fd, F_GETFL) | O_NONBLOCK);
+    if (::send(c.fd, request, sizeof request, MSG_NOSIGNAL) < 0 && errno != EAGAIN)
+        return failed(kConnectionLost);
+    std::vector<bool> offered(std::size(kWaylandGlobals));
+    for (;;) {
+        char head[kWaylandHead];
+        bool closed = false;
+        if (!readWithin(c.fd, head, sizeof head, deadline, &closed)) break;
+        if (closed) return failed(kConnectionLost);
+        const uint32_t object = word(head), size = word(head + 4) >> 16, opcode = word(head + 4) & 0xffff;
+        if (size < kWaylandHead || size > kWaylandLargest || size % 4 != 0)
+            return failed("it sent what is no Wayland message");
+        std::vector<char> body(size - kWaylandHead);
+        if (!readWithin(c.fd, body.data(), body.size(), deadline, &closed)) break;
+        if (closed) return failed(kConnectionLost);
+        if (object == kWaylandDisplay && opcode == 0) {
+            const std::string message = errorMessage(body);
+            return failed("it ended the connection with an error" +
+                          (message.empty() ? "" : " (" + message + ")"));
+        }
+        if (object == kWaylandRegistry && opcode == 0) {
+            const std::optional<std::string> interface = announcedInterface(body);
+            if (!interface) return failed("it sent what is no Wayland message");
+            for (size_t i = 0; i < std::size(kWaylandGlobals); ++i)
+                if (*interface == kWaylandGlobals[i]) offered[i] = true;
+            continue;
+        }
+        if (object != kWaylandCallback) continue;
+        // The round trip is done: every global came before it.
+        std::string lacking;
+        for (size_t i = 0; i < std::size(kWaylandGlobals); ++i)
+            if (!offered[i])
+                lacking += std::string(lacking.empty() ? "no " : " and no ") + kWaylandGlobals[i];
+        if (!lacking.empty()) return failed("it offers " + lacking + ", which the window needs");
+        return {Outcome::Answered, {}, c.fd};
     }
-    return {Outcome::Answered, {}, c.fd};
+    ::close(c.fd);
+    return {Outcome::Silent, "it did not answer within " + seconds(bound), -1};
 }
 
 } // namespace host

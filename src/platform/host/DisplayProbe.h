@@ -8,6 +8,11 @@ namespace host {
 // server's first answer, and then for SDL's own opening (DisplayWatch).
 inline constexpr double kDisplayAnswerSeconds = 10;
 
+// What a Wayland compositor must offer for SDL's window: SDL takes each of these for granted
+// and crashes (or waits for ever) without one.
+inline constexpr const char* kWaylandGlobals[] = {"wl_compositor", "wl_shm", "wl_seat", "wl_output",
+                                                  "xdg_wm_base"};
+
 // A connection of our own to a display's server that asks for the server's first answer and
 // waits for it, whole, only until a bound in real time. SDL opens a display through Xlib or the
 // Wayland library, which wait for ever on a server that takes the connection and says
@@ -21,7 +26,7 @@ inline constexpr double kDisplayAnswerSeconds = 10;
 class DisplayProbe {
 public:
     enum class Outcome {
-        // The server answered, and let the connection in (or closed it).
+        // The server answered, and let the connection in.
         Answered,
         // The X server refused the connection (or asked for an authentication the X library
         // would not give); why() says so with the server's reason, as it gave it: outside
@@ -29,6 +34,9 @@ public:
         Refused,
         // No answer within the bound; why() says which step it did not take.
         Silent,
+        // The server hung up before its whole answer, or answered what the display's library
+        // cannot take (SDL's Wayland start would crash on it); why() says which.
+        Failed,
         // Nothing to connect to (no socket, a refused connection, a name the display libraries
         // do not take either): SDL fails at once and tells why itself.
         NotReached,
@@ -40,7 +48,9 @@ public:
     // The connection is opened with the authorization the X library would send (XAuthority.h),
     // so that the server answers it as it will answer the library.
     static DisplayProbe x11(const std::string& display, double seconds = kDisplayAnswerSeconds);
-    // The Wayland display whose socket is at the path.
+    // The Wayland display whose socket is at the path, asked as SDL's Wayland start asks it:
+    // its registry and a round trip. A compositor whose registry lacks what SDL's window needs
+    // (kWaylandGlobals) has failed.
     static DisplayProbe wayland(const std::string& socketPath, double seconds = kDisplayAnswerSeconds);
     // The same, within a deadline set before (the opening's, of which the probe is the first
     // step); `bound` names it in why().
@@ -56,8 +66,9 @@ public:
     ~DisplayProbe();
 
     Outcome outcome() const { return _outcome; }
-    // For a silent display: "it did not answer within 10 seconds" and the like; for a refusing
-    // one, "it refused the connection: \"<the server's reason>\"".
+    // For a silent or failed display: "it did not answer within 10 seconds", "its connection
+    // was lost" and the like; for a refusing one, "it refused the connection: \"<the server's
+    // reason>\"".
     const std::string& why() const { return _why; }
     // The server's address as the connection reached it (a sockaddr, as getpeername() gives
     // it); empty when it did not answer.

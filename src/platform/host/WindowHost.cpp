@@ -2,6 +2,7 @@
 
 #include "host/DisplayProbe.h"
 #include "host/DisplayWatch.h"
+#include "host/WaylandCalls.h"
 #include "host/WindowInput.h"
 #include "host/XErrors.h"
 
@@ -28,17 +29,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 namespace host {
@@ -107,40 +105,14 @@ bool drawsOnAScreen(const std::string& driver) {
 // own connection if it comes meanwhile.
 bool videoHeldForTheWindow = false;
 
-// SDL's video started within the opening's bound. Where the display's connections cannot be
-// cut under SDL (Wayland's), it starts on a thread of its own, which is left behind, waiting,
-// when the bound passes; the video is then not started as far as this thread is concerned.
+// SDL's video started within the opening's bound: past it the display's connections are cut
+// under SDL, and the display's library tells the display's handler of lost connections (the
+// X library by its handler, the Wayland library's calls through WaylandCalls.h), which does
+// not return here.
 bool initVideoWithinBound(std::string* error) {
-    if (DisplayWatch::cutsAtDeadline()) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-        *error = SDL_GetError();
-        return false;
-    }
-    struct Start {
-        std::mutex mutex;
-        std::condition_variable done;
-        std::optional<bool> started;
-        std::string error;
-    };
-    auto start = std::make_shared<Start>();
-    std::thread([start] {
-        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-        // SDL keeps its errors for each thread.
-        const std::string error = started ? "" : SDL_GetError();
-        std::lock_guard lock(start->mutex);
-        start->started = started;
-        start->error = error;
-        start->done.notify_all();
-    }).detach();
-    std::unique_lock lock(start->mutex);
-    while (!start->done.wait_for(lock, std::chrono::milliseconds(50), [&] { return start->started.has_value(); })) {
-        if (DisplayWatch::openingTimedOut()) {
-            *error = "it did not answer in time";
-            return false;
-        }
-    }
-    *error = start->error;
-    return *start->started;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    *error = SDL_GetError();
+    return false;
 }
 
 // Starts SDL's video on the driver named (none: SDL's own choice); the driver it runs on, or
@@ -229,13 +201,20 @@ std::chrono::steady_clock::duration openingBound() {
 // opening, until the window shows, keeps to the same bound.
 void openingBegins(const std::string& kind, const std::string& display, const DisplayProbe& probe,
                    std::chrono::steady_clock::time_point begun) {
+    // SDL's start of the buses comes before its video's, and its time is none of the display's.
+    const auto beforeBuses = std::chrono::steady_clock::now();
+    WindowHost::startBuses();
+    begun += std::chrono::steady_clock::now() - beforeBuses;
     const std::string& address = probe.serverAddress();
     DisplayWatch::openingBegins("the " + kind + " display \"" + display + "\"", address.data(),
-                                static_cast<unsigned>(address.size()), begun, openingBound(), kind == "X");
+                                static_cast<unsigned>(address.size()), begun, openingBound(), true);
 }
 
 // Why a display whose opening passed its bound cannot be opened, as the probe says it.
 std::string silentOpeningReason() {
+    // A server that sends without end holds the opening as much as one that says nothing.
+    if (DisplayWatch::openingSentTooMuch())
+        return DisplayWatch::displayName() + " cannot be opened (it sent more than an opening takes)";
     char bound[32];
     std::snprintf(bound, sizeof bound, "%g second%s", kDisplayAnswerSeconds,
                   kDisplayAnswerSeconds == 1 ? "" : "s");
@@ -325,6 +304,7 @@ std::optional<std::string> silentDisplayOfDrivers(const std::string& drivers,
         switch (probe->outcome()) {
         case DisplayProbe::Outcome::Silent:
         case DisplayProbe::Outcome::Refused:
+        case DisplayProbe::Outcome::Failed:
             return driver == "x11" ? xDisplaySilent(display, *probe) : waylandDisplaySilent(display, *probe);
         case DisplayProbe::Outcome::Answered:
             openingBegins(driver == "x11" ? "X" : "Wayland", display, *probe, begun);
@@ -358,6 +338,8 @@ bool WindowHost::displayAvailable(std::string* why) {
             return answer(false);
         }
         std::string error;
+        // Made already where a display answered; SDL may start on one that did not as well.
+        startBuses();
         (void)XErrors::take();
         std::optional<std::string> driver = startVideo(nullptr, &error);
         if (DisplayWatch::openingTimedOut()) {
@@ -383,7 +365,8 @@ bool WindowHost::displayAvailable(std::string* why) {
         const auto begun = std::chrono::steady_clock::now();
         const DisplayProbe probe = DisplayProbe::x11(x11, begun + openingBound(), kDisplayAnswerSeconds);
         if (probe.outcome() == DisplayProbe::Outcome::Silent ||
-            probe.outcome() == DisplayProbe::Outcome::Refused) {
+            probe.outcome() == DisplayProbe::Outcome::Refused ||
+            probe.outcome() == DisplayProbe::Outcome::Failed) {
             failures.push_back(xDisplaySilent(x11, probe));
         } else if (videoStartsWithin("X", x11, probe, begun, "x11", &failures,
                                      [&](const std::string& error) { return xDisplayFailure(x11, error); })) {
@@ -401,8 +384,10 @@ bool WindowHost::displayAvailable(std::string* why) {
                                "\" cannot be opened (there is no socket " + socket + ")");
         } else {
             const auto begun = std::chrono::steady_clock::now();
-            const DisplayProbe probe = DisplayProbe::wayland(socket, begun + openingBound(), kDisplayAnswerSeconds);
-            if (probe.outcome() == DisplayProbe::Outcome::Silent) {
+            const DisplayProbe probe =
+                DisplayProbe::wayland(socket, begun + openingBound(), kDisplayAnswerSeconds);
+            if (probe.outcome() == DisplayProbe::Outcome::Silent ||
+                probe.outcome() == DisplayProbe::Outcome::Failed) {
                 failures.push_back(waylandDisplaySilent(wayland, probe));
             } else if (videoStartsWithin("Wayland", wayland, probe, begun, "wayland", &failures,
                                          [](const std::string& error) { return error; })) {
@@ -435,6 +420,18 @@ void WindowHost::letGoOfDisplay() {
 
 bool WindowHost::openingTimedOut() {
     return DisplayWatch::openingTimedOut();
+}
+
+void WindowHost::startBuses() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    // Any start of SDL's starts the buses, one of nothing too.
+    DisplayWatch::startBuses([] { SDL_InitSubSystem(0); }, openingBound());
+}
+
+void WindowHost::whenServiceCut(std::function<void(const std::string& what)> told) {
+    DisplayWatch::whenServiceCut(std::move(told));
 }
 
 WindowHost::WindowHost(HostOptions options)
@@ -491,6 +488,7 @@ bool WindowHost::open() {
     SDL_RenderClear(sdl->renderer);
     SDL_RenderPresent(sdl->renderer);
     DisplayWatch::roundTrip(sdl->window);
+    waylandRoundTrip(sdl->window);
     if (std::optional<std::string> refused = refusedDuringOpening()) {
         _displayRefused = true;
         _error = std::move(*refused);

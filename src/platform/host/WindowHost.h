@@ -57,6 +57,21 @@ public:
     // The last display's opening passed its deadline: it is one that does not answer.
     static bool openingTimedOut();
 
+    // SDL starts the desktop's buses (the session bus, then the system bus) at its first start
+    // of anything, and waits without a limit on one that takes the connection and says
+    // nothing (or on the launcher the bus library runs where no session bus is named). Made
+    // here, once, each bus waited on within the display's bound (kDisplayAnswerSeconds) at
+    // most: one that does not answer is cut, told to whenServiceCut()'s handler, and SDL goes
+    // on without it (without any bus, when it is the session bus) for the rest of the run.
+    // displayAvailable() makes it before SDL's video starts on a display that answered; call
+    // it before any other first start of SDL (the sound's, without a window).
+    static void startBuses();
+    // `told` hears what did not answer while the window started and was cut (a bus, the input
+    // method's bus, waited on within the same bound): "the session bus at /run/user/1000/bus
+    // did not answer within 10 seconds". The start goes on without it. Called on a thread of
+    // its own.
+    static void whenServiceCut(std::function<void(const std::string& what)> told);
+
     explicit WindowHost(HostOptions options);
     ~WindowHost();
     WindowHost(const WindowHost&) = delete;

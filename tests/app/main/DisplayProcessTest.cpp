@@ -88,9 +88,8 @@ TEST(DisplayProcess, ADisplayThatNeverAnswersIsToldWithinItsBound) {
     constexpr int kStartSeconds = 30;
     Scratch scratch;
     const std::string accepted = testsupport::xSetupAccepted();
-    // The answer to a Wayland client's wl_display.sync with callback 2.
-    const auto native32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); };
-    const std::string done = native32(2) + native32(12u << 16) + native32(1);
+    // A Wayland compositor's answer to a client's first round trip, its registry's globals.
+    const std::string registry = testsupport::waylandRegistryAnswer();
     struct Case {
         std::string name;
         // How the display's server answers the first connections (rizare's own probe, then
@@ -118,7 +117,7 @@ TEST(DisplayProcess, ADisplayThatNeverAnswersIsToldWithinItsBound) {
         // It answers rizare's probe, and holds SDL's own connection; or takes every opening
         // and then answers no request (the X library's first round trips).
         {"sdl-held", {accepted}},
-        {"wayland-sdl-held", {done}, Case::Server::Wayland},
+        {"wayland-sdl-held", {registry}, Case::Server::Wayland},
         {"set-up-held", {accepted, accepted, accepted, accepted}, Case::Server::XOverTCP, false},
         {"set-up-held-url", {accepted, accepted, accepted, accepted}},
     };

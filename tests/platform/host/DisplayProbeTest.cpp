@@ -55,6 +55,13 @@ std::string xSetupAuthenticate(const std::string& reason) {
            native16(static_cast<uint16_t>(padded.size() / 4)) + padded;
 }
 
+// A Wayland client's first round trip: wl_display.get_registry (the registry as object 2) and
+// wl_display.sync (the callback as object 3).
+std::string waylandFirstRoundTrip() {
+    return native32(1) + native32(12u << 16 | 1) + native32(2) + native32(1) + native32(12u << 16) +
+           native32(3);
+}
+
 TEST(DisplayProbe, AnXDisplayThatTakesTheConnectionAndSaysNothingIsSilentInEveryFormOfItsName) {
     DisplayListener tcp, local;
     const int overTCP = tcp.bindX11OverTCP();
@@ -110,9 +117,8 @@ TEST(DisplayProbe, AServerThatAnswersTheOpeningIsLetThrough) {
     {
         DisplayListener wayland;
         ASSERT_TRUE(wayland.bindUnix(socket, false));
-        // wl_display.sync with callback 2; the answer is the callback's "done".
-        wayland.serve(native32(1) + native32(12u << 16) + native32(2),
-                      native32(2) + native32(12u << 16) + native32(1));
+        // The registry's globals, then the callback's "done".
+        wayland.serve(waylandFirstRoundTrip(), testsupport::waylandRegistryAnswer());
         EXPECT_EQ(DisplayProbe::wayland(socket).outcome(), DisplayProbe::Outcome::Answered);
     }
     {
@@ -160,17 +166,77 @@ TEST(DisplayProbe, AServerThatAnswersOnlyPartOfTheOpeningIsSilent) {
     char folder[] = "/tmp/rizare-probe-XXXXXX";
     ASSERT_TRUE(::mkdtemp(folder));
     const std::string socket = std::string(folder) + "/wayland-1";
-    const std::string sync = native32(1) + native32(12u << 16) + native32(2);
-    const std::string done = native32(2) + native32(12u << 16) + native32(1);
+    const std::string registry = testsupport::waylandRegistryAnswer();
     for (const Case& c :
-         std::vector<Case>{{"one byte", done.substr(0, 1), DisplayProbe::Outcome::Silent},
-                           {"a head without its body", done.substr(0, 8), DisplayProbe::Outcome::Silent},
-                           {"the whole event", done, DisplayProbe::Outcome::Answered}}) {
+         std::vector<Case>{{"one byte", registry.substr(0, 1), DisplayProbe::Outcome::Silent},
+                           {"a head without its body", registry.substr(0, 8), DisplayProbe::Outcome::Silent},
+                           {"the globals without the round trip's end",
+                            registry.substr(0, registry.size() - 24), DisplayProbe::Outcome::Silent},
+                           {"the whole answer", registry, DisplayProbe::Outcome::Answered}}) {
         SCOPED_TRACE("Wayland: " + c.name);
         DisplayListener wayland;
         ASSERT_TRUE(wayland.bindUnix(socket, false));
-        wayland.serve(sync, c.answer);
+        wayland.serve(waylandFirstRoundTrip(), c.answer);
         EXPECT_EQ(DisplayProbe::wayland(socket, kShortBound).outcome(), c.outcome);
+        ::unlink(socket.c_str());
+    }
+    ::rmdir(folder);
+}
+
+// A server that hangs up, or answers what the display's library cannot take, would have SDL go
+// on without a display (its Wayland start then crashes): it has failed, and says why.
+TEST(DisplayProbe, AServerThatHangsUpOrBreaksTheWireHasFailed) {
+    {
+        DisplayListener x11;
+        const int number = x11.bindX11OverTCP();
+        ASSERT_GE(number, 0);
+        x11.serveEach({DisplayListener::kHangUp});
+        const DisplayProbe probe = DisplayProbe::x11("127.0.0.1:" + std::to_string(number), kShortBound);
+        EXPECT_EQ(probe.outcome(), DisplayProbe::Outcome::Failed);
+        EXPECT_EQ(probe.why(), "its connection was lost");
+    }
+    const auto global = [](const std::string& interface, uint32_t length) {
+        const uint32_t padded = (interface.size() + 1 + 3) / 4 * 4;
+        return native32(2) + native32((8 + 4 + 4 + padded + 4) << 16) + native32(1) + native32(length) +
+               interface + std::string(padded - interface.size(), '\0') + native32(1);
+    };
+    const std::string done = native32(3) + native32(12u << 16) + native32(1);
+    const std::string error = "invalid object 2";
+    struct Case {
+        std::string name, answer, why;
+    };
+    const std::vector<Case> cases = {
+        {"a hang-up", DisplayListener::kHangUp, "its connection was lost"},
+        {"a message shorter than its head", native32(3) + native32(4u << 16),
+         "it sent what is no Wayland message"},
+        {"a message longer than the library takes", native32(3) + native32(0xfffcu << 16),
+         "it sent what is no Wayland message"},
+        {"a global whose name runs past it", global("wl_seat", 64) + done,
+         "it sent what is no Wayland message"},
+        {"an error",
+         native32(1) + native32((8 + 4 + 4 + 4 + 20) << 16) + native32(2) + native32(0) + native32(17) +
+             error + std::string(20 - error.size(), '\0'),
+         "it ended the connection with an error (invalid object 2)"},
+        {"no seat",
+         testsupport::waylandRegistryAnswer({"wl_compositor", "wl_shm", "wl_output", "xdg_wm_base"}),
+         "it offers no wl_seat, which the window needs"},
+        {"nothing", testsupport::waylandRegistryAnswer({}),
+         "it offers no wl_compositor and no wl_shm and no wl_seat and no wl_output and no xdg_wm_base, which "
+         "the "
+         "window needs"},
+    };
+    char folder[] = "/tmp/rizare-probe-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(folder));
+    const std::string socket = std::string(folder) + "/wayland-1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE("Wayland: " + c.name);
+        DisplayListener wayland;
+        ASSERT_TRUE(wayland.bindUnix(socket, false));
+        wayland.serveEach({c.answer});
+        const DisplayProbe probe = DisplayProbe::wayland(socket, kShortBound);
+        EXPECT_EQ(probe.outcome(), DisplayProbe::Outcome::Failed);
+        EXPECT_EQ(probe.why(), c.why);
+        EXPECT_TRUE(probe.serverAddress().empty());
         ::unlink(socket.c_str());
     }
     ::rmdir(folder);

@@ -1,0 +1,154 @@
+// Whatever a display's server sends while the display opens, the run goes on with rizare's own
+// line: a Wayland compositor that hangs up, breaks the wire (a message shorter than its head,
+// to rizare's probe or to SDL's own connection), ends the connection with an error or lacks what
+// the window needs is one that cannot be opened, never a crash inside SDL; an X server that
+// sends events without end after a valid set-up is cut within the opening's bound, its memory
+// within the opening's budget. The demonstration plays, or `rizare URL` ends with status 1.
+#include "RizareProcess.h"
+#include "support/DisplayListener.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace rizaretest;
+using testsupport::DisplayListener;
+
+// A demonstration takes seconds; a child still running after this shows a window somewhere.
+constexpr int kDemonstrationSeconds = 180;
+// The bound the README names for a display's opening, and what may come on top of it until the
+// line is written on a loaded machine (the start of the process, a sanitizer's).
+constexpr int kBoundSeconds = 10;
+constexpr int kStartSeconds = 30;
+// What the process's memory may grow by while its display opens, as the README names it.
+constexpr long kOpeningBudgetKiB = 256 * 1024;
+// What the process holds when its display begins to open (its libraries, its configuration),
+// with room for one look of the watch past the budget: a run that ends at the line grows no
+// larger than this and the opening's budget together. Measured 30 MB at the opening's start.
+constexpr long kBeforeTheOpeningKiB = 96 * 1024;
+
+std::string native32(uint32_t value) {
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+TEST(DisplayServerFaultsProcess, WhatADisplayServerSendsEndsInALineOfRizaresWithinTheBound) {
+    Scratch scratch;
+    const std::string registry = testsupport::waylandRegistryAnswer();
+    const std::string error = "invalid object 2";
+    struct Case {
+        std::string name;
+        enum class Server { Wayland, X } server = Server::Wayland;
+        // How the server answers its connections in turn (rizare's probe, then SDL's), as
+        // DisplayListener::serveEach() takes them; none: it floods each one after a valid set-up.
+        std::vector<std::string> answers;
+        // Why the display cannot be opened.
+        std::string why;
+        // rizare URL: no demonstration plays, and the run ends with status 1 after the line.
+        bool url = false;
+    };
+    const std::string lost = "its connection was lost";
+    const std::string tooMuch = "it sent more than an opening takes";
+    std::vector<Case> cases;
+    for (const bool url : {false, true}) {
+        const std::string flavour = url ? "-url" : "";
+        // It takes the connection and closes it at once.
+        cases.push_back(
+            {"wayland-hangs-up" + flavour, Case::Server::Wayland, {DisplayListener::kHangUp}, lost, url});
+        // It answers the probe whole, and sends SDL's own connection a message shorter than the
+        // head of any.
+        cases.push_back({"wayland-short" + flavour,
+                         Case::Server::Wayland,
+                         {registry, native32(2) + native32(4u << 16)},
+                         lost,
+                         url});
+        // A valid set-up, then events without end.
+        cases.push_back({"x-floods" + flavour, Case::Server::X, {}, tooMuch, url});
+    }
+    // The probe answered, SDL's connection hung up on, or given an event without its arguments.
+    cases.push_back(
+        {"wayland-sdl-hung-up", Case::Server::Wayland, {registry, DisplayListener::kHangUp}, lost, true});
+    cases.push_back({"wayland-short-event",
+                     Case::Server::Wayland,
+                     {registry, native32(2) + native32(8u << 16)},
+                     lost,
+                     true});
+    // A compositor that ends the connection with an error, or lacks what the window needs.
+    cases.push_back({"wayland-error",
+                     Case::Server::Wayland,
+                     {native32(1) + native32(40u << 16) + native32(2) + native32(0) + native32(17) + error +
+                      std::string(20 - error.size(), '\0')},
+                     "it ended the connection with an error (invalid object 2)",
+                     true});
+    cases.push_back(
+        {"wayland-no-seat",
+         Case::Server::Wayland,
+         {testsupport::waylandRegistryAnswer({"wl_compositor", "wl_shm", "wl_output", "xdg_wm_base"})},
+         "it offers no wl_seat, which the window needs",
+         true});
+    // An X server that hangs up at once.
+    cases.push_back({"x-hangs-up", Case::Server::X, {DisplayListener::kHangUp}, lost, true});
+
+    std::vector<std::unique_ptr<DisplayListener>> servers;
+    std::vector<std::unique_ptr<Rizare>> running;
+    std::vector<std::string> told;
+    for (const Case& c : cases) {
+        auto server = std::make_unique<DisplayListener>();
+        EnvironmentChanges environment;
+        std::string display;
+        if (c.server == Case::Server::Wayland) {
+            ASSERT_TRUE(server->bindUnix(scratch / ("wayland-" + c.name), false));
+            environment = {{"WAYLAND_DISPLAY", "wayland-" + c.name}, {"XDG_RUNTIME_DIR", scratch.path()}};
+            display = "the Wayland display \"wayland-" + c.name + "\"";
+        } else {
+            const int number = server->bindX11OverTCP();
+            ASSERT_GE(number, 0);
+            environment = {{"DISPLAY", "127.0.0.1:" + std::to_string(number)}};
+            display = "the X display \"127.0.0.1:" + std::to_string(number) + "\"";
+        }
+        if (c.answers.empty())
+            // KeymapNotify, the one event without a sequence number.
+            server->floodEach(testsupport::xSetupAccepted(), std::string(1, '\x0b') + std::string(31, '\0'));
+        else
+            server->serveEach(c.answers);
+        const std::string line = display + " cannot be opened (" + c.why + ")";
+        told.push_back(c.url ? "rizare: no rizare window runs on the data folder " +
+                                   scratch / (c.name + "-data") +
+                                   " to take the URL, and none can be opened: " + line
+                             : "rizare: " + line + "; playing the headless demonstration instead");
+        std::vector<std::string> args = {"--scale=1", "--output", scratch / c.name};
+        if (c.url) args = {"--data-dir", scratch / (c.name + "-data"), "mfpzelvorrizare://open"};
+        running.push_back(std::make_unique<Rizare>(scratch, c.name, args, Start{.environment = environment}));
+        servers.push_back(std::move(server));
+    }
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(testsupport::waitWithoutTurning(
+            [&] {
+                return core::FileSystem::readFile(scratch / (c.name + ".err")).value_or("").find(told[i]) !=
+                       std::string::npos;
+            },
+            "the display to be told as one that cannot be opened", kBoundSeconds + kStartSeconds))
+            << core::FileSystem::readFile(scratch / (c.name + ".err")).value_or("");
+        Outcome o = running[i]->wait(kDemonstrationSeconds);
+        EXPECT_NE(o.err.find(told[i]), std::string::npos) << o.err;
+        if (c.url) {
+            EXPECT_TRUE(o.exited && o.status == 1) << o.exited << " " << o.status << "\n" << o.out << o.err;
+            // The run ends at the line: its largest size is the opening's.
+            if (c.answers.empty() && !kSanitizedBuild) {
+                EXPECT_LE(o.peakResidentKiB, kOpeningBudgetKiB + kBeforeTheOpeningKiB);
+            }
+            continue;
+        }
+        EXPECT_TRUE(o.exited && o.status == 0) << o.exited << " " << o.status << "\n" << o.out << o.err;
+        EXPECT_NE(report(scratch / c.name).find("steps not run: none"), std::string::npos)
+            << report(scratch / c.name);
+    }
+}
+
+} // namespace
