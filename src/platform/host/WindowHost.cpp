@@ -472,13 +472,16 @@ bool WindowHost::open() {
     sdl->window = SDL_CreateWindow("Rizare", placement.x, placement.y, placement.width, placement.height,
                                    SDL_WINDOW_SHOWN);
     if (!sdl->window) return failed(std::string("SDL window: ") + SDL_GetError());
-    // The frames are drawn by Cairo on the CPU and only copied to the window: SDL's software
-    // renderer puts them there through the X server's shared memory, without the graphics
-    // driver. A driver that cannot load (no GPU, a missing Mesa driver) then cannot make the
-    // display unusable, and the opening does not wait for the driver to load (on a virtual X
-    // server the window came in half the time, and an animation took less CPU).
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    sdl->renderer = SDL_CreateRenderer(sdl->window, -1, SDL_RENDERER_SOFTWARE);
+    // The frames are drawn by Cairo on the CPU and only copied to the window: on X, SDL's
+    // software renderer puts them there through the X server's shared memory, without the
+    // graphics driver. A driver that cannot load (no GPU, a missing Mesa driver) then cannot make
+    // the display unusable, and the opening does not wait for the driver to load (on a virtual X
+    // server the window came in half the time, and an animation took less CPU). SDL's Wayland
+    // driver has no such way to the window: it draws through the graphics driver.
+    const char* videoDriver = SDL_GetCurrentVideoDriver();
+    const bool onX = videoDriver && std::strcmp(videoDriver, "x11") == 0;
+    if (onX) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl->renderer = SDL_CreateRenderer(sdl->window, -1, onX ? SDL_RENDERER_SOFTWARE : 0);
     if (!sdl->renderer) return failed(std::string("SDL renderer: ") + SDL_GetError());
     sdl->xWindow = XErrors::windowOf(sdl->window);
     XErrors::receiveSystemEvents();
