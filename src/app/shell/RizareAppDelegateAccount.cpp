@@ -5,6 +5,7 @@
 #include "app/database/RizareDatabase.h"
 #include "app/framework/FrameworkManager.h"
 #include "app/notices/ZVPullNotificationsRequester.h"
+#include "app/shell/StartUpViewController.h"
 #include "common/ZVAdXHandler.h"
 #include "common/ZVLocalization.h"
 #include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
