@@ -9,9 +9,11 @@
 #include "app/shell/LevelViewController.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/StartUpViewController.h"
+#include "app/training/RizareWorkout.h"
 #include "app/workout/SessionSummaryViewController.h"
 #include "app/workout/UnlockSliderView.h"
 #include "app/workout/WorkoutViewController.h"
+#include "frameworks/widgets/Views/Buttons/OrangeButton.h"
 
 #include "core/Log.h"
 #include "device/MotionSource.h"

@@ -13,6 +13,7 @@
 #include "sdk/MailComposeViewController.h"
 #include "ui/ActionSheet.h"
 #include "ui/Keyboard.h"
+#include "ui/Label.h"
 #include "ui/TextView.h"
 
 #include <algorithm>
