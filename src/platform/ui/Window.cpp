@@ -255,17 +255,6 @@ std::shared_ptr<Window> Window::frontWindow() {
     return nullptr;
 }
 
-namespace {
-// Whether `over`, or a view inside it, is a controller's view (a screen).
-bool holdsScreen(const View& over) {
-    if (over.isHidden()) return false;
-    if (std::dynamic_pointer_cast<ViewController>(over.viewController())) return true;
-    for (const auto& sub : over.subviews())
-        if (holdsScreen(*sub)) return true;
-    return false;
-}
-} // namespace
-
 bool Window::isInFront(const View& view) const {
     if (isHidden() || view.window().get() != this) return false;
     const Rect area = view.convertRectToView(view.bounds(), nullptr);
@@ -281,10 +270,19 @@ bool Window::isInFront(const View& view) const {
         if (it != siblings.end())
             for (++it; it != siblings.end(); ++it)
                 if (!(*it)->isHidden() &&
-                    (*it)->convertRectToView((*it)->bounds(), nullptr).intersects(area) && holdsScreen(**it))
+                    (*it)->convertRectToView((*it)->bounds(), nullptr).intersects(area) &&
+                    (*it)->holdsScreen())
                     return false;
         v = superview.get();
     }
+    // A window above this one that shows a screen there (a notice's page) covers it as well;
+    // alerts, action sheets and the progress box show no screen.
+    const Rect onScreen = area.offsetBy(frame().x(), frame().y());
+    const auto shown = visibleWindows();
+    auto above = std::find_if(shown.begin(), shown.end(), [this](const auto& w) { return w.get() == this; });
+    if (above != shown.end())
+        for (++above; above != shown.end(); ++above)
+            if ((*above)->frame().intersects(onScreen) && (*above)->holdsScreen()) return false;
     return true;
 }
 

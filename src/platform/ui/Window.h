@@ -54,8 +54,9 @@ public:
     // covers. The window in front is the topmost shown window that takes touches (an alert's
     // or an action sheet's while one is up); keys go to nothing else.
     static std::shared_ptr<Window> frontWindow();
-    // Whether the view is in this window, shown, and covered by no other screen there (a
-    // presented one, a popover, a controller's view laid over it).
+    // Whether the view is in this window, shown, and covered by no other screen: none there (a
+    // presented one, a popover, a controller's view laid over it) and none in a window shown
+    // above this one (a notice's page).
     bool isInFront(const View& view) const;
     // Where typed text, Backspace and Return go now: the first responder when it takes text and
     // lies in front in the window in front; null when nothing in front takes them.
