@@ -4,6 +4,7 @@
 #include "core/NotificationCenter.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Control.h"
+#include "ui/FrameOnScreen.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Layer.h"
 #include "ui/NavigationController.h"
@@ -90,6 +91,8 @@ void Window::initWithCoder(LayoutCoder& coder) {
 }
 
 void Window::registerWindow() {
+    static uint64_t made = 0;
+    _drawingOrder = ++made;
     auto& r = registry();
     r.erase(std::remove_if(r.begin(), r.end(), [](auto& w) { return w.expired(); }), r.end());
     r.push_back(std::static_pointer_cast<Window>(shared_from_this()));
@@ -452,15 +455,25 @@ std::vector<std::shared_ptr<Window>> Window::visibleWindows() {
 }
 
 std::shared_ptr<Window> Window::windowAt(Point screenPoint) {
+    std::shared_ptr<Window> drawn;
     auto shown = visibleWindows();
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+    for (auto it = shown.rbegin(); it != shown.rend() && !drawn; ++it) {
         // As the renderer draws it: its presentation, not the values its animation heads for
         // (an alert fading out already has an alpha of 0, yet still covers the screen).
         if (!(*it)->isUserInteractionEnabled() || !(*it)->layer()->isDrawnNow()) continue;
         (*it)->layoutIfNeeded();
-        if ((*it)->pointInside(screenPoint - (*it)->frame().origin)) return *it;
+        if ((*it)->pointInside(screenPoint - (*it)->frame().origin)) drawn = *it;
     }
-    return nullptr;
+    // The person clicked on the frame the screen shows, which may still show a window that has
+    // faded out or gone by the clock since (an alert after its OK).
+    std::shared_ptr<Window> onScreen;
+    double level = 0;
+    uint64_t order = 0;
+    if (!FrameOnScreen::windowShownAt(screenPoint, onScreen, level, order)) return drawn;
+    if (drawn &&
+        (drawn->windowLevel() > level || (drawn->windowLevel() == level && drawn->drawingOrder() >= order)))
+        return drawn;
+    return onScreen;
 }
 
 void Window::describe(ViewDescription& d) const {
