@@ -123,8 +123,7 @@ bool initVideoWithinBound(std::string* error) {
         start->done.notify_all();
     }).detach();
     std::unique_lock lock(start->mutex);
-    while (!start->done.wait_for(lock, std::chrono::milliseconds(50),
-                                 [&] { return start->started.has_value(); })) {
+    while (!start->done.wait_for(lock, std::chrono::milliseconds(50), [&] { return start->started.has_value(); })) {
         if (DisplayWatch::openingTimedOut()) {
             *error = "it did not answer in time";
             return false;
@@ -365,8 +364,7 @@ bool WindowHost::displayAvailable(std::string* why) {
                                "\" cannot be opened (there is no socket " + socket + ")");
         } else {
             const auto begun = std::chrono::steady_clock::now();
-            const DisplayProbe probe =
-                DisplayProbe::wayland(socket, begun + openingBound(), kDisplayAnswerSeconds);
+            const DisplayProbe probe = DisplayProbe::wayland(socket, begun + openingBound(), kDisplayAnswerSeconds);
             if (probe.outcome() == DisplayProbe::Outcome::Silent) {
                 failures.push_back(waylandDisplaySilent(wayland, probe));
             } else if (videoStartsWithin("Wayland", wayland, probe, begun, "wayland", &failures,
