@@ -2,8 +2,9 @@
 // an account logged in at an earlier run, against a web service that takes the login and refuses
 // every other call with a challenge (the service's settings too, which the launch asks for as
 // its start-up screen ends). Whichever comes first, the refusal or the tabs, the window ends in
-// the login flow with the rejected-login alert, and after OK the login flow stays. The window is
-// read by its colours, and OK pressed as a person presses it (xdotool).
+// the login flow with the rejected-login alert, and after OK the login flow stays; a press right
+// after OK, while the alert still fades out on the screen, reaches nothing beneath it. The window
+// is read by its colours, and OK pressed as a person presses it (xdotool).
 #include "EarlierLogin.h"
 #include "RizareProcess.h"
 #include "VirtualDisplay.h"
