@@ -14,6 +14,7 @@
 #include "core/Shown.h"
 #include "device/Application.h"
 #include "device/Device.h"
+#include "ui/FrameOnScreen.h"
 #include "ui/Keyboard.h"
 #include "ui/Layer.h"
 #include "ui/Renderer.h"
@@ -62,6 +63,8 @@ struct WindowHost::Sdl {
     bool bringsForward = false;
     // The frames' pixels, kept from one frame to the next.
     ui::ScreenCanvas canvas;
+    // What the canvas's frame shows, for the clicks made once it is on the screen.
+    ui::FrameOnScreen canvasShows;
     Pointer pointer;
     // The window's own X window (0 on another display), and what became of it: destroyed by
     // another program, it is gone, and the run ends as when the window closes.
@@ -440,6 +443,8 @@ WindowHost::WindowHost(HostOptions options)
 
 WindowHost::~WindowHost() {
     if (_running) core::RunLoop::main().setIdleHook({});
+    // Its frames are no longer on any screen.
+    if (_sdl) ui::FrameOnScreen::clear();
 }
 
 bool WindowHost::open() {
@@ -547,9 +552,15 @@ bool WindowHost::renderIfNeeded() {
     SDL_GetWindowSize(_sdl->window, &ww, &wh);
     if (ww != w || wh != h) SDL_SetWindowSize(_sdl->window, w, h);
     ui::ScreenCanvas& canvas = _sdl->canvas;
+    // Taken down before drawing: what ends while the frame is drawn still moves in it.
+    _sdl->canvasShows = ui::FrameOnScreen::capture();
     canvas.render(_scale);
     _renderedGeneration = ui::Layer::displayGeneration();
     if (!canvas.data()) return false;
+    // Drawing takes a while on a busy machine: clicks made meanwhile went to the frame still on
+    // the screen. (What they change is drawn by the next frame.)
+    takeWaitingInput();
+    if (!_sdl) return false;
     if (!_sdl->texture || _sdl->textureWidth != canvas.pixelWidth() ||
         _sdl->textureHeight != canvas.pixelHeight()) {
         if (_sdl->texture) SDL_DestroyTexture(_sdl->texture);
@@ -563,6 +574,12 @@ bool WindowHost::renderIfNeeded() {
     SDL_RenderClear(_sdl->renderer);
     SDL_RenderCopy(_sdl->renderer, _sdl->texture, nullptr, nullptr);
     SDL_RenderPresent(_sdl->renderer);
+    // The present returns once the display has put the frame up (SDL's drawing to an X window
+    // waits for the server): input that came in the meantime was made looking at the frame
+    // before it too.
+    takeWaitingInput();
+    if (!_sdl) return false;
+    ui::FrameOnScreen::show(_sdl->canvasShows);
     ++_frames;
     return true;
 }
@@ -574,66 +591,74 @@ void WindowHost::handleEvents(double maxWait) {
     int ms = static_cast<int>(std::max(0.0, wait) * 1000);
     if (!SDL_WaitEventTimeout(&e, ms)) return;
     do {
-        switch (e.type) {
-        case SDL_QUIT:
+        handleEvent(e);
+    } while (_sdl && SDL_PollEvent(&e));
+}
+
+void WindowHost::takeWaitingInput() {
+    SDL_Event e;
+    while (_sdl && SDL_PollEvent(&e))
+        handleEvent(e);
+}
+
+void WindowHost::handleEvent(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        stop();
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION: {
+        if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button != SDL_BUTTON_LEFT) break;
+        if (e.type == SDL_MOUSEBUTTONUP && e.button.button != SDL_BUTTON_LEFT) break;
+        int x = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
+        int y = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
+        ui::Point p{x / _scale, y / _scale};
+        if (e.type == SDL_MOUSEBUTTONDOWN)
+            _sdl->pointer.press(p);
+        else if (e.type == SDL_MOUSEBUTTONUP)
+            _sdl->pointer.release(p);
+        else
+            _sdl->pointer.move(p);
+        break;
+    }
+    case SDL_TEXTINPUT:
+        typeText(e.text.text);
+        break;
+    case SDL_MOUSEWHEEL: {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        // Wheels turn the other way round on some systems.
+        const double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0 : 1.0;
+        scrollWheel({x / _scale, y / _scale},
+                    {e.wheel.x * kWheelNotch * flip, -e.wheel.y * kWheelNotch * flip});
+        break;
+    }
+    case SDL_KEYDOWN: {
+        if (e.key.keysym.sym == kSitUpKey) {
+            // A key held down repeats; it is one press all the same.
+            if (!e.key.repeat && !playOneSitUp()) core::logInfo("host", "F5 plays a sit-up during a workout");
+            break;
+        }
+        if (e.key.keysym.sym == SDLK_BACKSPACE) pressBackspace();
+        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) pressReturn();
+        if (e.key.keysym.sym == SDLK_ESCAPE) pressEscape();
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) _renderedGeneration = UINT64_MAX;
+        windowChanged(e.window.event);
+        break;
+    case SDL_SYSWMEVENT:
+        // Destroyed while nothing is drawn, the window would never hear of it otherwise.
+        if (!_sdl->gone && XErrors::destroys(&e, _sdl->xWindow)) {
+            _sdl->gone = "the window on " + DisplayWatch::displayName() + " is gone (another program destroyed it)";
             stop();
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-        case SDL_MOUSEMOTION: {
-            if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button != SDL_BUTTON_LEFT) break;
-            if (e.type == SDL_MOUSEBUTTONUP && e.button.button != SDL_BUTTON_LEFT) break;
-            int x = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
-            int y = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
-            ui::Point p{x / _scale, y / _scale};
-            if (e.type == SDL_MOUSEBUTTONDOWN)
-                _sdl->pointer.press(p);
-            else if (e.type == SDL_MOUSEBUTTONUP)
-                _sdl->pointer.release(p);
-            else
-                _sdl->pointer.move(p);
-            break;
         }
-        case SDL_TEXTINPUT:
-            typeText(e.text.text);
-            break;
-        case SDL_MOUSEWHEEL: {
-            int x = 0, y = 0;
-            SDL_GetMouseState(&x, &y);
-            // Wheels turn the other way round on some systems.
-            const double flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0 : 1.0;
-            scrollWheel({x / _scale, y / _scale},
-                        {e.wheel.x * kWheelNotch * flip, -e.wheel.y * kWheelNotch * flip});
-            break;
-        }
-        case SDL_KEYDOWN: {
-            if (e.key.keysym.sym == kSitUpKey) {
-                // A key held down repeats; it is one press all the same.
-                if (!e.key.repeat && !playOneSitUp())
-                    core::logInfo("host", "F5 plays a sit-up during a workout");
-                break;
-            }
-            if (e.key.keysym.sym == SDLK_BACKSPACE) pressBackspace();
-            if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) pressReturn();
-            if (e.key.keysym.sym == SDLK_ESCAPE) pressEscape();
-            break;
-        }
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) _renderedGeneration = UINT64_MAX;
-            windowChanged(e.window.event);
-            break;
-        case SDL_SYSWMEVENT:
-            // Destroyed while nothing is drawn, the window would never hear of it otherwise.
-            if (!_sdl->gone && XErrors::destroys(&e, _sdl->xWindow)) {
-                _sdl->gone = "the window on " + DisplayWatch::displayName() +
-                             " is gone (another program destroyed it)";
-                stop();
-            }
-            break;
-        default:
-            break;
-        }
-    } while (SDL_PollEvent(&e));
+        break;
+    default:
+        break;
+    }
 }
 
 void WindowHost::actOnXErrors() {

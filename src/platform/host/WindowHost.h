@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+union SDL_Event;
+
 namespace host {
 
 // How the application is shown: the device it pretends to be, pixels per point of the window,
@@ -105,7 +107,12 @@ public:
 
 private:
     struct Sdl;
+    // Waits up to maxWait for input, then takes all that came.
     void handleEvents(double maxWait);
+    // Takes the input that came while a frame was drawn, before it is shown: the person made it
+    // looking at the frame still on the screen.
+    void takeWaitingInput();
+    void handleEvent(const SDL_Event& e);
     // An SDL_WINDOWEVENT_... of the window, told to the application as its activity.
     void windowChanged(uint8_t event);
     // Shows the window in front of the others, restored if it was minimised.

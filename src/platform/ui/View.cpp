@@ -8,6 +8,7 @@
 #include "ui/Layout.h"
 #include "ui/MainThreadCheck.h"
 #include "ui/Reflection.h"
+#include "ui/ViewController.h"
 #include "ui/ViewDump.h"
 #include "ui/Window.h"
 
@@ -50,6 +51,25 @@ void View::registerMembers(ClassBuilder<View>& c) {
         .method("sendSubviewToBack:", &View::sendSubviewToBack);
 }
 
+namespace {
+// Whether the view or one inside it is a controller's view; the view's own hidden flag counts
+// only when `ownHidden` says so (a view being hidden or shown asks about itself without it).
+bool screenInside(const View& view, bool ownHidden) {
+    if (ownHidden && view.isHidden()) return false;
+    if (std::dynamic_pointer_cast<ViewController>(view.viewController())) return true;
+    for (const auto& sub : view.subviews())
+        if (screenInside(*sub, true)) return true;
+    return false;
+}
+
+// A screen put into a window, taken out of it, or moved in front of or behind the others there
+// covers or uncovers screens, whoever moved it: a container (which also tells of its own changes
+// once they are done) or code that lays a screen over the others itself.
+void screenMoved(const View& view) {
+    if (screenInside(view, true)) ViewController::screensDidChangeSoon();
+}
+} // namespace
+
 std::shared_ptr<View> View::create(const Rect& frame) {
     return makeView<View>(frame);
 }
@@ -88,7 +108,12 @@ bool View::isHidden() const {
 }
 void View::setHidden(bool hidden) {
     checkMainThread("a view");
+    const bool was = isHidden();
     _layer->setHidden(hidden);
+    // A screen hidden or shown again in a window uncovers or covers the screens beneath it.
+    // (A window's own showing is told by the window.)
+    if (was != hidden && superview() && window() && screenInside(*this, false))
+        ViewController::screensDidChangeSoon();
 }
 Color View::backgroundColor() const {
     return _layer->backgroundColor();
@@ -145,6 +170,10 @@ std::shared_ptr<Window> View::window() const {
     return nullptr;
 }
 
+bool View::holdsScreen() const {
+    return screenInside(*this, true);
+}
+
 void View::notifyWillMoveToWindow(Window* w) {
     willMoveToWindow(w);
     for (auto& s : _subviews)
@@ -193,6 +222,7 @@ void View::insertSubviewImpl(const std::shared_ptr<View>& view, size_t index) {
         keep->didMoveToSuperview();
         if (oldWindow != newWindow) keep->notifyDidMoveToWindow();
     }
+    if (oldWindow || newWindow) screenMoved(*keep);
     setNeedsLayout();
     keep->setNeedsLayout();
 }
@@ -239,6 +269,7 @@ void View::removeFromSuperview() {
     sup->setNeedsLayout();
     didMoveToSuperview();
     if (oldWindow) notifyDidMoveToWindow();
+    if (oldWindow) screenMoved(*this);
     if (isFirstResponder()) resignFirstResponder();
 }
 
@@ -248,6 +279,7 @@ void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
     _subviews.erase(it);
     _subviews.push_back(view);
     _layer->addSublayer(view->_layer);
+    if (window()) screenMoved(*view);
 }
 
 void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
@@ -256,6 +288,7 @@ void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
     _subviews.erase(it);
     _subviews.insert(_subviews.begin(), view);
     _layer->insertSublayerAtIndex(view->_layer, 0);
+    if (window()) screenMoved(*view);
 }
 
 bool View::isDescendantOfView(const View* view) const {

@@ -130,6 +130,9 @@ public:
     void bringSubviewToFront(const std::shared_ptr<View>& view);
     void sendSubviewToBack(const std::shared_ptr<View>& view);
     bool isDescendantOfView(const View* view) const;
+    // Whether this view, or one inside it, is a screen: a controller's view, shown (not hidden).
+    // Such a view put over others covers the screens beneath it (Window::isInFront).
+    bool holdsScreen() const;
 
     virtual void willMoveToSuperview(View* newSuperview) { (void)newSuperview; }
     virtual void didMoveToSuperview() {}

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/NotificationCenter.h"
+#include "core/RunLoop.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Enums.h"
 #include "ui/Layout.h"
@@ -222,6 +223,17 @@ ScreenPresence ViewController::presence() const {
 
 void ViewController::screensDidChange() {
     core::NotificationCenter::defaultCenter().post(kScreensDidChangeNotification);
+}
+
+void ViewController::screensDidChangeSoon() {
+    // Blocks queued on the main loop run before it draws again or waits for input.
+    static bool pending = false;
+    if (pending) return;
+    pending = true;
+    core::RunLoop::main().async([] {
+        pending = false;
+        screensDidChange();
+    });
 }
 
 bool ViewController::isShownInFront() const {

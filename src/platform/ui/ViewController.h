@@ -44,9 +44,11 @@ enum class AppearanceState { Disappeared, Appearing, Appeared, Disappearing };
 // (popped, dismissed, its window's root replaced, no longer the screen its container shows).
 enum class ScreenPresence { InFront, Covered, Left };
 
-// Posted at once, on the main thread, whenever what the windows show may have changed: a
-// screen presented, dismissed, pushed or popped, a tab chosen, a window's root replaced, a
-// window shown or hidden. Whoever waits for a screen to be in front again looks then.
+// Posted on the main thread whenever what the windows show may have changed: at once when a
+// screen is presented, dismissed, pushed or popped, a tab chosen, a window's root replaced, a
+// window shown or hidden; right after the work under way when a screen's view is put into or
+// taken out of a window, or hidden or shown there, by whatever code (a screen laid over the
+// others as a plain view). Whoever waits for a screen to be in front again looks then.
 inline constexpr char kScreensDidChangeNotification[] = "ui.ScreensDidChange";
 
 // Manages one view (loaded on first use, from the layout resource named after the class when
@@ -116,6 +118,11 @@ public:
     ScreenPresence presence() const;
     // Posts kScreensDidChangeNotification (the toolkit does after each change it makes).
     static void screensDidChange();
+    // Posts it once the work under way is done (the main loop runs it before it draws again or
+    // waits for input; calls meanwhile make one post): for a screen's view put into or taken
+    // out of a window, moved or hidden there, often in the middle of other work that the
+    // notification must not run into.
+    static void screensDidChangeSoon();
 
     // ---- title and bar items ----
     const std::string& title() const { return _title; }

@@ -1,4 +1,5 @@
 #include "core/RunLoop.h"
+#include "ui/FrameOnScreen.h"
 #include "ui/MainThreadCheck.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
@@ -188,7 +189,8 @@ bool View::pointInside(Point p, const Event*) const {
 
 std::shared_ptr<View> View::hitTest(Point p, const Event* event) {
     if (isHidden() || !_userInteractionEnabled || alpha() < 0.01) return nullptr;
-    if (_layer->isAnimatingWithoutInteraction()) return nullptr;
+    // Moving or fading now, or on the person's screen, which may show it a frame behind.
+    if (_layer->isAnimatingWithoutInteraction() || FrameOnScreen::showsMoving(*_layer)) return nullptr;
     if (!pointInside(p, event)) return nullptr;
     for (auto it = _subviews.rbegin(); it != _subviews.rend(); ++it) {
         auto sub = *it;

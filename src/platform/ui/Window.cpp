@@ -4,6 +4,7 @@
 #include "core/NotificationCenter.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Control.h"
+#include "ui/FrameOnScreen.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Layer.h"
 #include "ui/NavigationController.h"
@@ -90,6 +91,8 @@ void Window::initWithCoder(LayoutCoder& coder) {
 }
 
 void Window::registerWindow() {
+    static uint64_t made = 0;
+    _drawingOrder = ++made;
     auto& r = registry();
     r.erase(std::remove_if(r.begin(), r.end(), [](auto& w) { return w.expired(); }), r.end());
     r.push_back(std::static_pointer_cast<Window>(shared_from_this()));
@@ -255,17 +258,6 @@ std::shared_ptr<Window> Window::frontWindow() {
     return nullptr;
 }
 
-namespace {
-// Whether `over`, or a view inside it, is a controller's view (a screen).
-bool holdsScreen(const View& over) {
-    if (over.isHidden()) return false;
-    if (std::dynamic_pointer_cast<ViewController>(over.viewController())) return true;
-    for (const auto& sub : over.subviews())
-        if (holdsScreen(*sub)) return true;
-    return false;
-}
-} // namespace
-
 bool Window::isInFront(const View& view) const {
     if (isHidden() || view.window().get() != this) return false;
     const Rect area = view.convertRectToView(view.bounds(), nullptr);
@@ -281,10 +273,19 @@ bool Window::isInFront(const View& view) const {
         if (it != siblings.end())
             for (++it; it != siblings.end(); ++it)
                 if (!(*it)->isHidden() &&
-                    (*it)->convertRectToView((*it)->bounds(), nullptr).intersects(area) && holdsScreen(**it))
+                    (*it)->convertRectToView((*it)->bounds(), nullptr).intersects(area) &&
+                    (*it)->holdsScreen())
                     return false;
         v = superview.get();
     }
+    // A window above this one that shows a screen there (a notice's page) covers it as well;
+    // alerts, action sheets and the progress box show no screen.
+    const Rect onScreen = area.offsetBy(frame().x(), frame().y());
+    const auto shown = visibleWindows();
+    auto above = std::find_if(shown.begin(), shown.end(), [this](const auto& w) { return w.get() == this; });
+    if (above != shown.end())
+        for (++above; above != shown.end(); ++above)
+            if ((*above)->frame().intersects(onScreen) && (*above)->holdsScreen()) return false;
     return true;
 }
 
@@ -454,15 +455,25 @@ std::vector<std::shared_ptr<Window>> Window::visibleWindows() {
 }
 
 std::shared_ptr<Window> Window::windowAt(Point screenPoint) {
+    std::shared_ptr<Window> drawn;
     auto shown = visibleWindows();
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+    for (auto it = shown.rbegin(); it != shown.rend() && !drawn; ++it) {
         // As the renderer draws it: its presentation, not the values its animation heads for
         // (an alert fading out already has an alpha of 0, yet still covers the screen).
         if (!(*it)->isUserInteractionEnabled() || !(*it)->layer()->isDrawnNow()) continue;
         (*it)->layoutIfNeeded();
-        if ((*it)->pointInside(screenPoint - (*it)->frame().origin)) return *it;
+        if ((*it)->pointInside(screenPoint - (*it)->frame().origin)) drawn = *it;
     }
-    return nullptr;
+    // The person clicked on the frame the screen shows, which may still show a window that has
+    // faded out or gone by the clock since (an alert after its OK).
+    std::shared_ptr<Window> onScreen;
+    double level = 0;
+    uint64_t order = 0;
+    if (!FrameOnScreen::windowShownAt(screenPoint, onScreen, level, order)) return drawn;
+    if (drawn &&
+        (drawn->windowLevel() > level || (drawn->windowLevel() == level && drawn->drawingOrder() >= order)))
+        return drawn;
+    return onScreen;
 }
 
 void Window::describe(ViewDescription& d) const {

@@ -54,8 +54,9 @@ public:
     // covers. The window in front is the topmost shown window that takes touches (an alert's
     // or an action sheet's while one is up); keys go to nothing else.
     static std::shared_ptr<Window> frontWindow();
-    // Whether the view is in this window, shown, and covered by no other screen there (a
-    // presented one, a popover, a controller's view laid over it).
+    // Whether the view is in this window, shown, and covered by no other screen: none there (a
+    // presented one, a popover, a controller's view laid over it) and none in a window shown
+    // above this one (a notice's page).
     bool isInFront(const View& view) const;
     // Where typed text, Backspace and Return go now: the first responder when it takes text and
     // lies in front in the window in front; null when nothing in front takes them.
@@ -73,16 +74,21 @@ public:
     // order in which the screen is drawn, the last on top.
     static std::vector<std::shared_ptr<Window>> visibleWindows();
     // The window that a touch at the screen point goes to: the one drawn in front there, of
-    // those that take touches. A window fading in or out is drawn, so it is in front of the
+    // those that take touches, now or in the frame on the person's screen (FrameOnScreen),
+    // whichever is in front. A window fading in or out is drawn, so it is in front of the
     // windows beneath it even while its animation keeps its content from taking the touch (the
-    // touch is then its own, for nothing): a touch never reaches what the person sees covered.
-    // Null where no such window is drawn.
+    // touch is then its own, for nothing), and so is one the screen still shows after it has
+    // faded out or gone by the clock: a touch never reaches what the person sees covered. Null
+    // where no such window is drawn, or where the window the screen shows in front there has
+    // gone (the touch goes nowhere).
     static std::shared_ptr<Window> windowAt(Point screenPoint);
     // The visible window of the normal level that shows the application (the key window when
     // it is of that level).
     static std::shared_ptr<Window> mainWindow();
     double windowLevel() const { return _level; }
     void setWindowLevel(double level);
+    // Of the windows of one level, the one made later is drawn above: the order they were made.
+    uint64_t drawingOrder() const { return _drawingOrder; }
     // Hiding the key window hands the key back to the window that was key before it.
     void setHidden(bool hidden) override;
 
@@ -127,6 +133,7 @@ private:
     // notice): one that covered the screen as it was covers it as it is now.
     void turnWithScreen(const Rect& screenBefore);
     double _level = 0;
+    uint64_t _drawingOrder = 0;
     std::optional<Tracking> _tracking;
     double _lastTapTime = -1;
     Point _lastTapPoint;

@@ -2,8 +2,9 @@
 // an account logged in at an earlier run, against a web service that takes the login and refuses
 // every other call with a challenge (the service's settings too, which the launch asks for as
 // its start-up screen ends). Whichever comes first, the refusal or the tabs, the window ends in
-// the login flow with the rejected-login alert, and after OK the login flow stays. The window is
-// read by its colours, and OK pressed as a person presses it (xdotool).
+// the login flow with the rejected-login alert, and after OK the login flow stays; a press right
+// after OK, while the alert still fades out on the screen, reaches nothing beneath it. The window
+// is read by its colours, and OK pressed as a person presses it (xdotool).
 #include "EarlierLogin.h"
 #include "RizareProcess.h"
 #include "VirtualDisplay.h"
@@ -14,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -55,6 +58,25 @@ bool loginFlowAlone(XDisplayClient& x) {
     const size_t yellow = x.pixelsOfColour(window, kLoginButtons);
     return yellow > 10000 && yellow < 60000 && x.pixelsOfColour(window, kAlertBox) < 1000 &&
            x.pixelsOfColour(window, kWorkoutHome) < 1000;
+}
+
+// xdotool's commands on the display, in one go (so that they follow each other as closely as a
+// person's fingers make them).
+int xdotool(const std::string& display, const std::string& commands) {
+    return std::system(("DISPLAY=" + display + " xdotool " + commands + " >/dev/null 2>&1").c_str());
+}
+std::string moveTo(XDisplayClient::WindowId window, XDisplayClient::Point at) {
+    return "mousemove --window " + std::to_string(window) + " " + std::to_string(at.x) + " " +
+           std::to_string(at.y);
+}
+
+// The refused session's alert still drawn over the start screen, at whatever strength while it
+// fades out: the start screen's yellow never shows as it does alone, and no page of white fields
+// has come.
+bool alertStillDrawn(XDisplayClient& x) {
+    const XDisplayClient::WindowId window = shownWindow(x);
+    return window != 0 && x.pixelsOfColour(window, kLoginButtons) < 1000 &&
+           x.pixelsOfColour(window, 0xffffff) < 1000;
 }
 
 int press(const std::string& display, XDisplayClient::WindowId window, XDisplayClient::Point at) {
@@ -142,6 +164,83 @@ TEST(RefusedLoginProcess, TheLaunchEndsInTheLoginFlowWithItsAlertWhateverComesFi
         Outcome o = window.wait();
         EXPECT_TRUE(o.endedBy(SIGTERM)) << "exited " << o.exited << " status " << o.status << "\n" << o.err;
     }
+}
+
+// OK, and a press 50 ms after it while the alert fades out, on OK's spot over "Sign up with
+// Email" or on "Sign up with Facebook" beneath the alert's title (without the social network
+// configured, that one would say so in an alert): the fading alert takes the press and its
+// release, whatever frame the busy machine shows meanwhile, and the login flow's start stays
+// alone. The test reads the screen between the press and its release: only a press made while
+// the screen still showed the alert counts (a launch whose press came too late is tried again).
+TEST(RefusedLoginProcess, APressRightAfterOKIsTheFadingAlertsNotTheButtonsBeneath) {
+    if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
+    if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed (deps/host.txt)";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << display.why();
+    struct Spot {
+        const char* name;
+        bool facebook;
+    };
+    int judged = 0;
+    for (const Spot spot :
+         {Spot{"on OK, over Sign up with Email", false}, Spot{"on Sign up with Facebook", true}}) {
+        SCOPED_TRACE(spot.name);
+        bool pressedWhileDrawn = false;
+        for (int launch = 1; launch <= 3 && !pressedWhileDrawn; ++launch) {
+            SCOPED_TRACE("launch " + std::to_string(launch));
+            Scratch scratch;
+            const std::string data = scratch / "data";
+            ServiceKnowingAnna known;
+            known.service.refuseSessions(fakews::SessionRefusal::DroppedAfterLogin);
+            known.service.addFault(fakews::Fault::challenge("/settings/apps"));
+            const std::string config = scratch / "config.json";
+            ASSERT_TRUE(core::FileSystem::writeAtomically(config, known.config()));
+            logInEarlier(data, ServiceKnowingAnna::anna());
+            auto messages = [&] { return core::FileSystem::readFile(scratch / "window.err").value_or(""); };
+            Rizare window(scratch, "window", {},
+                          windowOn(display.name(), {{"RIZARE_DATA_DIR", data}, {"RIZARE_CONFIG", config}}));
+            XDisplayClient x(display.name());
+            ASSERT_TRUE(x.connected());
+            ASSERT_TRUE(testsupport::waitUntil([&] { return alertOverTheLoginFlow(x) || window.ended(); },
+                                               "the alert over the login flow"))
+                << messages();
+            ASSERT_FALSE(window.ended()) << messages();
+            // Faded in.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const XDisplayClient::WindowId rizare = shownWindow(x);
+            ASSERT_NE(rizare, 0u);
+            const auto ok = x.centreOfColour(rizare, kAlertButtonText);
+            ASSERT_TRUE(ok);
+            // The window shows the phone's 320 x 480 points: "Sign up with Facebook" is centred 210
+            // points down.
+            const double scale = std::sqrt(static_cast<double>(x.pixelCount(rizare)) / (320.0 * 480.0));
+            const XDisplayClient::Point at =
+                spot.facebook ? XDisplayClient::Point{ok->x, static_cast<int>(std::lround(210 * scale))}
+                              : *ok;
+
+            ASSERT_EQ(xdotool(display.name(), moveTo(rizare, *ok) +
+                                                  " mousedown 1 sleep 0.1 mouseup 1 sleep 0.05 " +
+                                                  moveTo(rizare, at) + " mousedown 1"),
+                      0);
+            pressedWhileDrawn = alertStillDrawn(x);
+            ASSERT_EQ(xdotool(display.name(), "mouseup 1"), 0);
+            if (pressedWhileDrawn) {
+                ++judged;
+                ASSERT_TRUE(testsupport::waitUntil([&] { return loginFlowAlone(x); }, "the login flow alone"))
+                    << messages();
+                for (int i = 0; i < 6; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                    EXPECT_TRUE(loginFlowAlone(x))
+                        << "the press reached the login flow beneath the fading alert";
+                }
+            }
+            window.signal(SIGTERM);
+            Outcome o = window.wait();
+            EXPECT_TRUE(o.endedBy(SIGTERM)) << "exited " << o.exited << " status " << o.status << "\n"
+                                            << o.err;
+        }
+    }
+    if (judged == 0) GTEST_SKIP() << "the busy machine let no press come while the alert showed";
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #include "device/MotionManager.h"
 #include "device/MotionSource.h"
 #include "device/SitUpGenerator.h"
+#include "ui/AlertView.h"
 #include "ui/Button.h"
+#include "ui/FrameOnScreen.h"
 #include "ui/Image.h"
 #include "ui/Renderer.h"
 #include "ui/Screen.h"
@@ -20,9 +22,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,6 +40,7 @@ protected:
         core::setClock(std::make_shared<core::ManualClock>());
     }
     void TearDown() override {
+        ui::FrameOnScreen::clear();
         core::RunLoop::main().runPending();
         core::setClock(_previous);
     }
@@ -142,6 +147,95 @@ TEST_F(ClickOrderTest, aClickGoesToTheWindowDrawnInFrontOfTheOthersThere) {
     alert->setUserInteractionEnabled(false);
     EXPECT_EQ(host::windowAt(onButton), application);
     EXPECT_TRUE(clickOnButton());
+}
+
+// On a busy machine the frame on the person's screen lags the windows: drawing one takes a while,
+// and the clock ends an alert's fade meanwhile. A click goes by that frame as well: an alert it
+// shows, fading in or out, takes every click on its spot and does nothing with it, however many
+// come and however late the frame (after OK too); once a frame without it is on the screen, the
+// buttons beneath take the clicks. OK takes one only once the screen shows the alert settled.
+TEST_F(ClickOrderTest, whatTheScreenStillShowsTakesEveryClickOnItHoweverLateItsFrame) {
+    const ui::Rect screen = ui::Screen::bounds();
+    auto application = ui::Window::create(screen);
+    application->makeKeyAndVisible();
+    // Under the alert's OK (a button as large as the middle of the screen), and under its dimming
+    // beside the box.
+    std::map<std::string, int> pressed;
+    const auto addButton = [&](const std::string& name, ui::Rect frame) {
+        auto button = ui::Button::create(ui::ButtonType::Custom);
+        button->setFrame(frame);
+        button->addAction([&pressed, name](ui::Control&) { ++pressed[name]; },
+                          ui::ControlEvent::TouchUpInside);
+        application->addSubview(button);
+        return button;
+    };
+    auto underOK = addButton("under OK", {0, 100, screen.width(), 300});
+    addButton("beside", {0, screen.height() - 60, screen.width(), 44});
+    struct Counting : ui::AlertViewDelegate {
+        int clicked = 0;
+        void alertViewClickedButtonAtIndex(ui::AlertView&, int) override { ++clicked; }
+    };
+    auto delegate = std::make_shared<Counting>();
+    auto& loop = core::RunLoop::main();
+    const auto showFrame = [] { ui::FrameOnScreen::show(ui::FrameOnScreen::capture()); };
+    const auto click = [](ui::Point at) {
+        host::Pointer pointer;
+        pointer.press(at);
+        pointer.release(at);
+    };
+    const ui::Point besideSpot{screen.midX(), screen.height() - 38};
+    showFrame();
+
+    for (const int clicks : {1, 2, 3}) {
+        SCOPED_TRACE(std::to_string(clicks) + " clicks at a time");
+        pressed.clear();
+        delegate->clicked = 0;
+        auto alert =
+            ui::AlertView::create("Incorrect email or password.", "Please login again.", delegate, "OK");
+        alert->show();
+        const auto okButton = alert->buttonAtIndex(0);
+        ASSERT_TRUE(okButton);
+        const ui::Point ok =
+            okButton->convertPointToView({okButton->bounds().midX(), okButton->bounds().midY()}, nullptr);
+        ASSERT_TRUE(underOK->frame().contains(ok));
+
+        // Fading in: the screen shows it at three quarters while the clock has ended the fade.
+        loop.runFor(ui::AlertView::kAnimationDuration * 0.75);
+        showFrame();
+        loop.runFor(ui::AlertView::kAnimationDuration);
+        for (int i = 0; i < clicks; ++i) {
+            click(ok);
+            click(besideSpot);
+        }
+        EXPECT_EQ(delegate->clicked, 0) << "OK took a click while the screen showed the alert fading in";
+        EXPECT_TRUE(pressed.empty()) << "a click reached a button beneath the alert";
+        EXPECT_TRUE(alert->isVisible());
+
+        // Shown settled: OK takes the click, and the clicks right after it are the fading alert's.
+        showFrame();
+        click(ok);
+        EXPECT_EQ(delegate->clicked, 1);
+        for (int i = 0; i < clicks; ++i)
+            click(ok);
+        // Fading out: the screen shows it at most of its strength while the clock has taken it down.
+        loop.runFor(ui::AlertView::kAnimationDuration * 0.25);
+        showFrame();
+        loop.runFor(ui::AlertView::kAnimationDuration * 2);
+        EXPECT_FALSE(alert->isVisible());
+        for (int i = 0; i < clicks; ++i) {
+            click(ok);
+            click(besideSpot);
+        }
+        EXPECT_EQ(delegate->clicked, 1);
+        EXPECT_TRUE(pressed.empty()) << "a click reached a button beneath the alert";
+
+        // A frame without it: the buttons beneath take the clicks.
+        showFrame();
+        click(ok);
+        click(besideSpot);
+        EXPECT_EQ(pressed["under OK"], 1);
+        EXPECT_EQ(pressed["beside"], 1);
+    }
 }
 
 TEST(WindowInput, TheWheelScrollsTheInnermostScrollViewThatCanMoveThatWay) {

@@ -1,6 +1,7 @@
 // The progress box holds the application's window while it shows, spinner or error: the
 // navigation bar's Back, the tab bar, a text field's touches and the keys change nothing beneath
 // it; once it has gone, all of them work again. Whoever showed it hides only their own showing.
+// A screen that comes over the box's owner covers the box, whatever put it there.
 #include "sdk/ProgressHUD.h"
 
 #include "platform/ui/ControllerTestSupport.h"
@@ -12,8 +13,12 @@
 #include "ui/TabBarController.h"
 #include "ui/TabBarItem.h"
 #include "ui/TextField.h"
+#include "ui/WhenInFront.h"
+#include "ui/Window.h"
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -119,6 +124,78 @@ TEST_F(ProgressHUDTest, aShowingHidesOnlyItselfNotWhatCameSince) {
     EXPECT_TRUE(hud().isVisible());
     hud().hide(later);
     EXPECT_FALSE(hud().isVisible());
+}
+
+// A screen laid over the box's owner by code of its own rather than presented (its view added
+// to the window, to a plain view there or to the root's view, a hidden one shown, a window above
+// the application's that shows one): the box waits behind it, and so does what waits for the
+// owner to be in front; once it has gone, both are back. It takes its own touches meanwhile.
+TEST_F(ProgressHUDTest, aScreenLaidOverItsOwnerWhateverPutItThereCoversTheBoxUntilItGoes) {
+    ui::AutomationDriver driver(window);
+    auto over = make("Over");
+    auto button = ui::Button::create(ui::ButtonType::Custom);
+    button->setFrame({20, 200, 280, 44});
+    int tapped = 0;
+    button->addAction([&tapped](ui::Control&) { ++tapped; }, ui::ControlEvent::TouchUpInside);
+    over->view()->addSubview(button);
+    auto container = ui::View::create(window->bounds());
+    auto above = ui::Window::create();
+    above->setWindowLevel(ui::WindowLevel::Alert + 1);
+
+    struct Way {
+        const char* what;
+        std::function<void()> layOver;
+        std::function<void()> takeAway;
+    };
+    const Way ways[] = {
+        {"its view added to the window", [&] { window->addSubview(over->view()); },
+         [&] { over->view()->removeFromSuperview(); }},
+        {"in a plain view added to the window",
+         [&] {
+             container->addSubview(over->view());
+             window->addSubview(container);
+         },
+         [&] { container->removeFromSuperview(); }},
+        {"its view added to the root's view", [&] { tabs->view()->addSubview(over->view()); },
+         [&] { over->view()->removeFromSuperview(); }},
+        {"shown where it lay hidden",
+         [&] {
+             over->view()->setHidden(true);
+             window->addSubview(over->view());
+             runFor(0.1);
+             ASSERT_TRUE(hud().isVisible()) << "a hidden screen covers the box";
+             over->view()->setHidden(false);
+         },
+         [&] { over->view()->setHidden(true); }},
+        {"in a window above the application's",
+         [&] {
+             over->view()->setHidden(false);
+             over->view()->removeFromSuperview();
+             above->setRootViewController(over);
+             above->makeKeyAndVisible();
+         },
+         [&] { above->setHidden(true); }},
+    };
+    const auto showing = hud().show("Loading Friends...", c);
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        ASSERT_TRUE(hud().isVisible());
+        way.layOver();
+        runFor(0.1);
+        EXPECT_FALSE(hud().isVisible()) << "the box is drawn over the screen laid over its owner";
+        EXPECT_EQ(hud().showing(), showing);
+        int shown = 0;
+        ui::WhenInFront::run(c, [&shown] { ++shown; });
+        runFor(0.1);
+        EXPECT_EQ(shown, 0) << "shown on the owner behind the screen over it";
+        EXPECT_TRUE(driver.tap(button));
+        EXPECT_EQ(std::exchange(tapped, 0), 1) << "the screen over the owner did not take its touch";
+        way.takeAway();
+        runFor(0.1);
+        EXPECT_TRUE(hud().isVisible()) << "the box is not back over its owner";
+        EXPECT_EQ(shown, 1);
+    }
+    hud().hide(showing);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
 #include "frameworks/stylesheet/ZVStyleSheet.h"
 
+#include "device/Application.h"
 #include "sdk/ProgressHUD.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
@@ -65,6 +66,14 @@ void ZVForgotPasswordViewController::viewDidLoad() {
     if (resetPasswordButton)
         resetPasswordButton->setTitle(localized("Reset Password", "Reset Password"),
                                       ui::ControlState::Normal);
+
+    // A screen of the login flow: restoring the window takes its box down with the flow's (a
+    // request cut off meanwhile must not leave the form blocked); its answer is still told.
+    std::weak_ptr<ZVForgotPasswordViewController> weak = self;
+    _foreground = core::NotificationCenter::defaultCenter().addObserver(
+        device::kApplicationWillEnterForegroundNotification, nullptr, [weak](const core::Notification&) {
+            if (auto strong = weak.lock()) sdk::ProgressHUD::shared().hide(strong->_hudShowing);
+        });
 
     auto styleSheet = ZVStyleSheet::globalStyleSheet();
     styleSheet->styleElementWithStyles(*this, "ZVForgotPasswordViewController");

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/NotificationCenter.h"
 #include "ui/TextField.h"
 #include "ui/ViewController.h"
 
@@ -52,4 +53,6 @@ private:
     // The latest reset sent, and the activity indicator's showing for it.
     uint64_t _reset = 0;
     uint64_t _hudShowing = 0;
+    // The returns to the foreground, which take the reset's box down as the login flow's.
+    core::Observation _foreground;
 };

@@ -566,7 +566,9 @@ ZVLoginModuleViewController::navigationControllerAnimationControllerForOperation
 }
 
 void ZVLoginModuleViewController::applicationWillEnterForeground() {
-    // A request cut off while the application was away must not leave the flow blocked.
+    // A request cut off while the application was away must not leave the flow blocked. Only
+    // the flow's own box goes: one that another screen shows (the friend list's) stays with
+    // its request.
     setNextEnabled(true);
-    sdk::ProgressHUD::shared().hide();
+    hideHUD();
 }

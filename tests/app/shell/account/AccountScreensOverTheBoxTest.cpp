@@ -6,22 +6,13 @@
 // again after the box went waits for the registration on its way. The alert of a session refused
 // under the box takes the clicks on its OK while it fades in and out. Clicks and keys go as the
 // window sends them (host::Pointer, host::pressEscape).
-#include "app/shell/AccountFixture.h"
+#include "ScreensOverTheBox.h"
 
 #include "app/partner/MyFitnessPalViewController.h"
-#include "app/shell/LevelButtonViewController.h"
-#include "app/shell/LevelViewController.h"
-#include "app/shell/MainViewController.h"
 #include "frameworks/me-area/login/ZVForgotPasswordViewController.h"
 
 #include "device/Application.h"
-#include "host/WindowInput.h"
 #include "sdk/SocialNetworkKit.h"
-#include "support/Wait.h"
-#include "ui/BarButtonItem.h"
-#include "ui/NavigationItem.h"
-#include "ui/Screen.h"
-#include "ui/internal/BarSupport.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -37,59 +28,16 @@ namespace fs = std::filesystem;
 constexpr char kNetworkUser[] = "100001";
 constexpr char kDiaryLinkURL[] = "mfpzelvorrizare://open";
 
-class AccountScreensOverTheBoxTest : public AccountFacebookTest {
+class AccountScreensOverTheBoxTest : public ScreensOverTheBoxTest {
 protected:
     void SetUp() override {
-        AccountFacebookTest::SetUp();
+        ScreensOverTheBoxTest::SetUp();
         if (repeatSkipped()) return;
         network.setConsent(fakesocial::FakeSocialNetwork::Consent::Redirect);
     }
     void TearDown() override {
         if (!repeatSkipped()) service->releaseHeldAnswers();
-        AccountFacebookTest::TearDown();
-    }
-
-    static sdk::ProgressHUD& hud() { return sdk::ProgressHUD::shared(); }
-
-    // Moves the clock by hand and runs what falls due: turning the loop would wait for a worker
-    // that waits on a held answer.
-    void advance(double seconds) {
-        for (double passed = 0; passed < seconds; passed += 0.1) {
-            clock->advance(0.1);
-            core::RunLoop::main().runPending();
-        }
-    }
-
-    // A click at a screen point as the window sends it; the clock moves on after it unless a
-    // worker waits on the service (the main loop then only runs what is due).
-    void clickAt(ui::Point at, bool moveOn = true) {
-        host::Pointer pointer;
-        pointer.press(at);
-        pointer.release(at);
-        if (moveOn)
-            runFor(0.5);
-        else
-            core::RunLoop::main().runPending();
-    }
-    void click(const std::shared_ptr<ui::View>& view, bool moveOn = true) {
-        ASSERT_TRUE(view);
-        clickAt(driver->centerOf(*view), moveOn);
-    }
-    // A click on the link of the page with that text, where the page shows it.
-    void clickLink(const std::shared_ptr<sdk::internal::SocialNetworkLoginViewController>& page,
-                   const std::string& text, bool moveOn = true) {
-        ASSERT_TRUE(page);
-        auto area = page->webView()->frameOfLink(text);
-        ASSERT_TRUE(area) << "no link " << text;
-        clickAt(page->webView()->convertPointToView({area->midX(), area->midY()}, nullptr), moveOn);
-    }
-    // The button that shows the bar item of the screen.
-    std::shared_ptr<ui::View> barButton(const std::shared_ptr<ui::BarButtonItem>& item) const {
-        auto found = driver->findAll([&](const ui::View& v) {
-            auto* button = dynamic_cast<const ui::BarButton*>(&v);
-            return button && button->item() == item;
-        });
-        return found.empty() ? nullptr : found.front();
+        ScreensOverTheBoxTest::TearDown();
     }
 
     // The service knows Anna as the network's user and logs her in with any token the network
@@ -376,19 +324,8 @@ TEST_F(AccountScreensOverTheBoxTest, registerPressedAgainWaitsForTheRegistration
 // and fading out too, a click on its OK is the alert's: it never reaches the button drawn
 // beneath. Once the alert has gone the button takes the click.
 TEST_F(AccountScreensOverTheBoxTest, theRefusedSessionsAlertTakesTheClicksOnItsOKForAsLongAsItIsDrawn) {
-    storeLoggedInAccount(kAnnaPassword);
-    launchApp();
-    runFor(3);
-    auto tabs = delegate->tabBarController();
-    ASSERT_EQ(delegate->window()->rootViewController(), tabs);
-    // The level chooser that the launch's sync brings for a user without a level.
-    if (auto chooser = std::dynamic_pointer_cast<LevelViewController>(tabs->presentedViewController()))
-        click(chooser->levelButtons().front()->button());
-    ASSERT_FALSE(tabs->presentedViewController());
-
-    // Settings from the Workout home's bar; its row "Invite friends via Facebook", scrolled to
-    // with the wheel; Allow on the network's page; the picker asks for the friends, who never
-    // come.
+    ASSERT_NO_FATAL_FAILURE(launchLoggedIn());
+    // The picker asks for the friends, who never come.
     auto never = std::make_shared<fakehttp::Gate>();
     network.server().route("GET", "/me/friends", [never](const fakehttp::RecordedRequest&) {
         auto reply = fakehttp::Reply::json(200, R"({"data": []})");
@@ -397,25 +334,7 @@ TEST_F(AccountScreensOverTheBoxTest, theRefusedSessionsAlertTakesTheClicksOnItsO
     });
     // The list comes once the test is over, so that no worker waits on it at the end.
     const std::shared_ptr<void> atTheEnd(nullptr, [never](void*) { never->open(2); });
-    auto home = std::dynamic_pointer_cast<MainViewController>(delegate->mainController());
-    ASSERT_TRUE(home);
-    click(barButton(home->navigationItem()->rightBarButtonItem()));
-    runFor(1);
-    std::shared_ptr<ui::View> row;
-    for (int notch = 0; notch < 20 && !row; ++notch) {
-        row = driver->findByText("Invite friends via Facebook");
-        if (row && !ui::Screen::bounds().contains(driver->centerOf(*row))) row = nullptr;
-        if (!row) host::scrollWheel({160, 300}, {0, host::kWheelNotch});
-    }
-    ASSERT_TRUE(row) << driver->dump();
-    click(row);
-    ASSERT_NO_FATAL_FAILURE(clickLink(loginPage(), "Allow", false));
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] {
-            advance(0.1);
-            return hud().isVisible() && hud().text() == "Loading Friends...";
-        },
-        "the picker loading the friends"));
+    ASSERT_NO_FATAL_FAILURE(openTheFriendPicker());
 
     // The service takes the account's login but no session: the next sync is refused.
     service->refuseSessions(fakews::SessionRefusal::DroppedAfterLogin);

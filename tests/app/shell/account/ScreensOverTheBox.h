@@ -1,0 +1,105 @@
+#pragma once
+// The account tests about what comes over the progress box, with the window's clicks, wheel and
+// keys (host::Pointer, host::scrollWheel, host::pressEscape) and the social network's fake.
+#include "app/shell/AccountFixture.h"
+
+#include "app/shell/LevelButtonViewController.h"
+#include "app/shell/LevelViewController.h"
+#include "app/shell/MainViewController.h"
+
+#include "host/WindowInput.h"
+#include "support/Wait.h"
+#include "ui/BarButtonItem.h"
+#include "ui/NavigationItem.h"
+#include "ui/Screen.h"
+#include "ui/internal/BarSupport.h"
+
+#include <memory>
+
+namespace account_test {
+
+class ScreensOverTheBoxTest : public AccountFacebookTest {
+protected:
+    static sdk::ProgressHUD& hud() { return sdk::ProgressHUD::shared(); }
+
+    // Moves the clock by hand and runs what falls due: turning the loop would wait for a worker
+    // that waits on a held answer.
+    void advance(double seconds) {
+        for (double passed = 0; passed < seconds; passed += 0.1) {
+            clock->advance(0.1);
+            core::RunLoop::main().runPending();
+        }
+    }
+
+    // A click at a screen point as the window sends it; the clock moves on after it unless a
+    // worker waits on the service (the main loop then only runs what is due).
+    void clickAt(ui::Point at, bool moveOn = true) {
+        host::Pointer pointer;
+        pointer.press(at);
+        pointer.release(at);
+        if (moveOn)
+            runFor(0.5);
+        else
+            core::RunLoop::main().runPending();
+    }
+    void click(const std::shared_ptr<ui::View>& view, bool moveOn = true) {
+        ASSERT_TRUE(view);
+        clickAt(driver->centerOf(*view), moveOn);
+    }
+    // A click on the link of the page with that text, where the page shows it.
+    void clickLink(const std::shared_ptr<sdk::internal::SocialNetworkLoginViewController>& page,
+                   const std::string& text, bool moveOn = true) {
+        ASSERT_TRUE(page);
+        auto area = page->webView()->frameOfLink(text);
+        ASSERT_TRUE(area) << "no link " << text;
+        clickAt(page->webView()->convertPointToView({area->midX(), area->midY()}, nullptr), moveOn);
+    }
+    // The button that shows the bar item of the screen.
+    std::shared_ptr<ui::View> barButton(const std::shared_ptr<ui::BarButtonItem>& item) const {
+        auto found = driver->findAll([&](const ui::View& v) {
+            auto* button = dynamic_cast<const ui::BarButton*>(&v);
+            return button && button->item() == item;
+        });
+        return found.empty() ? nullptr : found.front();
+    }
+
+    // Anna, logged in at an earlier run, on the tabs after the launch (the level chooser that
+    // the launch's sync brings for a user without a level chosen away).
+    void launchLoggedIn() {
+        storeLoggedInAccount(kAnnaPassword);
+        launchApp();
+        runFor(3);
+        auto tabs = delegate->tabBarController();
+        ASSERT_EQ(delegate->window()->rootViewController(), tabs);
+        if (auto chooser = std::dynamic_pointer_cast<LevelViewController>(tabs->presentedViewController()))
+            click(chooser->levelButtons().front()->button());
+        ASSERT_FALSE(tabs->presentedViewController());
+    }
+
+    // Settings from the Workout home's bar; its row "Invite friends via Facebook", scrolled to
+    // with the wheel; Allow on the network's page: the picker asks for the friends, and shows
+    // its box while they do not come.
+    void openTheFriendPicker() {
+        auto home = std::dynamic_pointer_cast<MainViewController>(delegate->mainController());
+        ASSERT_TRUE(home);
+        click(barButton(home->navigationItem()->rightBarButtonItem()));
+        runFor(1);
+        std::shared_ptr<ui::View> row;
+        for (int notch = 0; notch < 20 && !row; ++notch) {
+            row = driver->findByText("Invite friends via Facebook");
+            if (row && !ui::Screen::bounds().contains(driver->centerOf(*row))) row = nullptr;
+            if (!row) host::scrollWheel({160, 300}, {0, host::kWheelNotch});
+        }
+        ASSERT_TRUE(row) << driver->dump();
+        click(row);
+        ASSERT_NO_FATAL_FAILURE(clickLink(loginPage(), "Allow", false));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                advance(0.1);
+                return hud().isVisible() && hud().text() == "Loading Friends...";
+            },
+            "the picker loading the friends"));
+    }
+};
+
+} // namespace account_test
