@@ -543,7 +543,11 @@ int main(int argc, char** argv) {
         // its bound) is one that cannot be opened, wherever its library noticed; one that
         // goes away under the window ends the window's run.
         host::WindowHost::whenDisplayLost(
-            [&options, trace](const std::string& why) { std::exit(withoutDisplay(options, trace, why)); },
+            // Deep inside the display's library: the run ends from there, without the exit's
+            // destructors (requests the demonstration cut may still be on their threads).
+            [&options, trace](const std::string& why) {
+                host::TerminationSignals::exitNow(withoutDisplay(options, trace, why));
+            },
             displayLost);
         std::string why;
         if (host::WindowHost::displayAvailable(&why)) {
