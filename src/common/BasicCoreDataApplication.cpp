@@ -12,6 +12,7 @@
 #include "store/PersistentStore.h"
 
 #include <cassert>
+#include <utility>
 
 BasicCoreDataApplication::BasicCoreDataApplication() = default;
 
@@ -40,10 +41,14 @@ std::shared_ptr<store::PersistentStore> BasicCoreDataApplication::persistentStor
     // Opening also brings a store of an older model version up to this one. A store that
     // cannot be opened for another reason than damage is left as it is; the next access tries
     // again.
-    auto coordinator = store::PersistentStore::create(storePath(), model);
+    // A store that another program held is tried again as it is: stores opened together may
+    // have opened it since (store/OpeningTogether.h).
+    auto coordinator = _storeInUse ? std::exchange(_storeInUse, nullptr)
+                                   : store::PersistentStore::create(storePath(), model);
     core::Error error;
     if (!coordinator->open(&error)) {
         _storeOpenError = error;
+        if (store::storeErrorCode(error) == store::ErrorCode::InUse) _storeInUse = coordinator;
         if (!store::isDamagedStoreError(error)) return nullptr;
         coordinator = nullptr; // closes the damaged file before it moves
         auto kept = store::setAsideDamagedStore(storePath(), core::Date::now(), &error);

@@ -85,6 +85,8 @@ private:
     std::shared_ptr<ui::Window> _window;
     std::shared_ptr<const store::Model> _managedObjectModel;
     std::shared_ptr<store::PersistentStore> _persistentStoreCoordinator;
+    // The store made at the last access, which another program held: the next one tries it.
+    std::shared_ptr<store::PersistentStore> _storeInUse;
     std::shared_ptr<store::Context> _managedObjectContext;
     std::vector<std::string> _setAsideStorePaths;
     std::optional<core::Error> _storeOpenError;

@@ -14,6 +14,7 @@
 #include "common/SystemTools.h"
 #include "common/ZVAdXHandler.h"
 #include "common/ZVLocalization.h"
+#include "frameworks/me-area/gamification/ZVMGamificationModule.h"
 #include "frameworks/me-area/leaderboard/ZVLeaderboardModule.h"
 #include "frameworks/me-area/libs/database/ZVDatabase.h"
 #include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
@@ -51,6 +52,7 @@
 #include "sdk/RewardsService.h"
 #include "store/EmptyStore.h"
 #include "store/Error.h"
+#include "store/OpeningTogether.h"
 #include "store/PersistentStore.h"
 #include "ui/AlertView.h"
 #include "ui/Appearance.h"
@@ -271,6 +273,26 @@ void RizareAppDelegate::performLaunchSetup() {
     _database = RizareDatabase::create(std::static_pointer_cast<BasicCoreDataApplication>(self));
     std::weak_ptr<RizareAppDelegate> weakSelf = self;
     if (!copied) return noteStoreProblem(copyError.message);
+    {
+        // The account's stores (which the Me module would open later) are opened with the
+        // application's: stores that other programs hold are waited for once, all together,
+        // and those still held are named together; the free ones are had meanwhile. What a
+        // sync brings (the badges, the account's own changes) would be lost with a store of
+        // the account that another program holds: the launch stops for those as for the
+        // application's.
+        store::OpeningTogether together(_storesHeldWait);
+        const bool opened = persistentStoreCoordinator() != nullptr;
+        const std::optional<core::Error> openError = storeOpenError();
+        if (!opened && (!openError || store::storeErrorCode(*openError) != store::ErrorCode::InUse))
+            return noteStoreProblem(openError.value_or(
+                store::makeError(store::ErrorCode::StoreUnavailable, "the store cannot be opened")));
+        ZVMGamificationModule::setupDatabaseStack();
+        std::vector<store::HeldFile> held;
+        for (const auto& store : together.wait())
+            if (auto file = store::heldFileOf(store->lastError().value_or(core::Error())))
+                held.push_back(std::move(*file));
+        if (!held.empty()) return noteStoresHeld(held);
+    }
     if (!persistentStoreCoordinator())
         return noteStoreProblem(storeOpenError().value_or(
             store::makeError(store::ErrorCode::StoreUnavailable, "the store cannot be opened")));
@@ -317,11 +339,6 @@ void RizareAppDelegate::performLaunchSetup() {
     _meModule->setUiDelegate(std::static_pointer_cast<ZVMeModuleUIDelegate>(self));
     _meModule->addUserDelegate(std::static_pointer_cast<ZVMeModuleUserDelegate>(self));
     _meModule->enableGamificationModule();
-    // What a sync brings (the badges, the account's own changes) would be lost with a store of
-    // the account that another program holds: the launch stops before anything is trained, as
-    // for the application's store.
-    if (std::optional<core::Error> held = ZVDatabase::storeHeldByAnotherProgram())
-        return noteStoreProblem(*held);
     if (!_meModule->shouldPresentLoginViewController()) _listenToUserAuthenticationFailure();
 
     // 12. Leaderboards.

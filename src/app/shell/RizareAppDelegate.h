@@ -11,6 +11,7 @@
 #include "device/Application.h"
 #include "frameworks/me-area/me/BadgeDetailViewController.h"
 #include "frameworks/me-area/me/ZVMeModule.h"
+#include "store/Error.h"
 #include "ui/Object.h"
 #include "ui/TabBarController.h"
 
@@ -209,6 +210,9 @@ public:
     // for a data folder that cannot be used. The window then tells the user and offers only to
     // quit; nothing else of the application starts.
     const std::optional<core::Folders::Problem>& storeProblem() const { return _storeProblem; }
+    // How long the launch waits for other programs to let go of the stores, all of them together
+    // (5 seconds unless set before the launch).
+    void setStoresHeldWait(double seconds) { _storesHeldWait = seconds; }
 
     // --- Termination (RizareAppDelegateTermination.cpp) ---
     // A workout in progress with repetitions is kept as Stop & Save keeps it, the store saved,
@@ -229,9 +233,11 @@ protected:
     // Notes a store that cannot be used at launch (the reason given, or that of its last
     // refused write) and logs it.
     void noteStoreProblem(const std::string& reason);
-    // The same for a store that could not be opened: one that another program holds is named
-    // with that program, and the user is told to close it.
+    // The same for a store that could not be opened.
     void noteStoreProblem(const core::Error& openError);
+    // Stores that other programs hold: each is named with the programs that hold it, and the
+    // user is told to close them.
+    void noteStoresHeld(const std::vector<store::HeldFile>& held);
     std::string storeWriteFailure();
     // Instead of the start-up screen: the problem, and "Quit".
     void showStoreProblem();
@@ -303,12 +309,9 @@ private:
     bool _launchScreenShown = false;
     std::vector<std::string> _urlsAwaitingLaunch;
     std::optional<core::Folders::Problem> _storeProblem;
-    // The store that another program holds, when that is the problem: the file, the program's
-    // name and its process number (each empty when not known).
-    struct StoreHeldElsewhere {
-        std::string file, program, process;
-    };
-    std::optional<StoreHeldElsewhere> _storeHeldElsewhere;
+    // The stores that other programs hold, when that is the problem.
+    std::vector<store::HeldFile> _storesHeldElsewhere;
+    double _storesHeldWait = 5.0;
 };
 
 // Every object reaches the application delegate through this (null before launch).

@@ -23,6 +23,9 @@
 #include "ui/View.h"
 #include "ui/ViewController.h"
 
+#include <algorithm>
+#include <set>
+
 void RizareAppDelegate::persistentStoreWasSetAside(const std::string& keptPath) {
     std::string title =
         localized("Your training history could not be read", "the store of workouts was damaged (title)");
@@ -68,21 +71,52 @@ void RizareAppDelegate::addPackagedTrainingsPlansIfNone() {
 }
 
 void RizareAppDelegate::noteStoreProblem(const core::Error& openError) {
-    if (store::storeErrorCode(openError) != store::ErrorCode::InUse)
-        return noteStoreProblem(openError.message);
-    auto text = [&openError](const char* key) {
-        auto it = openError.userInfo.find(key);
-        return it == openError.userInfo.end() ? std::string() : it->second.stringOr("");
-    };
-    const std::string file = text(store::kInUseFileKey);
-    const std::string holder = text(store::kInUseHolderKey);
-    _storeHeldElsewhere =
-        StoreHeldElsewhere{file, text(store::kInUseProgramKey), text(store::kInUseProcessKey)};
-    _storeProblem = core::Folders::Problem{file, "it is in use by another program" +
-                                                     (holder.empty() ? "" : " (" + holder + ")") +
-                                                     "; close that program, then start again"};
-    // The store has said so in the log.
-    // The launch stops here and nothing reaches the store any more.
+    if (auto held = store::heldFileOf(openError)) return noteStoresHeld({*held});
+    noteStoreProblem(openError.message);
+}
+
+namespace {
+
+// "sqlite3, process 4242; python3, process 4250": the programs that hold a file, for the console.
+std::string holdersText(const store::HeldFile& file) {
+    std::string text;
+    for (const auto& holder : file.holders)
+        text += (text.empty() ? "" : "; ") + (holder.program.empty() ? "" : holder.program + ", ") +
+                "process " + (holder.process > 0 ? std::to_string(holder.process) : std::string("?"));
+    return text;
+}
+
+// How many programs hold the files, each counted once (all of those the system does not name
+// as one).
+size_t programsHolding(const std::vector<store::HeldFile>& held) {
+    std::set<int64_t> processes;
+    for (const auto& file : held) {
+        if (file.holders.empty()) processes.insert(0);
+        for (const auto& holder : file.holders)
+            processes.insert(std::max<int64_t>(holder.process, 0));
+    }
+    return processes.size();
+}
+
+} // namespace
+
+void RizareAppDelegate::noteStoresHeld(const std::vector<store::HeldFile>& held) {
+    if (held.empty()) return;
+    // One line for all of them: the first file, as a folder that cannot be used is named, and
+    // after it the others with theirs.
+    std::string reason;
+    for (const auto& file : held) {
+        const std::string holders = holdersText(file);
+        reason += (reason.empty() ? "" : "; " + file.file + ": ") + "it is in use by " +
+                  (file.holders.size() > 1 ? "other programs" : "another program") +
+                  (holders.empty() ? "" : " (" + holders + ")");
+    }
+    reason += programsHolding(held) > 1 ? "; close those programs, then start again"
+                                        : "; close that program, then start again";
+    _storesHeldElsewhere = held;
+    _storeProblem = core::Folders::Problem{held.front().file, reason};
+    // Each store has said so in the log.
+    // The launch stops here and nothing reaches the stores any more.
     _database.reset();
 }
 
@@ -105,8 +139,6 @@ void RizareAppDelegate::showStoreProblem() {
     switchToViewController(empty);
     // Quitting ends the main loop; whoever turns it ends the run.
     auto quit = [] { core::RunLoop::main().stop(); };
-    if (_storeHeldElsewhere)
-        return DataFolderAlert::showStoreInUse(_storeHeldElsewhere->file, _storeHeldElsewhere->program,
-                                               _storeHeldElsewhere->process, quit);
+    if (!_storesHeldElsewhere.empty()) return DataFolderAlert::showStoresInUse(_storesHeldElsewhere, quit);
     DataFolderAlert::show(_storeProblem->folder, _storeProblem->reason, quit);
 }

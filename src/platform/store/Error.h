@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace store {
 
@@ -46,11 +47,13 @@ inline bool isDamagedStoreError(const core::Error& error) {
     return error.domain == kStoreErrorDomain && it != error.userInfo.end() && it->second.boolOr(false);
 }
 
-// In the userInfo of an InUse error: the file (text), and the program that holds it as the
-// system tells it ("sqlite3, process 4242"; empty when it cannot be told), also in its parts:
-// the program's name (empty when unknown) and its process number (0 when unknown).
+// In the userInfo of an InUse error: the file (text), the programs that hold it as the system
+// tells them ("sqlite3, process 4242", several joined by "; "; empty when none can be told), and
+// the same as a list (kInUseHoldersKey: an array of dictionaries, each with the program's name,
+// empty when unknown, and its process number, 0 when unknown). heldFileOf() reads them.
 inline constexpr char kInUseFileKey[] = "file";
 inline constexpr char kInUseHolderKey[] = "holder";
+inline constexpr char kInUseHoldersKey[] = "holders";
 inline constexpr char kInUseProgramKey[] = "program";
 inline constexpr char kInUseProcessKey[] = "process";
 
@@ -58,6 +61,30 @@ inline constexpr char kInUseProcessKey[] = "process";
 inline std::optional<ErrorCode> storeErrorCode(const core::Error& error) {
     if (error.domain != kStoreErrorDomain) return std::nullopt;
     return static_cast<ErrorCode>(error.code);
+}
+
+// A store's file that other programs hold, as an InUse error tells it.
+struct HeldFile {
+    struct Holder {
+        std::string program; // empty when unknown
+        int64_t process = 0; // 0 when unknown
+    };
+    std::string file;
+    std::vector<Holder> holders; // empty when none can be told
+};
+
+// The file and its holders that an InUse error names; none for any other error.
+inline std::optional<HeldFile> heldFileOf(const core::Error& error) {
+    if (storeErrorCode(error) != ErrorCode::InUse) return std::nullopt;
+    HeldFile held;
+    if (auto file = error.userInfo.find(kInUseFileKey); file != error.userInfo.end())
+        held.file = file->second.stringOr("");
+    auto holders = error.userInfo.find(kInUseHoldersKey);
+    if (const core::Array* list = holders == error.userInfo.end() ? nullptr : holders->second.asArray()) {
+        for (const core::Value& entry : *list)
+            held.holders.push_back({entry[kInUseProgramKey].stringOr(""), entry[kInUseProcessKey].intOr(0)});
+    }
+    return held;
 }
 
 } // namespace store

@@ -4,13 +4,16 @@
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "store/EmptyStore.h"
+#include "store/OpeningTogether.h"
 #include "store/detail/ProcessHold.h"
 #include "store/detail/SqlSchema.h"
 #include "store/detail/SqliteFile.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
@@ -18,6 +21,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -29,6 +33,8 @@ namespace {
 
 // How long a store waits for a lock that another connection holds, at the opening as in a save.
 constexpr int kBusySeconds = 5;
+// How often an opening that waits for another program looks whether it has let go.
+constexpr std::chrono::milliseconds kLookAgain(10);
 
 struct StmtDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -242,10 +248,11 @@ struct PersistentStore::Impl {
     mutable bool busy = false;
     // The file kept from other processes while the store has it open (ProcessHold).
     std::optional<ProcessHold::FileKey> heldFile;
-    // How long an opening waits for a lock another program holds, and how long the one under
-    // way does: a try after one that found the file in use does not wait again.
+    // How long an opening waits for another program to let the file go; a try after one that
+    // found the file in use does not wait again.
     double lockWaitSet = kBusySeconds;
-    double lockWait = kBusySeconds;
+    // The store this is the inside of, for OpeningTogether.
+    std::weak_ptr<PersistentStore> owner;
     // The journal files beside the file while the store has it open (device and inode), to
     // know them from others at close.
     std::optional<std::pair<dev_t, ino_t>> wal, shm;
@@ -479,11 +486,11 @@ struct PersistentStore::Impl {
             ::unlinkat(where->folder.get(), where->name.c_str(), 0);
     }
 
-    // While the store is open, no other process may read or write its file (ProcessHold),
-    // waiting as long as SQLite waits for a lock; the file must be read in WAL already.
+    // While the store is open, no other process may read or write its file (ProcessHold); the
+    // file must be read in WAL already. A try: openLocked() waits.
     bool keepOthersOut(core::Error& error) {
         std::string reason;
-        switch (ProcessHold::take(path, lockWait, &heldFile, &reason)) {
+        switch (ProcessHold::take(path, 0, &heldFile, &reason)) {
         case ProcessHold::Taken::Held:
             return true;
         case ProcessHold::Taken::InUse:
@@ -498,6 +505,16 @@ struct PersistentStore::Impl {
     bool heldElsewhere(core::Error& error) const;
 
     bool openLocked(core::Error& error);
+    // One try at opening the file for the store (`writable`: as its owner may write it), from
+    // SQLite's opening to the hold, none of it waiting for a lock: false with the reason, and
+    // `busy` set when another connection held the file; *inMigration when the store's tables
+    // could not be read or brought up to the model.
+    bool tryOpen(bool writable, core::Error& error, bool* inMigration);
+    // Waits until no other process holds a lock on the file, looking again every few
+    // milliseconds: false once the deadline has come first.
+    bool othersLetGo(std::chrono::steady_clock::time_point deadline) const;
+    // The opening failed while stores are opened together (OpeningTogether): this one is noted.
+    void noteHeldTogether();
     bool migrate(core::Error& error);
     bool prepareStatements(core::Error& error);
 };
@@ -537,8 +554,6 @@ bool PersistentStore::Impl::openLocked(core::Error& error) {
     // below a folder that is a link.
     if (auto problem = core::DataFile::problem(path, {.writtenInPlace = true}))
         return setError(&error, ErrorCode::StoreUnavailable, "cannot open " + path + ": " + *problem);
-    busy = false;
-    lockWait = lastError && storeErrorCode(*lastError) == ErrorCode::InUse ? 0 : lockWaitSet;
     const std::optional<mode_t> mode = core::FileSystem::permissions(path);
     const bool existed = mode.has_value();
     std::string whatItWas;
@@ -574,7 +589,37 @@ bool PersistentStore::Impl::openLocked(core::Error& error) {
     for (const char* suffix : {"", "-wal", "-shm"})
         tightenPermissions(path + suffix);
     // The owner's write permission decides, also for a process that may write any file.
-    readOnly = existed && !(*mode & S_IWUSR);
+    const bool writable = !existed || (*mode & S_IWUSR);
+    // Other programs that hold the file are waited for in one way, whatever they do with it
+    // (read or write it, in WAL or in a rollback journal, a backup): a try gives up as soon as it
+    // finds the file held, and lets go of it, and the next one comes once no other process holds
+    // a lock on it, until the wait is over. A try that waited with the file open would hold a
+    // lock in the way of the other program's commit; where that would deadlock SQLite does not
+    // wait at all (a file in a rollback journal that another program writes).
+    const bool together = OpeningTogether::active();
+    const double wait =
+        together || (lastError && storeErrorCode(*lastError) == ErrorCode::InUse) ? 0 : lockWaitSet;
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(wait));
+    for (;;) {
+        busy = false;
+        bool inMigration = false;
+        if (tryOpen(writable, error, &inMigration)) break;
+        if (busy && wait > 0 && othersLetGo(deadline)) continue;
+        if (inMigration && !existed) core::FileSystem::removeItem(path);
+        if (!busy) return false;
+        if (together) noteHeldTogether();
+        return heldElsewhere(error);
+    }
+    sqlite3_busy_timeout(db, kBusySeconds * 1000);
+    if (state == StoreFileState::Empty)
+        core::logWarning("store", "%@ was %@; it begins as a new store", path, whatItWas);
+    return true;
+}
+
+bool PersistentStore::Impl::tryOpen(bool writable, core::Error& error, bool* inMigration) {
+    readOnly = !writable;
     if (sqlite3_open_v2(core::DataFile::pathForOpeningByName(path).c_str(), &db,
                         (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
                             noFollowFlag(path),
@@ -584,15 +629,15 @@ bool PersistentStore::Impl::openLocked(core::Error& error) {
         return setError(&error, ErrorCode::StoreUnavailable, "cannot open " + path + ": " + message);
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, static_cast<int>(lockWait * 1000));
+    // A lock held elsewhere fails the try at once (see openLocked).
+    sqlite3_busy_timeout(db, 0);
     sqlite3_commit_hook(db, refuseCommitOutsideWrite, this);
     // SQLite opens a file it may not write read-only by itself.
     readOnly = readOnly || sqlite3_db_readonly(db, "main") == 1;
 
     if (!migrate(error)) {
         close();
-        if (!existed) core::FileSystem::removeItem(path);
-        if (busy) return heldElsewhere(error);
+        *inMigration = true;
         error.code = static_cast<int64_t>(ErrorCode::StoreUnavailable);
         return false;
     }
@@ -605,27 +650,42 @@ bool PersistentStore::Impl::openLocked(core::Error& error) {
     if (!walMode || !exec("PRAGMA synchronous=FULL", &e) || !prepareStatements(e) ||
         (!readOnly && !keepOthersOut(e))) {
         close();
-        if (busy) return heldElsewhere(error);
         error = makeError(ErrorCode::StoreUnavailable, e.message);
         return false;
     }
-    sqlite3_busy_timeout(db, kBusySeconds * 1000);
-    if (state == StoreFileState::Empty)
-        core::logWarning("store", "%@ was %@; it begins as a new store", path, whatItWas);
     return true;
 }
 
+void PersistentStore::Impl::noteHeldTogether() {
+    if (auto store = owner.lock()) OpeningTogether::noteHeld(store);
+}
+
+bool PersistentStore::Impl::othersLetGo(std::chrono::steady_clock::time_point deadline) const {
+    for (;;) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) return false;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kLookAgain));
+        if (ProcessHold::holdersOf(path).empty()) return true;
+    }
+}
+
 bool PersistentStore::Impl::heldElsewhere(core::Error& error) const {
-    const std::optional<ProcessHold::Holder> holder = ProcessHold::holderOf(path);
-    const std::string told = !holder ? std::string()
-                                     : (holder->program.empty() ? "" : holder->program + ", ") + "process " +
-                                           std::to_string(holder->process);
+    std::string told;
+    core::Array holders;
+    const std::vector<ProcessHold::Holder> holding = ProcessHold::holdersOf(path);
+    for (const ProcessHold::Holder& holder : holding) {
+        told += (told.empty() ? "" : "; ") + (holder.program.empty() ? "" : holder.program + ", ") +
+                "process " + (holder.process > 0 ? std::to_string(holder.process) : std::string("?"));
+        holders.push_back(
+            core::Dictionary{{kInUseProgramKey, core::Value(holder.program)},
+                             {kInUseProcessKey, core::Value(static_cast<long long>(holder.process))}});
+    }
     setError(&error, ErrorCode::InUse,
-             path + " is in use by another program" + (told.empty() ? "" : " (" + told + ")"));
+             path + " is in use by " + (holding.size() > 1 ? "other programs" : "another program") +
+                 (told.empty() ? "" : " (" + told + ")"));
     error.userInfo[kInUseFileKey] = core::Value(path);
     error.userInfo[kInUseHolderKey] = core::Value(told);
-    error.userInfo[kInUseProgramKey] = core::Value(holder ? holder->program : std::string());
-    error.userInfo[kInUseProcessKey] = core::Value(holder ? std::to_string(holder->process) : std::string());
+    error.userInfo[kInUseHoldersKey] = core::Value(std::move(holders));
     return false;
 }
 
@@ -835,6 +895,7 @@ std::shared_ptr<PersistentStore> PersistentStore::create(std::string path,
                                                          std::shared_ptr<const Model> model) {
     if (!model) return nullptr;
     std::shared_ptr<PersistentStore> store(new PersistentStore(std::move(path), std::move(model)));
+    store->_impl->owner = store;
     StoreList& list = storeList();
     std::lock_guard lock(list.mutex);
     std::erase_if(list.stores, [](const std::weak_ptr<PersistentStore>& s) { return s.expired(); });

@@ -26,10 +26,11 @@ namespace store {
 //
 // While it is open (for writing), the store keeps every other process out of its file
 // (detail/ProcessHold.h): nothing another program does can make a save fail or keep a save's
-// pages in the journal, out of the file. Opening waits up to 5 seconds for another program
-// that reads or writes the file to let it go, and otherwise fails with ErrorCode::InUse,
-// naming that program; a later try does not wait again. The contexts of this process share the
-// file as before.
+// pages in the journal, out of the file. Opening waits up to 5 seconds for other programs that
+// hold the file to let it go, whatever they do with it (read it or write it, in WAL or in a
+// rollback journal, a backup), and otherwise fails with ErrorCode::InUse, naming each program
+// that holds it; a later try does not wait again, nor does one while stores are opened together
+// (store/OpeningTogether.h). The contexts of this process share the file as before.
 //
 // The store writes (a save, reserving row numbers, a migration) only while the file at its path
 // is still the one it has open: once that file was removed, renamed or replaced (below the data

@@ -2,20 +2,32 @@
 // SQLite's locks in the process, on the file and on its shared-memory journal, so that another
 // program (sqlite3 in a terminal, Python's sqlite3, a backup) can neither read nor write a store
 // meanwhile and leaves its journal where it is, a workout saved afterwards reaches the file by
-// itself and survives the process being killed. A store that another program holds when the
-// application starts is named with that program before anything is trained, and the run stops.
+// itself and survives the process being killed. Stores that other programs hold when the
+// application starts, whatever they do with them, are waited for once, all together; every one
+// still held is then named with the programs that hold it, on the console and in the window,
+// before anything is trained, and the run stops.
 #include "RizareProcess.h"
 #include "StoredWorkouts.h"
+#include "VirtualDisplay.h"
+#include "XDisplayClient.h"
+
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -203,6 +215,327 @@ TEST(StoreLocksProcess, AStoreAnotherProgramHoldsAtTheStartIsNamedBeforeAnyTrain
                   std::string::npos);
         EXPECT_EQ(storedWorkouts(scratch / ("data" + std::to_string(i))).size(), 2u);
         EXPECT_EQ(journalsIn(scratch / ("data" + std::to_string(i))), std::vector<std::string>{});
+    }
+}
+
+// Another program on a store, besides this test: the test run again as that program
+// (StoreHolder.HoldsItsStore), a process with a SQLite of its own. It runs its statements on
+// the store, says SQLite's answer, and keeps its connection as it is until it is let go.
+class HoldingProgram {
+public:
+    HoldingProgram(const std::string& store, const std::string& sql) {
+        int answer[2], release[2];
+        if (::pipe2(answer, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0) return;
+        std::vector<std::string> env = environmentWith(
+            {{"STORE_HOLDER_PATH", store}, {"STORE_HOLDER_SQL", sql}, {"STORE_HOLDER_FDS", "3 4"}});
+        std::vector<char*> envp = nullEnded(env);
+        const int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        _pid = ::fork();
+        if (_pid == 0) {
+            ::dup2(devnull, 1);
+            ::dup2(devnull, 2);
+            ::dup2(answer[1], 3);
+            ::dup2(release[0], 4);
+            ::execle("/proc/self/exe", "holder", "--gtest_filter=StoreHolder.HoldsItsStore", nullptr,
+                     envp.data());
+            ::_exit(127);
+        }
+        ::close(devnull);
+        ::close(answer[1]);
+        ::close(release[0]);
+        _release = release[1];
+        unsigned char said = 0xff;
+        if (_pid > 0 && ::read(answer[0], &said, 1) == 1) _answer = said;
+        ::close(answer[0]);
+    }
+    ~HoldingProgram() { letGo(); }
+    HoldingProgram(const HoldingProgram&) = delete;
+    HoldingProgram& operator=(const HoldingProgram&) = delete;
+
+    void letGo() {
+        if (_release >= 0) ::close(std::exchange(_release, -1));
+        if (_pid > 0) ::waitpid(std::exchange(_pid, -1), nullptr, 0);
+    }
+    // Whether SQLite let it have what it asked for.
+    bool holds() const { return _answer == SQLITE_ROW || _answer == SQLITE_DONE; }
+    pid_t pid() const { return _pid; }
+
+private:
+    pid_t _pid = -1;
+    int _release = -1;
+    int _answer = -1;
+};
+
+TEST(StoreHolder, HoldsItsStore) {
+    const char* path = std::getenv("STORE_HOLDER_PATH");
+    const char* sql = std::getenv("STORE_HOLDER_SQL");
+    if (!path || !sql || !std::getenv("STORE_HOLDER_FDS")) GTEST_SKIP() << "runs only as another program";
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    const unsigned char said = static_cast<unsigned char>(rc == SQLITE_OK ? SQLITE_DONE : rc & 0xff);
+    if (::write(3, &said, 1) != 1) ::_exit(1);
+    char nothing;
+    while (::read(4, &nothing, 1) > 0) {
+    }
+    sqlite3_close_v2(db);
+    ::_exit(0);
+}
+
+// A hold of this test on a store: its own connection, which runs the statements and keeps what
+// they leave (a transaction, a read).
+struct OwnHold {
+    explicit OwnHold(const std::string& store, const std::string& sql) {
+        answer = sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (answer == SQLITE_OK) answer = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    ~OwnHold() { letGo(); }
+    OwnHold(const OwnHold&) = delete;
+    OwnHold& operator=(const OwnHold&) = delete;
+    void letGo() {
+        if (db) sqlite3_close_v2(std::exchange(db, nullptr));
+    }
+    sqlite3* db = nullptr;
+    int answer = SQLITE_ERROR;
+};
+
+// Every store of a data folder, the application's first.
+std::vector<std::string> storesIn(const std::string& data) {
+    std::vector<std::string> stores;
+    for (const std::string& folder : {data + "/Documents", data + "/Library/Application Support/Rizare"}) {
+        std::vector<std::string> found;
+        std::error_code ec;
+        for (const auto& item : fs::directory_iterator(folder, ec))
+            if (item.path().extension() == ".sqlite") found.push_back(item.path());
+        std::sort(found.begin(), found.end());
+        stores.insert(stores.end(), found.begin(), found.end());
+    }
+    return stores;
+}
+
+// The holds other programs take on a store, each in its own way: in a rollback journal that they
+// switched the store to, a writer, an exclusive writer, a reader; and a shell that read it in WAL
+// and stays open.
+const char* const kRollback = "PRAGMA journal_mode=DELETE; ";
+const std::string kHolds[] = {
+    std::string(kRollback) + "BEGIN IMMEDIATE",
+    std::string(kRollback) + "BEGIN EXCLUSIVE",
+    std::string(kRollback) + "BEGIN; SELECT count(*) FROM sqlite_master",
+    "SELECT count(*) FROM sqlite_master",
+};
+
+// The console's one line for stores held, in a run's messages: the first store named where the
+// data folder's problem is named, then the others (in the order the run opened them), each with
+// who holds it, then what to do.
+::testing::AssertionResult saysHeld(const std::string& messages, const std::string& data,
+                                    const std::vector<std::pair<std::string, std::string>>& held,
+                                    const std::string& close) {
+    const std::string prefix = "rizare: the data folder " + data + " cannot be used: ";
+    const size_t at = messages.find(prefix);
+    if (at == std::string::npos) return ::testing::AssertionFailure() << "no line for the data folder";
+    const std::string line = messages.substr(at, messages.find('\n', at) - at);
+    const auto fails = [&](const std::string& what) {
+        return ::testing::AssertionFailure() << what << " in: " << line;
+    };
+    if (line.rfind(prefix + held.front().first + ": it is in use by " + held.front().second, 0) != 0)
+        return fails(held.front().first + " not named first");
+    for (size_t i = 1; i < held.size(); ++i)
+        if (line.find("; " + held[i].first + ": it is in use by " + held[i].second) == std::string::npos)
+            return fails(held[i].first + " not named with " + held[i].second);
+    size_t named = 0;
+    for (size_t in = line.find(": it is in use by "); in != std::string::npos;
+         in = line.find(": it is in use by ", in + 1))
+        ++named;
+    if (named != held.size()) return fails(std::to_string(named) + " stores named");
+    const std::string end = "; " + close + ", then start again";
+    if (line.size() < end.size() || line.compare(line.size() - end.size(), end.size(), end) != 0)
+        return fails("not ending with \"" + end + "\"");
+    return ::testing::AssertionSuccess();
+}
+
+// A process's program name as the system tells it.
+std::string programOf(pid_t pid) {
+    std::string name = core::FileSystem::readFile("/proc/" + std::to_string(pid) + "/comm").value_or("");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+}
+
+// How long each run took from the start until it ended, looked at every few milliseconds.
+std::vector<double> secondsUntilEachEnds(std::vector<std::unique_ptr<Rizare>>& running,
+                                         std::chrono::steady_clock::time_point began,
+                                         const std::function<void(double)>& meanwhile) {
+    std::vector<double> took(running.size(), -1);
+    for (;;) {
+        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        meanwhile(now);
+        bool all = true;
+        for (size_t i = 0; i < running.size(); ++i) {
+            if (took[i] < 0 && running[i]->ended()) took[i] = now;
+            all = all && took[i] >= 0;
+        }
+        if (all || now > Rizare::kWaitSeconds) return took;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Less than three waits of 5 seconds, one after the other, whatever the start costs the run on a
+// busy machine.
+constexpr double kNotOneWaitAStore = 14.0;
+
+// The alert's box, and the blue of its button's title.
+constexpr uint32_t kAlertBox = 0xf8f8f8;
+constexpr uint32_t kAlertButtonText = 0x007aff;
+
+// Another program holds stores of a data folder when the application starts, in any of the ways
+// a program holds a store (in a rollback journal it switched the store to, too): the run waits
+// once for all of them, not once a store, and then names every store still held with each
+// program that holds it, in one line, and stops before anything is trained; in the window, its
+// alert tells of them after that one wait, and "Quit", clicked as a person clicks it, ends the
+// run. A holder that lets go within the wait, whatever its hold, is waited for and the run
+// trains. The cases run side by side, each on a copy of the data folder of a first run.
+TEST(StoreLocksProcess, StoresHeldInAnyWayAreWaitedForOnceAndEveryOneStillHeldIsNamed) {
+    std::optional<VirtualDisplay> display;
+    if (fs::exists(VirtualDisplay::kXvfb) && fs::exists("/usr/bin/xdotool")) display.emplace();
+    const bool withWindow = display && !display->name().empty();
+    if (display) EXPECT_TRUE(withWindow) << display->why();
+    Scratch scratch;
+    const std::string first = scratch / "first";
+    Outcome made =
+        run(scratch, "made", {"--headless", "--scale=1", "--data-dir", first, "--output", scratch / "o"});
+    ASSERT_TRUE(made.exited && made.status == 0) << made.out << made.err;
+    const std::vector<std::string> stores = storesIn(first);
+    ASSERT_GE(stores.size(), 3u);
+    ASSERT_EQ(stores.front(), first + "/Documents/rizare.sqlite");
+
+    enum Run {
+        EveryStoreKept,
+        EveryStoreLetGo,
+        OneLetGoOneKept,
+        TwoPrograms,
+        HoldTakenDuringTheWait,
+        InTheWindow,
+        kRuns
+    };
+    std::vector<std::string> data;
+    // The same store in the folder of each run.
+    const auto in = [&](int run, size_t store) { return data[run] + stores[store].substr(first.size()); };
+    for (int i = 0; i < kRuns; ++i) {
+        data.push_back(scratch / ("data" + std::to_string(i)));
+        fs::copy(first, data.back(), fs::copy_options::recursive);
+    }
+    std::vector<std::unique_ptr<OwnHold>> kept, lettingGo;
+    for (size_t s = 0; s < stores.size(); ++s) {
+        kept.push_back(std::make_unique<OwnHold>(in(EveryStoreKept, s), kHolds[s % std::size(kHolds)]));
+        lettingGo.push_back(std::make_unique<OwnHold>(in(EveryStoreLetGo, s), kHolds[s % std::size(kHolds)]));
+    }
+    kept.push_back(std::make_unique<OwnHold>(in(OneLetGoOneKept, 0), kHolds[0]));
+    lettingGo.push_back(std::make_unique<OwnHold>(in(OneLetGoOneKept, 1), kHolds[2]));
+    // Two programs read the account's store: this one and another.
+    HoldingProgram other(in(TwoPrograms, 1), "BEGIN; SELECT count(*) FROM sqlite_master");
+    ASSERT_TRUE(other.holds());
+    const std::string otherProgram = programOf(other.pid());
+    kept.push_back(std::make_unique<OwnHold>(in(TwoPrograms, 1), kHolds[3]));
+    kept.push_back(std::make_unique<OwnHold>(in(HoldTakenDuringTheWait, 0), kHolds[1]));
+    for (size_t s = 0; s < 3; ++s)
+        kept.push_back(std::make_unique<OwnHold>(in(InTheWindow, s), kHolds[s]));
+    for (const auto* holds : {&kept, &lettingGo})
+        for (const auto& hold : *holds)
+            ASSERT_EQ(hold->answer, SQLITE_OK) << sqlite3_errmsg(hold->db);
+
+    std::vector<std::unique_ptr<Rizare>> running;
+    const auto began = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRuns; ++i) {
+        const std::string name = "run" + std::to_string(i);
+        if (i == InTheWindow && withWindow)
+            running.push_back(
+                std::make_unique<Rizare>(scratch, name, std::vector<std::string>{},
+                                         windowOn(display->name(), {{"RIZARE_DATA_DIR", data[i]}})));
+        else
+            running.push_back(std::make_unique<Rizare>(
+                scratch, name,
+                std::vector<std::string>{"--headless", "--scale=1", "--data-dir", data[i], "--output",
+                                         scratch / ("out" + std::to_string(i))}));
+    }
+    // At 2 s the holders that let go do; at 3 s a program tries to write the account's store,
+    // free when the run started. The window is looked at every tenth of a second until its
+    // alert shows, and then its "Quit" is clicked.
+    int takenDuringTheWait = -1;
+    std::optional<XDisplayClient> x;
+    if (withWindow) x.emplace(display->name());
+    double lookedAt = 0, alertAfter = -1;
+    std::string clicked;
+    const std::vector<double> took = secondsUntilEachEnds(running, began, [&](double now) {
+        if (now >= 3 && takenDuringTheWait < 0)
+            takenDuringTheWait = OwnHold(in(HoldTakenDuringTheWait, 1), "BEGIN IMMEDIATE").answer;
+        if (now >= 2)
+            for (const auto& hold : lettingGo)
+                hold->letGo();
+        if (!x || alertAfter >= 0 || now - lookedAt < 0.1) return;
+        lookedAt = now;
+        const XDisplayClient::WindowId rizare = x->windowTitled("Rizare");
+        if (rizare == 0 || x->pixelsOfColour(rizare, kAlertBox) < 20000) return;
+        alertAfter = now;
+        const std::optional<XDisplayClient::Point> quit = x->centreOfColour(rizare, kAlertButtonText);
+        if (!quit) return;
+        const int status = runTool(scratch,
+                                   {"xdotool", "mousemove", "--window", std::to_string(rizare),
+                                    std::to_string(quit->x), std::to_string(quit->y), "click", "1"},
+                                   {{"DISPLAY", display->name()}}, &clicked);
+        if (status != 0) clicked = "xdotool: " + clicked;
+    });
+    EXPECT_EQ(takenDuringTheWait, SQLITE_BUSY) << "the store was not the run's during the wait";
+    if (withWindow) {
+        // After the one wait, not before, nor one wait a store later (three stores: 15 s).
+        EXPECT_GE(alertAfter, 5.0);
+        EXPECT_LT(alertAfter, kNotOneWaitAStore);
+        EXPECT_EQ(clicked.find("xdotool: "), std::string::npos) << clicked;
+    }
+
+    const std::string us = programOf(::getpid()) + ", process " + std::to_string(::getpid());
+    const std::string byUs = "another program (" + us + ")";
+    for (int i = 0; i < kRuns; ++i) {
+        SCOPED_TRACE("run " + std::to_string(i) + ", " + std::to_string(took[i]) + " s");
+        Outcome o = running[i]->wait();
+        if (i == InTheWindow && !withWindow) continue;
+        if (i == EveryStoreLetGo) {
+            EXPECT_TRUE(o.exited && o.status == 0) << o.out << o.err;
+            EXPECT_GE(took[i], 2.0);
+            EXPECT_EQ(storedWorkouts(data[i]).size(), 2u);
+            EXPECT_EQ(journalsIn(data[i]), std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_TRUE(o.exited && o.status == 1) << o.out << o.err;
+        // One wait of 5 seconds for all, not one a store.
+        EXPECT_GE(took[i], 5.0);
+        EXPECT_LT(took[i], kNotOneWaitAStore);
+        std::vector<std::pair<std::string, std::string>> named;
+        std::string close = "close that program";
+        switch (i) {
+        case EveryStoreKept:
+            for (size_t s = 0; s < stores.size(); ++s)
+                named.emplace_back(in(i, s), byUs);
+            break;
+        case OneLetGoOneKept:
+        case HoldTakenDuringTheWait:
+            named.emplace_back(in(i, 0), byUs);
+            break;
+        case InTheWindow:
+            for (size_t s = 0; s < 3; ++s)
+                named.emplace_back(in(i, s), byUs);
+            break;
+        case TwoPrograms: {
+            // Both, in the order the system lists their locks.
+            const std::string them = otherProgram + ", process " + std::to_string(other.pid());
+            const bool weFirst = o.err.find(us + "; " + them) != std::string::npos;
+            named.emplace_back(in(i, 1),
+                               "other programs (" + (weFirst ? us + "; " + them : them + "; " + us) + ")");
+            close = "close those programs";
+            break;
+        }
+        }
+        EXPECT_TRUE(saysHeld(o.err, data[i], named, close));
+        EXPECT_EQ(o.out.find("step: train the day\n"), std::string::npos) << o.out;
+        EXPECT_EQ(storedWorkouts(data[i]).size(), 1u);
     }
 }
 

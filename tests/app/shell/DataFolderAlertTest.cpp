@@ -5,6 +5,7 @@
 
 #include "app/shell/DataFolderAlert.h"
 #include "core/Locale.h"
+#include "host/WindowInput.h"
 #include "support/PictureFolder.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Button.h"
@@ -70,6 +71,101 @@ TEST_F(DataFolderAlertTest, AFileInTheWayIsNamedWithItsReasonAndOnlyQuitFollows)
         const std::filesystem::path pictures = testsupport::pictureFolder("ui");
         EXPECT_TRUE(driver.screenshot((pictures / (std::string(c.picture) + ".png")).string(), 2.0));
         ASSERT_TRUE(driver.tap(alert->buttonAtIndex(0)));
+        runFor(1);
+        EXPECT_TRUE(quit);
+        EXPECT_FALSE(ui::AlertView::visibleAlert());
+        window->setHidden(true);
+    }
+}
+
+// Stores that other programs hold: each file named with the programs that hold it, in the
+// user's language, the way the message reads fitting how many files and programs there are;
+// "Quit" alone, clicked as the window delivers a click. A picture of each.
+TEST_F(DataFolderAlertTest, StoresOtherProgramsHoldAreEachNamedWithTheirProgramsAndOnlyQuitFollows) {
+    const std::string documents = dataRoot.file("Documents/rizare.sqlite");
+    const std::string user = dataRoot.file("Library/Application Support/Rizare/ZVCoreDataUser.sqlite");
+    const std::string aware =
+        dataRoot.file("Library/Application Support/Rizare/ZVCoreDataUserGamificationAware.sqlite");
+    const store::HeldFile::Holder shell{"sqlite3", 4242}, python{"python3", 4250}, unknown{"", 0};
+    struct Case {
+        const char* language;
+        std::vector<store::HeldFile> held;
+        std::string title, message, quit;
+        const char* picture;
+    } cases[] = {
+        {"en",
+         {{documents, {shell}}, {user, {shell}}, {aware, {shell}}},
+         "Your data is in use",
+         "These files are in use by another program (sqlite3, process 4242):\n\n\u2022 " + documents +
+             "\n\u2022 " + user + "\n\u2022 " + aware +
+             "\n\nClose that program, then start the application again.",
+         "Quit",
+         "stores-in-use-one-program-en"},
+        {"de",
+         {{documents, {shell}}, {user, {shell}}, {aware, {shell}}},
+         "Deine Daten werden schon verwendet",
+         "Diese Dateien werden von einem anderen Programm verwendet (sqlite3, Prozess 4242):\n\n\u2022 " +
+             documents + "\n\u2022 " + user + "\n\u2022 " + aware +
+             "\n\nBeende dieses Programm und starte die App dann neu.",
+         "Beenden",
+         "stores-in-use-one-program-de"},
+        {"en",
+         {{documents, {shell, python}}, {user, {unknown}}},
+         "Your data is in use",
+         "These files are in use by other programs:\n\n\u2022 " + documents +
+             " (sqlite3, process 4242; python3, process 4250)\n\u2022 " + user +
+             " (?)\n\nClose those programs, then start the application again.",
+         "Quit",
+         "stores-in-use-programs-en"},
+        {"de",
+         {{documents, {shell, python}}, {user, {unknown}}},
+         "Deine Daten werden schon verwendet",
+         "Diese Dateien werden von anderen Programmen verwendet:\n\n\u2022 " + documents +
+             " (sqlite3, Prozess 4242; python3, Prozess 4250)\n\u2022 " + user +
+             " (?)\n\nBeende diese Programme und starte die App dann neu.",
+         "Beenden",
+         "stores-in-use-programs-de"},
+        {"de",
+         {{user, {shell, python}}},
+         "Deine Daten werden schon verwendet",
+         "Die Datei " + user +
+             " wird von anderen Programmen verwendet (sqlite3, Prozess 4242; python3, Prozess 4250). Beende "
+             "diese "
+             "Programme und starte die App dann neu.",
+         "Beenden",
+         "store-in-use-two-programs-de"},
+        {"en",
+         {{user, {{"", 4242}}}},
+         "Your data is in use",
+         "The file " + user +
+             " is in use by another program (process 4242). Close that program, then start the application "
+             "again.",
+         "Quit",
+         "store-in-use-en"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        core::Locale::setPreferredLanguages(std::vector<std::string>{c.language});
+        auto window = ui::Window::create(ui::Screen::bounds());
+        window->setRootViewController(ui::ViewController::create());
+        window->makeKeyAndVisible();
+        bool quit = false;
+        DataFolderAlert::showStoresInUse(c.held, [&quit] { quit = true; });
+        runFor(1);
+
+        auto alert = ui::AlertView::visibleAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), c.title);
+        EXPECT_EQ(alert->message(), c.message);
+        ASSERT_EQ(alert->numberOfButtons(), 1);
+        EXPECT_EQ(alert->buttonTitleAtIndex(0), c.quit);
+        ui::AutomationDriver driver(window);
+        const std::filesystem::path pictures = testsupport::pictureFolder("ui");
+        EXPECT_TRUE(driver.screenshot((pictures / (std::string(c.picture) + ".png")).string(), 2.0));
+        const ui::Point at = driver.centerOf(*alert->buttonAtIndex(0));
+        host::Pointer pointer;
+        pointer.press(at);
+        pointer.release(at);
         runFor(1);
         EXPECT_TRUE(quit);
         EXPECT_FALSE(ui::AlertView::visibleAlert());

@@ -6,6 +6,8 @@
 #include "app/shell/StartUpViewController.h"
 #include "core/Bundle.h"
 #include "core/FileSystem.h"
+#include "host/WindowInput.h"
+#include "store/PersistentStore.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Button.h"
 
@@ -15,10 +17,93 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// Another program that holds files as SQLite's locking does while it reads or writes them (a
+// process of its own, forked): a reader (the file's shared range locked for reading), a writer
+// in a rollback journal (the reserved byte locked too) or an exclusive writer (the shared range
+// locked for writing). It lets go of a file when asked, and of every one when it ends.
+class LockingProgram {
+public:
+    enum class Hold { Reader, Writer, Exclusive };
+
+    explicit LockingProgram(const std::vector<std::pair<std::string, Hold>>& files) {
+        int ready[2], orders[2];
+        if (::pipe(ready) != 0 || ::pipe(orders) != 0) return;
+        _pid = ::fork();
+        if (_pid == 0) {
+            ::close(orders[1]);
+            std::vector<int> held;
+            char said = 'y';
+            for (const auto& [file, hold] : files) {
+                const int fd = ::open(file.c_str(), O_RDWR);
+                const bool locked =
+                    fd >= 0 && lock(fd, hold == Hold::Exclusive ? F_WRLCK : F_RDLCK, kSharedFirst, 510) &&
+                    (hold != Hold::Writer || lock(fd, F_WRLCK, kReservedByte, 1));
+                if (!locked) said = 'n';
+                held.push_back(fd);
+            }
+            if (::write(ready[1], &said, 1) != 1) ::_exit(1);
+            // Each byte that comes is the index of a file to let go of.
+            unsigned char index = 0;
+            while (::read(orders[0], &index, 1) == 1)
+                if (index < held.size() && held[index] >= 0) ::close(std::exchange(held[index], -1));
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(orders[0]);
+        _orders = orders[1];
+        char said = 'n';
+        _holding = _pid > 0 && ::read(ready[0], &said, 1) == 1 && said == 'y';
+        ::close(ready[0]);
+    }
+    ~LockingProgram() { letGoOfAll(); }
+    LockingProgram(const LockingProgram&) = delete;
+    LockingProgram& operator=(const LockingProgram&) = delete;
+
+    bool holding() const { return _holding; }
+    pid_t pid() const { return _pid; }
+    // Its program's name, as the system tells it.
+    std::string program() const {
+        std::string name = core::FileSystem::readFile("/proc/" + std::to_string(_pid) + "/comm").value_or("");
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        return name;
+    }
+    // Lets go of the index-th file.
+    void letGo(size_t index) {
+        const unsigned char byte = static_cast<unsigned char>(index);
+        if (_orders >= 0) EXPECT_EQ(::write(_orders, &byte, 1), 1);
+    }
+    void letGoOfAll() {
+        if (_orders >= 0) ::close(std::exchange(_orders, -1));
+        if (_pid > 0) ::waitpid(std::exchange(_pid, -1), nullptr, 0);
+    }
+
+private:
+    // Where SQLite's locking places its locks on a database file.
+    static constexpr off_t kReservedByte = 0x40000001;
+    static constexpr off_t kSharedFirst = 0x40000002;
+    static bool lock(int fd, short type, off_t start, off_t length) {
+        struct flock range {};
+        range.l_type = type;
+        range.l_whence = SEEK_SET;
+        range.l_start = start;
+        range.l_len = length;
+        return ::fcntl(fd, F_SETLK, &range) == 0;
+    }
+
+    pid_t _pid = -1;
+    int _orders = -1;
+    bool _holding = false;
+};
 
 class StoreAtLaunchTest : public AppDelegateTest {
 protected:
@@ -48,11 +133,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(quitEndsTheMainLoop(*alert));
     }
 
-    // "Quit" tapped: the main loop that the window turns ends at once (a bound in case it does
-    // not).
+    // "Quit" clicked as the window delivers a click: the main loop that the window turns ends at
+    // once (a bound in case it does not).
     void quitEndsTheMainLoop(ui::AlertView& alert) {
         ui::AutomationDriver driver(delegate->window());
-        ASSERT_TRUE(driver.tap(alert.buttonAtIndex(0)));
+        ASSERT_TRUE(alert.buttonAtIndex(0));
+        const ui::Point at = driver.centerOf(*alert.buttonAtIndex(0));
+        host::Pointer pointer;
+        pointer.press(at);
+        pointer.release(at);
         bool bounded = false;
         auto bound = core::RunLoop::main().after(60, [&bounded] {
             bounded = true;
@@ -111,41 +200,17 @@ TEST_F(StoreAtLaunchTest, AStoreAnotherProgramHoldsIsToldWithThatProgram) {
     ASSERT_TRUE(core::FileSystem::copyItem(*packaged, store));
     const std::optional<std::string> before = core::FileSystem::readFile(store);
     // The other program: the lock a SQLite reader keeps on the file while it has it open.
-    int ready[2], release[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t other = ::fork();
-    ASSERT_GE(other, 0);
-    if (other == 0) {
-        ::close(release[1]);
-        const int fd = ::open(store.c_str(), O_RDONLY);
-        struct flock shared {};
-        shared.l_type = F_RDLCK;
-        shared.l_whence = SEEK_SET;
-        shared.l_start = 0x40000002;
-        shared.l_len = 510;
-        const char said = fd >= 0 && ::fcntl(fd, F_SETLK, &shared) == 0 ? 'y' : 'n';
-        if (::write(ready[1], &said, 1) != 1) ::_exit(1);
-        char nothing;
-        while (::read(release[0], &nothing, 1) > 0) {
-        }
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    char said = 'n';
-    ASSERT_EQ(::read(ready[0], &said, 1), 1);
-    ::close(ready[0]);
-    ASSERT_EQ(said, 'y');
-
+    LockingProgram other({{store, LockingProgram::Hold::Reader}});
+    ASSERT_TRUE(other.holding());
+    const pid_t otherPid = other.pid();
+    delegate->setStoresHeldWait(0.5);
     const bool launched = device::Application::shared().finishLaunching();
-    ::close(release[1]);
-    ::waitpid(other, nullptr, 0);
+    other.letGoOfAll();
     ASSERT_TRUE(launched);
 
     ASSERT_TRUE(delegate->storeProblem());
     EXPECT_EQ(delegate->storeProblem()->folder, store);
-    const std::string holder = "process " + std::to_string(other) + ")";
+    const std::string holder = "process " + std::to_string(otherPid) + ")";
     EXPECT_NE(delegate->storeProblem()->reason.find(holder), std::string::npos)
         << delegate->storeProblem()->reason;
     runFor(2);
@@ -163,6 +228,132 @@ TEST_F(StoreAtLaunchTest, AStoreAnotherProgramHoldsIsToldWithThatProgram) {
     EXPECT_EQ(alert->buttonTitleAtIndex(0), "Quit");
     ASSERT_NO_FATAL_FAILURE(quitEndsTheMainLoop(*alert));
     EXPECT_EQ(core::FileSystem::readFile(store), before);
+}
+
+// Every store a launch opens: the application's in Documents, the account's in Application
+// Support, after a first launch made them all; the application's first.
+std::vector<std::string> storesOf(const std::string& data) {
+    std::vector<std::string> stores;
+    for (const std::string folder : {data + "/Documents", data + "/Library/Application Support/Rizare"}) {
+        std::vector<std::string> found;
+        std::error_code ec;
+        for (const auto& item : std::filesystem::directory_iterator(folder, ec))
+            if (item.path().extension() == ".sqlite") found.push_back(item.path().string());
+        std::sort(found.begin(), found.end());
+        stores.insert(stores.end(), found.begin(), found.end());
+    }
+    return stores;
+}
+
+class StoresHeldAtLaunchTest : public StoreAtLaunchTest {
+protected:
+    // A first launch makes every store; then a new application over the same folder, not
+    // launched, with nothing of the first one's stores open.
+    void SetUp() override {
+        StoreAtLaunchTest::SetUp();
+        launch();
+        newApplication();
+        ZVDatabase::tearDownAllStacks();
+        store::PersistentStore::closeAll();
+        stores = storesOf(dataRoot.path());
+    }
+
+    // The launch, and how long it took.
+    std::chrono::duration<double> launchTimed() {
+        const auto began = std::chrono::steady_clock::now();
+        EXPECT_TRUE(device::Application::shared().finishLaunching());
+        return std::chrono::steady_clock::now() - began;
+    }
+
+    std::vector<std::string> stores;
+};
+
+// Another program holds three of the stores, each in its own way: the launch waits once for all
+// of them, not once for each, then names every one with the program, on the console's line and
+// in the window's alert, and "Quit" ends the run.
+TEST_F(StoresHeldAtLaunchTest, StoresAnotherProgramHoldsAreWaitedForOnceAndEveryOneIsNamed) {
+    ASSERT_GE(stores.size(), 3u);
+    ASSERT_EQ(stores.front(), documents() + "/rizare.sqlite");
+    const std::vector<std::string> held(stores.begin(), stores.begin() + 3);
+    LockingProgram other({{held[0], LockingProgram::Hold::Writer},
+                          {held[1], LockingProgram::Hold::Exclusive},
+                          {held[2], LockingProgram::Hold::Reader}});
+    ASSERT_TRUE(other.holding());
+    const std::string program = other.program() + ", process " + std::to_string(other.pid());
+    constexpr double kWait = 1.0;
+    delegate->setStoresHeldWait(kWait);
+    const auto took = launchTimed();
+    EXPECT_GE(took.count(), kWait);
+    EXPECT_LT(took.count(), 2 * kWait) << "one wait a store";
+
+    ASSERT_TRUE(delegate->storeProblem());
+    EXPECT_EQ(delegate->storeProblem()->folder, held[0]);
+    EXPECT_EQ(delegate->storeProblem()->reason, "it is in use by another program (" + program + "); " +
+                                                    held[1] + ": it is in use by another program (" +
+                                                    program + "); " + held[2] +
+                                                    ": it is in use by another program (" + program +
+                                                    "); close that program, then start again");
+    runFor(2);
+    EXPECT_FALSE(std::dynamic_pointer_cast<StartUpViewController>(delegate->window()->rootViewController()));
+    EXPECT_FALSE(delegate->didSetupTabBar());
+    auto alert = ui::AlertView::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Your data is in use");
+    EXPECT_EQ(alert->message(), "These files are in use by another program (" + program + "):\n\n\u2022 " +
+                                    held[0] + "\n\u2022 " + held[1] + "\n\u2022 " + held[2] +
+                                    "\n\nClose that program, then start the application again.");
+    ASSERT_EQ(alert->numberOfButtons(), 1);
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), "Quit");
+    ASSERT_NO_FATAL_FAILURE(quitEndsTheMainLoop(*alert));
+}
+
+// The program lets go of stores while the launch waits: those are had, and only the ones still
+// held at the end are named; once it has let go of every one, the launch goes on.
+TEST_F(StoresHeldAtLaunchTest, StoresLetGoWithinTheWaitAreHadAndOnlyThoseStillHeldAreNamed) {
+    ASSERT_GE(stores.size(), 3u);
+    struct Case {
+        const char* what;
+        bool keepsTheLast;
+    } cases[] = {{"one of them kept", true}, {"every one let go", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        newApplication();
+        ZVDatabase::tearDownAllStacks();
+        store::PersistentStore::closeAll();
+        LockingProgram other({{stores[0], LockingProgram::Hold::Writer},
+                              {stores[1], LockingProgram::Hold::Reader},
+                              {stores[2], LockingProgram::Hold::Exclusive}});
+        ASSERT_TRUE(other.holding());
+        const std::string program = other.program() + ", process " + std::to_string(other.pid());
+        delegate->setStoresHeldWait(c.keepsTheLast ? 1.0 : 30.0);
+        std::thread lettingGo([&other, &c] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            other.letGo(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            other.letGo(1);
+            if (!c.keepsTheLast) other.letGo(2);
+        });
+        const auto took = launchTimed();
+        lettingGo.join();
+        EXPECT_GE(took.count(), 0.3);
+        if (c.keepsTheLast) {
+            ASSERT_TRUE(delegate->storeProblem());
+            EXPECT_EQ(delegate->storeProblem()->folder, stores[2]);
+            runFor(2);
+            auto alert = ui::AlertView::visibleAlert();
+            ASSERT_TRUE(alert);
+            EXPECT_EQ(alert->message(), "The file " + stores[2] + " is in use by another program (" +
+                                            program +
+                                            "). Close that program, then start the application again.");
+            ASSERT_NO_FATAL_FAILURE(quitEndsTheMainLoop(*alert));
+        } else {
+            EXPECT_LT(took.count(), 10.0);
+            EXPECT_FALSE(delegate->storeProblem()) << delegate->storeProblem()->reason;
+            runFor(2);
+            EXPECT_FALSE(ui::AlertView::visibleAlert());
+            EXPECT_TRUE(delegate->database());
+        }
+    }
 }
 
 } // namespace

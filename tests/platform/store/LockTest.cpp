@@ -1,13 +1,22 @@
 // An open store holds SQLite's locks on its file and its shared-memory journal for as long as it
 // is open, whatever the file was before: another process that opens it sees it in use and
 // leaves its journals alone, and can neither read nor write it; the connections of this process
-// share it. Making the files owner-only must not cost those locks.
+// share it. Making the files owner-only must not cost those locks. A file another program holds
+// when it is opened, whatever that program does with it, is waited for in one way, and stores
+// opened together wait once for all.
 #include "StoreFixture.h"
 
+#include "store/OpeningTogether.h"
+
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -94,6 +103,14 @@ private:
     int _answer = -1;
 };
 
+// A process's program name as the system tells it.
+std::string programOf(pid_t pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
 int statementOfAnotherProgram(const std::string& file, const std::string& sql) {
     return OtherProgram(file, sql, false).answer();
 }
@@ -106,6 +123,21 @@ TEST(StoreOtherProgram, RunsItsStatement) {
     sqlite3* db = nullptr;
     sqlite3_stmt* s = nullptr;
     int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr);
+    // A backup under way, as the shell's ".backup" and ".restore" make one: its first page
+    // copied, from the file into memory, or into the file from the one named after ".restore ".
+    sqlite3* other = nullptr;
+    sqlite3_backup* backup = nullptr;
+    const std::string text = sql;
+    if (rc == SQLITE_OK && (text == ".backup" || text.rfind(".restore ", 0) == 0)) {
+        const bool into = text != ".backup";
+        rc = sqlite3_open_v2(into ? text.substr(9).c_str() : ":memory:", &other,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc == SQLITE_OK)
+            backup = into ? sqlite3_backup_init(db, "main", other, "main")
+                          : sqlite3_backup_init(other, "main", db, "main");
+        rc = backup ? sqlite3_backup_step(backup, 1) : SQLITE_ERROR;
+        sql = "";
+    }
     // Each statement of the text in turn; the answer is the last one's.
     for (const char* rest = sql; rc == SQLITE_OK && *rest;) {
         rc = sqlite3_prepare_v2(db, rest, -1, &s, &rest);
@@ -122,6 +154,8 @@ TEST(StoreOtherProgram, RunsItsStatement) {
     if (*hold)
         while (::read(4, &nothing, 1) > 0) {
         }
+    if (backup) sqlite3_backup_finish(backup);
+    sqlite3_close_v2(other);
     sqlite3_close_v2(db);
     ::_exit(0);
 }
@@ -217,17 +251,53 @@ TEST_F(StoreLocks, AnOpenStoreKeepsOtherProcessesOutAndItsOwnConnectionsIn) {
     EXPECT_EQ(statementOfAnotherProgram(path(), "BEGIN IMMEDIATE"), SQLITE_DONE);
 }
 
-TEST_F(StoreLocks, AFileAnotherProgramHoldsIsNotOpenedAndThatProgramIsNamed) {
-    {
+// Every way another program holds a store: it reads or writes it, in WAL or in a rollback
+// journal that it switched the file to, or a backup from it or into it is under way.
+struct Hold {
+    const char* what;
+    std::string sql; // what the other program runs and then keeps
+};
+
+std::vector<Hold> everyHold(const std::string& copy) {
+    const std::string rollback = "PRAGMA journal_mode=DELETE; ";
+    return {
+        {"a writer", "BEGIN IMMEDIATE"},
+        {"an exclusive writer", "BEGIN EXCLUSIVE"},
+        {"a reader in a transaction", "BEGIN; SELECT count(*) FROM Workout"},
+        {"a shell that read it and stays open", "SELECT count(*) FROM Workout"},
+        {"a writer in a rollback journal", rollback + "BEGIN IMMEDIATE"},
+        {"an exclusive writer in a rollback journal", rollback + "BEGIN EXCLUSIVE"},
+        {"a reader in a rollback journal", rollback + "BEGIN; SELECT count(*) FROM Workout"},
+        {"a backup from it", ".backup"},
+        {"a backup into it", ".restore " + copy},
+    };
+}
+
+class StoreHolds : public StoreLocks {
+protected:
+    void SetUp() override {
         auto earlier = newStore();
         ASSERT_TRUE(earlier->open());
         saveWorkout(earlier, 1);
+        earlier->close();
+        // What a backup into the store copies: the store as it is, some pages of it at a time.
+        std::filesystem::copy_file(path(), copy());
     }
-    for (const char* sql : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE", "BEGIN; SELECT count(*) FROM Workout",
-                            "SELECT count(*) FROM Workout"}) {
-        SCOPED_TRACE(sql);
-        OtherProgram other(path(), sql, true);
-        ASSERT_TRUE(other.answer() == SQLITE_ROW || other.answer() == SQLITE_DONE) << other.answer();
+    std::string copy() const { return _dir.path() + "/copy.sqlite"; }
+    // The other program has the hold it asked for.
+    static ::testing::AssertionResult holds(const OtherProgram& other) {
+        const int answer = other.answer();
+        if (answer == SQLITE_ROW || answer == SQLITE_DONE || answer == SQLITE_OK)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "SQLite answered the other program " << answer;
+    }
+};
+
+TEST_F(StoreHolds, AFileAnotherProgramHoldsIsNotOpenedAndThatProgramIsNamed) {
+    for (const Hold& hold : everyHold(copy())) {
+        SCOPED_TRACE(hold.what);
+        OtherProgram other(path(), hold.sql, true);
+        ASSERT_TRUE(holds(other));
         auto file = newStore();
         file->setLockWait(0.2);
         core::Error error;
@@ -237,14 +307,115 @@ TEST_F(StoreLocks, AFileAnotherProgramHoldsIsNotOpenedAndThatProgramIsNamed) {
         EXPECT_NE(error.message.find(path() + " is in use by another program ("), std::string::npos)
             << error.message;
         EXPECT_NE(error.message.find(holder + ")"), std::string::npos) << error.message;
-        EXPECT_EQ(error.userInfo[kInUseFileKey].stringOr(""), path());
-        EXPECT_NE(error.userInfo[kInUseHolderKey].stringOr("").find(holder), std::string::npos);
+        const std::optional<HeldFile> held = heldFileOf(error);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->file, path());
+        ASSERT_EQ(held->holders.size(), 1u);
+        EXPECT_EQ(held->holders.front().process, other.pid());
+        EXPECT_EQ(held->holders.front().program, programOf(other.pid()));
         EXPECT_FALSE(file->isOpen());
 
         other.letGo();
         ASSERT_TRUE(file->open(&error)) << error.message;
         EXPECT_EQ(Context::createRoot(file)->count(FetchRequest("Workout")), 1u);
     }
+}
+
+// The other program lets go while the opening waits: it opens then, whatever the hold was, and
+// keeps every other program out from then on (in WAL again where the other had left a rollback
+// journal).
+TEST_F(StoreHolds, AHolderThatLetsGoWithinTheWaitIsWaitedForWhateverItsHold) {
+    static constexpr auto kLetGoAfter = std::chrono::milliseconds(250);
+    for (const Hold& hold : everyHold(copy())) {
+        SCOPED_TRACE(hold.what);
+        OtherProgram other(path(), hold.sql, true);
+        ASSERT_TRUE(holds(other));
+        auto file = newStore();
+        file->setLockWait(30);
+        const auto began = std::chrono::steady_clock::now();
+        std::thread lettingGo([&other] {
+            std::this_thread::sleep_for(kLetGoAfter);
+            other.letGo();
+        });
+        core::Error error;
+        const bool opened = file->open(&error);
+        const auto took = std::chrono::steady_clock::now() - began;
+        lettingGo.join();
+        ASSERT_TRUE(opened) << error.message;
+        // It could not have it before the other let go.
+        EXPECT_GE(took, kLetGoAfter);
+        EXPECT_LT(took, std::chrono::seconds(10));
+        EXPECT_EQ(Context::createRoot(file)->count(FetchRequest("Workout")), 1u);
+        EXPECT_EQ(storetest::RawDb(path()).text("PRAGMA journal_mode"), "wal");
+        EXPECT_EQ(statementOfAnotherProgram(path(), "SELECT count(*) FROM Workout"), SQLITE_BUSY);
+        file->close();
+    }
+}
+
+// Stores opened together (a launch's) wait for other programs once, all at the same time: each
+// held one fails at once while the free ones are had (so a program that comes during the wait
+// finds them taken), a holder that lets go within the wait is waited for, and after the one wait
+// every store still held is named with each program that holds it.
+TEST_F(StoreLocks, StoresOpenedTogetherAreWaitedForOnceAndEveryOneStillHeldIsNamed) {
+    std::vector<std::string> files;
+    std::vector<std::shared_ptr<PersistentStore>> stores;
+    for (const char* name : {"kept", "let-go", "two", "free"}) {
+        files.push_back(_dir.path() + "/" + name + ".sqlite");
+        auto earlier = PersistentStore::create(files.back(), storetest::testModel());
+        ASSERT_TRUE(earlier->open());
+        saveWorkout(earlier, 1);
+        earlier->close();
+        stores.push_back(PersistentStore::create(files.back(), storetest::testModel()));
+    }
+    // A writer in a rollback journal, kept; a reader that lets go during the wait; two programs
+    // that read, kept.
+    OtherProgram writer(files[0], "PRAGMA journal_mode=DELETE; BEGIN IMMEDIATE", true);
+    OtherProgram lettingGo(files[1], "BEGIN; SELECT count(*) FROM Workout", true);
+    OtherProgram reader(files[2], "BEGIN; SELECT count(*) FROM Workout", true);
+    OtherProgram shell(files[2], "SELECT count(*) FROM Workout", true);
+    for (const OtherProgram* other : {&writer, &lettingGo, &reader, &shell})
+        ASSERT_TRUE(other->answer() == SQLITE_ROW || other->answer() == SQLITE_DONE) << other->answer();
+
+    constexpr double kWait = 1.0;
+    const auto began = std::chrono::steady_clock::now();
+    OpeningTogether together(kWait);
+    for (size_t i = 0; i < stores.size(); ++i)
+        EXPECT_EQ(stores[i]->open(), i == 3) << files[i];
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500))
+        << "a held store waited on its own";
+    EXPECT_EQ(statementOfAnotherProgram(files[3], "BEGIN IMMEDIATE"), SQLITE_BUSY)
+        << "a program that came during the wait had the free store";
+    std::thread letGo([&lettingGo] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        lettingGo.letGo();
+    });
+    const std::vector<std::shared_ptr<PersistentStore>> held = together.wait();
+    const auto took = std::chrono::steady_clock::now() - began;
+    letGo.join();
+    EXPECT_GE(took, std::chrono::duration<double>(kWait));
+    EXPECT_LT(took, std::chrono::duration<double>(2 * kWait)) << "not one wait for all";
+    EXPECT_EQ(held, (std::vector<std::shared_ptr<PersistentStore>>{stores[0], stores[2]}));
+    EXPECT_TRUE(stores[1]->isOpen());
+    EXPECT_TRUE(stores[3]->isOpen());
+
+    const std::optional<HeldFile> kept = heldFileOf(stores[0]->lastError().value_or(core::Error()));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->file, files[0]);
+    ASSERT_EQ(kept->holders.size(), 1u);
+    EXPECT_EQ(kept->holders.front().process, writer.pid());
+    const std::optional<core::Error> twoError = stores[2]->lastError();
+    ASSERT_TRUE(twoError);
+    const std::optional<HeldFile> two = heldFileOf(*twoError);
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->file, files[2]);
+    std::set<int64_t> holders;
+    for (const auto& holder : two->holders)
+        holders.insert(holder.process);
+    EXPECT_EQ(holders, (std::set<int64_t>{reader.pid(), shell.pid()}));
+    EXPECT_NE(twoError->message.find(files[2] + " is in use by other programs (" + programOf(shell.pid()) +
+                                     ", process "),
+              std::string::npos)
+        << twoError->message;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
@@ -135,9 +136,10 @@ void ProcessHold::release(const FileKey& key) {
     if (descriptor >= 0) ::close(descriptor);
 }
 
-std::optional<ProcessHold::Holder> ProcessHold::holderOf(const std::string& path) {
+std::vector<ProcessHold::Holder> ProcessHold::holdersOf(const std::string& path) {
+    std::vector<Holder> holders;
     const std::optional<FileKey> file = keyOf(path);
-    if (!file) return std::nullopt;
+    if (!file) return holders;
     char self[64];
     std::snprintf(self, sizeof self, "%02x:%02x:%llu", major(file->first), minor(file->first),
                   static_cast<unsigned long long>(file->second));
@@ -145,20 +147,29 @@ std::optional<ProcessHold::Holder> ProcessHold::holderOf(const std::string& path
     std::ifstream locks("/proc/locks");
     std::string line;
     while (std::getline(locks, line)) {
-        // "1: POSIX  ADVISORY  READ 4242 08:02:1234567 128 128"; a waiter's line has "->".
+        // "1: POSIX  ADVISORY  READ 4242 08:02:1234567 128 128"; a waiter's line has "->". A
+        // process the system shows no number of (another namespace's) has 0 or -1.
         std::istringstream fields(line);
         std::string number, kind, mode, access, pid, inode;
         fields >> number >> kind >> mode >> access >> pid >> inode;
         if (kind == "->" || inode != self || pid == ourselves) continue;
-        if (pid.empty() || pid == "-1") return std::nullopt;
+        char* end = nullptr;
+        const long value = std::strtol(pid.c_str(), &end, 10);
+        const pid_t process = end != pid.c_str() && *end == '\0' && value > 0 ? static_cast<pid_t>(value) : 0;
+        // Each process once (those without a number as one).
+        if (std::any_of(holders.begin(), holders.end(),
+                        [&](const Holder& h) { return h.process == process; }))
+            continue;
         Holder holder;
-        std::ifstream comm("/proc/" + pid + "/comm");
-        std::getline(comm, holder.program);
-        holder.program = core::shown(holder.program);
-        holder.process = static_cast<pid_t>(std::stol(pid));
-        return holder;
+        holder.process = process;
+        if (process != 0) {
+            std::ifstream comm("/proc/" + std::to_string(process) + "/comm");
+            std::getline(comm, holder.program);
+            holder.program = core::shown(holder.program);
+        }
+        holders.push_back(std::move(holder));
     }
-    return std::nullopt;
+    return holders;
 }
 
 } // namespace store::detail

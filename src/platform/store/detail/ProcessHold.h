@@ -3,6 +3,7 @@
 #include <string>
 #include <sys/types.h>
 #include <utility>
+#include <vector>
 
 namespace store::detail {
 
@@ -36,14 +37,16 @@ public:
     // One store of the process no longer has the file open; the last one lets it go.
     static void release(const FileKey& key);
 
-    // Which other process holds a lock on the file, as the system's list of locks tells it (a
-    // descriptor opened and closed on the file to ask would drop this process's own locks):
-    // its program's name (empty when it cannot be read) and number; none when it cannot be told.
+    // The other processes that hold a lock on the file, as the system's list of locks tells it
+    // (a descriptor opened and closed on the file to ask would drop this process's own locks),
+    // each once, in the list's order: its program's name (empty when it cannot be read) and
+    // number (0 when the list does not tell it, for a process the system shows no number of).
+    // Empty when none does, or when the list cannot be read.
     struct Holder {
         std::string program;
         pid_t process = 0;
     };
-    static std::optional<Holder> holderOf(const std::string& path);
+    static std::vector<Holder> holdersOf(const std::string& path);
 };
 
 } // namespace store::detail

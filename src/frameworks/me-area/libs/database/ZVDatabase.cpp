@@ -86,20 +86,6 @@ bool ZVDatabase::isStoreOpenForDatabaseClass(const ZVDatabaseClass& cls) {
     return coordinator && coordinator->open();
 }
 
-std::optional<core::Error> ZVDatabase::storeHeldByAnotherProgram() {
-    std::vector<std::shared_ptr<store::PersistentStore>> stores;
-    {
-        std::lock_guard lock(registry().mutex);
-        for (const auto& [key, coordinator] : registry().coordinators)
-            if (coordinator) stores.push_back(coordinator);
-    }
-    for (const auto& coordinator : stores) {
-        std::optional<core::Error> error = coordinator->isOpen() ? std::nullopt : coordinator->lastError();
-        if (error && store::storeErrorCode(*error) == store::ErrorCode::InUse) return error;
-    }
-    return std::nullopt;
-}
-
 void ZVDatabase::tearDownAllStacks() {
     Registry& r = registry();
     std::map<std::string, std::shared_ptr<store::Context>> roots, mains;

@@ -49,11 +49,6 @@ public:
     // store can be neither found nor stored.
     static bool isStoreOpenForDatabaseClass(const ZVDatabaseClass& cls);
 
-    // Why the first store of the registry that another program holds could not be had (the
-    // store's InUse error, which names the file and the program); none while no store is held
-    // elsewhere. Asks no store to open again.
-    static std::optional<core::Error> storeHeldByAnotherProgram();
-
     // Where a store file of this name lives (see above); creates the application-support
     // subfolder when the file is not in the documents folder.
     static std::string sqliteFilePathForFileName(const std::string& fileName);
