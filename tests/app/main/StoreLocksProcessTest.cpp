@@ -397,7 +397,9 @@ TEST(StoreLocksProcess, StoresHeldInAnyWayAreWaitedForOnceAndEveryOneStillHeldIs
     std::optional<VirtualDisplay> display;
     if (fs::exists(VirtualDisplay::kXvfb) && fs::exists("/usr/bin/xdotool")) display.emplace();
     const bool withWindow = display && !display->name().empty();
-    if (display) EXPECT_TRUE(withWindow) << display->why();
+    if (display) {
+        EXPECT_TRUE(withWindow) << display->why();
+    }
     Scratch scratch;
     const std::string first = scratch / "first";
     Outcome made =

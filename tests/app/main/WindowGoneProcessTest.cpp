@@ -125,12 +125,13 @@ TEST(WindowGoneProcess, AWindowAnotherProgramDestroysEndsTheRunAsItsClosing) {
         for (size_t at = o.err.find(error); at != std::string::npos; at = o.err.find(error, at + 1))
             ++lines;
         EXPECT_EQ(lines, c.refusals > 0 ? kToldXErrors : 0) << o.err;
-        if (c.refusals > 0)
+        if (c.refusals > 0) {
             EXPECT_NE(o.err.find("rizare: " + display + " refused " +
                                  std::to_string(c.refusals - kToldXErrors) +
                                  " more requests of the window, not told one by one"),
                       std::string::npos)
                 << o.err;
+        }
         // None of the X library's own lines.
         EXPECT_EQ(o.err.find("X Error"), std::string::npos) << o.err;
         EXPECT_EQ(journalsIn(run.data), std::vector<std::string>{});

@@ -80,7 +80,9 @@ public:
     // Lets go of the index-th file.
     void letGo(size_t index) {
         const unsigned char byte = static_cast<unsigned char>(index);
-        if (_orders >= 0) EXPECT_EQ(::write(_orders, &byte, 1), 1);
+        if (_orders >= 0) {
+            EXPECT_EQ(::write(_orders, &byte, 1), 1);
+        }
     }
     void letGoOfAll() {
         if (_orders >= 0) ::close(std::exchange(_orders, -1));
@@ -234,7 +236,7 @@ TEST_F(StoreAtLaunchTest, AStoreAnotherProgramHoldsIsToldWithThatProgram) {
 // Support, after a first launch made them all; the application's first.
 std::vector<std::string> storesOf(const std::string& data) {
     std::vector<std::string> stores;
-    for (const std::string folder : {data + "/Documents", data + "/Library/Application Support/Rizare"}) {
+    for (const std::string& folder : {data + "/Documents", data + "/Library/Application Support/Rizare"}) {
         std::vector<std::string> found;
         std::error_code ec;
         for (const auto& item : std::filesystem::directory_iterator(folder, ec))
