@@ -70,8 +70,9 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayOrStopsAnsweringUnderAWorkoutKeepsI
             std::this_thread::sleep_for(std::chrono::seconds(2));
             return;
         }
-        EXPECT_TRUE(testsupport::waitWithoutTurning([&] { return rizare.waitsWithoutALimit().value_or(false); },
-                                                    "the window to wait on the display"));
+        EXPECT_TRUE(
+            testsupport::waitWithoutTurning([&] { return rizare.waitsWithoutALimit().value_or(false); },
+                                            "the window to wait on the display"));
     };
     using Display = VirtualDisplay;
     using Forwarding = StoppingDisplay;
@@ -147,68 +148,94 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayOrStopsAnsweringUnderAWorkoutKeepsI
     }
 }
 
-// Logs in through the login flow of a run on `display` (at scale 1) as a person does: Login on the
-// start screen, the address and the password typed into the form, and its Login pressed; done
-// once "Logging in..." shows over the form's fields (the login's request may wait behind others
-// for `service`, which answers none).
+// Logs in through the login flow of a run on `display` (at scale 1) as a person does, looking at
+// the window before each step: "I have an Account" on the start screen; once the form has slid in
+// and stands, a click into each field and its text typed there; and the form's Login pressed.
+// Done once "Logging in..." shows over the form's fields (the login's request may wait behind
+// others for the service, which answers none).
 ::testing::AssertionResult logInThroughTheWindow(const Scratch& scratch, const std::string& display,
                                                  const std::function<bool()>& ended) {
+    using Area = XDisplayClient::Area;
     XDisplayClient x(display);
     if (!x.connected()) return ::testing::AssertionFailure() << "no X client on " << display;
     XDisplayClient::WindowId rizare = 0;
-    const auto pixels = [&](uint32_t colour) {
+    const auto pixels = [&](uint32_t colour, std::optional<Area> area = std::nullopt) -> size_t {
         rizare = x.windowTitled("Rizare");
-        return rizare != 0 ? x.pixelsOfColour(rizare, colour) : 0;
+        if (rizare == 0) return 0;
+        return area ? x.pixelsOfColour(rizare, colour, *area) : x.pixelsOfColour(rizare, colour);
     };
     const auto act = [&](std::vector<std::string> command) {
         command.insert(command.begin(), {"xdotool", "mousemove", "--window", std::to_string(rizare)});
         std::string said;
         return runTool(scratch, command, {{"DISPLAY", display}}, &said) == 0;
     };
-    // The start screen's three buttons; then the form's two white fields.
-    if (auto on = testsupport::waitWithoutTurning(
-            [&] { return pixels(kLoginButtonsColour) > 25000 || ended(); }, "the login flow");
+    // Pressed again while the start screen stays: a press that does not take leaves it.
+    auto pressed = std::chrono::steady_clock::time_point();
+    const auto pressAgainAfter = [&](std::chrono::seconds wait, const std::vector<std::string>& press) {
+        if (std::chrono::steady_clock::now() - pressed < wait) return;
+        act(press);
+        pressed = std::chrono::steady_clock::now();
+    };
+    const auto onStartScreen = [&] { return pixels(kLoginButtonsColour) > 25000; };
+    if (auto on =
+            testsupport::waitWithoutTurning([&] { return onStartScreen() || ended(); }, "the login flow");
         !on || ended())
         return on;
-    // In place, not still sliding in: the white of its fields, labels and buttons centred where
-    // the form shows it. Login is pressed again while the start screen stays: on a busy machine
-    // a press now and then did not take.
-    const auto formInPlace = [&] {
-        if (pixels(0xffffff) < 15000) return false;
-        const std::optional<XDisplayClient::Point> centre = x.centreOfColour(rizare, 0xffffff);
-        return centre && std::abs(centre->x - 160) <= 3 && std::abs(centre->y - 270) <= 6;
+    // The form takes no click while it slides in, nor while the frame the window shows has it
+    // sliding. It stands once the status bar shows over it: the start screen hides the bar, which
+    // comes back as the slide ends, in the frame that shows the form in its place.
+    const Area statusBar{0, 0, 320, 20};
+    const auto formStands = [&] {
+        return pixels(kLoginButtonsColour) == 0 && pixels(0xffffff) > 15000 &&
+               pixels(0xffffff, statusBar) > 0;
     };
-    auto pressed = std::chrono::steady_clock::time_point();
     if (auto on = testsupport::waitWithoutTurning(
             [&] {
-                if (formInPlace() || ended()) return true;
-                if (pixels(kLoginButtonsColour) > 25000 &&
-                    std::chrono::steady_clock::now() - pressed > std::chrono::seconds(3)) {
-                    act({"160", "354", "click", "1"});
-                    pressed = std::chrono::steady_clock::now();
-                }
+                if (formStands() || ended()) return true;
+                if (onStartScreen()) pressAgainAfter(std::chrono::seconds(3), {"160", "354", "click", "1"});
                 return false;
             },
-            "the login form");
+            "the login form, standing with the status bar over it");
         !on || ended())
         return on;
-    if (!act({"160", "179", "click", "1", "type", "anna@example.com"}) ||
-        !act({"160", "245", "click", "1", "type", "correct horse"}))
-        return ::testing::AssertionFailure() << "xdotool";
-    // Login is pressed again while nothing shows over the form: on a busy machine a press now and
-    // then did not take.
+    // A field takes the typing once its cursor shows in it, and what is typed there moves the
+    // cursor past the text. The click is made again while no cursor shows: one that comes the
+    // moment the standing form's frame is put up may still go by the frame before it, which shows
+    // the form sliding (a person cannot click that fast; this test can).
+    constexpr uint32_t kCursorColour = 0x007aff;
+    const auto typeInto = [&](const Area field, const std::string& name,
+                              const std::string& text) -> ::testing::AssertionResult {
+        const std::string cx = std::to_string(field.x + field.width / 2);
+        const std::string cy = std::to_string(field.y + field.height / 2);
+        pressed = std::chrono::steady_clock::time_point();
+        if (auto on = testsupport::waitWithoutTurning(
+                [&] {
+                    if (pixels(kCursorColour, field) > 0 || ended()) return true;
+                    pressAgainAfter(std::chrono::seconds(2), {cx, cy, "click", "1"});
+                    return false;
+                },
+                "the cursor in the " + name + " field");
+            !on || ended())
+            return on;
+        const std::optional<XDisplayClient::Point> before = x.centreOfColour(rizare, kCursorColour);
+        if (!before) return ::testing::AssertionFailure() << "the cursor left the " << name << " field";
+        if (!act({cx, cy, "type", text})) return ::testing::AssertionFailure() << "xdotool";
+        // Both texts are wider than 40 pixels.
+        return testsupport::waitWithoutTurning(
+            [&] {
+                const std::optional<XDisplayClient::Point> now = x.centreOfColour(rizare, kCursorColour);
+                return (now && now->x > before->x + 40 && now->y == before->y) || ended();
+            },
+            "the text typed into the " + name + " field");
+    };
+    if (auto typed = typeInto({20, 162, 280, 34}, "address", "anna@example.com"); !typed || ended())
+        return typed;
+    if (auto typed = typeInto({20, 228, 280, 34}, "password", "correct horse"); !typed || ended())
+        return typed;
     const size_t fields = pixels(0xffffff);
-    pressed = std::chrono::steady_clock::time_point();
-    return testsupport::waitWithoutTurning(
-        [&] {
-            if (pixels(0xffffff) + 3000 < fields || ended()) return true;
-            if (std::chrono::steady_clock::now() - pressed > std::chrono::seconds(3)) {
-                act({"246", "458", "click", "1"});
-                pressed = std::chrono::steady_clock::now();
-            }
-            return false;
-        },
-        "\"Logging in...\" over the fields");
+    if (!act({"246", "458", "click", "1"})) return ::testing::AssertionFailure() << "xdotool";
+    return testsupport::waitWithoutTurning([&] { return pixels(0xffffff) + 3000 < fields || ended(); },
+                                           "\"Logging in...\" over the fields");
 }
 
 // The display goes away while requests wait for a web service that takes them and never answers
@@ -222,12 +249,7 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayWhileRequestsWaitEndsTheRunInOrder)
     // Before the end was mended, about one run in eight crashed.
     constexpr int kRuns = 9;
     enum Moment { CountDown, InASet, LoggingIn };
-    // The sanitizer build's window never took the press that opens the login form in this test
-    // (by hand it does): there the logins' runs train a set instead.
-    const auto moment = [](int run) {
-        const auto m = static_cast<Moment>(run % 3);
-        return m == LoggingIn && testsupport::kSanitizedBuild ? InASet : m;
-    };
+    const auto moment = [](int run) { return static_cast<Moment>(run % 3); };
     const char* const momentNames[] = {"count-down", "set", "logging in"};
     Scratch scratch;
     TrainedFolder trained(scratch);
@@ -245,8 +267,7 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayWhileRequestsWaitEndsTheRunInOrder)
                       [](VirtualDisplay& s, StoppingDisplay*, const Rizare&) { s.signal(SIGKILL); }, 0};
     std::vector<std::unique_ptr<WindowRun>> runs;
     for (int i = 0; i < kRuns; ++i) {
-        // (Typing reached the form through a forwarding only: the logins' displays are cut.)
-        auto run = std::make_unique<WindowRun>(moment(i) == LoggingIn || i % 2 ? cut : killed);
+        auto run = std::make_unique<WindowRun>(i % 2 ? cut : killed);
         ASSERT_FALSE(run->server.name().empty()) << run->server.why();
         run->display = run->server.name();
         if (run->c.forwarded) {
@@ -258,8 +279,9 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayWhileRequestsWaitEndsTheRunInOrder)
         run->data = trained.copy(name);
         // The account's workout starts with the choice of its level: it is left in the
         // count-down, the others train with the service's settings asked for meanwhile.
-        if (moment(i) == CountDown)
+        if (moment(i) == CountDown) {
             ASSERT_NO_FATAL_FAILURE(logInEarlier(run->data, ServiceKnowingAnna::anna()));
+        }
         run->rizare = std::make_unique<Rizare>(
             scratch, name,
             std::vector<std::string>{"--scale=1", "--trace=" + trained.trace(), "--data-dir", run->data},

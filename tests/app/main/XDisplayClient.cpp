@@ -116,6 +116,21 @@ size_t XDisplayClient::pixelsOfColour(WindowId window, uint32_t rgb) {
     return static_cast<size_t>(std::count(all.begin(), all.end(), rgb));
 }
 
+size_t XDisplayClient::pixelsOfColour(WindowId window, uint32_t rgb, const Area& area) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(_x->display, window, &attributes) || attributes.width <= 0) return 0;
+    const std::vector<uint32_t> all = pixels(window);
+    const size_t width = static_cast<size_t>(attributes.width);
+    size_t found = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const int x = static_cast<int>(i % width), y = static_cast<int>(i / width);
+        if (all[i] == rgb && x >= area.x && x < area.x + area.width && y >= area.y &&
+            y < area.y + area.height)
+            ++found;
+    }
+    return found;
+}
+
 size_t XDisplayClient::pixelCount(WindowId window) {
     return pixels(window).size();
 }

@@ -34,6 +34,12 @@ public:
     std::vector<WindowId> shownFromBottomToTop();
     // How many pixels of the window have the colour 0xRRGGBB; 0 while it is not shown.
     size_t pixelsOfColour(WindowId window, uint32_t rgb);
+    // A part of a window, in the window's coordinates.
+    struct Area {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // As above, of the pixels in that part of the window (a field, a bar).
+    size_t pixelsOfColour(WindowId window, uint32_t rgb, const Area& area);
     // How many pixels the window has; 0 while it is not shown.
     size_t pixelCount(WindowId window);
     // The centre of the pixels of the colour 0xRRGGBB in the window (a button of a colour of
