@@ -11,9 +11,6 @@ namespace store {
 
 namespace {
 
-// How often the wait looks whether a holder has let go.
-constexpr std::chrono::milliseconds kLookAgain(10);
-
 struct Noted {
     std::mutex mutex;
     bool active = false;
@@ -89,7 +86,7 @@ std::vector<std::shared_ptr<PersistentStore>> OpeningTogether::wait() {
         if (still.empty() || over) return still;
         const auto left = _deadline - std::chrono::steady_clock::now();
         if (left > std::chrono::steady_clock::duration::zero())
-            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kLookAgain));
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, detail::ProcessHold::kLookAgain));
     }
 }
 

@@ -33,8 +33,6 @@ namespace {
 
 // How long a store waits for a lock that another connection holds, at the opening as in a save.
 constexpr int kBusySeconds = 5;
-// How often an opening that waits for another program looks whether it has let go.
-constexpr std::chrono::milliseconds kLookAgain(10);
 
 struct StmtDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -664,7 +662,7 @@ bool PersistentStore::Impl::othersLetGo(std::chrono::steady_clock::time_point de
     for (;;) {
         const auto left = deadline - std::chrono::steady_clock::now();
         if (left <= std::chrono::steady_clock::duration::zero()) return false;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kLookAgain));
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, ProcessHold::kLookAgain));
         if (ProcessHold::holdersOf(path).empty()) return true;
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -47,6 +48,8 @@ public:
         pid_t process = 0;
     };
     static std::vector<Holder> holdersOf(const std::string& path);
+    // How often a wait for other processes looks whether they have let go.
+    static constexpr std::chrono::milliseconds kLookAgain{10};
 };
 
 } // namespace store::detail
