@@ -15,6 +15,8 @@
 #include <optional>
 #include <spawn.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -33,6 +35,20 @@ constexpr int kBoundSeconds = 10;
 constexpr int kStartSeconds = 30;
 
 // A session bus of the test's own, at a socket in the scratch folder.
+// Whether a connection to the socket at `path` is taken: its daemon listens. (The file is there
+// from the moment the daemon binds it, a little before.)
+bool listens(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path)) return false;
+    path.copy(address.sun_path, path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool taken = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return taken;
+}
+
 class SessionBus {
 public:
     SessionBus(const Scratch& scratch, const std::string& name)
@@ -56,7 +72,7 @@ public:
         if (posix_spawn(&_pid, kDaemon, &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         _up = _pid > 0 &&
-              testsupport::waitWithoutTurning([&] { return fs::exists(_socket); }, "the session bus");
+              testsupport::waitWithoutTurning([&] { return listens(_socket); }, "the session bus");
     }
     ~SessionBus() {
         if (_pid <= 0) return;
