@@ -268,8 +268,8 @@ enum class AnswerRead { Whole, Partial, Closed };
 // What a server answers first: a message of `header` bytes, the rest of whose length the header
 // tells (`restOf`), read whole (into *whole, when given; shorter when the server closed).
 template <typename RestOf>
-AnswerRead answers(int fd, const void* request, size_t size, Deadline deadline, size_t header,
-                   RestOf restOf, std::string* whole = nullptr) {
+AnswerRead answers(int fd, const void* request, size_t size, Deadline deadline, size_t header, RestOf restOf,
+                   std::string* whole = nullptr) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     if (::send(fd, request, size, MSG_NOSIGNAL) < 0 && errno != EAGAIN) return AnswerRead::Closed;
     std::vector<char> answer(header);

@@ -652,7 +652,8 @@ void WindowHost::handleEvent(const SDL_Event& e) {
     case SDL_SYSWMEVENT:
         // Destroyed while nothing is drawn, the window would never hear of it otherwise.
         if (!_sdl->gone && XErrors::destroys(&e, _sdl->xWindow)) {
-            _sdl->gone = "the window on " + DisplayWatch::displayName() + " is gone (another program destroyed it)";
+            _sdl->gone =
+                "the window on " + DisplayWatch::displayName() + " is gone (another program destroyed it)";
             stop();
         }
         break;
@@ -688,8 +689,9 @@ void WindowHost::actOnXErrors() {
 
 void WindowHost::tellUntoldXErrors() {
     if (xErrorsUntold == 0) return;
-    core::Console::error(core::format("rizare: %s refused %zu more requests of the window, not told one by one",
-                                      core::shown(DisplayWatch::displayName()).c_str(), xErrorsUntold));
+    core::Console::error(
+        core::format("rizare: %s refused %zu more requests of the window, not told one by one",
+                     core::shown(DisplayWatch::displayName()).c_str(), xErrorsUntold));
     xErrorsUntold = 0;
 }
 

@@ -86,7 +86,8 @@ std::vector<std::shared_ptr<PersistentStore>> OpeningTogether::wait() {
         if (still.empty() || over) return still;
         const auto left = _deadline - std::chrono::steady_clock::now();
         if (left > std::chrono::steady_clock::duration::zero())
-            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, detail::ProcessHold::kLookAgain));
+            std::this_thread::sleep_for(
+                std::min<std::chrono::steady_clock::duration>(left, detail::ProcessHold::kLookAgain));
     }
 }
 

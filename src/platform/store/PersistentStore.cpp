@@ -662,7 +662,8 @@ bool PersistentStore::Impl::othersLetGo(std::chrono::steady_clock::time_point de
     for (;;) {
         const auto left = deadline - std::chrono::steady_clock::now();
         if (left <= std::chrono::steady_clock::duration::zero()) return false;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, ProcessHold::kLookAgain));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(left, ProcessHold::kLookAgain));
         if (ProcessHold::holdersOf(path).empty()) return true;
     }
 }

@@ -71,8 +71,8 @@ public:
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (posix_spawn(&_pid, kDaemon, &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
         posix_spawn_file_actions_destroy(&actions);
-        _up = _pid > 0 &&
-              testsupport::waitWithoutTurning([&] { return listens(_socket); }, "the session bus");
+        _up =
+            _pid > 0 && testsupport::waitWithoutTurning([&] { return listens(_socket); }, "the session bus");
     }
     ~SessionBus() {
         if (_pid <= 0) return;
