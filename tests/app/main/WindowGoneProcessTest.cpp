@@ -81,7 +81,19 @@ TEST(WindowGoneProcess, AWindowAnotherProgramDestroysEndsTheRunAsItsClosing) {
                 scratch, run.server.name(), log, [&] { return run.rizare->ended(); }, c.repetitions);
             if (!run.trained) return;
             if (c.refusals > 0) {
-                run.forwarding->refuseRequests(c.refusals);
+                // The forwarding's errors name the request of the last message the server sent,
+                // which may be one it answered: the X library then keeps them as that answer's,
+                // and nobody reads them (a server's own error names a request it did not
+                // answer). Refused again until rizare tells them.
+                const auto told = [&] {
+                    return core::FileSystem::readFile(log).value_or("").find(
+                               "refused a request of the window") != std::string::npos;
+                };
+                for (int attempt = 0; attempt < 10 && !told() && !run.rizare->ended(); ++attempt) {
+                    run.forwarding->refuseRequests(c.refusals);
+                    (void)testsupport::waitWithoutTurning([&] { return told() || run.rizare->ended(); },
+                                                          "the refusals told", 3);
+                }
                 // Told, and the workout goes on counting.
                 const size_t counted = repetitionsCounted(log);
                 run.trained = testsupport::waitWithoutTurning(
