@@ -30,9 +30,43 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+#define RIZARE_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define RIZARE_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef RIZARE_THREAD_SANITIZER
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+#endif
+
 namespace host {
 
 namespace {
+
+// The watch looks at descriptors that other threads open and close meanwhile (which socket, who
+// is at its far end, what lies unread on it) and cuts some of them. A number it looks at may be
+// closed and given to another file by then: each look says which file it found, and a cut is made
+// only on the socket it found before. ThreadSanitizer, which counts a look at a descriptor against
+// its opening on another thread, is told not to count these looks.
+class LooksAtOthersDescriptors {
+public:
+#ifdef RIZARE_THREAD_SANITIZER
+    LooksAtOthersDescriptors() {
+        __tsan_ignore_thread_begin();
+    }
+    ~LooksAtOthersDescriptors() {
+        __tsan_ignore_thread_end();
+    }
+#else
+    LooksAtOthersDescriptors() {}
+    ~LooksAtOthersDescriptors() {}
+#endif
+    LooksAtOthersDescriptors(const LooksAtOthersDescriptors&) = delete;
+    LooksAtOthersDescriptors& operator=(const LooksAtOthersDescriptors&) = delete;
+};
 
 struct Watch {
     std::mutex mutex;
@@ -73,6 +107,7 @@ Watch& watch() {
 
 // Every socket of this process whose peer is `address`, as getpeername() gives it.
 void shutDownConnectionsTo(const sockaddr_storage& address, socklen_t length) {
+    const LooksAtOthersDescriptors looks;
     DIR* descriptors = ::opendir("/proc/self/fd");
     if (!descriptors) return;
     const int own = ::dirfd(descriptors);
@@ -105,7 +140,9 @@ long residentPages() {
     return std::sscanf(text, "%ld %ld", &total, &resident) == 2 ? resident : 0;
 }
 
-// The inodes of the process's sockets, each with a descriptor of it.
+// The inodes of the process's sockets, each with a descriptor of it. Read from the links the
+// system lists them by ("socket:[inode]"): the descriptors themselves, which other threads open
+// and close meanwhile, are not touched.
 std::map<ino_t, int> sockets() {
     std::map<ino_t, int> found;
     DIR* descriptors = ::opendir("/proc/self/fd");
@@ -115,9 +152,14 @@ std::map<ino_t, int> sockets() {
         char* end = nullptr;
         const long fd = std::strtol(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0' || fd == own) continue;
-        struct stat info {};
-        if (::fstat(static_cast<int>(fd), &info) == 0 && S_ISSOCK(info.st_mode))
-            found.emplace(info.st_ino, static_cast<int>(fd));
+        char link[64];
+        const ssize_t size = ::readlinkat(own, entry->d_name, link, sizeof link - 1);
+        if (size <= 0) continue;
+        link[size] = '\0';
+        unsigned long long inode = 0;
+        char close = 0;
+        if (std::sscanf(link, "socket:[%llu%c", &inode, &close) == 2 && close == ']')
+            found.emplace(static_cast<ino_t>(inode), static_cast<int>(fd));
     }
     ::closedir(descriptors);
     return found;
@@ -285,6 +327,7 @@ struct Sample {
 };
 
 Sample sample(const Opening& w) {
+    const LooksAtOthersDescriptors looks;
     Sample s;
     s.works = anotherThreadWorks();
     const long resident = residentPages();
@@ -400,6 +443,7 @@ void watchOpenings() {
                                 if (!before.count(child)) ::kill(child, SIGKILL);
                         } else {
                             // The same socket still: its descriptor may have been closed meanwhile.
+                            const LooksAtOthersDescriptors looks;
                             struct stat info {};
                             if (::fstat(s.service->second, &info) == 0 && info.st_ino == s.service->first)
                                 ::shutdown(s.service->second, SHUT_RDWR);

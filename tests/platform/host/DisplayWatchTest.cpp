@@ -188,6 +188,8 @@ TEST_F(DisplayWatchTest, AnOpeningThatGrowsPastItsMemoryBudgetEnds) {
     auto queued = std::make_unique<char[]>(size);
     for (size_t at = 0; at < size; at += 4096)
         queued[at] = 1;
+    // Kept: the memory is never read, and clang would leave out the allocation and its writes.
+    asm volatile("" : : "r"(queued.get()) : "memory");
     EXPECT_TRUE(connection.cutWithin(5000ms));
     EXPECT_TRUE(DisplayWatch::openingTimedOut());
     EXPECT_TRUE(DisplayWatch::openingSentTooMuch());
