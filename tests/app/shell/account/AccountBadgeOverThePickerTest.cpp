@@ -125,6 +125,16 @@ TEST_P(AccountBadgeOverThePickerTest, theBadgesScreenIsInFrontOfThePickersBoxAnd
     EXPECT_NE(hud().showing(), 0u);
     EXPECT_EQ(ui::Window::frontWindow(), delegate->window());
     advance(1.5);
+    // Shown whole (on a busy machine its fade-in may begin late): a screen still fading in takes
+    // no click.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            if (badgeScreen->view()->presentationAlpha() >= 1.0) return true;
+            advance(0.1);
+            return false;
+        },
+        "the new badge's screen shown whole"));
+    advance(0.2);
     click(badgeScreen->shareButton(), false);
     advance(BadgeDetailViewController::kSharePanelDuration + 0.2);
     EXPECT_EQ(badgeScreen->badgeShareViewBottomConstraint(), 0) << "Share did not take the click";
