@@ -395,8 +395,13 @@ bool RizareDemo::chooseLevel() {
         return chooseNextLevel(static_cast<int>(progress->level()));
     }
     // START TRAINING without a level opens the level chooser (a step before the tabs may have
-    // opened it already).
-    if (!findClass("LevelViewController") && !tapIdentifier("home.startTraining")) {
+    // opened it already). On a busy machine the home screen may take a while to offer it.
+    if (!findClass("LevelViewController") && !_driver->waitUntil(
+                                                 [&] {
+                                                     return findClass("LevelViewController") != nullptr ||
+                                                            tapIdentifier("home.startTraining");
+                                                 },
+                                                 10)) {
         note("  no START TRAINING button on the screen");
         return false;
     }

@@ -458,17 +458,23 @@ TEST(StoreLocksProcess, StoresHeldInAnyWayAreWaitedForOnceAndEveryOneStillHeldIs
                 std::vector<std::string>{"--headless", "--scale=1", "--data-dir", data[i], "--output",
                                          scratch / ("out" + std::to_string(i))}));
     }
-    // At 2 s the holders that let go do; at 3 s a program tries to write the account's store,
-    // free when the run started. The window is looked at every tenth of a second until its
-    // alert shows, and then its "Quit" is clicked.
+    // At 2 s the holders that let go do; from 3 s a program tries to write the account's store,
+    // free when the run started, until it is told the store is busy. The window is looked at every tenth of a
+    // second until its alert shows, and then its "Quit" is clicked.
     int takenDuringTheWait = -1;
+    double triedAt = 0;
     std::optional<XDisplayClient> x;
     if (withWindow) x.emplace(display->name());
     double lookedAt = 0, alertAfter = -1;
     std::string clicked;
     const std::vector<double> took = secondsUntilEachEnds(running, began, [&](double now) {
-        if (now >= 3 && takenDuringTheWait < 0)
+        // Tried again while it is free and the run goes on: on a busy machine the run may not
+        // have opened its stores yet.
+        if (now >= 3 && takenDuringTheWait != SQLITE_BUSY && now - triedAt >= 0.1 &&
+            !running[HoldTakenDuringTheWait]->ended()) {
+            triedAt = now;
             takenDuringTheWait = OwnHold(in(HoldTakenDuringTheWait, 1), "BEGIN IMMEDIATE").answer;
+        }
         if (now >= 2)
             for (const auto& hold : lettingGo)
                 hold->letGo();
