@@ -437,6 +437,8 @@ void watchOpenings() {
                         const auto told = w.serviceCut;
                         const std::set<pid_t> before = w.childrenBefore;
                         lock.unlock();
+                        // Told first: what waited on the service goes on once it is cut.
+                        if (told) told(what);
                         if (s.launcher) {
                             // Its end closes the pipe the bus library waits on.
                             for (const pid_t child : children())
@@ -448,7 +450,6 @@ void watchOpenings() {
                             if (::fstat(s.service->second, &info) == 0 && info.st_ino == s.service->first)
                                 ::shutdown(s.service->second, SHUT_RDWR);
                         }
-                        if (told) told(what);
                         lock.lock();
                     }
                 }

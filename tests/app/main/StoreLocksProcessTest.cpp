@@ -284,6 +284,21 @@ TEST(StoreHolder, HoldsItsStore) {
 
 // A hold of this test on a store: its own connection, which runs the statements and keeps what
 // they leave (a transaction, a read).
+// Whether another process holds a lock in SQLite's locking range of the store at `path`, as a
+// connection (or the application's hold) does: asked of the system, without taking one.
+bool lockedByAnother(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0x40000000; // SQLite's pending byte, then its reserved byte and shared range
+    range.l_len = 512;
+    const bool locked = ::fcntl(fd, F_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
 struct OwnHold {
     explicit OwnHold(const std::string& store, const std::string& sql) {
         answer = sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
@@ -458,8 +473,8 @@ TEST(StoreLocksProcess, StoresHeldInAnyWayAreWaitedForOnceAndEveryOneStillHeldIs
                 std::vector<std::string>{"--headless", "--scale=1", "--data-dir", data[i], "--output",
                                          scratch / ("out" + std::to_string(i))}));
     }
-    // At 2 s the holders that let go do; from 3 s a program tries to write the account's store,
-    // free when the run started, until it is told the store is busy. The window is looked at every tenth of a
+    // At 2 s the holders that let go do; from 3 s, once the run has it open, a program tries to
+    // write the account's store, free when the run started. The window is looked at every tenth of a
     // second until its alert shows, and then its "Quit" is clicked.
     int takenDuringTheWait = -1;
     double triedAt = 0;
@@ -468,12 +483,13 @@ TEST(StoreLocksProcess, StoresHeldInAnyWayAreWaitedForOnceAndEveryOneStillHeldIs
     double lookedAt = 0, alertAfter = -1;
     std::string clicked;
     const std::vector<double> took = secondsUntilEachEnds(running, began, [&](double now) {
-        // Tried again while it is free and the run goes on: on a busy machine the run may not
-        // have opened its stores yet.
-        if (now >= 3 && takenDuringTheWait != SQLITE_BUSY && now - triedAt >= 0.1 &&
+        // Tried once the run has it open: on a busy machine the run may not have opened its
+        // stores at 3 s yet (a try before would hold the store itself for a moment).
+        if (now >= 3 && takenDuringTheWait < 0 && now - triedAt >= 0.05 &&
             !running[HoldTakenDuringTheWait]->ended()) {
             triedAt = now;
-            takenDuringTheWait = OwnHold(in(HoldTakenDuringTheWait, 1), "BEGIN IMMEDIATE").answer;
+            if (lockedByAnother(in(HoldTakenDuringTheWait, 1)))
+                takenDuringTheWait = OwnHold(in(HoldTakenDuringTheWait, 1), "BEGIN IMMEDIATE").answer;
         }
         if (now >= 2)
             for (const auto& hold : lettingGo)
