@@ -284,16 +284,17 @@ TEST(StoreHolder, HoldsItsStore) {
 
 // A hold of this test on a store: its own connection, which runs the statements and keeps what
 // they leave (a transaction, a read).
-// Whether another process holds a lock in SQLite's locking range of the store at `path`, as a
-// connection (or the application's hold) does: asked of the system, without taking one.
+// Whether another process has the store at `path` as the application's own: its hold, SQLite's
+// shared range locked for writing (a connection that reads locks it for reading only). Asked of
+// the system, without taking a lock.
 bool lockedByAnother(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct flock range {};
-    range.l_type = F_WRLCK;
+    range.l_type = F_RDLCK;
     range.l_whence = SEEK_SET;
-    range.l_start = 0x40000000; // SQLite's pending byte, then its reserved byte and shared range
-    range.l_len = 512;
+    range.l_start = 0x40000002; // SQLite's shared range, after its pending and reserved bytes
+    range.l_len = 510;
     const bool locked = ::fcntl(fd, F_GETLK, &range) == 0 && range.l_type != F_UNLCK;
     ::close(fd);
     return locked;
@@ -393,9 +394,9 @@ std::vector<double> secondsUntilEachEnds(std::vector<std::unique_ptr<Rizare>>& r
     }
 }
 
-// Less than three waits of 5 seconds, one after the other, whatever the start costs the run on a
-// busy machine.
-constexpr double kNotOneWaitAStore = 14.0;
+// Less than three waits of 5 seconds, one after the other, which would take longer whatever the
+// start costs the run (on a busy machine, in the sanitizer build, up to 9 s).
+constexpr double kNotOneWaitAStore = 15.0;
 
 // The alert's box, and the blue of its button's title.
 constexpr uint32_t kAlertBox = 0xf8f8f8;
