@@ -394,9 +394,23 @@ std::vector<double> secondsUntilEachEnds(std::vector<std::unique_ptr<Rizare>>& r
     }
 }
 
-// Less than three waits of 5 seconds, one after the other, which would take longer whatever the
-// start costs the run (on a busy machine, in the sanitizer build, up to 9 s).
-constexpr double kNotOneWaitAStore = 15.0;
+// When a run's messages first named a store as held (the first try of each store comes before the
+// wait) and when its line named the data folder (after the wait), as seen from here; -1 until then.
+struct HeldLines {
+    double firstHeld = -1, folderNamed = -1;
+
+    void lookAt(const std::string& err, double now) {
+        if (folderNamed >= 0) return;
+        const std::string messages = core::FileSystem::readFile(err).value_or("");
+        if (firstHeld < 0 && messages.find(" is in use by ") != std::string::npos) firstHeld = now;
+        if (messages.find(" cannot be used: ") != std::string::npos) folderNamed = now;
+    }
+};
+
+// Less than two waits of 5 seconds after the first store was named: with a wait a store, the first
+// is named after its own wait, and two more follow. What the run's start costs (on a busy machine,
+// in the sanitizer build, up to 10 s) lies before.
+constexpr double kNotOneWaitAStore = 10.0;
 
 // The alert's box, and the blue of its button's title.
 constexpr uint32_t kAlertBox = 0xf8f8f8;
@@ -483,7 +497,10 @@ TEST(StoreLocksProcess, StoresHeldInAnyWayAreWaitedForOnceAndEveryOneStillHeldIs
     if (withWindow) x.emplace(display->name());
     double lookedAt = 0, alertAfter = -1;
     std::string clicked;
+    std::vector<HeldLines> lines(kRuns);
     const std::vector<double> took = secondsUntilEachEnds(running, began, [&](double now) {
+        for (int i = 0; i < kRuns; ++i)
+            lines[i].lookAt(scratch / ("run" + std::to_string(i) + ".err"), now);
         // Tried once the run has it open: on a busy machine the run may not have opened its
         // stores at 3 s yet (a try before would hold the store itself for a moment).
         if (now >= 3 && takenDuringTheWait < 0 && now - triedAt >= 0.05 &&
@@ -510,16 +527,19 @@ TEST(StoreLocksProcess, StoresHeldInAnyWayAreWaitedForOnceAndEveryOneStillHeldIs
     });
     EXPECT_EQ(takenDuringTheWait, SQLITE_BUSY) << "the store was not the run's during the wait";
     if (withWindow) {
-        // After the one wait, not before, nor one wait a store later (three stores: 15 s).
+        // After the one wait, not before, nor one wait a store later.
         EXPECT_GE(alertAfter, 5.0);
-        EXPECT_LT(alertAfter, kNotOneWaitAStore);
+        EXPECT_GE(lines[InTheWindow].firstHeld, 0);
+        EXPECT_LT(alertAfter - lines[InTheWindow].firstHeld, kNotOneWaitAStore);
         EXPECT_EQ(clicked.find("xdotool: "), std::string::npos) << clicked;
     }
 
     const std::string us = programOf(::getpid()) + ", process " + std::to_string(::getpid());
     const std::string byUs = "another program (" + us + ")";
     for (int i = 0; i < kRuns; ++i) {
-        SCOPED_TRACE("run " + std::to_string(i) + ", " + std::to_string(took[i]) + " s");
+        SCOPED_TRACE("run " + std::to_string(i) + ", " + std::to_string(took[i]) + " s, a store named at " +
+                     std::to_string(lines[i].firstHeld) + " s, the folder at " +
+                     std::to_string(lines[i].folderNamed) + " s");
         Outcome o = running[i]->wait();
         if (i == InTheWindow && !withWindow) continue;
         if (i == EveryStoreLetGo) {
@@ -532,7 +552,12 @@ TEST(StoreLocksProcess, StoresHeldInAnyWayAreWaitedForOnceAndEveryOneStillHeldIs
         EXPECT_TRUE(o.exited && o.status == 1) << o.out << o.err;
         // One wait of 5 seconds for all, not one a store.
         EXPECT_GE(took[i], 5.0);
-        EXPECT_LT(took[i], kNotOneWaitAStore);
+        if (i != InTheWindow) {
+            // (The window's alert tells it there.)
+            EXPECT_GE(lines[i].firstHeld, 0);
+            EXPECT_GE(lines[i].folderNamed, 0);
+            EXPECT_LT(lines[i].folderNamed - lines[i].firstHeld, kNotOneWaitAStore);
+        }
         std::vector<std::pair<std::string, std::string>> named;
         std::string close = "close that program";
         switch (i) {

@@ -6,6 +6,7 @@
 #include "app/shell/StartUpViewController.h"
 #include "core/Bundle.h"
 #include "core/FileSystem.h"
+#include "core/Log.h"
 #include "host/WindowInput.h"
 #include "store/PersistentStore.h"
 #include "ui/AutomationDriver.h"
@@ -18,9 +19,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -260,11 +264,33 @@ protected:
         stores = storesOf(dataRoot.path());
     }
 
-    // The launch, and how long it took.
-    std::chrono::duration<double> launchTimed() {
-        const auto began = std::chrono::steady_clock::now();
+    // The launch, how long it took, and how long it went on once a store was first logged as held
+    // (each store's first try, before the wait).
+    struct Launch {
+        double took = 0, afterFirstHeld = -1;
+    };
+    Launch launchTimed() {
+        using Clock = std::chrono::steady_clock;
+        const auto began = Clock::now();
+        auto firstHeld = std::make_shared<std::atomic<Clock::rep>>(-1);
+        std::shared_ptr<core::Log::Sink> previous = std::make_shared<core::Log::Sink>();
+        *previous = core::Log::setSink([firstHeld, previous](core::LogLevel level, const std::string& line) {
+            Clock::rep none = -1;
+            if (line.find(" is in use by ") != std::string::npos)
+                firstHeld->compare_exchange_strong(none, Clock::now().time_since_epoch().count());
+            if (*previous)
+                (*previous)(level, line);
+            else
+                std::fprintf(stderr, "%s\n", line.c_str());
+        });
         EXPECT_TRUE(device::Application::shared().finishLaunching());
-        return std::chrono::steady_clock::now() - began;
+        const auto ended = Clock::now();
+        core::Log::setSink(*previous);
+        Launch launch{std::chrono::duration<double>(ended - began).count()};
+        if (const Clock::rep at = firstHeld->load(); at >= 0)
+            launch.afterFirstHeld =
+                std::chrono::duration<double>(ended - Clock::time_point(Clock::duration(at))).count();
+        return launch;
     }
 
     std::vector<std::string> stores;
@@ -284,9 +310,11 @@ TEST_F(StoresHeldAtLaunchTest, StoresAnotherProgramHoldsAreWaitedForOnceAndEvery
     const std::string program = other.program() + ", process " + std::to_string(other.pid());
     constexpr double kWait = 1.0;
     delegate->setStoresHeldWait(kWait);
-    const auto took = launchTimed();
-    EXPECT_GE(took.count(), kWait);
-    EXPECT_LT(took.count(), 2 * kWait) << "one wait a store";
+    const Launch launch = launchTimed();
+    EXPECT_GE(launch.took, kWait);
+    // With a wait a store, the first would be logged after its own wait, and two more would follow.
+    EXPECT_GE(launch.afterFirstHeld, 0);
+    EXPECT_LT(launch.afterFirstHeld, 2 * kWait) << "one wait a store";
 
     ASSERT_TRUE(delegate->storeProblem());
     EXPECT_EQ(delegate->storeProblem()->folder, held[0]);
@@ -335,9 +363,9 @@ TEST_F(StoresHeldAtLaunchTest, StoresLetGoWithinTheWaitAreHadAndOnlyThoseStillHe
             other.letGo(1);
             if (!c.keepsTheLast) other.letGo(2);
         });
-        const auto took = launchTimed();
+        const double took = launchTimed().took;
         lettingGo.join();
-        EXPECT_GE(took.count(), 0.3);
+        EXPECT_GE(took, 0.3);
         if (c.keepsTheLast) {
             ASSERT_TRUE(delegate->storeProblem());
             EXPECT_EQ(delegate->storeProblem()->folder, stores[2]);
@@ -349,7 +377,7 @@ TEST_F(StoresHeldAtLaunchTest, StoresLetGoWithinTheWaitAreHadAndOnlyThoseStillHe
                                             "). Close that program, then start the application again.");
             ASSERT_NO_FATAL_FAILURE(quitEndsTheMainLoop(*alert));
         } else {
-            EXPECT_LT(took.count(), 10.0);
+            EXPECT_LT(took, 10.0);
             EXPECT_FALSE(delegate->storeProblem()) << delegate->storeProblem()->reason;
             runFor(2);
             EXPECT_FALSE(ui::AlertView::visibleAlert());
