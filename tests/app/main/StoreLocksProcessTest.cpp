@@ -11,6 +11,7 @@
 #include "VirtualDisplay.h"
 #include "XDisplayClient.h"
 
+#include "support/AnotherProgram.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -221,63 +222,26 @@ TEST(StoreLocksProcess, AStoreAnotherProgramHoldsAtTheStartIsNamedBeforeAnyTrain
 // Another program on a store, besides this test: the test run again as that program
 // (StoreHolder.HoldsItsStore), a process with a SQLite of its own. It runs its statements on
 // the store, says SQLite's answer, and keeps its connection as it is until it is let go.
-class HoldingProgram {
+class HoldingProgram : public testsupport::AnotherProgram {
 public:
-    HoldingProgram(const std::string& store, const std::string& sql) {
-        int answer[2], release[2];
-        if (::pipe2(answer, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0) return;
-        std::vector<std::string> env = environmentWith(
-            {{"STORE_HOLDER_PATH", store}, {"STORE_HOLDER_SQL", sql}, {"STORE_HOLDER_FDS", "3 4"}});
-        std::vector<char*> envp = nullEnded(env);
-        const int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        _pid = ::fork();
-        if (_pid == 0) {
-            ::dup2(devnull, 1);
-            ::dup2(devnull, 2);
-            ::dup2(answer[1], 3);
-            ::dup2(release[0], 4);
-            ::execle("/proc/self/exe", "holder", "--gtest_filter=StoreHolder.HoldsItsStore", nullptr,
-                     envp.data());
-            ::_exit(127);
-        }
-        ::close(devnull);
-        ::close(answer[1]);
-        ::close(release[0]);
-        _release = release[1];
-        unsigned char said = 0xff;
-        if (_pid > 0 && ::read(answer[0], &said, 1) == 1) _answer = said;
-        ::close(answer[0]);
-    }
-    ~HoldingProgram() { letGo(); }
-    HoldingProgram(const HoldingProgram&) = delete;
-    HoldingProgram& operator=(const HoldingProgram&) = delete;
-
-    void letGo() {
-        if (_release >= 0) ::close(std::exchange(_release, -1));
-        if (_pid > 0) ::waitpid(std::exchange(_pid, -1), nullptr, 0);
-    }
+    HoldingProgram(const std::string& store, const std::string& sql)
+        : AnotherProgram("holder", "StoreHolder.HoldsItsStore",
+                         {{"STORE_HOLDER_PATH", store}, {"STORE_HOLDER_SQL", sql}}) {}
     // Whether SQLite let it have what it asked for.
-    bool holds() const { return _answer == SQLITE_ROW || _answer == SQLITE_DONE; }
-    pid_t pid() const { return _pid; }
-
-private:
-    pid_t _pid = -1;
-    int _release = -1;
-    int _answer = -1;
+    bool holds() const { return answer() == SQLITE_ROW || answer() == SQLITE_DONE; }
 };
 
 TEST(StoreHolder, HoldsItsStore) {
     const char* path = std::getenv("STORE_HOLDER_PATH");
     const char* sql = std::getenv("STORE_HOLDER_SQL");
-    if (!path || !sql || !std::getenv("STORE_HOLDER_FDS")) GTEST_SKIP() << "runs only as another program";
+    if (!path || !sql) GTEST_SKIP() << "runs only as another program";
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    const unsigned char said = static_cast<unsigned char>(rc == SQLITE_OK ? SQLITE_DONE : rc & 0xff);
-    if (::write(3, &said, 1) != 1) ::_exit(1);
-    char nothing;
-    while (::read(4, &nothing, 1) > 0) {
-    }
+    if (!testsupport::AnotherProgram::tellTheTest(
+            static_cast<unsigned char>(rc == SQLITE_OK ? SQLITE_DONE : rc & 0xff)))
+        ::_exit(1);
+    testsupport::AnotherProgram::holdUntilLetGo();
     sqlite3_close_v2(db);
     ::_exit(0);
 }
@@ -369,12 +333,7 @@ const std::string kHolds[] = {
     return ::testing::AssertionSuccess();
 }
 
-// A process's program name as the system tells it.
-std::string programOf(pid_t pid) {
-    std::string name = core::FileSystem::readFile("/proc/" + std::to_string(pid) + "/comm").value_or("");
-    if (!name.empty() && name.back() == '\n') name.pop_back();
-    return name;
-}
+using testsupport::programOf;
 
 // How long each run took from the start until it ended, looked at every few milliseconds.
 std::vector<double> secondsUntilEachEnds(std::vector<std::unique_ptr<Rizare>>& running,

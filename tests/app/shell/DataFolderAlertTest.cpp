@@ -14,6 +14,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -22,6 +24,43 @@ protected:
     void TearDown() override {
         AppDelegateTest::TearDown();
         core::Locale::setPreferredLanguages(std::nullopt);
+    }
+
+    struct Expected {
+        std::string title, message, quit;
+        const char* picture;
+    };
+
+    // The alert `show` puts up in a window of its own, in `language` (`show` is given what "Quit"
+    // does): its title, its message and its one button, a picture of it, and "Quit", clicked as the
+    // window delivers a click, ends the run and takes the alert away.
+    void expectOnlyQuit(const char* language, const std::function<void(std::function<void()>)>& show,
+                        const Expected& expected) {
+        core::Locale::setPreferredLanguages(std::vector<std::string>{language});
+        auto window = ui::Window::create(ui::Screen::bounds());
+        window->setRootViewController(ui::ViewController::create());
+        window->makeKeyAndVisible();
+        bool quit = false;
+        show([&quit] { quit = true; });
+        runFor(1);
+
+        auto alert = ui::AlertView::visibleAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), expected.title);
+        EXPECT_EQ(alert->message(), expected.message);
+        ASSERT_EQ(alert->numberOfButtons(), 1);
+        EXPECT_EQ(alert->buttonTitleAtIndex(0), expected.quit);
+        ui::AutomationDriver driver(window);
+        const std::filesystem::path pictures = testsupport::pictureFolder("ui");
+        EXPECT_TRUE(driver.screenshot((pictures / (std::string(expected.picture) + ".png")).string(), 2.0));
+        const ui::Point at = driver.centerOf(*alert->buttonAtIndex(0));
+        host::Pointer pointer;
+        pointer.press(at);
+        pointer.release(at);
+        runFor(1);
+        EXPECT_TRUE(quit);
+        EXPECT_FALSE(ui::AlertView::visibleAlert());
+        window->setHidden(true);
     }
 };
 
@@ -53,28 +92,9 @@ TEST_F(DataFolderAlertTest, AFileInTheWayIsNamedWithItsReasonAndOnlyQuitFollows)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        core::Locale::setPreferredLanguages(std::vector<std::string>{c.language});
-        auto window = ui::Window::create(ui::Screen::bounds());
-        window->setRootViewController(ui::ViewController::create());
-        window->makeKeyAndVisible();
-        bool quit = false;
-        c.show(c.path, reason, [&quit] { quit = true; });
-        runFor(1);
-
-        auto alert = ui::AlertView::visibleAlert();
-        ASSERT_TRUE(alert);
-        EXPECT_EQ(alert->title(), c.title);
-        EXPECT_EQ(alert->message(), c.message);
-        ASSERT_EQ(alert->numberOfButtons(), 1);
-        EXPECT_EQ(alert->buttonTitleAtIndex(0), c.quit);
-        ui::AutomationDriver driver(window);
-        const std::filesystem::path pictures = testsupport::pictureFolder("ui");
-        EXPECT_TRUE(driver.screenshot((pictures / (std::string(c.picture) + ".png")).string(), 2.0));
-        ASSERT_TRUE(driver.tap(alert->buttonAtIndex(0)));
-        runFor(1);
-        EXPECT_TRUE(quit);
-        EXPECT_FALSE(ui::AlertView::visibleAlert());
-        window->setHidden(true);
+        expectOnlyQuit(c.language,
+                       [&](std::function<void()> quit) { c.show(c.path, reason, std::move(quit)); },
+                       {c.title, c.message, c.quit, c.picture});
     }
 }
 
@@ -145,31 +165,10 @@ TEST_F(DataFolderAlertTest, StoresOtherProgramsHoldAreEachNamedWithTheirPrograms
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picture);
-        core::Locale::setPreferredLanguages(std::vector<std::string>{c.language});
-        auto window = ui::Window::create(ui::Screen::bounds());
-        window->setRootViewController(ui::ViewController::create());
-        window->makeKeyAndVisible();
-        bool quit = false;
-        DataFolderAlert::showStoresInUse(c.held, [&quit] { quit = true; });
-        runFor(1);
-
-        auto alert = ui::AlertView::visibleAlert();
-        ASSERT_TRUE(alert);
-        EXPECT_EQ(alert->title(), c.title);
-        EXPECT_EQ(alert->message(), c.message);
-        ASSERT_EQ(alert->numberOfButtons(), 1);
-        EXPECT_EQ(alert->buttonTitleAtIndex(0), c.quit);
-        ui::AutomationDriver driver(window);
-        const std::filesystem::path pictures = testsupport::pictureFolder("ui");
-        EXPECT_TRUE(driver.screenshot((pictures / (std::string(c.picture) + ".png")).string(), 2.0));
-        const ui::Point at = driver.centerOf(*alert->buttonAtIndex(0));
-        host::Pointer pointer;
-        pointer.press(at);
-        pointer.release(at);
-        runFor(1);
-        EXPECT_TRUE(quit);
-        EXPECT_FALSE(ui::AlertView::visibleAlert());
-        window->setHidden(true);
+        expectOnlyQuit(
+            c.language,
+            [&](std::function<void()> quit) { DataFolderAlert::showStoresInUse(c.held, std::move(quit)); },
+            {c.title, c.message, c.quit, c.picture});
     }
 }
 

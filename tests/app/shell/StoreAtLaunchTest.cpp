@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "host/WindowInput.h"
 #include "store/PersistentStore.h"
+#include "support/AnotherProgram.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Button.h"
 
@@ -76,11 +77,7 @@ public:
     bool holding() const { return _holding; }
     pid_t pid() const { return _pid; }
     // Its program's name, as the system tells it.
-    std::string program() const {
-        std::string name = core::FileSystem::readFile("/proc/" + std::to_string(_pid) + "/comm").value_or("");
-        if (!name.empty() && name.back() == '\n') name.pop_back();
-        return name;
-    }
+    std::string program() const { return testsupport::programOf(_pid); }
     // Lets go of the index-th file.
     void letGo(size_t index) {
         const unsigned char byte = static_cast<unsigned char>(index);

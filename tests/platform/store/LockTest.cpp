@@ -7,20 +7,18 @@
 #include "StoreFixture.h"
 
 #include "store/OpeningTogether.h"
+#include "support/AnotherProgram.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 using namespace store;
 
@@ -56,60 +54,17 @@ bool lockedAgainstOthers(const std::string& file) {
 // (StoreOtherProgram.RunsItsStatement), a process of its own with a SQLite of its own. It runs
 // one statement at once (no wait for a lock), tells SQLite's answer (SQLITE_ROW, SQLITE_DONE,
 // SQLITE_BUSY...) and, when asked to hold, keeps its connection as it is until it is let go.
-class OtherProgram {
+class OtherProgram : public testsupport::AnotherProgram {
 public:
-    OtherProgram(const std::string& file, const std::string& sql, bool hold) {
-        int answer[2], release[2];
-        if (::pipe2(answer, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0) return;
-        std::vector<std::string> env;
-        std::vector<char*> envp = storetest::environmentFor(
-            {"STORE_OTHER_PATH=" + file, "STORE_OTHER_SQL=" + sql, "STORE_OTHER_ANSWER=3",
-             std::string("STORE_OTHER_HOLD=") + (hold ? "4" : "")},
-            &env);
-        const int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        _pid = ::fork();
-        if (_pid == 0) {
-            ::dup2(devnull, 1);
-            ::dup2(devnull, 2);
-            ::dup2(answer[1], 3);
-            ::dup2(release[0], 4);
-            ::execle("/proc/self/exe", "test_store", "--gtest_filter=StoreOtherProgram.RunsItsStatement",
-                     nullptr, envp.data());
-            ::_exit(127);
-        }
-        ::close(devnull);
-        ::close(answer[1]);
-        ::close(release[0]);
-        _release = release[1];
-        unsigned char said = 0;
-        if (_pid > 0 && ::read(answer[0], &said, 1) == 1) _answer = said;
-        ::close(answer[0]);
+    OtherProgram(const std::string& file, const std::string& sql, bool hold)
+        : AnotherProgram(
+              "test_store", "StoreOtherProgram.RunsItsStatement",
+              {{"STORE_OTHER_PATH", file}, {"STORE_OTHER_SQL", sql}, {"STORE_OTHER_HOLD", hold ? "1" : ""}}) {
         if (!hold) letGo();
     }
-    ~OtherProgram() { letGo(); }
-    void letGo() {
-        if (_release >= 0) ::close(_release);
-        _release = -1;
-        if (_pid > 0) ::waitpid(_pid, nullptr, 0);
-        _pid = -1;
-    }
-    // SQLite's answer to the statement; -1 when none came.
-    int answer() const { return _answer; }
-    pid_t pid() const { return _pid; }
-
-private:
-    pid_t _pid = -1;
-    int _release = -1;
-    int _answer = -1;
 };
 
-// A process's program name as the system tells it.
-std::string programOf(pid_t pid) {
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    return name;
-}
+using testsupport::programOf;
 
 int statementOfAnotherProgram(const std::string& file, const std::string& sql) {
     return OtherProgram(file, sql, false).answer();
@@ -148,12 +103,8 @@ TEST(StoreOtherProgram, RunsItsStatement) {
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) break;
         if (*rest) rc = SQLITE_OK;
     }
-    const unsigned char said = static_cast<unsigned char>(rc & 0xff);
-    if (::write(3, &said, 1) != 1) ::_exit(1);
-    char nothing;
-    if (*hold)
-        while (::read(4, &nothing, 1) > 0) {
-        }
+    if (!testsupport::AnotherProgram::tellTheTest(static_cast<unsigned char>(rc & 0xff))) ::_exit(1);
+    if (*hold) testsupport::AnotherProgram::holdUntilLetGo();
     if (backup) sqlite3_backup_finish(backup);
     sqlite3_close_v2(other);
     sqlite3_close_v2(db);
