@@ -305,7 +305,9 @@ TEST_F(StoresHeldAtLaunchTest, StoresAnotherProgramHoldsAreWaitedForOnceAndEvery
                           {held[2], LockingProgram::Hold::Reader}});
     ASSERT_TRUE(other.holding());
     const std::string program = other.program() + ", process " + std::to_string(other.pid());
-    constexpr double kWait = 1.0;
+    // Long enough that what the launch does after the wait (on a busy machine, in the sanitizer
+    // build, over a second) cannot make one wait look like two.
+    constexpr double kWait = 3.0;
     delegate->setStoresHeldWait(kWait);
     const Launch launch = launchTimed();
     EXPECT_GE(launch.took, kWait);
