@@ -4,6 +4,7 @@
 // rizare's own probe, to SDL's connection, or after the set-up to the first requests), is one of
 // them, told as such within its bound; a URL handed over then reaches no window.
 #include "RizareProcess.h"
+#include "UnopenableDisplays.h"
 #include "support/DisplayListener.h"
 #include "support/RefusingXServer.h"
 
@@ -16,6 +17,7 @@
 namespace {
 
 using namespace rizaretest;
+using Server = UnopenableDisplays::Server;
 
 // A demonstration takes seconds; a child still running after this shows a window somewhere.
 constexpr int kDemonstrationSeconds = 180;
@@ -96,84 +98,41 @@ TEST(DisplayProcess, ADisplayThatNeverAnswersIsToldWithinItsBound) {
         // SDL's): as DisplayListener::serveEach() takes them; nothing for a server that says
         // nothing at all.
         std::vector<std::string> answers;
-        enum class Server { XOverTCP, XLocal, Wayland } server = Server::XOverTCP;
+        Server server = Server::XOverTCP;
         // rizare URL: no demonstration plays, and the run ends with status 1 after the line.
         bool url = true;
         EnvironmentChanges environment = {};
     };
     const std::vector<Case> cases = {
         // It takes the connection and says nothing.
-        {"tcp", {}, Case::Server::XOverTCP, false},
-        {"local", {}, Case::Server::XLocal, false},
-        {"chosen", {}, Case::Server::XOverTCP, false, {{"SDL_VIDEODRIVER", "x11"}}},
-        {"wayland", {}, Case::Server::Wayland, false},
+        {"tcp", {}, Server::XOverTCP, false},
+        {"local", {}, Server::XLocal, false},
+        {"chosen", {}, Server::XOverTCP, false, {{"SDL_VIDEODRIVER", "x11"}}},
+        {"wayland", {}, Server::Wayland, false},
         {"url", {}},
         // It answers part of the opening, and then holds.
         {"one-byte", {"\x01"}},
         {"garbage", {std::string(14, '\xff')}},
         {"head-promising-more", {accepted.substr(0, 8)}},
-        {"local-one-byte", {"\x01"}, Case::Server::XLocal},
-        {"wayland-one-byte", {"\x02"}, Case::Server::Wayland},
+        {"local-one-byte", {"\x01"}, Server::XLocal},
+        {"wayland-one-byte", {"\x02"}, Server::Wayland},
         // It answers rizare's probe, and holds SDL's own connection; or takes every opening
         // and then answers no request (the X library's first round trips).
         {"sdl-held", {accepted}},
-        {"wayland-sdl-held", {registry}, Case::Server::Wayland},
-        {"set-up-held", {accepted, accepted, accepted, accepted}, Case::Server::XOverTCP, false},
+        {"wayland-sdl-held", {registry}, Server::Wayland},
+        {"set-up-held", {accepted, accepted, accepted, accepted}, Server::XOverTCP, false},
         {"set-up-held-url", {accepted, accepted, accepted, accepted}},
     };
     const std::string silent = "it did not answer within 10 seconds";
-    std::vector<std::unique_ptr<testsupport::DisplayListener>> servers;
-    std::vector<std::unique_ptr<Rizare>> running;
-    std::vector<std::string> told;
-    for (const Case& c : cases) {
-        auto server = std::make_unique<testsupport::DisplayListener>();
-        std::string display;
-        EnvironmentChanges environment = c.environment;
-        if (c.server == Case::Server::Wayland) {
-            ASSERT_TRUE(server->bindUnix(scratch / ("wayland-" + c.name), false));
-            environment.push_back({"WAYLAND_DISPLAY", "wayland-" + c.name});
-            environment.push_back({"XDG_RUNTIME_DIR", scratch.path()});
-            display = "the Wayland display \"wayland-" + c.name + "\"";
-        } else {
-            const int number =
-                c.server == Case::Server::XLocal ? server->bindX11Abstract() : server->bindX11OverTCP();
-            ASSERT_GE(number, 0);
-            const std::string name =
-                (c.server == Case::Server::XLocal ? ":" : "127.0.0.1:") + std::to_string(number);
-            environment.push_back({"DISPLAY", name});
-            display = "the X display \"" + name + "\"";
-        }
-        if (!c.answers.empty()) server->serveEach(c.answers);
-        const std::string line = display + " cannot be opened (" + silent + ")";
-        told.push_back(c.url ? "rizare: no rizare window runs on the data folder " +
-                                   scratch / (c.name + "-data") +
-                                   " to take the URL, and none can be opened: " + line
-                             : "rizare: " + line + "; playing the headless demonstration instead");
-        std::vector<std::string> args = {"--scale=1", "--output", scratch / c.name};
-        if (c.url) args = {"--data-dir", scratch / (c.name + "-data"), "mfpzelvorrizare://open"};
-        running.push_back(std::make_unique<Rizare>(scratch, c.name, args, Start{.environment = environment}));
-        servers.push_back(std::move(server));
-    }
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const Case& c = cases[i];
-        SCOPED_TRACE(c.name);
-        EXPECT_TRUE(testsupport::waitWithoutTurning(
-            [&] {
-                return core::FileSystem::readFile(scratch / (c.name + ".err")).value_or("").find(told[i]) !=
-                       std::string::npos;
+    UnopenableDisplays runs(scratch);
+    for (const Case& c : cases)
+        ASSERT_NO_FATAL_FAILURE(runs.start(
+            c.name, c.server, c.url, silent,
+            [&](testsupport::DisplayListener& server) {
+                if (!c.answers.empty()) server.serveEach(c.answers);
             },
-            "the display to be told as one that cannot be opened", kBoundSeconds + kStartSeconds))
-            << core::FileSystem::readFile(scratch / (c.name + ".err")).value_or("");
-        Outcome o = running[i]->wait(kDemonstrationSeconds);
-        EXPECT_NE(o.err.find(told[i]), std::string::npos) << o.err;
-        if (c.url) {
-            EXPECT_TRUE(o.exited && o.status == 1) << o.out << o.err;
-            continue;
-        }
-        EXPECT_TRUE(o.exited && o.status == 0) << o.out << o.err;
-        EXPECT_NE(report(scratch / c.name).find("steps not run: none"), std::string::npos)
-            << report(scratch / c.name);
-    }
+            c.environment));
+    runs.expectEachTold(kBoundSeconds + kStartSeconds, kDemonstrationSeconds);
 }
 
 // A server that refuses: every request once it has let the window's connections in (an error

@@ -5,6 +5,7 @@
 // sends events without end after a valid set-up is cut within the opening's bound, its memory
 // within the opening's budget. The demonstration plays, or `rizare URL` ends with status 1.
 #include "RizareProcess.h"
+#include "UnopenableDisplays.h"
 #include "support/DisplayListener.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ namespace {
 
 using namespace rizaretest;
 using testsupport::DisplayListener;
+using Server = UnopenableDisplays::Server;
 
 // A demonstration takes seconds; a child still running after this shows a window somewhere.
 constexpr int kDemonstrationSeconds = 180;
@@ -42,7 +44,7 @@ TEST(DisplayServerFaultsProcess, WhatADisplayServerSendsEndsInALineOfRizaresWith
     const std::string error = "invalid object 2";
     struct Case {
         std::string name;
-        enum class Server { Wayland, X } server = Server::Wayland;
+        Server server = Server::Wayland;
         // How the server answers its connections in turn (rizare's probe, then SDL's), as
         // DisplayListener::serveEach() takes them; none: it floods each one after a valid set-up.
         std::vector<std::string> answers;
@@ -58,97 +60,55 @@ TEST(DisplayServerFaultsProcess, WhatADisplayServerSendsEndsInALineOfRizaresWith
         const std::string flavour = url ? "-url" : "";
         // It takes the connection and closes it at once.
         cases.push_back(
-            {"wayland-hangs-up" + flavour, Case::Server::Wayland, {DisplayListener::kHangUp}, lost, url});
+            {"wayland-hangs-up" + flavour, Server::Wayland, {DisplayListener::kHangUp}, lost, url});
         // It answers the probe whole, and sends SDL's own connection a message shorter than the
         // head of any.
         cases.push_back({"wayland-short" + flavour,
-                         Case::Server::Wayland,
+                         Server::Wayland,
                          {registry, native32(2) + native32(4u << 16)},
                          lost,
                          url});
         // A valid set-up, then events without end.
-        cases.push_back({"x-floods" + flavour, Case::Server::X, {}, tooMuch, url});
+        cases.push_back({"x-floods" + flavour, Server::XOverTCP, {}, tooMuch, url});
     }
     // The probe answered, SDL's connection hung up on, or given an event without its arguments.
     cases.push_back(
-        {"wayland-sdl-hung-up", Case::Server::Wayland, {registry, DisplayListener::kHangUp}, lost, true});
-    cases.push_back({"wayland-short-event",
-                     Case::Server::Wayland,
-                     {registry, native32(2) + native32(8u << 16)},
-                     lost,
-                     true});
+        {"wayland-sdl-hung-up", Server::Wayland, {registry, DisplayListener::kHangUp}, lost, true});
+    cases.push_back(
+        {"wayland-short-event", Server::Wayland, {registry, native32(2) + native32(8u << 16)}, lost, true});
     // A compositor that ends the connection with an error, or lacks what the window needs.
     cases.push_back({"wayland-error",
-                     Case::Server::Wayland,
+                     Server::Wayland,
                      {native32(1) + native32(40u << 16) + native32(2) + native32(0) + native32(17) + error +
                       std::string(20 - error.size(), '\0')},
                      "it ended the connection with an error (invalid object 2)",
                      true});
     cases.push_back(
         {"wayland-no-seat",
-         Case::Server::Wayland,
+         Server::Wayland,
          {testsupport::waylandRegistryAnswer({"wl_compositor", "wl_shm", "wl_output", "xdg_wm_base"})},
          "it offers no wl_seat, which the window needs",
          true});
     // An X server that hangs up at once.
-    cases.push_back({"x-hangs-up", Case::Server::X, {DisplayListener::kHangUp}, lost, true});
+    cases.push_back({"x-hangs-up", Server::XOverTCP, {DisplayListener::kHangUp}, lost, true});
 
-    std::vector<std::unique_ptr<DisplayListener>> servers;
-    std::vector<std::unique_ptr<Rizare>> running;
-    std::vector<std::string> told;
-    for (const Case& c : cases) {
-        auto server = std::make_unique<DisplayListener>();
-        EnvironmentChanges environment;
-        std::string display;
-        if (c.server == Case::Server::Wayland) {
-            ASSERT_TRUE(server->bindUnix(scratch / ("wayland-" + c.name), false));
-            environment = {{"WAYLAND_DISPLAY", "wayland-" + c.name}, {"XDG_RUNTIME_DIR", scratch.path()}};
-            display = "the Wayland display \"wayland-" + c.name + "\"";
-        } else {
-            const int number = server->bindX11OverTCP();
-            ASSERT_GE(number, 0);
-            environment = {{"DISPLAY", "127.0.0.1:" + std::to_string(number)}};
-            display = "the X display \"127.0.0.1:" + std::to_string(number) + "\"";
-        }
-        if (c.answers.empty())
-            // KeymapNotify, the one event without a sequence number.
-            server->floodEach(testsupport::xSetupAccepted(), std::string(1, '\x0b') + std::string(31, '\0'));
-        else
-            server->serveEach(c.answers);
-        const std::string line = display + " cannot be opened (" + c.why + ")";
-        told.push_back(c.url ? "rizare: no rizare window runs on the data folder " +
-                                   scratch / (c.name + "-data") +
-                                   " to take the URL, and none can be opened: " + line
-                             : "rizare: " + line + "; playing the headless demonstration instead");
-        std::vector<std::string> args = {"--scale=1", "--output", scratch / c.name};
-        if (c.url) args = {"--data-dir", scratch / (c.name + "-data"), "mfpzelvorrizare://open"};
-        running.push_back(std::make_unique<Rizare>(scratch, c.name, args, Start{.environment = environment}));
-        servers.push_back(std::move(server));
-    }
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const Case& c = cases[i];
-        SCOPED_TRACE(c.name);
-        EXPECT_TRUE(testsupport::waitWithoutTurning(
-            [&] {
-                return core::FileSystem::readFile(scratch / (c.name + ".err")).value_or("").find(told[i]) !=
-                       std::string::npos;
-            },
-            "the display to be told as one that cannot be opened", kBoundSeconds + kStartSeconds))
-            << core::FileSystem::readFile(scratch / (c.name + ".err")).value_or("");
-        Outcome o = running[i]->wait(kDemonstrationSeconds);
-        EXPECT_NE(o.err.find(told[i]), std::string::npos) << o.err;
-        if (c.url) {
-            EXPECT_TRUE(o.exited && o.status == 1) << o.exited << " " << o.status << "\n" << o.out << o.err;
-            // The run ends at the line: its largest size is the opening's.
-            if (c.answers.empty() && !kSanitizedBuild) {
-                EXPECT_LE(o.peakResidentKiB, kOpeningBudgetKiB + kBeforeTheOpeningKiB);
-            }
-            continue;
-        }
-        EXPECT_TRUE(o.exited && o.status == 0) << o.exited << " " << o.status << "\n" << o.out << o.err;
-        EXPECT_NE(report(scratch / c.name).find("steps not run: none"), std::string::npos)
-            << report(scratch / c.name);
-    }
+    UnopenableDisplays runs(scratch);
+    for (const Case& c : cases)
+        ASSERT_NO_FATAL_FAILURE(runs.start(c.name, c.server, c.url, c.why, [&](DisplayListener& server) {
+            if (c.answers.empty())
+                // KeymapNotify, the one event without a sequence number.
+                server.floodEach(testsupport::xSetupAccepted(),
+                                 std::string(1, '\x0b') + std::string(31, '\0'));
+            else
+                server.serveEach(c.answers);
+        }));
+    runs.expectEachTold(kBoundSeconds + kStartSeconds, kDemonstrationSeconds,
+                        [&](const std::string& name, bool url, const Outcome& o) {
+                            // A run that ends at the line grows no larger than the opening lets it.
+                            if (url && name.rfind("x-floods", 0) == 0 && !kSanitizedBuild) {
+                                EXPECT_LE(o.peakResidentKiB, kOpeningBudgetKiB + kBeforeTheOpeningKiB);
+                            }
+                        });
 }
 
 } // namespace
