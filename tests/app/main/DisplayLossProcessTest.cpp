@@ -40,17 +40,11 @@ struct Case {
     int signal;
 };
 
-// A run with its own server (and forwarding), trained up to the third repetition on a thread of
-// its own, where the display's fate then comes.
-struct WindowRun {
-    explicit WindowRun(const Case& c)
+// A run trained up to the third repetition, where the display's fate then comes.
+struct LosingRun : WindowRun {
+    explicit LosingRun(const Case& c)
         : c(c) {}
     const Case& c;
-    VirtualDisplay server;
-    std::unique_ptr<StoppingDisplay> forwarding;
-    std::string display, data;
-    std::unique_ptr<Rizare> rizare;
-    ::testing::AssertionResult trained = ::testing::AssertionFailure();
 };
 
 TEST(DisplayLossProcess, ADisplayThatGoesAwayOrStopsAnsweringUnderAWorkoutKeepsIt) {
@@ -86,21 +80,12 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayOrStopsAnsweringUnderAWorkoutKeepsI
     Scratch scratch;
     TrainedFolder trained(scratch);
     ASSERT_TRUE(trained.made());
-    std::vector<std::unique_ptr<WindowRun>> runs;
+    std::vector<std::unique_ptr<LosingRun>> runs;
     for (const Case& c : cases) {
-        auto run = std::make_unique<WindowRun>(c);
-        ASSERT_FALSE(run->server.name().empty()) << run->server.why();
-        run->display = run->server.name();
-        if (c.forwarded) {
-            run->forwarding = std::make_unique<StoppingDisplay>(run->server.name());
-            ASSERT_FALSE(run->forwarding->name().empty()) << "no free port for the forwarding";
-            run->display = run->forwarding->name();
-        }
+        auto run = std::make_unique<LosingRun>(c);
+        ASSERT_NO_FATAL_FAILURE(run->reach(c.forwarded));
         run->data = trained.copy(c.name);
-        run->rizare = std::make_unique<Rizare>(
-            scratch, c.name,
-            std::vector<std::string>{"--scale=1", "--trace=" + trained.trace(), "--data-dir", run->data},
-            windowOn(run->display));
+        run->start(scratch, trained, c.name);
         runs.push_back(std::move(run));
     }
     std::vector<std::thread> pressing;
@@ -265,16 +250,10 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayWhileRequestsWaitEndsTheRunInOrder)
     const Case cut{"cut", true, [](VirtualDisplay&, StoppingDisplay* f, const Rizare&) { f->cutOff(); }, 0};
     const Case killed{"killed", false,
                       [](VirtualDisplay& s, StoppingDisplay*, const Rizare&) { s.signal(SIGKILL); }, 0};
-    std::vector<std::unique_ptr<WindowRun>> runs;
+    std::vector<std::unique_ptr<LosingRun>> runs;
     for (int i = 0; i < kRuns; ++i) {
-        auto run = std::make_unique<WindowRun>(i % 2 ? cut : killed);
-        ASSERT_FALSE(run->server.name().empty()) << run->server.why();
-        run->display = run->server.name();
-        if (run->c.forwarded) {
-            run->forwarding = std::make_unique<StoppingDisplay>(run->server.name());
-            ASSERT_FALSE(run->forwarding->name().empty()) << "no free port for the forwarding";
-            run->display = run->forwarding->name();
-        }
+        auto run = std::make_unique<LosingRun>(i % 2 ? cut : killed);
+        ASSERT_NO_FATAL_FAILURE(run->reach(run->c.forwarded));
         const std::string name = "run" + std::to_string(i);
         run->data = trained.copy(name);
         // The account's workout starts with the choice of its level: it is left in the
@@ -282,10 +261,7 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayWhileRequestsWaitEndsTheRunInOrder)
         if (moment(i) == CountDown) {
             ASSERT_NO_FATAL_FAILURE(logInEarlier(run->data, ServiceKnowingAnna::anna()));
         }
-        run->rizare = std::make_unique<Rizare>(
-            scratch, name,
-            std::vector<std::string>{"--scale=1", "--trace=" + trained.trace(), "--data-dir", run->data},
-            windowOn(run->display, {{"RIZARE_CONFIG", config}}));
+        run->start(scratch, trained, name, {{"RIZARE_CONFIG", config}});
         runs.push_back(std::move(run));
     }
     std::vector<std::thread> pressing;
@@ -303,7 +279,7 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayWhileRequestsWaitEndsTheRunInOrder)
     for (std::thread& t : pressing)
         t.join();
     for (int i = 0; i < kRuns; ++i) {
-        WindowRun& run = *runs[i];
+        LosingRun& run = *runs[i];
         SCOPED_TRACE("run " + std::to_string(i) + ", " + run.c.name + ", " + momentNames[moment(i)]);
         EXPECT_TRUE(run.trained);
         if (!run.trained) continue;

@@ -316,7 +316,7 @@ TEST(TerminalProcess, ATerminalThatClosesUnderTheShellKeepsTheDemonstrationsWork
 }
 
 // A window run from the shell, trained in up to the third repetition on a thread of its own.
-struct WindowRun {
+struct TerminalRun {
     std::string name;
     // Ctrl-Z typed first: the job is stopped when the terminal closes.
     bool stopped;
@@ -333,9 +333,9 @@ TEST(TerminalProcess, ATerminalThatClosesUnderTheShellKeepsTheWindowsWorkout) {
     Scratch scratch;
     TrainedFolder trained(scratch);
     ASSERT_TRUE(trained.made());
-    std::vector<std::unique_ptr<WindowRun>> runs;
+    std::vector<std::unique_ptr<TerminalRun>> runs;
     for (bool stopped : {false, true}) {
-        auto run = std::make_unique<WindowRun>();
+        auto run = std::make_unique<TerminalRun>();
         run->name = stopped ? "ctrl-z" : "running";
         run->stopped = stopped;
         ASSERT_FALSE(run->server.name().empty()) << run->server.why();

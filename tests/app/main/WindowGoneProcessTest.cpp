@@ -21,15 +21,6 @@ namespace {
 
 using namespace rizaretest;
 
-// A run on a server of its own, through a forwarding, trained on a thread of its own.
-struct WindowRun {
-    VirtualDisplay server;
-    std::unique_ptr<StoppingDisplay> forwarding;
-    std::string display, data;
-    std::unique_ptr<Rizare> rizare;
-    ::testing::AssertionResult trained = ::testing::AssertionFailure();
-};
-
 // Another program destroys the window (xdotool windowclose, an XDestroyWindow) or kills its
 // connection (xdotool windowkill), in a set or in the count-down: the run ends as when the window
 // closes, the workout kept and every store one file, with a line of rizare's and status 1. Errors
@@ -58,15 +49,9 @@ TEST(WindowGoneProcess, AWindowAnotherProgramDestroysEndsTheRunAsItsClosing) {
     std::vector<std::unique_ptr<WindowRun>> runs;
     for (const Destroyed& c : cases) {
         auto run = std::make_unique<WindowRun>();
-        ASSERT_FALSE(run->server.name().empty()) << run->server.why();
-        run->forwarding = std::make_unique<StoppingDisplay>(run->server.name());
-        ASSERT_FALSE(run->forwarding->name().empty()) << "no free port for the forwarding";
-        run->display = run->forwarding->name();
+        ASSERT_NO_FATAL_FAILURE(run->reach(true));
         run->data = trained.copy(c.name);
-        run->rizare = std::make_unique<Rizare>(
-            scratch, c.name,
-            std::vector<std::string>{"--scale=1", "--trace=" + trained.trace(), "--data-dir", run->data},
-            windowOn(run->display));
+        run->start(scratch, trained, c.name);
         runs.push_back(std::move(run));
     }
     std::vector<std::thread> pressing;

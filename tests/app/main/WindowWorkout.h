@@ -6,7 +6,9 @@
 // a person presses it (xdotool); the repetitions counted are read from the log, where each
 // sounds a beep logged as the clip played.
 #include "RizareProcess.h"
+#include "StoppingDisplay.h"
 #include "StoredWorkouts.h"
+#include "VirtualDisplay.h"
 #include "XDisplayClient.h"
 
 #include "core/FileSystem.h"
@@ -14,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace rizaretest {
 
@@ -45,6 +49,35 @@ public:
 private:
     const Scratch& _scratch;
     bool _made = false;
+};
+
+// A run with an X server of its own, reached straight or through a forwarding of the test's own
+// (StoppingDisplay), on a copy of the trained folder, trained in the window on a thread of the
+// test's (side by side with the others).
+struct WindowRun {
+    VirtualDisplay server;
+    std::unique_ptr<StoppingDisplay> forwarding;
+    std::string display, data;
+    std::unique_ptr<Rizare> rizare;
+    ::testing::AssertionResult trained = ::testing::AssertionFailure();
+
+    // The display the run is to use: the server's, or a forwarding's to it.
+    void reach(bool forwarded) {
+        ASSERT_FALSE(server.name().empty()) << server.why();
+        display = server.name();
+        if (!forwarded) return;
+        forwarding = std::make_unique<StoppingDisplay>(server.name());
+        ASSERT_FALSE(forwarding->name().empty()) << "no free port for the forwarding";
+        display = forwarding->name();
+    }
+    // rizare as `name` on the display and the data folder, fed the trained day's trace.
+    void start(const Scratch& scratch, const TrainedFolder& trained, const std::string& name,
+               const EnvironmentChanges& environment = {}) {
+        rizare = std::make_unique<Rizare>(
+            scratch, name,
+            std::vector<std::string>{"--scale=1", "--trace=" + trained.trace(), "--data-dir", data},
+            windowOn(display, environment));
+    }
 };
 
 // The yellow of the login flow's buttons and of the Workout tab's, and the Workout tab's
