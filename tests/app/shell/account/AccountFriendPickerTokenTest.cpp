@@ -6,6 +6,7 @@
 // Leaderboard tab's invite button with one taken back during the run. Cancel on that page says
 // the friends could not be loaded, and the next try asks the page again instead of sending the
 // refused token. Clicks go as the window sends them (host::Pointer, the wheel).
+#include "ScreensOverTheBox.h"
 #include "app/shell/AccountFixture.h"
 
 #include "app/shell/LevelButtonViewController.h"
@@ -36,10 +37,10 @@ nlohmann::json friendNamed(const std::string& id, const std::string& first, cons
     return {{"id", id}, {"name", first + " " + last}, {"first_name", first}, {"last_name", last}};
 }
 
-class AccountFriendPickerTokenTest : public AccountFacebookTest {
+class AccountFriendPickerTokenTest : public ScreensOverTheBoxTest {
 protected:
     void SetUp() override {
-        AccountFacebookTest::SetUp();
+        ScreensOverTheBoxTest::SetUp();
         if (repeatSkipped()) return;
         network.setConsent(fakesocial::FakeSocialNetwork::Consent::Redirect);
         network.setFriends(
@@ -62,28 +63,6 @@ protected:
         return core::Json::parse(*text).value_or(core::Value())["token"].stringOr(std::string());
     }
 
-    // Anna logged in at an earlier run: the tabs, the level chooser of the launch's sync answered.
-    void launchLoggedIn() {
-        storeLoggedInAccount(kAnnaPassword);
-        launchApp();
-        runFor(3);
-        auto tabs = delegate->tabBarController();
-        ASSERT_EQ(delegate->window()->rootViewController(), tabs);
-        if (auto chooser = std::dynamic_pointer_cast<LevelViewController>(tabs->presentedViewController()))
-            click(chooser->levelButtons().front()->button());
-        ASSERT_FALSE(tabs->presentedViewController());
-    }
-
-    void clickAt(ui::Point at) {
-        host::Pointer pointer;
-        pointer.press(at);
-        pointer.release(at);
-        runFor(0.5);
-    }
-    void click(const std::shared_ptr<ui::View>& view) {
-        ASSERT_TRUE(view) << driver->dump();
-        clickAt(driver->centerOf(*view));
-    }
     // A click on the link of the login page with that text, where the page shows it.
     void clickLink(const std::string& text) {
         auto page = loginPage();
@@ -98,31 +77,6 @@ protected:
         auto area = page->webView()->frameOfLink(text);
         ASSERT_TRUE(area) << "no link " << text;
         clickAt(page->webView()->convertPointToView({area->midX(), area->midY()}, nullptr));
-    }
-    // The button that shows the bar item.
-    std::shared_ptr<ui::View> barButton(const std::shared_ptr<ui::BarButtonItem>& item) const {
-        auto found = driver->findAll([&](const ui::View& v) {
-            auto* button = dynamic_cast<const ui::BarButton*>(&v);
-            return item && button && button->item() == item;
-        });
-        return found.empty() ? nullptr : found.front();
-    }
-
-    // Settings from the Workout home's bar, and its row "Invite friends via Facebook", scrolled
-    // to with the wheel.
-    void inviteFromSettings() {
-        auto home = std::dynamic_pointer_cast<MainViewController>(delegate->mainController());
-        ASSERT_TRUE(home);
-        click(barButton(home->navigationItem()->rightBarButtonItem()));
-        runFor(1);
-        std::shared_ptr<ui::View> row;
-        for (int notch = 0; notch < 20 && !row; ++notch) {
-            row = driver->findByText("Invite friends via Facebook");
-            if (row && !ui::Screen::bounds().contains(driver->centerOf(*row))) row = nullptr;
-            if (!row) host::scrollWheel({160, 300}, {0, host::kWheelNotch});
-        }
-        ASSERT_TRUE(row) << driver->dump();
-        click(row);
     }
     // The Leaderboard tab, and its invite button once the landing page has loaded.
     void inviteFromTheLeaderboard() {

@@ -43,7 +43,7 @@ protected:
             core::RunLoop::main().runPending();
     }
     void click(const std::shared_ptr<ui::View>& view, bool moveOn = true) {
-        ASSERT_TRUE(view);
+        ASSERT_TRUE(view) << driver->dump();
         clickAt(driver->centerOf(*view), moveOn);
     }
     // A click on the link of the page with that text, where the page shows it.
@@ -76,10 +76,9 @@ protected:
         ASSERT_FALSE(tabs->presentedViewController());
     }
 
-    // Settings from the Workout home's bar; its row "Invite friends via Facebook", scrolled to
-    // with the wheel; Allow on the network's page: the picker asks for the friends, and shows
-    // its box while they do not come.
-    void openTheFriendPicker() {
+    // Settings from the Workout home's bar, and its row "Invite friends via Facebook", scrolled
+    // to with the wheel.
+    void inviteFromSettings() {
         auto home = std::dynamic_pointer_cast<MainViewController>(delegate->mainController());
         ASSERT_TRUE(home);
         click(barButton(home->navigationItem()->rightBarButtonItem()));
@@ -92,6 +91,12 @@ protected:
         }
         ASSERT_TRUE(row) << driver->dump();
         click(row);
+    }
+
+    // Invite from Settings, and Allow on the network's page: the picker asks for the friends, and
+    // shows its box while they do not come.
+    void openTheFriendPicker() {
+        ASSERT_NO_FATAL_FAILURE(inviteFromSettings());
         ASSERT_NO_FATAL_FAILURE(clickLink(loginPage(), "Allow", false));
         ASSERT_TRUE(testsupport::waitUntil(
             [&] {
