@@ -25,6 +25,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -119,18 +120,26 @@ protected:
         EXPECT_EQ(delegate->storeProblem()->folder, documents());
         EXPECT_NE(delegate->storeProblem()->reason.find(reason), std::string::npos)
             << delegate->storeProblem()->reason;
+        expectOnlyTheAlertAndQuit("Your data cannot be kept", [&](const std::string& message) {
+            EXPECT_EQ(message, "The folder " + documents() + " cannot be used (" +
+                                   delegate->storeProblem()->reason +
+                                   "). Start the application with a folder it can write to.");
+        });
+    }
+
+    // The launch stopped at the stores: no start-up screen, no tabs, only the alert with `title`
+    // (its message as `expectMessage` expects it) and "Quit" alone, which ends the main loop.
+    void expectOnlyTheAlertAndQuit(const std::string& title,
+                                   const std::function<void(const std::string&)>& expectMessage) {
         runFor(2);
         EXPECT_FALSE(
             std::dynamic_pointer_cast<StartUpViewController>(delegate->window()->rootViewController()));
         EXPECT_FALSE(delegate->didSetupTabBar());
         EXPECT_FALSE(delegate->mainController());
-
         auto alert = ui::AlertView::visibleAlert();
         ASSERT_TRUE(alert);
-        EXPECT_EQ(alert->title(), "Your data cannot be kept");
-        EXPECT_EQ(alert->message(), "The folder " + documents() + " cannot be used (" +
-                                        delegate->storeProblem()->reason +
-                                        "). Start the application with a folder it can write to.");
+        EXPECT_EQ(alert->title(), title);
+        expectMessage(alert->message());
         ASSERT_EQ(alert->numberOfButtons(), 1);
         EXPECT_EQ(alert->buttonTitleAtIndex(0), "Quit");
         ASSERT_NO_FATAL_FAILURE(quitEndsTheMainLoop(*alert));
@@ -216,20 +225,12 @@ TEST_F(StoreAtLaunchTest, AStoreAnotherProgramHoldsIsToldWithThatProgram) {
     const std::string holder = "process " + std::to_string(otherPid) + ")";
     EXPECT_NE(delegate->storeProblem()->reason.find(holder), std::string::npos)
         << delegate->storeProblem()->reason;
-    runFor(2);
-    EXPECT_FALSE(std::dynamic_pointer_cast<StartUpViewController>(delegate->window()->rootViewController()));
-    EXPECT_FALSE(delegate->didSetupTabBar());
-    auto alert = ui::AlertView::visibleAlert();
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->title(), "Your data is in use");
-    EXPECT_EQ(alert->message().rfind("The file " + store + " is in use by another program (", 0), 0u)
-        << alert->message();
-    EXPECT_NE(alert->message().find(holder + ". Close that program, then start the application again."),
-              std::string::npos)
-        << alert->message();
-    ASSERT_EQ(alert->numberOfButtons(), 1);
-    EXPECT_EQ(alert->buttonTitleAtIndex(0), "Quit");
-    ASSERT_NO_FATAL_FAILURE(quitEndsTheMainLoop(*alert));
+    ASSERT_NO_FATAL_FAILURE(expectOnlyTheAlertAndQuit("Your data is in use", [&](const std::string& message) {
+        EXPECT_EQ(message.rfind("The file " + store + " is in use by another program (", 0), 0u) << message;
+        EXPECT_NE(message.find(holder + ". Close that program, then start the application again."),
+                  std::string::npos)
+            << message;
+    }));
     EXPECT_EQ(core::FileSystem::readFile(store), before);
 }
 
@@ -322,18 +323,11 @@ TEST_F(StoresHeldAtLaunchTest, StoresAnotherProgramHoldsAreWaitedForOnceAndEvery
                                                     program + "); " + held[2] +
                                                     ": it is in use by another program (" + program +
                                                     "); close that program, then start again");
-    runFor(2);
-    EXPECT_FALSE(std::dynamic_pointer_cast<StartUpViewController>(delegate->window()->rootViewController()));
-    EXPECT_FALSE(delegate->didSetupTabBar());
-    auto alert = ui::AlertView::visibleAlert();
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->title(), "Your data is in use");
-    EXPECT_EQ(alert->message(), "These files are in use by another program (" + program + "):\n\n\u2022 " +
-                                    held[0] + "\n\u2022 " + held[1] + "\n\u2022 " + held[2] +
-                                    "\n\nClose that program, then start the application again.");
-    ASSERT_EQ(alert->numberOfButtons(), 1);
-    EXPECT_EQ(alert->buttonTitleAtIndex(0), "Quit");
-    ASSERT_NO_FATAL_FAILURE(quitEndsTheMainLoop(*alert));
+    ASSERT_NO_FATAL_FAILURE(expectOnlyTheAlertAndQuit("Your data is in use", [&](const std::string& message) {
+        EXPECT_EQ(message, "These files are in use by another program (" + program + "):\n\n\u2022 " +
+                               held[0] + "\n\u2022 " + held[1] + "\n\u2022 " + held[2] +
+                               "\n\nClose that program, then start the application again.");
+    }));
 }
 
 // The program lets go of stores while the launch waits: those are had, and only the ones still
@@ -368,13 +362,11 @@ TEST_F(StoresHeldAtLaunchTest, StoresLetGoWithinTheWaitAreHadAndOnlyThoseStillHe
         if (c.keepsTheLast) {
             ASSERT_TRUE(delegate->storeProblem());
             EXPECT_EQ(delegate->storeProblem()->folder, stores[2]);
-            runFor(2);
-            auto alert = ui::AlertView::visibleAlert();
-            ASSERT_TRUE(alert);
-            EXPECT_EQ(alert->message(), "The file " + stores[2] + " is in use by another program (" +
-                                            program +
-                                            "). Close that program, then start the application again.");
-            ASSERT_NO_FATAL_FAILURE(quitEndsTheMainLoop(*alert));
+            ASSERT_NO_FATAL_FAILURE(
+                expectOnlyTheAlertAndQuit("Your data is in use", [&](const std::string& message) {
+                    EXPECT_EQ(message, "The file " + stores[2] + " is in use by another program (" + program +
+                                           "). Close that program, then start the application again.");
+                }));
         } else {
             EXPECT_LT(took, 10.0);
             EXPECT_FALSE(delegate->storeProblem()) << delegate->storeProblem()->reason;
