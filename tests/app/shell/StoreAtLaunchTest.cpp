@@ -307,8 +307,8 @@ TEST_F(StoresHeldAtLaunchTest, StoresAnotherProgramHoldsAreWaitedForOnceAndEvery
     ASSERT_TRUE(other.holding());
     const std::string program = other.program() + ", process " + std::to_string(other.pid());
     // Long enough that what the launch does after the wait (on a busy machine, in the sanitizer
-    // build, over a second) cannot make one wait look like two.
-    constexpr double kWait = 3.0;
+    // build, up to 3 s) cannot make one wait look like two.
+    constexpr double kWait = 5.0;
     delegate->setStoresHeldWait(kWait);
     const Launch launch = launchTimed();
     EXPECT_GE(launch.took, kWait);
