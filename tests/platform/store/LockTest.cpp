@@ -332,7 +332,8 @@ TEST_F(StoreLocks, StoresOpenedTogetherAreWaitedForOnceAndEveryOneStillHeldIsNam
     OpeningTogether together(kWait);
     for (size_t i = 0; i < stores.size(); ++i)
         EXPECT_EQ(stores[i]->open(), i == 3) << files[i];
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(500))
+    // A store that waited on its own would have taken the whole wait.
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::duration<double>(kWait))
         << "a held store waited on its own";
     EXPECT_EQ(statementOfAnotherProgram(files[3], "BEGIN IMMEDIATE"), SQLITE_BUSY)
         << "a program that came during the wait had the free store";
