@@ -17,6 +17,8 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,6 +88,29 @@ int press(const std::string& display, XDisplayClient::WindowId window, XDisplayC
     return std::system(command.c_str());
 }
 
+// Anna, logged in at an earlier run, launches the window on the display: the service lets the
+// launch log in again and then drops the session, and answers the app's settings with a challenge.
+// `more` adds what else the service does before the window starts.
+struct RefusedLaunch {
+    Scratch scratch;
+    ServiceKnowingAnna known;
+    std::unique_ptr<Rizare> window;
+
+    void start(const std::string& display, const std::function<void(fakews::FakeWebService&)>& more = {}) {
+        known.service.refuseSessions(fakews::SessionRefusal::DroppedAfterLogin);
+        known.service.addFault(fakews::Fault::challenge("/settings/apps"));
+        if (more) more(known.service);
+        const std::string data = scratch / "data", config = scratch / "config.json";
+        ASSERT_TRUE(core::FileSystem::writeAtomically(config, known.config()));
+        logInEarlier(data, ServiceKnowingAnna::anna());
+        window = std::make_unique<Rizare>(
+            scratch, "window", std::vector<std::string>{},
+            windowOn(display, {{"RIZARE_DATA_DIR", data}, {"RIZARE_CONFIG", config}}));
+    }
+    // What the window said so far.
+    std::string messages() const { return core::FileSystem::readFile(scratch / "window.err").value_or(""); }
+};
+
 struct Launch {
     const char* name;
     // The logins of the refused calls wait until the tabs have come.
@@ -105,20 +130,13 @@ TEST(RefusedLoginProcess, TheLaunchEndsInTheLoginFlowWithItsAlertWhateverComesFi
                                {"refusal after the tabs", true}};
     for (const Launch& launch : launches) {
         SCOPED_TRACE(launch.name);
-        Scratch scratch;
-        const std::string data = scratch / "data";
-        ServiceKnowingAnna known;
-        fakews::FakeWebService& service = known.service;
-        service.refuseSessions(fakews::SessionRefusal::DroppedAfterLogin);
-        service.addFault(fakews::Fault::challenge("/settings/apps"));
-        if (launch.refusalAfterTheTabs) service.addFault(fakews::Fault::hold("/auth/login"), 100);
-        const std::string config = scratch / "config.json";
-        ASSERT_TRUE(core::FileSystem::writeAtomically(config, known.config()));
-        logInEarlier(data, ServiceKnowingAnna::anna());
-        auto messages = [&] { return core::FileSystem::readFile(scratch / "window.err").value_or(""); };
-
-        Rizare window(scratch, "window", {},
-                      windowOn(display.name(), {{"RIZARE_DATA_DIR", data}, {"RIZARE_CONFIG", config}}));
+        RefusedLaunch refused;
+        ASSERT_NO_FATAL_FAILURE(refused.start(display.name(), [&](fakews::FakeWebService& service) {
+            if (launch.refusalAfterTheTabs) service.addFault(fakews::Fault::hold("/auth/login"), 100);
+        }));
+        fakews::FakeWebService& service = refused.known.service;
+        Rizare& window = *refused.window;
+        const auto messages = [&] { return refused.messages(); };
         XDisplayClient x(display.name());
         ASSERT_TRUE(x.connected());
         ASSERT_TRUE(
@@ -188,17 +206,10 @@ TEST(RefusedLoginProcess, APressRightAfterOKIsTheFadingAlertsNotTheButtonsBeneat
         bool pressedWhileDrawn = false;
         for (int launch = 1; launch <= 3 && !pressedWhileDrawn; ++launch) {
             SCOPED_TRACE("launch " + std::to_string(launch));
-            Scratch scratch;
-            const std::string data = scratch / "data";
-            ServiceKnowingAnna known;
-            known.service.refuseSessions(fakews::SessionRefusal::DroppedAfterLogin);
-            known.service.addFault(fakews::Fault::challenge("/settings/apps"));
-            const std::string config = scratch / "config.json";
-            ASSERT_TRUE(core::FileSystem::writeAtomically(config, known.config()));
-            logInEarlier(data, ServiceKnowingAnna::anna());
-            auto messages = [&] { return core::FileSystem::readFile(scratch / "window.err").value_or(""); };
-            Rizare window(scratch, "window", {},
-                          windowOn(display.name(), {{"RIZARE_DATA_DIR", data}, {"RIZARE_CONFIG", config}}));
+            RefusedLaunch refused;
+            ASSERT_NO_FATAL_FAILURE(refused.start(display.name()));
+            Rizare& window = *refused.window;
+            const auto messages = [&] { return refused.messages(); };
             XDisplayClient x(display.name());
             ASSERT_TRUE(x.connected());
             ASSERT_TRUE(testsupport::waitUntil([&] { return alertOverTheLoginFlow(x) || window.ended(); },
