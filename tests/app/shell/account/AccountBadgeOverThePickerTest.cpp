@@ -101,16 +101,20 @@ TEST_P(AccountBadgeOverThePickerTest, theBadgesScreenIsInFrontOfThePickersBoxAnd
     ASSERT_TRUE(shownPicker);
 
     // The window minimised and restored: the picker's box stays, and the badge sync that the
-    // return brings awards a badge.
+    // return brings awards a badge. Its answer is held until the box has been looked at: how
+    // soon it comes is the service's, not the test's.
     awardABadgeAtTheNextSync(*records);
+    service->addFault(fakews::Fault::hold("/users/gamification/sync"));
     auto& application = device::Application::shared();
     application.resignActive();
     application.enterBackground();
     application.enterForeground();
     application.becomeActive();
-    core::RunLoop::main().runPending();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return service->heldAnswerCount() == 1; }, "the badge sync"));
     EXPECT_TRUE(hud().isVisible()) << "restoring the window took the picker's box down";
     EXPECT_EQ(hud().text(), "Loading Friends...");
+    EXPECT_FALSE(delegate->badgeDetailViewController());
+    service->releaseHeldAnswers();
     ASSERT_TRUE(testsupport::waitUntil(
         [&] {
             advance(0.1);
