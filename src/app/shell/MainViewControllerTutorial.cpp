@@ -9,6 +9,11 @@
 #include "ui/Window.h"
 
 void MainViewController::showTutorialBefore(const std::shared_ptr<WorkoutViewController>& screen) {
+    // One tutorial at a time: the one shown, or fading out on its way to its workout, is the
+    // one this start meant.
+    if (_tutorialController && _tutorialController->viewIfLoaded() &&
+        _tutorialController->viewIfLoaded()->window())
+        return;
     _tutorialController = TutorialViewController::loadFromNib();
     auto weak = weakAs<MainViewController>();
     _tutorialController->setOkButtonBlock([weak, screen] {

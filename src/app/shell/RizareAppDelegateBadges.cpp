@@ -60,28 +60,23 @@ void RizareAppDelegate::meModuleDisplayNewBadgesViewControllerWithNewBadges(
         controller->endAppearanceTransition();
         controller->didMoveToParentViewController(root.get());
     };
-    if (DeviceUtils::isIPad()) {
-        view->setFrame(kTabletOverlayFrame);
-        root->addChildViewController(controller);
-        controller->beginAppearanceTransition(true, true);
-        view->setAlpha(0);
-        root->view()->addSubview(view);
-        ui::View::animate(
-            kTabletFadeDuration, [view] { view->setAlpha(1); }, finish);
-        return;
-    }
+    // Over everything the window shows now, on either device: a screen presented over the
+    // tabs (Settings, a picker over it) or a popover must not hide the badge, nor take its
+    // clicks. In a clear container laid on the window, as screens put up later are; on the
+    // tablet at its own frame.
+    const bool tablet = DeviceUtils::isIPad();
     auto container = ui::View::create(mainWindow->bounds());
     container->setBackgroundColor(ui::Color::clearColor());
     container->setOpaque(false);
     container->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     mainWindow->addSubview(container);
     _badgeDetailContainerView = container;
-    view->setFrame(ui::Rect{{0, 0}, container->bounds().size});
+    view->setFrame(tablet ? kTabletOverlayFrame : ui::Rect{{0, 0}, container->bounds().size});
     controller->beginAppearanceTransition(true, true);
     view->setAlpha(0);
     container->addSubview(view);
     ui::View::animate(
-        kPhoneFadeDuration, [view] { view->setAlpha(1); }, finish);
+        tablet ? kTabletFadeDuration : kPhoneFadeDuration, [view] { view->setAlpha(1); }, finish);
 }
 
 void RizareAppDelegate::badgeDetailViewControllerDidFinished(BadgeDetailViewController& controller) {
@@ -93,6 +88,8 @@ void RizareAppDelegate::badgeDetailViewControllerDidFinished(BadgeDetailViewCont
     if (DeviceUtils::isIPad()) {
         overlay->view()->removeFromSuperview();
         overlay->removeFromParentViewController();
+        if (_badgeDetailContainerView) _badgeDetailContainerView->removeFromSuperview();
+        _badgeDetailContainerView.reset();
     } else {
         auto container = _badgeDetailContainerView;
         std::weak_ptr<RizareAppDelegate> weakSelf = shared_from_this();

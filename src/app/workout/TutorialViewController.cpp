@@ -87,11 +87,12 @@ void TutorialViewController::showInView(const std::shared_ptr<ui::View>& host) {
 
 void TutorialViewController::dismiss(const std::shared_ptr<ui::Object>& sender) {
     (void)sender;
+    if (_dismissing) return;
+    _dismissing = true;
     auto overlay = view();
     ui::View::animate(
         kFadeDuration, [overlay] { overlay->setAlpha(0); },
-        [weak = weakAs<TutorialViewController>(), overlay](bool finished) {
-            if (!finished) return;
+        [weak = weakAs<TutorialViewController>(), overlay](bool) {
             overlay->removeFromSuperview();
             auto self = weak.lock();
             if (!self || !self->_okButtonBlock) return;
@@ -100,4 +101,10 @@ void TutorialViewController::dismiss(const std::shared_ptr<ui::Object>& sender) 
             self.reset();
             block();
         });
+}
+
+bool TutorialViewController::accessibilityPerformEscape() {
+    if (!viewIfLoaded() || !viewIfLoaded()->window()) return false;
+    dismiss(nullptr);
+    return true;
 }

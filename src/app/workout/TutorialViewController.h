@@ -31,7 +31,10 @@ public:
     void setOkButtonBlock(std::function<void()> block) { _okButtonBlock = std::move(block); }
 
     void showInView(const std::shared_ptr<ui::View>& view);
+    // Once: a second "OK" while the overlay fades out changes nothing.
     void dismiss(const std::shared_ptr<ui::Object>& sender);
+    // Escape is "OK": the overlay's way out from the keyboard.
+    bool accessibilityPerformEscape() override;
 
     const std::shared_ptr<ui::View>& panelView() const { return _panelView; }
     const std::shared_ptr<ui::ImageView>& panelImageView() const { return _panelImageView; }
@@ -51,4 +54,5 @@ private:
     std::shared_ptr<ui::Label> _descriptionLabel;
     std::shared_ptr<ui::Button> _okButton;
     std::weak_ptr<ZVHairlineView> _separatorView;
+    bool _dismissing = false;
 };

@@ -92,6 +92,9 @@ bool AutomationDriver::tapAt(Point p) {
     Point local = p - w->frame().origin;
     if (!w->hitTest(local)) return false;
     w->sendTouch(TouchPhase::Began, local);
+    // The window dropped it (the second click of a burst that the first one's screen does not
+    // take).
+    if (!w->isTracking()) return false;
     settle();
     w->sendTouch(TouchPhase::Ended, local);
     settle();

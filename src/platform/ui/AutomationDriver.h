@@ -33,7 +33,8 @@ public:
         return index < all.size() ? std::dynamic_pointer_cast<T>(all[index]) : nullptr;
     }
 
-    // Taps the view's centre; false when something else is hit there (or nothing).
+    // Taps the view's centre; false when something else is hit there (or nothing), or when the
+    // window drops the tap (the second tap of a burst, see Window::kBurstInterval).
     bool tap(const std::shared_ptr<View>& view);
     bool tapAt(Point windowPoint);
     // A finger from one window point to another in `steps` moves over `duration` seconds.

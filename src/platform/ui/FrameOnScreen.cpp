@@ -31,7 +31,8 @@ FrameOnScreen FrameOnScreen::capture() {
     for (const auto& window : Window::visibleWindows()) {
         // As Window::windowAt takes them: one drawn, or fading, that takes touches.
         if (!window->isUserInteractionEnabled() || !window->layer()->isDrawnNow()) continue;
-        frame._windows.push_back({window, window->windowLevel(), window->drawingOrder(), window->frame()});
+        frame._windows.push_back({window, window->windowLevel(), window->drawingOrder(), window->frame(),
+                                  window->coversMovingNow()});
         collectMoving(window->layer(), frame._moving);
     }
     return frame;
@@ -58,6 +59,24 @@ bool FrameOnScreen::windowShownAt(Point screenPoint, std::shared_ptr<Window>& wi
         return true;
     }
     return false;
+}
+
+bool FrameOnScreen::showsCoverMovingAt(const Window& window, Point point) {
+    const auto& frame = onScreen();
+    if (!frame) return false;
+    return std::any_of(frame->_windows.begin(), frame->_windows.end(), [&](const ShownWindow& shown) {
+        return shown.window.lock().get() == &window &&
+               std::any_of(shown.movingCovers.begin(), shown.movingCovers.end(),
+                           [&point](const Rect& area) { return area.contains(point); });
+    });
+}
+
+bool FrameOnScreen::showsCoverMoving(const Window& window) {
+    const auto& frame = onScreen();
+    if (!frame) return false;
+    return std::any_of(frame->_windows.begin(), frame->_windows.end(), [&](const ShownWindow& shown) {
+        return shown.window.lock().get() == &window && !shown.movingCovers.empty();
+    });
 }
 
 bool FrameOnScreen::showsMoving(const Layer& layer) {

@@ -38,6 +38,12 @@ public:
                               uint64_t& order);
     // Whether the frame on the screen shows the layer moving or fading without taking touches.
     static bool showsMoving(const Layer& layer);
+    // Whether the frame on the screen shows something that stands over the screens of the
+    // window coming or going at the point (window coordinates; Window::isCoverMovingAt), even
+    // one that has stood still or gone by the clock since.
+    static bool showsCoverMovingAt(const Window& window, Point point);
+    // Whether it shows one anywhere in the window.
+    static bool showsCoverMoving(const Window& window);
 
 private:
     struct ShownWindow {
@@ -45,6 +51,8 @@ private:
         double level = 0;
         uint64_t order = 0;
         Rect frame;
+        // Window coordinates: Window::coversMovingNow as the frame was drawn.
+        std::vector<Rect> movingCovers;
     };
     std::vector<ShownWindow> _windows; // back to front
     std::vector<std::weak_ptr<const Layer>> _moving;

@@ -300,7 +300,9 @@ std::shared_ptr<KeyInput> Window::frontKeyInput() {
 
 bool Window::performEscapeInFront() {
     auto front = frontWindow();
-    return front && front->performEscape();
+    // What is coming or going takes no key either: a second Escape of a burst must not reach
+    // the screen that the first one's dialog uncovers.
+    return front && !front->isCoverMoving() && front->performEscape();
 }
 
 std::shared_ptr<Window> Window::mainWindow() {
@@ -513,6 +515,96 @@ void Window::processRecognizers(Tracking& t, const Event& e) {
     }
 }
 
+// ---- bursts of touches ----
+
+namespace {
+
+// The screen a view belongs to for a burst: the controller's view around it, else the view
+// laid straight on its window (a sheet, a dimming view), else the view itself.
+std::shared_ptr<const View> screenOf(const std::shared_ptr<View>& view) {
+    std::shared_ptr<const View> top = view;
+    for (std::shared_ptr<const View> v = view; v; v = v->superview()) {
+        if (std::dynamic_pointer_cast<ViewController>(v->viewController())) return v;
+        if (dynamic_cast<const Window*>(v.get())) break;
+        top = v;
+    }
+    return top;
+}
+
+} // namespace
+
+bool Window::takesBurst(const std::shared_ptr<View>& hit, Point screenPoint, double now) {
+    Burst& b = _burst;
+    const Point gap = screenPoint - b.screenPoint;
+    const bool continues = b.time >= 0 && now - b.time < kBurstInterval && now >= b.time &&
+                           std::hypot(gap.x, gap.y) < kBurstDistance;
+    b.time = now;
+    b.screenPoint = screenPoint;
+    if (continues && b.taken) return hit && screenOf(hit) == b.screen.lock();
+    b.taken = hit != nullptr;
+    b.screen = hit ? screenOf(hit) : nullptr;
+    return true;
+}
+
+// ---- what comes or goes over the screens ----
+
+namespace {
+
+// Where the layer is drawn now, in its window's coordinates.
+Rect shownArea(const Layer& layer) {
+    Transform t;
+    for (const Layer* l = &layer; l->superlayer(); l = l->superlayer())
+        t = t.concat(l->presentation().toSuperlayer());
+    return t.apply(layer.presentation().bounds);
+}
+
+// Adds the areas of the covers in the view's tree (the view itself when it lies straight on
+// the window) that move or fade without taking touches: by the clock, and, with `asShown`, in
+// the frame on the person's screen. True when the tree holds a screen.
+bool collectMovingCovers(const View& view, bool onWindow, bool asShown, std::vector<Rect>& out) {
+    if (view.isHidden()) return false;
+    bool holdsScreen = std::dynamic_pointer_cast<ViewController>(view.viewController()) != nullptr;
+    for (const auto& sub : view.subviews())
+        holdsScreen = collectMovingCovers(*sub, false, asShown, out) || holdsScreen;
+    if (!onWindow && !holdsScreen) return holdsScreen;
+    const Layer& layer = *view.layer();
+    if (layer.isAnimatingWithoutInteraction() || (asShown && FrameOnScreen::showsMoving(layer))) {
+        out.push_back(view.convertRectToView(view.bounds(), nullptr));
+        out.push_back(shownArea(layer));
+    }
+    return holdsScreen;
+}
+
+} // namespace
+
+std::vector<Rect> Window::coversMovingNow() const {
+    std::vector<Rect> out;
+    for (const auto& sub : subviews())
+        if (sub != _statusBarView) collectMovingCovers(*sub, true, false, out);
+    return out;
+}
+
+bool Window::isCoverMovingAt(Point location) const {
+    std::vector<Rect> moving;
+    for (const auto& sub : subviews())
+        if (sub != _statusBarView) collectMovingCovers(*sub, true, true, moving);
+    return std::any_of(moving.begin(), moving.end(),
+                       [&location](const Rect& area) { return area.contains(location); }) ||
+           FrameOnScreen::showsCoverMovingAt(*this, location);
+}
+
+bool Window::isCoverMoving() const {
+    std::vector<Rect> moving;
+    for (const auto& sub : subviews())
+        if (sub != _statusBarView) collectMovingCovers(*sub, true, true, moving);
+    return !moving.empty() || FrameOnScreen::showsCoverMoving(*this);
+}
+
+std::shared_ptr<View> Window::hitTest(Point p, const Event* event) {
+    if (isCoverMovingAt(p)) return nullptr;
+    return View::hitTest(p, event);
+}
+
 void Window::sendTouch(TouchPhase phase, Point location) {
     auto self = std::static_pointer_cast<Window>(shared_from_this());
     double now = core::now();
@@ -522,6 +614,7 @@ void Window::sendTouch(TouchPhase phase, Point location) {
     if (phase == TouchPhase::Began) {
         if (_tracking) sendTouch(TouchPhase::Cancelled, _tracking->touch->_location);
         auto hit = hitTest(location, &e);
+        if (!takesBurst(hit, location + frame().origin, now)) return;
         if (!hit) return;
         auto touch = std::make_shared<Touch>();
         touch->_phase = TouchPhase::Began;

@@ -92,8 +92,34 @@ public:
     // Hiding the key window hands the key back to the window that was key before it.
     void setHidden(bool hidden) override;
 
+    // Touches that begin within kBurstInterval seconds and kBurstDistance points (on the
+    // screen) of the one before make a burst: those after the first that a view took go only
+    // to the screen that one went to (the controller's view around the view it hit, else the
+    // view laid on its window). Where that screen has gone, or another stands in front of it
+    // there (the page the first click opened, the screen that a dialog's OK uncovered), they
+    // go to nothing: a double click does once what its first click meant.
+    static constexpr double kBurstInterval = 0.5;
+    static constexpr double kBurstDistance = 40;
+
     // One finger; location in window coordinates.
     void sendTouch(TouchPhase phase, Point location);
+    // Nothing where something that stands over the screens is coming or going
+    // (isCoverMovingAt); else as any view.
+    std::shared_ptr<View> hitTest(Point p, const Event* event = nullptr) override;
+
+    // Where something that stands over the screens is coming or going, by the clock or in the
+    // frame on the person's screen (FrameOnScreen): a screen (a controller's view, or a view
+    // that holds one: a presented page, a popover's box, an overlay) or a view laid straight
+    // on the window (a sheet, its dimming), moving or fading without taking touches. A touch
+    // there goes to nothing: not to the moving thing, and not to what it uncovers or has not
+    // covered yet; a click lands only on what stands still. Window coordinates: where it
+    // stands and where it is drawn.
+    bool isCoverMovingAt(Point location) const;
+    // Whether one is coming or going anywhere in the window.
+    bool isCoverMoving() const;
+    // The areas, in window coordinates, of those coming or going by the clock alone: where
+    // each stands and where it is drawn now.
+    std::vector<Rect> coversMovingNow() const;
     bool isTracking() const { return _tracking.has_value(); }
 
     // Interface orientation: the window turns (its frame swaps width and height) when the
@@ -126,6 +152,9 @@ private:
     };
     friend class StatusBar;
     void processRecognizers(Tracking& t, const Event& e);
+    // Whether a touch that begins on `hit` (null: nothing takes it) is taken as part of the
+    // burst under way, which it continues or begins (kBurstInterval).
+    bool takesBurst(const std::shared_ptr<View>& hit, Point screenPoint, double now);
     void registerWindow();
     void updateStatusBarView();
     void rootAppearance(bool appearing);
@@ -138,6 +167,15 @@ private:
     double _lastTapTime = -1;
     Point _lastTapPoint;
     int _lastTapCount = 0;
+    // The touches of the burst under way (kBurstInterval).
+    struct Burst {
+        double time = -1;
+        Point screenPoint;
+        // The screen that the burst's first taken touch went to; none taken yet when unset.
+        std::weak_ptr<const View> screen;
+        bool taken = false;
+    };
+    Burst _burst;
     std::shared_ptr<ViewController> _root;
     std::shared_ptr<View> _statusBarView;
     int _orientation = device::kOrientationPortrait;

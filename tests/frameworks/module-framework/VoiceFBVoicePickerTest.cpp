@@ -382,14 +382,19 @@ TEST_F(VoicePickerTest, AFailedDownloadStaysOnThePanelUntilCancel) {
 }
 
 // Cancel is a button on the panel: the run loop keeps turning during the download, so the
-// tap arrives while the server has not answered yet.
+// tap arrives while the server has not answered yet (a moment after the row's: a tap at once
+// would be the second of a double click, which the panel that the first one opened does not
+// take).
 TEST_F(VoicePickerTest, CancelStopsTheDownloadWithoutAReport) {
     show(voicesWith({germanPack()}));
     bool cancelTapped = false;
     fakehttp::Reply late = fakehttp::Reply::text(200, "late", "application/zip");
     late.delayBeforeHead = 30; // ended early when the server stops
     server.route("GET", "/voices/ios/de2/de2_v3.zip", [&, late](const fakehttp::RecordedRequest&) {
-        core::RunLoop::main().async([&] { cancelTapped = driver->tap(picker->progressCancelButton()); });
+        core::RunLoop::main().async([&] {
+            clock->advance(ui::Window::kBurstInterval);
+            cancelTapped = driver->tap(picker->progressCancelButton());
+        });
         return late;
     });
 

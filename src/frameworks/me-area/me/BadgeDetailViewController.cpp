@@ -417,6 +417,12 @@ void BadgeDetailViewController::buttonToFinishController(const std::shared_ptr<u
     if (auto d = delegate()) d->badgeDetailViewControllerDidFinished(*this);
 }
 
+bool BadgeDetailViewController::accessibilityPerformEscape() {
+    if (!_closeButton || _closeButton->isHidden() || !_closeButton->isEnabled() || !delegate()) return false;
+    buttonToFinishController(_closeButton);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Award presentation
 

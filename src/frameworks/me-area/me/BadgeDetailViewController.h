@@ -76,6 +76,8 @@ public:
 
     // ---- actions ----
     void buttonToFinishController(const std::shared_ptr<ui::Object>& sender);
+    // Escape is the close button (X).
+    bool accessibilityPerformEscape() override;
     void shareButtonClicked(const std::shared_ptr<ui::Object>& sender);
     void handleCarouselSwipeFrom(const std::shared_ptr<ui::SwipeGestureRecognizer>& recognizer);
     void flipHeadlineView();

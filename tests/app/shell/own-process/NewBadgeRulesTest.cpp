@@ -103,21 +103,26 @@ TEST_F(NewBadgeRulesTest, onAPhoneOnlyRecentBadgesOfThisApplicationOutsideAWorko
     EXPECT_FALSE(delegate->badgeDetailViewController());
 }
 
-TEST_F(NewBadgeRulesTest, onATabletTheOverlayIsAChildOfTheRootAndGoesAtOnce) {
+TEST_F(NewBadgeRulesTest, onATabletTheOverlayLiesInFrontOfEverythingAndGoesAtOnce) {
     launchOn(device::DeviceProfile::tablet());
     handOver({badge(1, "situps", 5)});
     auto overlay = delegate->badgeDetailViewController();
     ASSERT_TRUE(overlay);
-    EXPECT_FALSE(delegate->badgeDetailContainerView());
-    EXPECT_EQ(overlay->parentViewController(), delegate->tabBarController());
+    // On the window, in front of whatever it shows (not in the tabs' view, which a screen
+    // presented over the tabs takes out of the window).
+    auto container = delegate->badgeDetailContainerView();
+    ASSERT_TRUE(container);
+    EXPECT_EQ(container->superview(), delegate->window());
     EXPECT_EQ(overlay->view()->frame(), (ui::Rect{{0, 0}, {780, 1024}}));
-    EXPECT_EQ(overlay->view()->superview(), delegate->tabBarController()->view());
+    EXPECT_EQ(overlay->view()->superview(), container);
+    EXPECT_TRUE(overlay->isShownInFront());
     runFor(16);
     const std::filesystem::path dir = testsupport::pictureFolder("ui");
     EXPECT_TRUE(driver->screenshot((dir / "NewBadgeOverlay-tablet.png").string(), 1.0));
     overlay->buttonToFinishController(nullptr);
     EXPECT_FALSE(overlay->view()->superview()) << "at once on tablets";
-    EXPECT_FALSE(overlay->parentViewController());
+    EXPECT_FALSE(container->superview());
+    EXPECT_FALSE(delegate->badgeDetailContainerView());
     EXPECT_FALSE(delegate->badgeDetailViewController());
 }
 
