@@ -44,7 +44,18 @@ bool MyFitnessPalHandler::handleOpenURL(const std::string& url) {
     return _client && _client->handleOpenURL(url);
 }
 
+// The screen's button pressed again while the service links or unlinks (the screen left and
+// opened again, or the person pressing on): a second call would do the same work again, and
+// an authorization started now would link the account once more. The answer on its way ends
+// the wait of every screen.
+bool MyFitnessPalHandler::serviceCallOnItsWay() const {
+    if (!_serviceCall.isOnItsWay()) return false;
+    core::logInfo(kLog, "the link sent before is still on its way: its answer is awaited");
+    return true;
+}
+
 void MyFitnessPalHandler::requestConnect() {
+    if (serviceCallOnItsWay()) return;
     sdk::Analytics::shared().logEvent("Settings.PartnerAccounts.MFP.Connect");
     _linkingUser = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
     std::weak_ptr<MyFitnessPalHandler> weak = weak_from_this();
@@ -57,18 +68,25 @@ void MyFitnessPalHandler::requestConnect() {
 }
 
 void MyFitnessPalHandler::requestDisconnect() {
+    if (serviceCallOnItsWay()) return;
     sdk::Analytics::shared().logEvent("Settings.PartnerAccounts.MFP.Disconnect");
     std::weak_ptr<MyFitnessPalHandler> weak = weak_from_this();
     UserEntity account = FrameworkManager::sharedFrameworkManager()->currentUserEntity();
+    const uint64_t call = _serviceCall.send();
     ZVNetworkEngine::defaultEngine()->myFitnessPalDisconnectSuccessError(
-        [weak, account](std::shared_ptr<ZVNSuccessResponse>) {
+        [weak, account, call](std::shared_ptr<ZVNSuccessResponse>) {
             auto self = weak.lock();
-            if (!self || !isStillCurrent(account, "unlink")) return;
+            if (!self) return;
+            self->_serviceCall.answered(call);
+            if (!isStillCurrent(account, "unlink")) return;
             self->setConnectedForUser(false, account);
             post(MyFitnesPalDisconnectSuccessNotification);
         },
-        [weak](std::shared_ptr<ZVNErrorResponse>) {
-            if (weak.lock()) post(MyFitnesPalDisconnectFailedNotification);
+        [weak, call](std::shared_ptr<ZVNErrorResponse>) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->_serviceCall.answered(call);
+            post(MyFitnesPalDisconnectFailedNotification);
         });
 }
 
@@ -83,11 +101,13 @@ void MyFitnessPalHandler::authorizeWithCode(const std::string& code) {
         return;
     }
     std::weak_ptr<MyFitnessPalHandler> weak = weak_from_this();
+    const uint64_t call = _serviceCall.send();
     ZVNetworkEngine::defaultEngine()->myFitnessPalConnectWithAuthorizationCodeSuccessError(
         code,
-        [weak, account](std::shared_ptr<ZVNMyFitnessPalConnectResponse> response) {
+        [weak, account, call](std::shared_ptr<ZVNMyFitnessPalConnectResponse> response) {
             auto self = weak.lock();
             if (!self) return;
+            self->_serviceCall.answered(call);
             // The current account has not been linked either way: its screen stops waiting.
             if (!isStillCurrent(account, "link")) {
                 post(MyFitnesPalConnectFailedNotification);
@@ -97,8 +117,11 @@ void MyFitnessPalHandler::authorizeWithCode(const std::string& code) {
             self->setConnectedForUser(connected, account);
             post(connected ? MyFitnesPalConnectSuccessNotification : MyFitnesPalConnectFailedNotification);
         },
-        [weak](std::shared_ptr<ZVNErrorResponse>) {
-            if (weak.lock()) post(MyFitnesPalConnectFailedNotification);
+        [weak, call](std::shared_ptr<ZVNErrorResponse>) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->_serviceCall.answered(call);
+            post(MyFitnesPalConnectFailedNotification);
         });
 }
 

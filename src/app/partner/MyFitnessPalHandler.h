@@ -1,5 +1,6 @@
 #pragma once
 #include "app/database/UserEntity.h"
+#include "common/RequestOnItsWay.h"
 #include "sdk/PartnerAuthClient.h"
 
 #include "core/NotificationCenter.h"
@@ -21,7 +22,9 @@ inline constexpr char MyFitnesPalDisconnectFailedNotification[] = "MyFitnesPalDi
 // partner: on the screen's request it has the partner authorize the application (OAuth 2,
 // authorization code), hands the code to the web service, which links the two, and keeps the
 // connected flag on the current local user; it unlinks through the web service too. The
-// screen and the handler talk only through the notifications above. Main thread only.
+// screen and the handler talk only through the notifications above. While the web service has
+// a link or an unlink on its way, the screen's requests send nothing: its answer ends the
+// screen's wait. Main thread only.
 class MyFitnessPalHandler : public sdk::PartnerAuthClientDelegate,
                             public std::enable_shared_from_this<MyFitnessPalHandler> {
 public:
@@ -66,6 +69,8 @@ private:
     MyFitnessPalHandler() = default;
     void requestConnect();
     void requestDisconnect();
+    // Whether the web service has a link or an unlink on its way (logged when it has).
+    bool serviceCallOnItsWay() const;
     static void post(const char* name);
     void setConnectedForUser(bool connected, UserEntity user);
     // Whether the account is still the current user; logs the dropped answer when not.
@@ -75,5 +80,7 @@ private:
     bool _applicationActivatedFromMyFitnessPal = false;
     // The account that asked for the link under way.
     UserEntity _linkingUser;
+    // The link (the partner's code handed on) or the unlink that the web service has on its way.
+    RequestOnItsWay _serviceCall;
     std::vector<core::Observation> _observers;
 };

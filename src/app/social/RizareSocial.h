@@ -30,7 +30,9 @@ class ZVSAccount;
 // A post describes its result as a fitness event; the web service answers with the post's
 // content, which is then published through the social library. Callbacks take no arguments
 // and run on the main queue: the completion once the post is published, else the error
-// callback when one is given. Call on the main thread.
+// callback when one is given. A post asked for while the content of an earlier one to the same
+// network is still on its way (its share button pressed again) does nothing at all, callbacks
+// included: the earlier one reports. Call on the main thread.
 class RizareSocial {
 public:
     using Callback = std::function<void()>;

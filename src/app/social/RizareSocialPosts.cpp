@@ -7,6 +7,7 @@
 #include "app/training/LevelProgress.h"
 #include "app/training/RizareWorkout.h"
 #include "common/ConfiguredServices.h"
+#include "common/RequestOnItsWay.h"
 #include "core/Config.h"
 #include "core/DispatchQueue.h"
 #include "core/Log.h"
@@ -49,6 +50,21 @@ core::Dictionary facebookPostOptions() {
             {ZVSPostOptionFacebookAudienceKey, ZVSPostOptionFacebookAudienceEveryone}};
 }
 
+// The post's content that the web service writes, on its way, per network: a share button
+// pressed again meanwhile (from any screen: the sheet comes with the answer) sends nothing, or
+// the person would get a second sheet and the network a second post.
+RequestOnItsWay& contentOnItsWay(int32_t community) {
+    static RequestOnItsWay facebook;
+    static RequestOnItsWay twitter;
+    return community == ZVSSocialCommunityTypeTwitter ? twitter : facebook;
+}
+
+bool contentStillOnItsWay(int32_t community) {
+    if (!contentOnItsWay(community).isOnItsWay()) return false;
+    core::logInfo(kLog, "the post's content asked for before is still on its way: nothing more is sent");
+    return true;
+}
+
 } // namespace
 
 void RizareSocial::shareEventOnFacebookImagesFromViewControllerCompletionError(
@@ -59,6 +75,7 @@ void RizareSocial::shareEventOnFacebookImagesFromViewControllerCompletionError(
         onMain(std::move(error));
         return;
     }
+    if (contentStillOnItsWay(ZVSSocialCommunityTypeFacebook)) return;
     auto post =
         ZVSPost::postForSocialCommunityWithTypeOptions(ZVSSocialCommunityTypeFacebook, facebookPostOptions());
     if (!post) {
@@ -78,10 +95,12 @@ void RizareSocial::shareEventOnFacebookImagesFromViewControllerCompletionError(
     }
     post->setPostHandler([event, addedIcon, completion, error](std::shared_ptr<ZVSPost> composed) {
         if (!composed) return;
+        const uint64_t ticket = contentOnItsWay(ZVSSocialCommunityTypeFacebook).send();
         ZVNetworkEngine::defaultEngine()->facebookPostContentForFitnessEventUserMessageSuccessError(
             event, composed->message(),
-            [composed, addedIcon, completion,
-             error](std::shared_ptr<ZVNFacebookPostContentSuccessResponse> content) {
+            [composed, addedIcon, completion, error,
+             ticket](std::shared_ptr<ZVNFacebookPostContentSuccessResponse> content) {
+                contentOnItsWay(ZVSSocialCommunityTypeFacebook).answered(ticket);
                 composed->setRequestParameters(content ? content->parametersDictionary() : std::nullopt);
                 if (addedIcon) composed->removeAllImages();
                 composed->setPostHandler(nullptr);
@@ -90,7 +109,8 @@ void RizareSocial::shareEventOnFacebookImagesFromViewControllerCompletionError(
                         onMain(status == ZVSPostBackgroundStatus::Published ? completion : error);
                     });
             },
-            [error](std::shared_ptr<ZVNErrorResponse> response) {
+            [error, ticket](std::shared_ptr<ZVNErrorResponse> response) {
+                contentOnItsWay(ZVSSocialCommunityTypeFacebook).answered(ticket);
                 const std::string text = errorText(response);
                 core::DispatchQueue::main()->async([text, error] {
                     core::logInfo(kLog, "error posting to facebook: %@", text);
@@ -109,10 +129,14 @@ void RizareSocial::shareEventOnTwitterFromViewControllerCompletionError(
         onMain(std::move(error));
         return;
     }
+    if (contentStillOnItsWay(ZVSSocialCommunityTypeTwitter)) return;
     std::weak_ptr<ui::ViewController> presenter = viewController;
+    const uint64_t ticket = contentOnItsWay(ZVSSocialCommunityTypeTwitter).send();
     ZVNetworkEngine::defaultEngine()->twitterPostContentForFitnessEventSuccessError(
         event,
-        [presenter, completion, error](std::shared_ptr<ZVNTwitterPostContentSuccessResponse> content) {
+        [presenter, completion, error,
+         ticket](std::shared_ptr<ZVNTwitterPostContentSuccessResponse> content) {
+            contentOnItsWay(ZVSSocialCommunityTypeTwitter).answered(ticket);
             auto post =
                 ZVSPost::postForSocialCommunityWithTypeOptions(ZVSSocialCommunityTypeTwitter, std::nullopt);
             if (!post) {
@@ -126,7 +150,8 @@ void RizareSocial::shareEventOnTwitterFromViewControllerCompletionError(
                     onMain(status == ZVSPostStatus::Sent ? completion : error);
                 });
         },
-        [error](std::shared_ptr<ZVNErrorResponse> response) {
+        [error, ticket](std::shared_ptr<ZVNErrorResponse> response) {
+            contentOnItsWay(ZVSSocialCommunityTypeTwitter).answered(ticket);
             core::logInfo(kLog, "error posting to twitter: %@", errorText(response));
             onMain(error);
         });

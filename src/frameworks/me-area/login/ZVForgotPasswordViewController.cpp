@@ -9,6 +9,7 @@
 #include "frameworks/me-area/libs/network/ZVNetworkEngine.h"
 #include "frameworks/stylesheet/ZVStyleSheet.h"
 
+#include "core/Log.h"
 #include "device/Application.h"
 #include "sdk/ProgressHUD.h"
 #include "ui/AlertView.h"
@@ -40,8 +41,11 @@ void showAlert(const std::string& message) {
 
 } // namespace
 
-std::shared_ptr<ZVForgotPasswordViewController> ZVForgotPasswordViewController::create() {
-    return std::make_shared<ZVForgotPasswordViewController>();
+std::shared_ptr<ZVForgotPasswordViewController>
+ZVForgotPasswordViewController::create(std::shared_ptr<ZVPasswordResetOnItsWay> reset) {
+    auto form = std::make_shared<ZVForgotPasswordViewController>();
+    form->_reset = reset ? std::move(reset) : std::make_shared<ZVPasswordResetOnItsWay>();
+    return form;
 }
 
 void ZVForgotPasswordViewController::viewDidLoad() {
@@ -130,43 +134,49 @@ std::string ZVForgotPasswordViewController::messageForError(const ZVNErrorRespon
 }
 
 void ZVForgotPasswordViewController::sendRequest(const std::string& email) {
-    const uint64_t reset = ++_reset;
+    // The answer is told on the form that was pressed last, under its box.
+    _reset->form = weakAs<ZVForgotPasswordViewController>();
     _hudShowing = sdk::ProgressHUD::shared().show(
         localized("Resetting Password ...", "Resetting Password ..."), sharedAs<ui::ViewController>());
-    auto weak = weakAs<ZVForgotPasswordViewController>();
+    // Pressed again while the reset is on its way (its box went with the return to the
+    // foreground, or its form was closed and opened again): a second reset would send a second
+    // mail.
+    if (_reset->request.isOnItsWay()) {
+        core::logInfo("Login", "the password reset sent before is still on its way: its answer is awaited");
+        return;
+    }
+    const uint64_t ticket = _reset->request.send();
+    const std::shared_ptr<ZVPasswordResetOnItsWay> reset = _reset;
+    const auto answered = [reset, ticket](const std::string& message) {
+        if (!reset->request.answered(ticket)) return;
+        if (auto form = reset->form.lock()) form->resetAnswered(message);
+    };
     ZVNetworkEngine::defaultEngine()->resetPasswordOfUserWithEmailSuccessError(
         email,
-        [weak, reset](std::shared_ptr<ZVNSuccessResponse>) {
-            if (auto self = weak.lock())
-                self->resetAnswered(
-                    reset,
-                    localized(
-                        "You will receive an email with instructions on how to reset your password shortly.",
-                        "You will receive an email with instructions on how to reset your password "
-                        "shortly."));
+        [answered](std::shared_ptr<ZVNSuccessResponse>) {
+            answered(localized(
+                "You will receive an email with instructions on how to reset your password shortly.",
+                "You will receive an email with instructions on how to reset your password "
+                "shortly."));
         },
-        [weak, reset](std::shared_ptr<ZVNErrorResponse> error) {
-            if (auto self = weak.lock())
-                self->resetAnswered(reset, error ? messageForError(*error)
-                                                 : messageForError(ZVNErrorResponse(0, std::nullopt)));
+        [answered](std::shared_ptr<ZVNErrorResponse> error) {
+            answered(error ? messageForError(*error) : messageForError(ZVNErrorResponse(0, std::nullopt)));
         });
 }
 
-void ZVForgotPasswordViewController::resetAnswered(uint64_t reset, const std::string& message) {
-    if (reset != _reset) return;
+void ZVForgotPasswordViewController::resetAnswered(const std::string& message) {
     // The answer belongs to this screen: a person who has left it is not shown it over another;
     // one that a screen came over (a link's) is shown once that screen has gone.
     auto weak = weakAs<ZVForgotPasswordViewController>();
     ui::WhenInFront::run(
         sharedAs<ui::ViewController>(),
-        [weak, reset, message] {
+        [weak, message] {
             auto self = weak.lock();
-            if (!self || reset != self->_reset) return;
+            if (!self) return;
             sdk::ProgressHUD::shared().hide(self->_hudShowing);
             showAlert(message);
         },
-        [weak, reset] {
-            auto self = weak.lock();
-            if (self && reset == self->_reset) sdk::ProgressHUD::shared().hide(self->_hudShowing);
+        [weak] {
+            if (auto self = weak.lock()) sdk::ProgressHUD::shared().hide(self->_hudShowing);
         });
 }

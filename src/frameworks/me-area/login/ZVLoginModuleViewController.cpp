@@ -474,13 +474,17 @@ void ZVLoginModuleViewController::forgotPasswordButtonPressed(const std::shared_
     // Told before the reset screen rather than after the address is typed: the reset cannot
     // go out.
     if (!servicesConfigured(false)) return;
-    auto stack = ZVUINavigationController::create(ZVForgotPasswordViewController::create());
+    // The reset on its way belongs to the flow: a form closed and opened again meanwhile waits
+    // for it too.
+    if (!_passwordReset) _passwordReset = std::make_shared<ZVPasswordResetOnItsWay>();
+    auto stack = ZVUINavigationController::create(ZVForgotPasswordViewController::create(_passwordReset));
     stack->view()->setBackgroundColor(ui::Color::whiteColor());
     _navController->presentViewController(stack, true);
 }
 
 void ZVLoginModuleViewController::loginWithFacebookButtonClicked() {
     if (!servicesConfigured(true)) return;
+    if (waitForTheRequestOnItsWay()) return;
     loginWithFacebook();
 }
 

@@ -5,6 +5,7 @@
 #include "frameworks/me-area/login/ZVLoginViewController.h"
 #include "frameworks/me-area/login/register/ZVRegisterViewController.h"
 
+#include "common/RequestOnItsWay.h"
 #include "core/NotificationCenter.h"
 #include "ui/Color.h"
 #include "ui/NavigationController.h"
@@ -21,6 +22,7 @@ class ZVDatabaseUser;
 class ZVLoginModuleViewController;
 class ZVNavigationControllerTransition;
 class ZVNetworkEngine;
+struct ZVPasswordResetOnItsWay;
 class ZVStepProgressView;
 class ZVUINavigationController;
 namespace ui {
@@ -249,6 +251,11 @@ private:
     // person left it (Back, the screen taken away), which ends the request without a word and
     // takes its box with it.
     void beginRequest();
+    // A request button pressed while a call of the flow's request is on its way to the web
+    // service or the social network (its box went with the return to the foreground, or its
+    // screen was left and the person came back): nothing more is sent, the box is back, and the
+    // answer on its way is told on the screen in front now. False when nothing is on its way.
+    bool waitForTheRequestOnItsWay();
     using Answer = std::function<void(ZVLoginModuleViewController&)>;
     // Runs the answer to the request (its number) as said above.
     void answerRequest(uint64_t request, Answer answer);
@@ -283,9 +290,12 @@ private:
     core::Observation _foregroundObservation;
     uint64_t _request = 0;
     std::weak_ptr<ui::ViewController> _requestScreen;
-    // The registration on its way (its request number), 0 when none: Register pressed again
-    // meanwhile waits for its answer instead of sending another.
-    uint64_t _registration = 0;
+    // The call of the flow's request that is on its way (a login, a registration, a question to
+    // the social network or about its user); the login page, in the application or in the
+    // browser, is none: the person may leave it without an answer ever coming.
+    RequestOnItsWay _callOnItsWay;
+    // The password reset on its way, beyond the reset forms that send it.
+    std::shared_ptr<ZVPasswordResetOnItsWay> _passwordReset;
     uint64_t _hudShowing = 0; // sdk::ProgressHUD::Showing
     std::string _hudText;
 };

@@ -107,10 +107,17 @@ void ZVLoginModuleViewController::answerRequest(uint64_t request, Answer answer)
             core::logInfo(kRequestsLog, "an answer came after its screen was left; it is not shown");
             // Ended: whatever else it would have gone on to ask is dropped as well.
             ++self->_request;
-            self->_registration = 0;
             self->hideHUD();
             self->setNextEnabled(true);
         });
+}
+
+bool ZVLoginModuleViewController::waitForTheRequestOnItsWay() {
+    if (!_callOnItsWay.isOnItsWay()) return false;
+    core::logInfo(kRequestsLog, "the request sent before is still on its way: its answer is awaited");
+    _requestScreen = _navController ? _navController->topViewController() : nullptr;
+    showHUD(_hudText);
+    return true;
 }
 
 void ZVLoginModuleViewController::showHUD(const std::string& text) {
@@ -137,17 +144,11 @@ bool ZVLoginModuleViewController::servicesConfigured(bool socialNetwork) {
 
 void ZVLoginModuleViewController::requestRegister() {
     if (!servicesConfigured(false)) return;
+    // Register again while the first registration is still on its way: that one's answer is the
+    // account's. A second request would be refused as an address already taken once the first
+    // has made the account.
+    if (waitForTheRequestOnItsWay()) return;
     setNextEnabled(false);
-    // Register again while the first registration is still on its way (its box went with the
-    // return to the foreground): that one's answer is the account's. A second request would be
-    // refused as an address already taken once the first has made the account.
-    if (_registration != 0 && _registration == _request) {
-        core::logInfo(kRequestsLog,
-                      "the registration sent before is still on its way: its answer is awaited");
-        _requestScreen = _navController ? _navController->topViewController() : nullptr;
-        showHUD(localized("Logging in...", "Logging in..."));
-        return;
-    }
     ZVEventLog::sharedLog()->logEventWithParameters(
         "Register.Step.Done",
         core::Dictionary{{"RegisterType", _user->isFacebookUser() ? "Facebook" : "Normal"}});
@@ -160,14 +161,14 @@ void ZVLoginModuleViewController::requestRegister() {
         return;
     }
     const uint64_t request = _request;
-    _registration = request;
+    const uint64_t call = _callOnItsWay.send();
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
     _networkEngine->registerUserSuccessError(
         ZVNetworkUserPersistentUser::networkUserFromPersistentUser(*_user),
-        [weakSelf, request](std::shared_ptr<ZVNRegisterSuccessResponse> response) {
+        [weakSelf, request, call](std::shared_ptr<ZVNRegisterSuccessResponse> response) {
             auto self = weakSelf.lock();
             if (!self) return;
-            if (self->_registration == request) self->_registration = 0;
+            self->_callOnItsWay.answered(call);
             self->answerRequest(request, [response](ZVLoginModuleViewController& self) {
                 self.hideHUD();
                 // Without the new account's id there is no account to go on with.
@@ -188,10 +189,10 @@ void ZVLoginModuleViewController::requestRegister() {
                 if (auto d = self.loginDelegate()) d->loginModuleViewControllerDidFinishWithUser(&self, user);
             });
         },
-        [weakSelf, request](std::shared_ptr<ZVNErrorResponse> error) {
+        [weakSelf, request, call](std::shared_ptr<ZVNErrorResponse> error) {
             auto self = weakSelf.lock();
             if (!self) return;
-            if (self->_registration == request) self->_registration = 0;
+            self->_callOnItsWay.answered(call);
             self->answerRequest(request, [error](ZVLoginModuleViewController& self) {
                 self.hideHUD();
                 std::string message = failureMessage(error);
@@ -211,6 +212,8 @@ void ZVLoginModuleViewController::requestRegister() {
 
 void ZVLoginModuleViewController::loginWithEmail() {
     if (!servicesConfigured(false)) return;
+    // Login again while the first login is on its way: its answer is this press's as well.
+    if (waitForTheRequestOnItsWay()) return;
     setNextEnabled(false);
     beginRequest();
     showHUD(localized("Logging in...", "Logging in..."));
@@ -227,12 +230,14 @@ void ZVLoginModuleViewController::loginWithEmail() {
         return;
     }
     const uint64_t request = _request;
+    const uint64_t call = _callOnItsWay.send();
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
     _networkEngine->loginUserSuccessError(
         ZVNetworkUserPersistentUser::networkUserFromPersistentUser(*_user),
-        [weakSelf, request](std::shared_ptr<ZVNLoginSuccessResponse> response) {
+        [weakSelf, request, call](std::shared_ptr<ZVNLoginSuccessResponse> response) {
             auto self = weakSelf.lock();
             if (!self) return;
+            self->_callOnItsWay.answered(call);
             self->answerRequest(request, [response](ZVLoginModuleViewController& self) {
                 self.hideHUD();
                 // An answer that names no account logged nobody in.
@@ -248,9 +253,10 @@ void ZVLoginModuleViewController::loginWithEmail() {
                 if (auto d = self.loginDelegate()) d->userChangedTo(self._user);
             });
         },
-        [weakSelf, request](std::shared_ptr<ZVNErrorResponse> error) {
+        [weakSelf, request, call](std::shared_ptr<ZVNErrorResponse> error) {
             auto self = weakSelf.lock();
             if (!self) return;
+            self->_callOnItsWay.answered(call);
             self->answerRequest(request, [error](ZVLoginModuleViewController& self) {
                 self.hideHUD();
                 self.setNextEnabled(true);
@@ -303,6 +309,7 @@ void ZVLoginModuleViewController::failFacebookAuthentication() {
 
 void ZVLoginModuleViewController::startFacebookRegisterProcess() {
     if (!servicesConfigured(true)) return;
+    if (waitForTheRequestOnItsWay()) return;
     setNextEnabled(true);
     _facebookTokenRenewed = false;
     beginRequest();
@@ -327,12 +334,14 @@ void ZVLoginModuleViewController::startFacebookRegisterProcess() {
 
 void ZVLoginModuleViewController::requestFacebookProfile(const std::string& token, ProfileBlock then) {
     const uint64_t request = _request;
+    const uint64_t call = _callOnItsWay.send();
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
-    socialNetwork()->requestMe(token, [weakSelf, then, request](std::optional<core::Dictionary> profile,
-                                                                std::optional<core::Error> error) {
-        core::DispatchQueue::main()->async([weakSelf, then, request, profile, error] {
+    socialNetwork()->requestMe(token, [weakSelf, then, request, call](std::optional<core::Dictionary> profile,
+                                                                      std::optional<core::Error> error) {
+        core::DispatchQueue::main()->async([weakSelf, then, request, call, profile, error] {
             auto self = weakSelf.lock();
             if (!self) return;
+            self->_callOnItsWay.answered(call);
             self->answerRequest(request, [weakSelf, then, profile, error](ZVLoginModuleViewController& self) {
                 // A login kept from earlier whose token the network no longer takes would answer
                 // every attempt the same way: a renewal logs in anew.
@@ -370,12 +379,14 @@ void ZVLoginModuleViewController::checkFacebookUser(const core::Dictionary& prof
         return;
     }
     const uint64_t request = _request;
+    const uint64_t call = _callOnItsWay.send();
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = sharedAs<ZVLoginModuleViewController>();
     _networkEngine->checkIfFacebookUserIdExistsSuccessError(
         text(profile, "id"),
-        [weakSelf, request](std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse> response) {
+        [weakSelf, request, call](std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse> response) {
             auto self = weakSelf.lock();
             if (!self) return;
+            self->_callOnItsWay.answered(call);
             self->answerRequest(request, [response](ZVLoginModuleViewController& self) {
                 if (response && response->credentialExists()) {
                     self.loginWithFacebook();
@@ -388,9 +399,10 @@ void ZVLoginModuleViewController::checkFacebookUser(const core::Dictionary& prof
                 self.startupProcessWithSpecifiedViewControllers();
             });
         },
-        [weakSelf, request](std::shared_ptr<ZVNErrorResponse>) {
+        [weakSelf, request, call](std::shared_ptr<ZVNErrorResponse>) {
             auto self = weakSelf.lock();
             if (!self) return;
+            self->_callOnItsWay.answered(call);
             self->answerRequest(request, [](ZVLoginModuleViewController& self) {
                 self.showHUDError(localized("No Connection", "No Connection"));
             });
@@ -428,11 +440,13 @@ void ZVLoginModuleViewController::attemptFacebookLogin() {
         return;
     }
     const uint64_t request = _request;
+    const uint64_t call = _callOnItsWay.send();
     _networkEngine->loginUserWithFacebookAccessTokenSuccessError(
         ZVNetworkUserPersistentUser::networkUserFromPersistentUser(*_user),
-        [weakSelf, request](std::shared_ptr<ZVNLoginSuccessResponse> response) {
+        [weakSelf, request, call](std::shared_ptr<ZVNLoginSuccessResponse> response) {
             auto self = weakSelf.lock();
             if (!self) return;
+            self->_callOnItsWay.answered(call);
             self->answerRequest(request, [response](ZVLoginModuleViewController& self) {
                 self.hideHUD();
                 auto keep = self.sharedAs<ZVLoginModuleViewController>();
@@ -440,9 +454,10 @@ void ZVLoginModuleViewController::attemptFacebookLogin() {
                 if (auto d = self.loginDelegate()) d->userChangedTo(self._user);
             });
         },
-        [weakSelf, request](std::shared_ptr<ZVNErrorResponse> error) {
+        [weakSelf, request, call](std::shared_ptr<ZVNErrorResponse> error) {
             auto self = weakSelf.lock();
             if (!self) return;
+            self->_callOnItsWay.answered(call);
             self->answerRequest(request, [error](ZVLoginModuleViewController& self) {
                 if (error && error->httpStatusCode() == kStatusUserAuthenticationFailed &&
                     !self._facebookLoginChecked) {
@@ -471,11 +486,14 @@ void ZVLoginModuleViewController::checkRejectedFacebookLogin() {
         if (!self || !self->_networkEngine) return;
         const bool renewed = self->_user->facebookAccessToken() != token;
         const uint64_t request = self->_request;
+        const uint64_t call = self->_callOnItsWay.send();
         self->_networkEngine->checkIfFacebookUserIdExistsSuccessError(
             text(profile, "id"),
-            [weakSelf, renewed, request](std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse> response) {
+            [weakSelf, renewed, request,
+             call](std::shared_ptr<ZVNCheckUserCredentialsSuccessResponse> response) {
                 auto self = weakSelf.lock();
                 if (!self) return;
+                self->_callOnItsWay.answered(call);
                 self->answerRequest(request, [weakSelf, renewed,
                                               response](ZVLoginModuleViewController& self) {
                     if (response && response->credentialExists()) {
@@ -500,9 +518,10 @@ void ZVLoginModuleViewController::checkRejectedFacebookLogin() {
                                   "login failed: the web service knows no account of this Facebook user"));
                 });
             },
-            [weakSelf, request](std::shared_ptr<ZVNErrorResponse>) {
+            [weakSelf, request, call](std::shared_ptr<ZVNErrorResponse>) {
                 auto self = weakSelf.lock();
                 if (!self) return;
+                self->_callOnItsWay.answered(call);
                 self->answerRequest(request, [](ZVLoginModuleViewController& self) {
                     self.showHUDError(localized("No Connection", "No Connection"));
                 });

@@ -11,6 +11,7 @@
 
 #include "common/ConfiguredServices.h"
 #include "common/FitnessApps.h"
+#include "common/RequestOnItsWay.h"
 #include "common/ZVLocalization.h"
 #include "core/Config.h"
 #include "core/DispatchQueue.h"
@@ -81,6 +82,22 @@ void logError(const char* format, const std::shared_ptr<ZVNErrorResponse>& respo
     core::logError(kSharingLog, format, text);
 }
 
+// The post's content that the web service writes for a badge, on its way, per network: a share
+// button pressed again meanwhile (on this badge screen or on one opened again) sends nothing, or
+// the person would get a second sheet and the network a second post.
+RequestOnItsWay& contentOnItsWay(int community) {
+    static RequestOnItsWay facebook;
+    static RequestOnItsWay twitter;
+    return community == BadgeSocialSharing::kCommunityTwitter ? twitter : facebook;
+}
+
+bool contentStillOnItsWay(int community) {
+    if (!contentOnItsWay(community).isOnItsWay()) return false;
+    core::logInfo(kSharingLog,
+                  "the post's content asked for before is still on its way: nothing more is sent");
+    return true;
+}
+
 } // namespace
 
 std::string BadgeDetailViewController::mailBodyForBadgeTitle(const std::string& title,
@@ -103,6 +120,7 @@ void BadgeDetailViewController::badgeShareViewDidFacebookButtonClicked(BadgeShar
     // Without the social network and the web service that writes the post, the compose sheet
     // could only be sent into nothing.
     if (!ConfiguredServices::alertUnlessConfigured(ConfiguredServices::Service::FacebookPost)) return;
+    if (contentStillOnItsWay(BadgeSocialSharing::kCommunityFacebook)) return;
     auto event = badgeAward(*_currentData);
     auto post =
         BadgeSocialSharing::shared()->postForSocialCommunityWithType(BadgeSocialSharing::kCommunityFacebook);
@@ -117,9 +135,11 @@ void BadgeDetailViewController::badgeShareViewDidFacebookButtonClicked(BadgeShar
     // content holds it until the web service has answered.
     post->setPostHandler([weak, post, event](BadgeSocialPost& sent) {
         auto target = post;
+        const uint64_t ticket = contentOnItsWay(BadgeSocialSharing::kCommunityFacebook).send();
         ZVNetworkEngine::defaultEngine()->facebookPostContentForFitnessEventUserMessageSuccessError(
             event, sent.message(),
-            [weak, target](std::shared_ptr<ZVNFacebookPostContentSuccessResponse> response) {
+            [weak, target, ticket](std::shared_ptr<ZVNFacebookPostContentSuccessResponse> response) {
+                contentOnItsWay(BadgeSocialSharing::kCommunityFacebook).answered(ticket);
                 if (response && response->parametersDictionary())
                     target->setRequestParameters(*response->parametersDictionary());
                 target->setPostHandler(nullptr);
@@ -135,7 +155,8 @@ void BadgeDetailViewController::badgeShareViewDidFacebookButtonClicked(BadgeShar
                         });
                     });
             },
-            [](std::shared_ptr<ZVNErrorResponse> error) {
+            [ticket](std::shared_ptr<ZVNErrorResponse> error) {
+                contentOnItsWay(BadgeSocialSharing::kCommunityFacebook).answered(ticket);
                 logError("Cant post on Facebook because of:%@", error);
             });
     });
@@ -149,10 +170,13 @@ void BadgeDetailViewController::badgeShareViewDidFacebookButtonClicked(BadgeShar
 void BadgeDetailViewController::badgeShareViewDidTwitterButtonClicked(BadgeShareView&) {
     if (!_currentData) return;
     if (!ConfiguredServices::alertUnlessConfigured(ConfiguredServices::Service::TwitterPost)) return;
+    if (contentStillOnItsWay(BadgeSocialSharing::kCommunityTwitter)) return;
     std::weak_ptr<BadgeDetailViewController> weak = sharedAs<BadgeDetailViewController>();
+    const uint64_t ticket = contentOnItsWay(BadgeSocialSharing::kCommunityTwitter).send();
     ZVNetworkEngine::defaultEngine()->twitterPostContentForFitnessEventSuccessError(
         badgeAward(*_currentData),
-        [weak](std::shared_ptr<ZVNTwitterPostContentSuccessResponse> response) {
+        [weak, ticket](std::shared_ptr<ZVNTwitterPostContentSuccessResponse> response) {
+            contentOnItsWay(BadgeSocialSharing::kCommunityTwitter).answered(ticket);
             auto self = weak.lock();
             if (!self) return;
             auto post = BadgeSocialSharing::shared()->postForSocialCommunityWithType(
@@ -171,7 +195,10 @@ void BadgeDetailViewController::badgeShareViewDidTwitterButtonClicked(BadgeShare
                     });
                 });
         },
-        [](std::shared_ptr<ZVNErrorResponse> error) { logError("%@", error); });
+        [ticket](std::shared_ptr<ZVNErrorResponse> error) {
+            contentOnItsWay(BadgeSocialSharing::kCommunityTwitter).answered(ticket);
+            logError("%@", error);
+        });
 }
 
 void BadgeDetailViewController::badgeShareViewDidMailButtonClicked(BadgeShareView&) {

@@ -24,8 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The network's user that the fake network's "/me" answers for.
-constexpr char kNetworkUser[] = "100001";
 constexpr char kDiaryLinkURL[] = "mfpzelvorrizare://open";
 
 class AccountScreensOverTheBoxTest : public ScreensOverTheBoxTest {
@@ -38,29 +36,6 @@ protected:
     void TearDown() override {
         if (!repeatSkipped()) service->releaseHeldAnswers();
         ScreensOverTheBoxTest::TearDown();
-    }
-
-    // The service knows Anna as the network's user and logs her in with any token the network
-    // gave out.
-    void annaIsTheNetworkUser() {
-        auto anna = service->accountWithGlobalId(kAnnaId);
-        ASSERT_TRUE(anna);
-        anna->facebookUserId = kNetworkUser;
-        service->updateAccount(*anna);
-        service->addCall("POST", "/auth/loginFb", false,
-                         [this](fakews::FakeWebService& s, const fakews::ReceivedRequest& r) {
-                             const auto issued = network.issuedTokens();
-                             auto account = s.accountWithFacebookUserId(kNetworkUser);
-                             if (!account || std::find(issued.begin(), issued.end(),
-                                                       r.json.value("accessToken", "")) == issued.end())
-                                 return fakews::Answer::json(402, {{"error", "not accepted"}});
-                             s.logIn(account->globalId);
-                             return fakews::Answer::json(200, {{"userId", account->globalId}});
-                         });
-    }
-    bool loggedInAsAnna() const {
-        return delegate->window()->rootViewController() == delegate->tabBarController() &&
-               currentUser().globalId() == static_cast<int64_t>(kAnnaId);
     }
 
     std::shared_ptr<MyFitnessPalViewController> linkScreen() const {

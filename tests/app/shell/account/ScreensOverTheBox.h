@@ -14,13 +14,40 @@
 #include "ui/Screen.h"
 #include "ui/internal/BarSupport.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace account_test {
 
+// The network's user that the fake network's "/me" answers for.
+inline constexpr char kNetworkUser[] = "100001";
+
 class ScreensOverTheBoxTest : public AccountFacebookTest {
 protected:
     static sdk::ProgressHUD& hud() { return sdk::ProgressHUD::shared(); }
+
+    // The service knows Anna as the network's user and logs her in with any token the network
+    // gave out.
+    void annaIsTheNetworkUser() {
+        auto anna = service->accountWithGlobalId(kAnnaId);
+        ASSERT_TRUE(anna);
+        anna->facebookUserId = kNetworkUser;
+        service->updateAccount(*anna);
+        service->addCall("POST", "/auth/loginFb", false,
+                         [this](fakews::FakeWebService& s, const fakews::ReceivedRequest& r) {
+                             const auto issued = network.issuedTokens();
+                             auto account = s.accountWithFacebookUserId(kNetworkUser);
+                             if (!account || std::find(issued.begin(), issued.end(),
+                                                       r.json.value("accessToken", "")) == issued.end())
+                                 return fakews::Answer::json(402, {{"error", "not accepted"}});
+                             s.logIn(account->globalId);
+                             return fakews::Answer::json(200, {{"userId", account->globalId}});
+                         });
+    }
+    bool loggedInAsAnna() const {
+        return delegate->window()->rootViewController() == delegate->tabBarController() &&
+               currentUser().globalId() == static_cast<int64_t>(kAnnaId);
+    }
 
     // Moves the clock by hand and runs what falls due: turning the loop would wait for a worker
     // that waits on a held answer.

@@ -1,7 +1,8 @@
 // The badge screen: which badges of a group it shows and where it opens, swiping through them,
 // the share button and panel by device, sharing by mail (the badge title escaped in the
 // mail's HTML), on Facebook and on Twitter through the social side, and the new-badge mode
-// with its award sound and animation on the manual clock.
+// with its award sound and animation on the manual clock. A share button pressed again while the
+// web service writes the post asks nothing more (clicks as the window sends them).
 #include "MeScreensFixture.h"
 
 #include "frameworks/me-area/gamification/ZVMGamificationDataGroup.h"
@@ -12,8 +13,10 @@
 
 #include "core/FileSystem.h"
 #include "device/AudioOutput.h"
+#include "host/WindowInput.h"
 #include "sdk/MailComposeViewController.h"
 #include "sdk/MailTransport.h"
+#include "support/Wait.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/GestureRecognizer.h"
@@ -347,6 +350,81 @@ TEST_F(BadgeDetailTest, sharingOnTwitterAndFacebookTakesThePostFromTheServiceAnd
     EXPECT_EQ(post->parameters["message"].stringOr(""), "Look at this!");
     EXPECT_FALSE(post->handler);
     EXPECT_TRUE(detail->badgeShareView()->facebookButton()->isSelected());
+}
+
+// A share button pressed again while the service writes the post's content (the screen closed
+// and opened again meanwhile): nothing more is asked, no second sheet comes, and the one answer
+// goes on to the post.
+TEST_F(BadgeDetailTest, aShareButtonPressedAgainWhileThePostsContentIsOnItsWayAsksNothingMore) {
+    storeLoggedInUser();
+    // Moves the clock by hand: turning the loop would wait for the worker that waits on the
+    // held answer.
+    const auto settle = [&] {
+        for (int step = 0; step < 10; ++step) {
+            clock->advance(0.1);
+            loop().runPending();
+        }
+    };
+    const auto click = [&](const std::shared_ptr<ui::View>& view) {
+        ASSERT_TRUE(view);
+        const ui::Point at = driver->centerOf(*view);
+        host::Pointer pointer;
+        pointer.press(at);
+        pointer.release(at);
+        settle();
+    };
+    const struct {
+        const char* network;
+        const char* call;
+        int community;
+        const std::shared_ptr<ui::Button>& (BadgeShareView::*button)() const;
+    } cases[] = {
+        {"Twitter", "/socialMedia/v2/sportSession/twitter", BadgeSocialSharing::kCommunityTwitter,
+         &BadgeShareView::twitterButton},
+        {"Facebook", "/socialMedia/v2/sportSession/facebook", BadgeSocialSharing::kCommunityFacebook,
+         &BadgeShareView::facebookButton},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.network);
+        sharing->posts.clear();
+        sharing->preparePost = [](FakePost& post) {
+            post.typed = "Look at this!";
+            if (post.type == BadgeSocialSharing::kCommunityTwitter)
+                post.interactiveStatus = BadgeSocialPost::kInteractiveStatusSent;
+        };
+        auto detail = browse(group(0, {item(1, kAwarded, "First Workout")}));
+        click(detail->shareButton());
+        fake.addFault(fakews::Fault::hold(c.call));
+        click(((*detail->badgeShareView()).*c.button)());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return fake.heldAnswerCount() >= 1; }, c.call));
+        click(((*detail->badgeShareView()).*c.button)());
+
+        // Closed and opened again: the new screen's button asks nothing more either.
+        window->rootViewController()->dismissViewControllerAnimated(false);
+        settle();
+        auto again = BadgeDetailViewController::loadFromNib();
+        again->setDataGroup(group(0, {item(1, kAwarded, "First Workout")}));
+        window->rootViewController()->presentViewController(again, false);
+        settle();
+        click(again->shareButton());
+        click(((*again->badgeShareView()).*c.button)());
+
+        fake.releaseHeldAnswers();
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] {
+                loop().runPending();
+                return !sharing->posts.empty() && !sharing->posts.back()->events.empty() &&
+                       sharing->posts.back()->events.back() ==
+                           (c.community == BadgeSocialSharing::kCommunityTwitter ? "sheet" : "background");
+            },
+            "the post"));
+        ASSERT_TRUE(testsupport::waitForWorkers());
+        loop().runFor(1);
+        EXPECT_EQ(fake.requestsTo(c.call).size(), 1u);
+        EXPECT_EQ(sharing->posts.size(), 1u);
+        window->rootViewController()->dismissViewControllerAnimated(false);
+        loop().runFor(1);
+    }
 }
 
 TEST_F(BadgeDetailTest, newBadgesArriveWithTheAwardSoundAndAnimation) {
