@@ -519,6 +519,23 @@ void Window::processRecognizers(Tracking& t, const Event& e) {
 
 namespace {
 
+// The touches of the burst under way, in whichever window (a click on an alert's button and the
+// next on the screen it uncovers make one burst).
+struct Burst {
+    // When the last touch began, on which clock (times of another clock do not compare).
+    double time = -1;
+    std::weak_ptr<core::Clock> clock;
+    Point screenPoint;
+    // The screen that the burst's first taken touch went to; none taken yet when unset.
+    std::weak_ptr<const View> screen;
+    bool taken = false;
+};
+
+Burst& burst() {
+    static Burst* b = new Burst; // main thread; lives as long as the process
+    return *b;
+}
+
 // The screen a view belongs to for a burst: the controller's view around it, else the view
 // laid straight on its window (a sheet, a dimming view), else the view itself.
 std::shared_ptr<const View> screenOf(const std::shared_ptr<View>& view) {
@@ -534,11 +551,13 @@ std::shared_ptr<const View> screenOf(const std::shared_ptr<View>& view) {
 } // namespace
 
 bool Window::takesBurst(const std::shared_ptr<View>& hit, Point screenPoint, double now) {
-    Burst& b = _burst;
+    Burst& b = burst();
+    const auto clock = core::sharedClock();
     const Point gap = screenPoint - b.screenPoint;
-    const bool continues = b.time >= 0 && now - b.time < kBurstInterval && now >= b.time &&
-                           std::hypot(gap.x, gap.y) < kBurstDistance;
+    const bool continues = b.time >= 0 && b.clock.lock() == clock && now >= b.time &&
+                           now - b.time < kBurstInterval && std::hypot(gap.x, gap.y) < kBurstDistance;
     b.time = now;
+    b.clock = clock;
     b.screenPoint = screenPoint;
     if (continues && b.taken) return hit && screenOf(hit) == b.screen.lock();
     b.taken = hit != nullptr;

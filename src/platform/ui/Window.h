@@ -98,7 +98,7 @@ public:
     // view laid on its window). Where that screen has gone, or another stands in front of it
     // there (the page the first click opened, the screen that a dialog's OK uncovered), they
     // go to nothing: a double click does once what its first click meant.
-    static constexpr double kBurstInterval = 0.5;
+    static constexpr double kBurstInterval = 0.55;
     static constexpr double kBurstDistance = 40;
 
     // One finger; location in window coordinates.
@@ -154,7 +154,7 @@ private:
     void processRecognizers(Tracking& t, const Event& e);
     // Whether a touch that begins on `hit` (null: nothing takes it) is taken as part of the
     // burst under way, which it continues or begins (kBurstInterval).
-    bool takesBurst(const std::shared_ptr<View>& hit, Point screenPoint, double now);
+    static bool takesBurst(const std::shared_ptr<View>& hit, Point screenPoint, double now);
     void registerWindow();
     void updateStatusBarView();
     void rootAppearance(bool appearing);
@@ -167,15 +167,6 @@ private:
     double _lastTapTime = -1;
     Point _lastTapPoint;
     int _lastTapCount = 0;
-    // The touches of the burst under way (kBurstInterval).
-    struct Burst {
-        double time = -1;
-        Point screenPoint;
-        // The screen that the burst's first taken touch went to; none taken yet when unset.
-        std::weak_ptr<const View> screen;
-        bool taken = false;
-    };
-    Burst _burst;
     std::shared_ptr<ViewController> _root;
     std::shared_ptr<View> _statusBarView;
     int _orientation = device::kOrientationPortrait;

@@ -357,7 +357,7 @@ TEST_F(VoicePickerTest, AFailedDownloadStaysOnThePanelUntilCancel) {
             core::FileSystem::writeAtomically(vfb, "a file where the packs should go");
         }
         ASSERT_TRUE(tapRow(1, 0));
-        runFor(0.5);
+        runFor(1);
 
         EXPECT_TRUE(panelShown());
         EXPECT_EQ(picker->progressVoiceLabel()->text(), "de2 voice ... Fehlgeschlagen");
@@ -372,7 +372,7 @@ TEST_F(VoicePickerTest, AFailedDownloadStaysOnThePanelUntilCancel) {
         }
 
         ASSERT_TRUE(driver->tap(picker->progressCancelButton()));
-        runFor(0.5);
+        runFor(1);
         EXPECT_FALSE(panelShown());
         core::FileSystem::removeItem(vfb);
     }
@@ -392,7 +392,7 @@ TEST_F(VoicePickerTest, CancelStopsTheDownloadWithoutAReport) {
     late.delayBeforeHead = 30; // ended early when the server stops
     server.route("GET", "/voices/ios/de2/de2_v3.zip", [&, late](const fakehttp::RecordedRequest&) {
         core::RunLoop::main().async([&] {
-            clock->advance(ui::Window::kBurstInterval);
+            clock->advance(ui::Window::kBurstInterval + 0.05);
             cancelTapped = driver->tap(picker->progressCancelButton());
         });
         return late;
@@ -578,7 +578,7 @@ TEST_F(VoicePickerTest, RendersOnPhoneAndTablet) {
         show(voicesWith({germanPack(), makeVoice(9, "xx1", 7, false, false, 3)}), 1);
         ASSERT_TRUE(driver->screenshot(pngPath(std::string("VoicePicker") + c.name + ".png")));
         ASSERT_TRUE(tapRow(1, 0));
-        runFor(0.5);
+        runFor(1);
         ASSERT_TRUE(panelShown());
         auto panel = picker->innerProgressView();
         auto center = driver->centerOf(*panel);

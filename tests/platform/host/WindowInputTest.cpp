@@ -153,7 +153,8 @@ TEST_F(ClickOrderTest, aClickGoesToTheWindowDrawnInFrontOfTheOthersThere) {
 // and the clock ends an alert's fade meanwhile. A click goes by that frame as well: an alert it
 // shows, fading in or out, takes every click on its spot and does nothing with it, however many
 // come and however late the frame (after OK too); once a frame without it is on the screen, the
-// buttons beneath take the clicks. OK takes one only once the screen shows the alert settled.
+// buttons beneath take the clicks that are no part of OK's burst. OK takes one only once the
+// screen shows the alert settled.
 TEST_F(ClickOrderTest, whatTheScreenStillShowsTakesEveryClickOnItHoweverLateItsFrame) {
     const ui::Rect screen = ui::Screen::bounds();
     auto application = ui::Window::create(screen);
@@ -229,8 +230,12 @@ TEST_F(ClickOrderTest, whatTheScreenStillShowsTakesEveryClickOnItHoweverLateItsF
         EXPECT_EQ(delegate->clicked, 1);
         EXPECT_TRUE(pressed.empty()) << "a click reached a button beneath the alert";
 
-        // A frame without it: the buttons beneath take the clicks.
+        // A frame without it: the buttons beneath take the clicks, once they are no part of the
+        // burst that OK began (a double click on OK must not press what OK uncovered).
         showFrame();
+        click(ok);
+        EXPECT_EQ(pressed["under OK"], 0) << "the burst's next click reached the button beneath OK";
+        loop.runFor(ui::Window::kBurstInterval + 0.05);
         click(ok);
         click(besideSpot);
         EXPECT_EQ(pressed["under OK"], 1);

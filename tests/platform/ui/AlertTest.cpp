@@ -179,7 +179,9 @@ TEST_F(AlertTest, ButtonTitlesAreShownWhole) {
         recorder->log.clear();
         AutomationDriver driver(window);
         ASSERT_TRUE(driver.tap(alert->buttonAtIndex(alert->cancelButtonIndex())));
-        runFor(AlertView::kAnimationDuration + 0.05);
+        // The next alert's button is clicked as a person would, not as the second click of a
+        // burst (which the window keeps from a screen the first click did not go to).
+        runFor(Window::kBurstInterval + 0.05);
         EXPECT_EQ(recorder->log, (std::vector<std::string>{"clicked 0", "willDismiss 0", "didDismiss 0"}));
         EXPECT_FALSE(AlertView::visibleAlert());
     }

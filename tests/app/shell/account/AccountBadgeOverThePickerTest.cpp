@@ -1,5 +1,5 @@
-// A badge won while the friend picker waits for the list: the new badge's screen comes over the
-// picker as any screen does. It is in front of the picker's box at once and takes its own
+// A badge won while the friend picker waits for the list, on the phone and on the tablet: the new
+// badge's screen comes over the picker as any screen does. It is in front of the picker's box at once and takes its own
 // clicks (X, Share); the list's answer, loaded or failed, waits for the picker and is
 // shown once the badge's screen has gone; while the list is still on its way then, the box is
 // back over the picker. Restoring the window leaves the picker's box where it is (only the login
@@ -34,14 +34,21 @@ struct Case {
     bool listLoads;
     // The answer comes while the badge's screen covers the picker (else after it has gone).
     bool whileCovered;
+    bool tablet = false;
 };
 
 class AccountBadgeOverThePickerTest : public ScreensOverTheBoxTest,
                                       public ::testing::WithParamInterface<Case> {
 protected:
+    void SetUp() override {
+        device::Device::current().setProfile(GetParam().tablet ? device::DeviceProfile::tablet()
+                                                               : device::DeviceProfile::phone());
+        ScreensOverTheBoxTest::SetUp();
+    }
     void TearDown() override {
         if (!repeatSkipped()) service->releaseHeldAnswers();
         ScreensOverTheBoxTest::TearDown();
+        device::Device::current().setProfile(device::DeviceProfile::phone());
     }
 
     // Anna logs in with the login flow on a first launch, which stays with the application (and
@@ -182,7 +189,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, AccountBadgeOverThePickerTest,
                          ::testing::Values(Case{"ListWhileCovered", true, true},
                                            Case{"ListAfterwards", true, false},
                                            Case{"FailureWhileCovered", false, true},
-                                           Case{"FailureAfterwards", false, false}),
+                                           Case{"FailureAfterwards", false, false},
+                                           Case{"ListWhileCoveredOnTheTablet", true, true, true},
+                                           Case{"FailureAfterwardsOnTheTablet", false, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
