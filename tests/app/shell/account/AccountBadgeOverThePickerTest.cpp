@@ -1,9 +1,9 @@
-// A badge won while the friend picker waits for the list, on the phone and on the tablet: the new
-// badge's screen comes over the picker as any screen does. It is in front of the picker's box at once and takes its own
-// clicks (X, Share); the list's answer, loaded or failed, waits for the picker and is
-// shown once the badge's screen has gone; while the list is still on its way then, the box is
-// back over the picker. Restoring the window leaves the picker's box where it is (only the login
-// flow takes its own down). Clicks, wheel and keys go as the window sends them.
+// A badge won while the friend picker waits for the list, on the phone and on the tablet: the
+// new badge's screen comes over the picker as any screen does. It is in front of the picker's box
+// at once and takes its own clicks (X, Share); the list's answer, loaded or failed, waits for the
+// picker and is shown once the badge's screen has gone; while the list is still on its way then,
+// the box is back over the picker. Restoring the window leaves the picker's box where it is (only
+// the login flow takes its own down). Clicks, wheel and keys go as the window sends them.
 #include "ScreensOverTheBox.h"
 #include "frameworks/me-area/me/BadgeCatalogue.h"
 
