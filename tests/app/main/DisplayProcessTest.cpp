@@ -5,6 +5,7 @@
 // them, told as such within its bound; a URL handed over then reaches no window.
 #include "RizareProcess.h"
 #include "UnopenableDisplays.h"
+#include "VirtualDisplay.h"
 #include "support/DisplayListener.h"
 #include "support/RefusingXServer.h"
 
@@ -12,6 +13,8 @@
 
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -188,6 +191,65 @@ TEST(DisplayProcess, ADisplayThatRefusesIsToldInRizaresOwnLine) {
             << o.err;
         EXPECT_NE(report(scratch / c.name).find("steps not run: none"), std::string::npos)
             << report(scratch / c.name);
+    }
+}
+
+// An authority file that the X library would never finish reading (a device that gives without
+// end, a FIFO nobody writes, a sparse file of gigabytes), on a live X server that would let the
+// window in: the display is one that cannot be opened, told with the file's name and why, within
+// moments, and the demonstration plays, or `rizare URL` ends with status 1. The X library is
+// never handed the file: it would hold the run for ever.
+TEST(DisplayProcess, AnAuthorityFileThatNeverEndsIsToldAndTheDisplayIsNotOpened) {
+    if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
+    VirtualDisplay server;
+    ASSERT_FALSE(server.name().empty()) << server.why();
+    Scratch scratch;
+    const std::string fifo = scratch / "authority-fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sparse = scratch / "authority-sparse";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(sparse, ""));
+    ASSERT_EQ(::truncate(sparse.c_str(), off_t{4} << 30), 0);
+    struct Case {
+        std::string name, file, why;
+    };
+    const std::vector<Case> cases = {
+        {"zero", "/dev/zero", "it is not a regular file"},
+        {"fifo", fifo, "it is not a regular file"},
+        {"sparse", sparse, "it is too large (4294967296 bytes, at most 1048576)"},
+    };
+    struct Run {
+        std::string name, told;
+        bool url;
+        std::unique_ptr<Rizare> rizare;
+    };
+    std::vector<Run> runs;
+    for (const Case& c : cases)
+        for (const bool url : {false, true}) {
+            const std::string name = c.name + (url ? "-url" : "");
+            std::vector<std::string> args = {"--scale=1", "--output", scratch / name};
+            if (url) args = {"--data-dir", scratch / (name + "-data"), "mfpzelvorrizare://open"};
+            const std::string line = "the X display \"" + server.name() +
+                                     "\" cannot be opened (its authority file \"" + c.file +
+                                     "\" cannot be used: " + c.why + ")";
+            runs.push_back({name,
+                            url ? "rizare: no rizare window runs on the data folder " +
+                                      scratch / (name + "-data") +
+                                      " to take the URL, and none can be opened: " + line
+                                : "rizare: " + line + "; playing the headless demonstration instead",
+                            url,
+                            std::make_unique<Rizare>(scratch, name, args,
+                                                     windowOn(server.name(), {{"XAUTHORITY", c.file}}))});
+        }
+    for (Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        const Outcome o = run.rizare->wait(kDemonstrationSeconds);
+        EXPECT_NE(o.err.find(run.told), std::string::npos) << o.err;
+        EXPECT_TRUE(o.exited && o.status == (run.url ? 1 : 0)) << o.exited << " " << o.status << "\n"
+                                                               << o.err;
+        if (!run.url) {
+            EXPECT_NE(report(scratch / run.name).find("steps not run: none"), std::string::npos)
+                << report(scratch / run.name);
+        }
     }
 }
 
