@@ -604,6 +604,10 @@ void WindowHost::takeWaitingInput() {
 void WindowHost::handleEvent(const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT:
+        // SDL's answer to a Wayland connection that broke under the window is to quit, as if
+        // the window had been closed: it is the display that went away, ended as the X
+        // library's loss of its connection is.
+        DisplayWatch::actOnBrokenConnection();
         stop();
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -758,6 +762,8 @@ void WindowHost::run() {
         handleEvents(maxWait);
         actOnXErrors();
         renderIfNeeded();
+        // A broken connection that only the graphics driver's calls saw, before SDL's own.
+        DisplayWatch::actOnBrokenConnection();
     });
     loop.run();
     loop.setIdleHook({});
