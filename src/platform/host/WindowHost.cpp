@@ -1,5 +1,6 @@
 #include "host/WindowHost.h"
 
+#include "host/ComposeFile.h"
 #include "host/DisplayProbe.h"
 #include "host/DisplayWatch.h"
 #include "host/WaylandCalls.h"
@@ -254,6 +255,11 @@ bool videoStartsWithin(const std::string& kind, const std::string& display, cons
                        std::chrono::steady_clock::time_point begun, const char* driver,
                        std::vector<std::string>* failures,
                        const std::function<std::string(const std::string&)>& sdlFailure) {
+    if (std::optional<std::string> unusable = unusableComposeFile(kind == "Wayland")) {
+        failures->push_back("the " + kind + " display \"" + display + "\" cannot be opened (" + *unusable +
+                            ")");
+        return false;
+    }
     openingBegins(kind, display, probe, begun);
     std::string error;
     (void)XErrors::take();
@@ -310,6 +316,9 @@ std::optional<std::string> silentDisplayOfDrivers(const std::string& drivers,
         case DisplayProbe::Outcome::Failed:
             return driver == "x11" ? xDisplaySilent(display, *probe) : waylandDisplaySilent(display, *probe);
         case DisplayProbe::Outcome::Answered:
+            if (std::optional<std::string> unusable = unusableComposeFile(driver == "wayland"))
+                return (driver == "x11" ? "the X display \"" : "the Wayland display \"") + display +
+                       "\" cannot be opened (" + *unusable + ")";
             openingBegins(driver == "x11" ? "X" : "Wayland", display, *probe, begun);
             answered->push_back(std::move(*probe));
             return std::nullopt;

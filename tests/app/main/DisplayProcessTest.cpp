@@ -194,28 +194,43 @@ TEST(DisplayProcess, ADisplayThatRefusesIsToldInRizaresOwnLine) {
     }
 }
 
-// An authority file that the X library would never finish reading (a device that gives without
-// end, a FIFO nobody writes, a sparse file of gigabytes), on a live X server that would let the
-// window in: the display is one that cannot be opened, told with the file's name and why, within
-// moments, and the demonstration plays, or `rizare URL` ends with status 1. The X library is
-// never handed the file: it would hold the run for ever.
-TEST(DisplayProcess, AnAuthorityFileThatNeverEndsIsToldAndTheDisplayIsNotOpened) {
+// A file that the X library reads as the display opens and would never finish reading: the
+// authority file (a device that gives without end, a FIFO nobody writes, a sparse file of
+// gigabytes) or the compose file (XCOMPOSEFILE, or ~/.XCompose), on a live X server that would
+// let the window in. The display is one that cannot be opened, told with the file's name and
+// why, within moments, and the demonstration plays, or `rizare URL` ends with status 1. The X
+// library is never handed the file: it would hold the run for ever.
+TEST(DisplayProcess, AFileTheXLibraryWouldNeverFinishReadingIsToldAndTheDisplayIsNotOpened) {
     if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
     VirtualDisplay server;
     ASSERT_FALSE(server.name().empty()) << server.why();
     Scratch scratch;
-    const std::string fifo = scratch / "authority-fifo";
+    const std::string fifo = scratch / "a-fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string sparse = scratch / "authority-sparse";
+    const std::string sparse = scratch / "a-sparse-file";
     ASSERT_TRUE(core::FileSystem::writeAtomically(sparse, ""));
     ASSERT_EQ(::truncate(sparse.c_str(), off_t{4} << 30), 0);
+    const std::string home = scratch / "home";
+    ASSERT_TRUE(fs::create_directory(home));
+    ASSERT_EQ(::mkfifo((home + "/.XCompose").c_str(), 0600), 0);
     struct Case {
-        std::string name, file, why;
+        std::string name;
+        EnvironmentChanges environment;
+        // What follows "cannot be opened (".
+        std::string why;
     };
+    const std::string notRegular = "\" cannot be used: it is not a regular file";
     const std::vector<Case> cases = {
-        {"zero", "/dev/zero", "it is not a regular file"},
-        {"fifo", fifo, "it is not a regular file"},
-        {"sparse", sparse, "it is too large (4294967296 bytes, at most 1048576)"},
+        {"zero", {{"XAUTHORITY", "/dev/zero"}}, "its authority file \"/dev/zero" + notRegular},
+        {"fifo", {{"XAUTHORITY", fifo}}, "its authority file \"" + fifo + notRegular},
+        {"sparse",
+         {{"XAUTHORITY", sparse}},
+         "its authority file \"" + sparse +
+             "\" cannot be used: it is too large (4294967296 bytes, at most 1048576)"},
+        {"compose-zero", {{"XCOMPOSEFILE", "/dev/zero"}}, "the compose file \"/dev/zero" + notRegular},
+        {"compose-home",
+         {{"HOME", home}, {"XCOMPOSEFILE", std::nullopt}},
+         "the compose file \"" + home + "/.XCompose" + notRegular},
     };
     struct Run {
         std::string name, told;
@@ -228,17 +243,14 @@ TEST(DisplayProcess, AnAuthorityFileThatNeverEndsIsToldAndTheDisplayIsNotOpened)
             const std::string name = c.name + (url ? "-url" : "");
             std::vector<std::string> args = {"--scale=1", "--output", scratch / name};
             if (url) args = {"--data-dir", scratch / (name + "-data"), "mfpzelvorrizare://open"};
-            const std::string line = "the X display \"" + server.name() +
-                                     "\" cannot be opened (its authority file \"" + c.file +
-                                     "\" cannot be used: " + c.why + ")";
-            runs.push_back({name,
-                            url ? "rizare: no rizare window runs on the data folder " +
-                                      scratch / (name + "-data") +
-                                      " to take the URL, and none can be opened: " + line
-                                : "rizare: " + line + "; playing the headless demonstration instead",
-                            url,
-                            std::make_unique<Rizare>(scratch, name, args,
-                                                     windowOn(server.name(), {{"XAUTHORITY", c.file}}))});
+            const std::string line =
+                "the X display \"" + server.name() + "\" cannot be opened (" + c.why + ")";
+            runs.push_back(
+                {name,
+                 url ? "rizare: no rizare window runs on the data folder " + scratch / (name + "-data") +
+                           " to take the URL, and none can be opened: " + line
+                     : "rizare: " + line + "; playing the headless demonstration instead",
+                 url, std::make_unique<Rizare>(scratch, name, args, windowOn(server.name(), c.environment))});
         }
     for (Run& run : runs) {
         SCOPED_TRACE(run.name);

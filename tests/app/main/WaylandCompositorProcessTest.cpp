@@ -1,7 +1,8 @@
 // The window on a real Wayland compositor (weston): one that offers what SDL's window needs opens
 // it; one without a seat (weston's headless backend, which has no input devices), on which SDL's
-// own start crashes, is told as a display that cannot be opened; one that goes away under a
-// workout ends the run as an X display that goes away does.
+// own start crashes, is told as a display that cannot be opened, and so is one whose compose file
+// the keyboard library would wait on for ever; one that goes away under a workout ends the run as
+// an X display that goes away does.
 #include "RizareProcess.h"
 #include "VirtualDisplay.h"
 #include "WindowWorkout.h"
@@ -16,6 +17,7 @@
 #include <optional>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <utility>
@@ -100,6 +102,15 @@ TEST(WaylandCompositorProcess, TheWindowOpensOnACompositorAndOneWithoutASeatIsTo
     Rizare url(scratch, "url", {"--data-dir", scratch / "url-data", "mfpzelvorrizare://open"},
                Start{.environment = headlessEnvironment});
 
+    // A compose file the keyboard library would wait on for ever makes the display one that cannot
+    // be opened too.
+    const std::string fifo = scratch / "compose-fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EnvironmentChanges composeEnvironment = onXEnvironment;
+    composeEnvironment.push_back({"XCOMPOSEFILE", fifo});
+    Rizare compose(scratch, "compose", {"--data-dir", scratch / "compose-data", "mfpzelvorrizare://open"},
+                   Start{.environment = composeEnvironment});
+
     const std::string noSeat = "the Wayland display \"wayland-headless\" cannot be opened (it offers no "
                                "wl_seat, which the window needs)";
     Outcome told = url.wait();
@@ -108,6 +119,16 @@ TEST(WaylandCompositorProcess, TheWindowOpensOnACompositorAndOneWithoutASeatIsTo
                             " to take the URL, and none can be opened: " + noSeat),
               std::string::npos)
         << told.err;
+
+    const Outcome refused = compose.wait();
+    EXPECT_TRUE(refused.exited && refused.status == 1) << refused.exited << " " << refused.status << "\n"
+                                                       << refused.err;
+    EXPECT_NE(
+        refused.err.find("none can be opened: the Wayland display \"wayland-on-x\" cannot be opened (the "
+                         "compose file \"" +
+                         fifo + "\" cannot be used: it is not a regular file)"),
+        std::string::npos)
+        << refused.err;
 
     EXPECT_TRUE(testsupport::waitWithoutTurning(
         [&] {
