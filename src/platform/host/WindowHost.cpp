@@ -1,8 +1,8 @@
 #include "host/WindowHost.h"
 
-#include "host/ComposeFile.h"
 #include "host/DisplayProbe.h"
 #include "host/DisplayWatch.h"
+#include "host/LibraryFiles.h"
 #include "host/WaylandCalls.h"
 #include "host/WindowInput.h"
 #include "host/XErrors.h"
@@ -249,13 +249,20 @@ std::optional<std::string> refusedDuringOpening() {
            "))";
 }
 
+// A file that SDL's video start on the display would have a library read and never finish
+// (LibraryFiles.h); none when there is none.
+std::optional<std::string> unusableLibraryFile(bool wayland) {
+    if (std::optional<std::string> compose = unusableComposeFile(wayland)) return compose;
+    return unusableInputMethodFile();
+}
+
 // The display answered the probe (begun at `begun`): SDL's video starts on it with `driver`,
 // within the opening's bound. False when it does not, with why in *failures (`sdlFailure` words SDL's error).
 bool videoStartsWithin(const std::string& kind, const std::string& display, const DisplayProbe& probe,
                        std::chrono::steady_clock::time_point begun, const char* driver,
                        std::vector<std::string>* failures,
                        const std::function<std::string(const std::string&)>& sdlFailure) {
-    if (std::optional<std::string> unusable = unusableComposeFile(kind == "Wayland")) {
+    if (std::optional<std::string> unusable = unusableLibraryFile(kind == "Wayland")) {
         failures->push_back("the " + kind + " display \"" + display + "\" cannot be opened (" + *unusable +
                             ")");
         return false;
@@ -316,7 +323,7 @@ std::optional<std::string> silentDisplayOfDrivers(const std::string& drivers,
         case DisplayProbe::Outcome::Failed:
             return driver == "x11" ? xDisplaySilent(display, *probe) : waylandDisplaySilent(display, *probe);
         case DisplayProbe::Outcome::Answered:
-            if (std::optional<std::string> unusable = unusableComposeFile(driver == "wayland"))
+            if (std::optional<std::string> unusable = unusableLibraryFile(driver == "wayland"))
                 return (driver == "x11" ? "the X display \"" : "the Wayland display \"") + display +
                        "\" cannot be opened (" + *unusable + ")";
             openingBegins(driver == "x11" ? "X" : "Wayland", display, *probe, begun);

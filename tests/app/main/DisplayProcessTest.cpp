@@ -194,11 +194,11 @@ TEST(DisplayProcess, ADisplayThatRefusesIsToldInRizaresOwnLine) {
     }
 }
 
-// A file that the X library reads as the display opens and would never finish reading: the
+// A file that the X library or SDL reads as the display opens and would never finish reading: the
 // authority file (a device that gives without end, a FIFO nobody writes, a sparse file of
-// gigabytes) or the compose file (XCOMPOSEFILE, or ~/.XCompose), on a live X server that would
-// let the window in. The display is one that cannot be opened, told with the file's name and
-// why, within moments, and the demonstration plays, or `rizare URL` ends with status 1. The X
+// gigabytes), the compose file (XCOMPOSEFILE, or ~/.XCompose) or the input method's address file,
+// on a live X server that would let the window in. The display is one that cannot be opened, told with the
+// file's name and why, within moments, and the demonstration plays, or `rizare URL` ends with status 1. The X
 // library is never handed the file: it would hold the run for ever.
 TEST(DisplayProcess, AFileTheXLibraryWouldNeverFinishReadingIsToldAndTheDisplayIsNotOpened) {
     if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
@@ -213,6 +213,14 @@ TEST(DisplayProcess, AFileTheXLibraryWouldNeverFinishReadingIsToldAndTheDisplayI
     const std::string home = scratch / "home";
     ASSERT_TRUE(fs::create_directory(home));
     ASSERT_EQ(::mkfifo((home + "/.XCompose").c_str(), 0600), 0);
+    // The input method's daemon's address file for the display, as SDL finds it.
+    std::string machine = core::FileSystem::readFile("/var/lib/dbus/machine-id").value_or("");
+    if (machine.empty()) machine = core::FileSystem::readFile("/etc/machine-id").value_or("");
+    machine = machine.substr(0, machine.find_first_of(" \t\r\n"));
+    const std::string config = scratch / "config";
+    const std::string inputMethodFile = config + "/ibus/bus/" + machine + "-unix-" + server.name().substr(1);
+    ASSERT_TRUE(fs::create_directories(config + "/ibus/bus"));
+    ASSERT_EQ(::mkfifo(inputMethodFile.c_str(), 0600), 0);
     struct Case {
         std::string name;
         EnvironmentChanges environment;
@@ -228,6 +236,9 @@ TEST(DisplayProcess, AFileTheXLibraryWouldNeverFinishReadingIsToldAndTheDisplayI
          "its authority file \"" + sparse +
              "\" cannot be used: it is too large (4294967296 bytes, at most 1048576)"},
         {"compose-zero", {{"XCOMPOSEFILE", "/dev/zero"}}, "the compose file \"/dev/zero" + notRegular},
+        {"input-method",
+         {{"XDG_CONFIG_HOME", config}, {"IBUS_ADDRESS", std::nullopt}},
+         "the input method's address file \"" + inputMethodFile + notRegular},
         {"compose-home",
          {{"HOME", home}, {"XCOMPOSEFILE", std::nullopt}},
          "the compose file \"" + home + "/.XCompose" + notRegular},
