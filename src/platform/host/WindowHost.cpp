@@ -262,11 +262,6 @@ bool videoStartsWithin(const std::string& kind, const std::string& display, cons
                        std::chrono::steady_clock::time_point begun, const char* driver,
                        std::vector<std::string>* failures,
                        const std::function<std::string(const std::string&)>& sdlFailure) {
-    if (std::optional<std::string> unusable = unusableLibraryFile(kind == "Wayland")) {
-        failures->push_back("the " + kind + " display \"" + display + "\" cannot be opened (" + *unusable +
-                            ")");
-        return false;
-    }
     openingBegins(kind, display, probe, begun);
     std::string error;
     (void)XErrors::take();
@@ -306,6 +301,8 @@ std::optional<std::string> silentDisplayOfDrivers(const std::string& drivers,
         if (driver == "x11") {
             display = environment("DISPLAY");
             if (display.empty()) continue;
+            if (std::optional<std::string> unusable = unusableLibraryFile(false))
+                return "the X display \"" + display + "\" cannot be opened (" + *unusable + ")";
             probe = DisplayProbe::x11(display, deadline, kDisplayAnswerSeconds);
         } else if (driver == "wayland") {
             // The Wayland library's own default when none is named.
@@ -313,6 +310,8 @@ std::optional<std::string> silentDisplayOfDrivers(const std::string& drivers,
             if (display.empty()) display = "wayland-0";
             const std::string socket = waylandSocket(display);
             if (socket.empty()) continue;
+            if (std::optional<std::string> unusable = unusableLibraryFile(true))
+                return "the Wayland display \"" + display + "\" cannot be opened (" + *unusable + ")";
             probe = DisplayProbe::wayland(socket, deadline, kDisplayAnswerSeconds);
         } else {
             return std::nullopt;
@@ -323,9 +322,6 @@ std::optional<std::string> silentDisplayOfDrivers(const std::string& drivers,
         case DisplayProbe::Outcome::Failed:
             return driver == "x11" ? xDisplaySilent(display, *probe) : waylandDisplaySilent(display, *probe);
         case DisplayProbe::Outcome::Answered:
-            if (std::optional<std::string> unusable = unusableLibraryFile(driver == "wayland"))
-                return (driver == "x11" ? "the X display \"" : "the Wayland display \"") + display +
-                       "\" cannot be opened (" + *unusable + ")";
             openingBegins(driver == "x11" ? "X" : "Wayland", display, *probe, begun);
             answered->push_back(std::move(*probe));
             return std::nullopt;
@@ -381,15 +377,22 @@ bool WindowHost::displayAvailable(std::string* why) {
     const std::string wayland = environment("WAYLAND_DISPLAY");
     std::vector<std::string> failures;
     if (!x11.empty()) {
-        const auto begun = std::chrono::steady_clock::now();
-        const DisplayProbe probe = DisplayProbe::x11(x11, begun + openingBound(), kDisplayAnswerSeconds);
-        if (probe.outcome() == DisplayProbe::Outcome::Silent ||
-            probe.outcome() == DisplayProbe::Outcome::Refused ||
-            probe.outcome() == DisplayProbe::Outcome::Failed) {
-            failures.push_back(xDisplaySilent(x11, probe));
-        } else if (videoStartsWithin("X", x11, probe, begun, "x11", &failures,
-                                     [&](const std::string& error) { return xDisplayFailure(x11, error); })) {
-            return answer(true);
+        // Looked at before the server is asked: a display that will not be opened is not
+        // connected to either.
+        if (std::optional<std::string> unusable = unusableLibraryFile(false)) {
+            failures.push_back("the X display \"" + x11 + "\" cannot be opened (" + *unusable + ")");
+        } else {
+            const auto begun = std::chrono::steady_clock::now();
+            const DisplayProbe probe = DisplayProbe::x11(x11, begun + openingBound(), kDisplayAnswerSeconds);
+            if (probe.outcome() == DisplayProbe::Outcome::Silent ||
+                probe.outcome() == DisplayProbe::Outcome::Refused ||
+                probe.outcome() == DisplayProbe::Outcome::Failed) {
+                failures.push_back(xDisplaySilent(x11, probe));
+            } else if (videoStartsWithin(
+                           "X", x11, probe, begun, "x11", &failures,
+                           [&](const std::string& error) { return xDisplayFailure(x11, error); })) {
+                return answer(true);
+            }
         }
     }
     if (!wayland.empty()) {
@@ -401,6 +404,9 @@ bool WindowHost::displayAvailable(std::string* why) {
         } else if (!std::filesystem::exists(socket, ec)) {
             failures.push_back("the Wayland display \"" + wayland +
                                "\" cannot be opened (there is no socket " + socket + ")");
+        } else if (std::optional<std::string> unusable = unusableLibraryFile(true)) {
+            failures.push_back("the Wayland display \"" + wayland + "\" cannot be opened (" + *unusable +
+                               ")");
         } else {
             const auto begun = std::chrono::steady_clock::now();
             const DisplayProbe probe =
