@@ -298,9 +298,15 @@ std::optional<std::string> xRefusal(const std::string& answer) {
 
 // The opening of an X connection, in this machine's byte order, with the authorization the X
 // library would send on it: the server answers with its setup, a refusal, or a request to
-// authenticate, each an 8-byte head that gives the length of the rest in 4-byte units.
-std::string xOpening(int connection, int display) {
-    const std::optional<XAuthorization> authorization = xAuthorizationFor(connection, display);
+// authenticate, each an 8-byte head that gives the length of the rest in 4-byte units. None
+// when the authority file cannot be used (why in *unusable).
+std::optional<std::string> xOpening(int connection, int display, std::string* unusable) {
+    const XAuthorityLookup lookup = xAuthorizationFor(connection, display);
+    if (!lookup.unusable.empty()) {
+        *unusable = lookup.unusable;
+        return std::nullopt;
+    }
+    const std::optional<XAuthorization>& authorization = lookup.authorization;
     const std::string name = authorization ? authorization->name : "";
     const std::string data = authorization ? authorization->data : "";
     std::string request(12, '\0');
@@ -408,14 +414,21 @@ DisplayProbe DisplayProbe::x11(const std::string& display, Deadline deadline, do
     if (c.step == Connection::Step::Refused) return {Outcome::NotReached, {}, -1};
     // Only the whole answer counts: a server that sends part of it and stops would hold the X
     // library for ever.
-    const std::string request = xOpening(c.fd, name->number);
+    // An authority file the X library would never finish reading is told before the library is
+    // let near it.
+    std::string unusable;
+    const std::optional<std::string> request = xOpening(c.fd, name->number, &unusable);
+    if (!request) {
+        ::close(c.fd);
+        return {Outcome::Failed, unusable, -1};
+    }
     const auto rest = [](const char* head) {
         uint16_t units;
         std::memcpy(&units, head + 6, sizeof units);
         return size_t{units} * 4;
     };
     std::string whole;
-    const AnswerRead answer = answers(c.fd, request.data(), request.size(), deadline, 8, rest, &whole);
+    const AnswerRead answer = answers(c.fd, request->data(), request->size(), deadline, 8, rest, &whole);
     if (answer != AnswerRead::Whole) {
         ::close(c.fd);
         if (answer == AnswerRead::Closed) return {Outcome::Failed, kConnectionLost, -1};

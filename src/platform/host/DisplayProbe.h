@@ -35,7 +35,9 @@ public:
         // No answer within the bound; why() says which step it did not take.
         Silent,
         // The server hung up before its whole answer, or answered what the display's library
-        // cannot take (SDL's Wayland start would crash on it); why() says which.
+        // cannot take (SDL's Wayland start would crash on it), or the X display's authority
+        // file is one the X library would never finish reading; why() says which (the file's
+        // name is outside text, to be shown escaped).
         Failed,
         // Nothing to connect to (no socket, a refused connection, a name the display libraries
         // do not take either): SDL fails at once and tells why itself.
@@ -46,7 +48,8 @@ public:
     // X library reaches it: a local one through its socket in the abstract namespace, then the
     // one in /tmp/.X11-unix, then TCP on this machine; a host's over TCP, port 6000 + number.
     // The connection is opened with the authorization the X library would send (XAuthority.h),
-    // so that the server answers it as it will answer the library.
+    // so that the server answers it as it will answer the library; an authority file that
+    // cannot be used makes the display one that has failed.
     static DisplayProbe x11(const std::string& display, double seconds = kDisplayAnswerSeconds);
     // The Wayland display whose socket is at the path, asked as SDL's Wayland start asks it:
     // its registry and a round trip. A compositor whose registry lacks what SDL's window needs

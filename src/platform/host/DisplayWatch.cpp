@@ -83,6 +83,8 @@ struct Watch {
     bool timedOut = false;
     bool sentTooMuch = false;
     bool cut = false;
+    // A connection found broken by its library (Wayland's) since the window showed.
+    bool broken = false;
     bool watcherRuns = false;
     std::function<void(bool opening)> lost;
     // The thread that opens, whose waits are counted; the process's resident pages when the
@@ -512,6 +514,7 @@ void DisplayWatch::openingBegins(const std::string& name, const void* address, u
     w.timedOut = false;
     w.sentTooMuch = false;
     w.cut = false;
+    w.broken = false;
     w.openingThread = currentThread();
     w.residentBefore = residentPages();
     w.socketsBefore.clear();
@@ -578,10 +581,24 @@ void DisplayWatch::connectionBroken() {
     std::function<void(bool)> lost;
     {
         std::lock_guard lock(w.mutex);
-        if (w.opened) return;
+        if (w.opened) {
+            w.broken = true;
+            return;
+        }
         lost = w.lost;
     }
     if (lost) lost(true);
+}
+
+void DisplayWatch::actOnBrokenConnection() {
+    Watch& w = watch();
+    std::function<void(bool)> lost;
+    {
+        std::lock_guard lock(w.mutex);
+        if (!w.broken) return;
+        lost = w.lost;
+    }
+    if (lost) lost(false);
 }
 
 std::string DisplayWatch::displayName() {

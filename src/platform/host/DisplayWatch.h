@@ -75,8 +75,13 @@ public:
     // A connection to the display that its library found broken, where the library reports
     // that only to its caller (Wayland's): while the display opens it is handed to the handler
     // of lost connections, as the X library hands its own, and this does not return; otherwise
-    // it returns, and the caller goes on with the error.
+    // it is kept for actOnBrokenConnection() and returns, and the caller goes on with the error
+    // (SDL answers it by quitting, as if the window had been closed). Any thread.
     static void connectionBroken();
+    // On the thread that runs the window: a connection to the display found broken since the
+    // window showed is handed to the handler of lost connections, as the X library hands its
+    // own from inside its calls, and this does not return; it returns when none was.
+    static void actOnBrokenConnection();
     // The display for messages, as openingBegins() named it.
     static std::string displayName();
 

@@ -10,7 +10,9 @@ namespace host {
 // never got. Here a broken connection while the display opens is handed to the display's
 // handler of lost connections (DisplayWatch::connectionBroken()), as the X library hands its
 // own: the call never returns to SDL. Once the window shows, the result goes back as it is
-// (SDL then closes the window).
+// (SDL then quits, as if the window had been closed), and the window's loop hands the broken
+// connection to the same handler, as a display that went away
+// (DisplayWatch::actOnBrokenConnection()).
 
 // A round trip to the Wayland display of the window (an SDL_Window): the compositor has taken
 // and answered everything sent before. Nothing for a window on another display.

@@ -2,6 +2,7 @@
 
 #include "host/DisplayProbe.h"
 #include "host/DisplayWatch.h"
+#include "host/LibraryFiles.h"
 #include "host/WaylandCalls.h"
 #include "host/WindowInput.h"
 #include "host/XErrors.h"
@@ -248,6 +249,13 @@ std::optional<std::string> refusedDuringOpening() {
            "))";
 }
 
+// A file that SDL's video start on the display would have a library read and never finish
+// (LibraryFiles.h); none when there is none.
+std::optional<std::string> unusableLibraryFile(bool wayland) {
+    if (std::optional<std::string> compose = unusableComposeFile(wayland)) return compose;
+    return unusableInputMethodFile();
+}
+
 // The display answered the probe (begun at `begun`): SDL's video starts on it with `driver`,
 // within the opening's bound. False when it does not, with why in *failures (`sdlFailure` words SDL's error).
 bool videoStartsWithin(const std::string& kind, const std::string& display, const DisplayProbe& probe,
@@ -293,6 +301,8 @@ std::optional<std::string> silentDisplayOfDrivers(const std::string& drivers,
         if (driver == "x11") {
             display = environment("DISPLAY");
             if (display.empty()) continue;
+            if (std::optional<std::string> unusable = unusableLibraryFile(false))
+                return "the X display \"" + display + "\" cannot be opened (" + *unusable + ")";
             probe = DisplayProbe::x11(display, deadline, kDisplayAnswerSeconds);
         } else if (driver == "wayland") {
             // The Wayland library's own default when none is named.
@@ -300,6 +310,8 @@ std::optional<std::string> silentDisplayOfDrivers(const std::string& drivers,
             if (display.empty()) display = "wayland-0";
             const std::string socket = waylandSocket(display);
             if (socket.empty()) continue;
+            if (std::optional<std::string> unusable = unusableLibraryFile(true))
+                return "the Wayland display \"" + display + "\" cannot be opened (" + *unusable + ")";
             probe = DisplayProbe::wayland(socket, deadline, kDisplayAnswerSeconds);
         } else {
             return std::nullopt;
@@ -365,15 +377,22 @@ bool WindowHost::displayAvailable(std::string* why) {
     const std::string wayland = environment("WAYLAND_DISPLAY");
     std::vector<std::string> failures;
     if (!x11.empty()) {
-        const auto begun = std::chrono::steady_clock::now();
-        const DisplayProbe probe = DisplayProbe::x11(x11, begun + openingBound(), kDisplayAnswerSeconds);
-        if (probe.outcome() == DisplayProbe::Outcome::Silent ||
-            probe.outcome() == DisplayProbe::Outcome::Refused ||
-            probe.outcome() == DisplayProbe::Outcome::Failed) {
-            failures.push_back(xDisplaySilent(x11, probe));
-        } else if (videoStartsWithin("X", x11, probe, begun, "x11", &failures,
-                                     [&](const std::string& error) { return xDisplayFailure(x11, error); })) {
-            return answer(true);
+        // Looked at before the server is asked: a display that will not be opened is not
+        // connected to either.
+        if (std::optional<std::string> unusable = unusableLibraryFile(false)) {
+            failures.push_back("the X display \"" + x11 + "\" cannot be opened (" + *unusable + ")");
+        } else {
+            const auto begun = std::chrono::steady_clock::now();
+            const DisplayProbe probe = DisplayProbe::x11(x11, begun + openingBound(), kDisplayAnswerSeconds);
+            if (probe.outcome() == DisplayProbe::Outcome::Silent ||
+                probe.outcome() == DisplayProbe::Outcome::Refused ||
+                probe.outcome() == DisplayProbe::Outcome::Failed) {
+                failures.push_back(xDisplaySilent(x11, probe));
+            } else if (videoStartsWithin(
+                           "X", x11, probe, begun, "x11", &failures,
+                           [&](const std::string& error) { return xDisplayFailure(x11, error); })) {
+                return answer(true);
+            }
         }
     }
     if (!wayland.empty()) {
@@ -385,6 +404,9 @@ bool WindowHost::displayAvailable(std::string* why) {
         } else if (!std::filesystem::exists(socket, ec)) {
             failures.push_back("the Wayland display \"" + wayland +
                                "\" cannot be opened (there is no socket " + socket + ")");
+        } else if (std::optional<std::string> unusable = unusableLibraryFile(true)) {
+            failures.push_back("the Wayland display \"" + wayland + "\" cannot be opened (" + *unusable +
+                               ")");
         } else {
             const auto begun = std::chrono::steady_clock::now();
             const DisplayProbe probe =
@@ -604,6 +626,10 @@ void WindowHost::takeWaitingInput() {
 void WindowHost::handleEvent(const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT:
+        // SDL's answer to a Wayland connection that broke under the window is to quit, as if
+        // the window had been closed: it is the display that went away, ended as the X
+        // library's loss of its connection is.
+        DisplayWatch::actOnBrokenConnection();
         stop();
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -758,6 +784,8 @@ void WindowHost::run() {
         handleEvents(maxWait);
         actOnXErrors();
         renderIfNeeded();
+        // A broken connection that only the graphics driver's calls saw, before SDL's own.
+        DisplayWatch::actOnBrokenConnection();
     });
     loop.run();
     loop.setIdleHook({});

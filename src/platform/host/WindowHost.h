@@ -49,8 +49,10 @@ public:
     // opens, `whileOpening` gets why it cannot be opened, as displayAvailable() says it (its
     // server stopped answering and the opening passed its deadline, or the connection was
     // lost); once the window showed, `afterwards` gets what happened ("the X display \":2\"
-    // went away", or "... did not answer" after letGoOfDisplay()). Each is called where the
-    // display's library noticed, deep inside it: it must not return, nor use the window again.
+    // went away", "the Wayland display \"wayland-1\" went away", or "... did not answer" after
+    // letGoOfDisplay()). Each is called where the display's library noticed, deep inside it (the
+    // X library), or where the window's loop heard of it (Wayland's): it must not return, nor
+    // use the window again.
     static void whenDisplayLost(std::function<void(const std::string& why)> whileOpening,
                                 std::function<void(const std::string& what)> afterwards);
     // Cuts the connections to the window's display, from any thread: the main thread, should it

@@ -5,6 +5,7 @@
 // them, told as such within its bound; a URL handed over then reaches no window.
 #include "RizareProcess.h"
 #include "UnopenableDisplays.h"
+#include "VirtualDisplay.h"
 #include "support/DisplayListener.h"
 #include "support/RefusingXServer.h"
 
@@ -12,6 +13,8 @@
 
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -188,6 +191,88 @@ TEST(DisplayProcess, ADisplayThatRefusesIsToldInRizaresOwnLine) {
             << o.err;
         EXPECT_NE(report(scratch / c.name).find("steps not run: none"), std::string::npos)
             << report(scratch / c.name);
+    }
+}
+
+// A file that the X library or SDL reads as the display opens and would never finish reading: the
+// authority file (a device that gives without end, a FIFO nobody writes, a sparse file of
+// gigabytes), the compose file (XCOMPOSEFILE, or ~/.XCompose) or the input method's address file,
+// on a live X server that would let the window in. The display is one that cannot be opened, told with the
+// file's name and why, within moments, and the demonstration plays, or `rizare URL` ends with status 1. The X
+// library is never handed the file: it would hold the run for ever.
+TEST(DisplayProcess, AFileTheXLibraryWouldNeverFinishReadingIsToldAndTheDisplayIsNotOpened) {
+    if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
+    VirtualDisplay server;
+    ASSERT_FALSE(server.name().empty()) << server.why();
+    Scratch scratch;
+    const std::string fifo = scratch / "a-fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sparse = scratch / "a-sparse-file";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(sparse, ""));
+    ASSERT_EQ(::truncate(sparse.c_str(), off_t{4} << 30), 0);
+    const std::string home = scratch / "home";
+    ASSERT_TRUE(fs::create_directory(home));
+    ASSERT_EQ(::mkfifo((home + "/.XCompose").c_str(), 0600), 0);
+    // The input method's daemon's address file for the display, as SDL finds it.
+    std::string machine = core::FileSystem::readFile("/var/lib/dbus/machine-id").value_or("");
+    if (machine.empty()) machine = core::FileSystem::readFile("/etc/machine-id").value_or("");
+    machine = machine.substr(0, machine.find_first_of(" \t\r\n"));
+    const std::string config = scratch / "config";
+    const std::string inputMethodFile = config + "/ibus/bus/" + machine + "-unix-" + server.name().substr(1);
+    ASSERT_TRUE(fs::create_directories(config + "/ibus/bus"));
+    ASSERT_EQ(::mkfifo(inputMethodFile.c_str(), 0600), 0);
+    struct Case {
+        std::string name;
+        EnvironmentChanges environment;
+        // What follows "cannot be opened (".
+        std::string why;
+    };
+    const std::string notRegular = "\" cannot be used: it is not a regular file";
+    const std::vector<Case> cases = {
+        {"zero", {{"XAUTHORITY", "/dev/zero"}}, "its authority file \"/dev/zero" + notRegular},
+        {"fifo", {{"XAUTHORITY", fifo}}, "its authority file \"" + fifo + notRegular},
+        {"sparse",
+         {{"XAUTHORITY", sparse}},
+         "its authority file \"" + sparse +
+             "\" cannot be used: it is too large (4294967296 bytes, at most 1048576)"},
+        {"compose-zero", {{"XCOMPOSEFILE", "/dev/zero"}}, "the compose file \"/dev/zero" + notRegular},
+        {"input-method",
+         {{"XDG_CONFIG_HOME", config}, {"IBUS_ADDRESS", std::nullopt}},
+         "the input method's address file \"" + inputMethodFile + notRegular},
+        {"compose-home",
+         {{"HOME", home}, {"XCOMPOSEFILE", std::nullopt}},
+         "the compose file \"" + home + "/.XCompose" + notRegular},
+    };
+    struct Run {
+        std::string name, told;
+        bool url;
+        std::unique_ptr<Rizare> rizare;
+    };
+    std::vector<Run> runs;
+    for (const Case& c : cases)
+        for (const bool url : {false, true}) {
+            const std::string name = c.name + (url ? "-url" : "");
+            std::vector<std::string> args = {"--scale=1", "--output", scratch / name};
+            if (url) args = {"--data-dir", scratch / (name + "-data"), "mfpzelvorrizare://open"};
+            const std::string line =
+                "the X display \"" + server.name() + "\" cannot be opened (" + c.why + ")";
+            runs.push_back(
+                {name,
+                 url ? "rizare: no rizare window runs on the data folder " + scratch / (name + "-data") +
+                           " to take the URL, and none can be opened: " + line
+                     : "rizare: " + line + "; playing the headless demonstration instead",
+                 url, std::make_unique<Rizare>(scratch, name, args, windowOn(server.name(), c.environment))});
+        }
+    for (Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        const Outcome o = run.rizare->wait(kDemonstrationSeconds);
+        EXPECT_NE(o.err.find(run.told), std::string::npos) << o.err;
+        EXPECT_TRUE(o.exited && o.status == (run.url ? 1 : 0)) << o.exited << " " << o.status << "\n"
+                                                               << o.err;
+        if (!run.url) {
+            EXPECT_NE(report(scratch / run.name).find("steps not run: none"), std::string::npos)
+                << report(scratch / run.name);
+        }
     }
 }
 

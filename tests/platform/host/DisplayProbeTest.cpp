@@ -5,6 +5,7 @@
 // nothing behind them are left to SDL to tell.
 #include "host/DisplayProbe.h"
 #include "support/DisplayListener.h"
+#include "support/NothingToGive.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -260,9 +265,8 @@ TEST(DisplayProbe, NamesWithNothingBehindThemAreLeftToSDL) {
 }
 
 // A server that refuses the connection, or asks for another authentication, is told as refused,
-// its reason as it gave it; and the probe opens the connection with the authorization the X
-// library would send, found in the authority file for the server's address and number.
-TEST(DisplayProbe, AnXServerThatRefusesIsToldWithItsReasonAndTheProbeShowsItTheLibrarysAuthorization) {
+// its reason as it gave it.
+TEST(DisplayProbe, AnXServerThatRefusesIsToldWithItsReason) {
     for (const auto& [answer, why] : std::vector<std::pair<std::string, std::string>>{
              {xSetupFailed("go away\x1b[31m"), "it refused the connection: \"go away\x1b[31m\""},
              {xSetupFailed(), "it refused the connection: \"\""},
@@ -276,46 +280,170 @@ TEST(DisplayProbe, AnXServerThatRefusesIsToldWithItsReasonAndTheProbeShowsItTheL
         EXPECT_EQ(probe.outcome(), DisplayProbe::Outcome::Refused);
         EXPECT_EQ(probe.why(), why);
     }
+}
 
-    // An authority file with a cookie for this machine's display: the server lets in only an
-    // opening that carries it.
-    DisplayListener local;
-    const int number = local.bindX11Abstract();
-    ASSERT_GE(number, 0);
-    char host[256] = {};
-    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
-    const std::string name = "MIT-MAGIC-COOKIE-1";
-    const std::string cookie = "0123456789abcdef";
+// XAUTHORITY pointed at a file for as long as it lives; the folder it makes for files is gone
+// after it.
+class AuthorityFile {
+public:
+    AuthorityFile() {
+        if (const char* before = std::getenv("XAUTHORITY")) _kept = before;
+        char folder[] = "/tmp/rizare-probe-XXXXXX";
+        if (::mkdtemp(folder)) _folder = folder;
+    }
+    ~AuthorityFile() {
+        if (_kept)
+            ::setenv("XAUTHORITY", _kept->c_str(), 1);
+        else
+            ::unsetenv("XAUTHORITY");
+        std::error_code ec;
+        if (!_folder.empty()) std::filesystem::remove_all(_folder, ec);
+    }
+    AuthorityFile(const AuthorityFile&) = delete;
+    AuthorityFile& operator=(const AuthorityFile&) = delete;
+
+    bool made() const { return !_folder.empty(); }
+    std::string in(const std::string& name) const { return _folder + "/" + name; }
+    void use(const std::string& path) { ::setenv("XAUTHORITY", path.c_str(), 1); }
+    // A regular file of these bytes, used.
+    std::string write(const std::string& bytes) {
+        const std::string path = in("Xauthority");
+        FILE* out = std::fopen(path.c_str(), "wb");
+        if (!out) return {};
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+        use(path);
+        return path;
+    }
+
+private:
+    std::optional<std::string> _kept;
+    std::string _folder;
+};
+
+// An entry of an authority file: the family (1: this machine's, 256 in the library's terms; 0:
+// an IPv4 address; 65535: any), then the counted address, display number, way and data.
+std::string authorityEntry(uint16_t family, const std::string& address, const std::string& number,
+                           const std::string& name, const std::string& data) {
     const auto counted = [](const std::string& text) {
         return std::string{static_cast<char>(text.size() >> 8), static_cast<char>(text.size() & 0xff)} + text;
     };
-    char folder[] = "/tmp/rizare-probe-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(folder));
-    const std::string file = std::string(folder) + "/Xauthority";
+    return std::string{static_cast<char>(family >> 8), static_cast<char>(family & 0xff)} + counted(address) +
+           counted(number) + counted(name) + counted(data);
+}
+
+// The probe opens the connection with the authorization the X library would send: the first
+// MIT-MAGIC-COOKIE-1 entry of the authority file for this machine (or any) and the display's
+// number (or any); none without one, or without a file. The server lets in only an opening that
+// carries what the case expects.
+TEST(DisplayProbe, TheProbeShowsTheServerTheAuthorizationTheXLibraryWouldSend) {
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    constexpr uint16_t kLocal = 256, kInternet = 0, kWild = 65535;
+    const std::string cookie = "MIT-MAGIC-COOKIE-1", other = "XDM-AUTHORIZATION-1";
+    const std::string mine = "0123456789abcdef", wrong = "fedcba9876543210";
+    struct Case {
+        std::string name;
+        // The file's bytes, given the display's number; none: no file at all.
+        std::function<std::optional<std::string>(const std::string& number)> file;
+        // The cookie the opening carries; empty: none.
+        std::string sent;
+    };
+    const std::vector<Case> cases = {
+        {"this machine's entry",
+         [&](const std::string& n) {
+             return authorityEntry(kLocal, host, "7" + n, cookie, wrong) +
+                    authorityEntry(kLocal, host, n, cookie, mine);
+         },
+         mine},
+        {"an entry for any address",
+         [&](const std::string& n) { return authorityEntry(kWild, "", n, cookie, mine); }, mine},
+        {"an entry for any number",
+         [&](const std::string& n) {
+             return authorityEntry(kInternet, std::string("\x7f\0\0\1", 4), n, cookie, wrong) +
+                    authorityEntry(kLocal, host, "", cookie, mine);
+         },
+         mine},
+        {"another way's entry first",
+         [&](const std::string& n) {
+             return authorityEntry(kLocal, host, n, other, wrong) +
+                    authorityEntry(kLocal, host, n, cookie, mine);
+         },
+         mine},
+        {"an entry cut short",
+         [&](const std::string& n) { return authorityEntry(kLocal, host, n, cookie, mine).substr(0, 30); },
+         ""},
+        {"no entry for the display",
+         [&](const std::string&) { return authorityEntry(kLocal, "elsewhere", "", cookie, wrong); }, ""},
+        {"no file", [](const std::string&) { return std::nullopt; }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplayListener local;
+        const int number = local.bindX11Abstract();
+        ASSERT_GE(number, 0);
+        AuthorityFile authority;
+        ASSERT_TRUE(authority.made());
+        if (const std::optional<std::string> bytes = c.file(std::to_string(number)))
+            authority.write(*bytes);
+        else
+            authority.use(authority.in("none"));
+        std::string opening = xSetupRequest();
+        if (!c.sent.empty()) {
+            opening.replace(6, 4,
+                            native16(static_cast<uint16_t>(cookie.size())) +
+                                native16(static_cast<uint16_t>(c.sent.size())));
+            opening += cookie + std::string(2, '\0') + c.sent;
+        }
+        local.serve(opening, testsupport::xSetupAccepted());
+        EXPECT_EQ(DisplayProbe::x11(":" + std::to_string(number), kShortBound).outcome(),
+                  DisplayProbe::Outcome::Answered);
+    }
+}
+
+// An authority file that the X library would wait on for ever (a FIFO nobody writes, a file
+// that has nothing to give now) or read without end (a device, a sparse file of gigabytes) is
+// read here without waiting and only up to its limit: the display is one that cannot be opened,
+// the file named with the reason, and it is never handed to the library. So is every other
+// file that is no regular file.
+TEST(DisplayProbe, AnAuthorityFileTheXLibraryWouldNeverFinishReadingFailsTheDisplay) {
+    AuthorityFile authority;
+    ASSERT_TRUE(authority.made());
+    const std::string fifo = authority.in("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sparse = authority.in("sparse");
     {
-        std::string entry = std::string{'\x01', '\x00'} + counted(host) + counted(std::to_string(number)) +
-                            counted(name) + counted(cookie);
-        FILE* out = std::fopen(file.c_str(), "wb");
+        FILE* out = std::fopen(sparse.c_str(), "wb");
         ASSERT_TRUE(out);
-        std::fwrite(entry.data(), 1, entry.size(), out);
+        std::fclose(out);
+        ASSERT_EQ(::truncate(sparse.c_str(), off_t{4} << 30), 0);
+    }
+    const std::string idle = authority.in("idle");
+    {
+        FILE* out = std::fopen(idle.c_str(), "wb");
+        ASSERT_TRUE(out);
         std::fclose(out);
     }
-    const char* before = std::getenv("XAUTHORITY");
-    const std::string kept = before ? before : "";
-    ::setenv("XAUTHORITY", file.c_str(), 1);
-    std::string opening = xSetupRequest();
-    opening.replace(
-        6, 4, native16(static_cast<uint16_t>(name.size())) + native16(static_cast<uint16_t>(cookie.size())));
-    opening += name + std::string(2, '\0') + cookie;
-    local.serve(opening, testsupport::xSetupAccepted());
-    EXPECT_EQ(DisplayProbe::x11(":" + std::to_string(number), kShortBound).outcome(),
-              DisplayProbe::Outcome::Answered);
-    if (before)
-        ::setenv("XAUTHORITY", kept.c_str(), 1);
-    else
-        ::unsetenv("XAUTHORITY");
-    ::unlink(file.c_str());
-    ::rmdir(folder);
+    testsupport::NothingToGive nothing(idle, authorityEntry(256, "elsewhere", "", "MIT-MAGIC-COOKIE-1", "x"));
+    ASSERT_TRUE(nothing.ready());
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/dev/zero", "it is not a regular file"},
+        {fifo, "it is not a regular file"},
+        {authority.in(""), "it is a directory"},
+        {sparse, "it is too large (4294967296 bytes, at most 1048576)"},
+        {idle, "it has nothing to give now (it is no ordinary file)"},
+    };
+    for (const auto& [path, why] : cases) {
+        SCOPED_TRACE(path);
+        authority.use(path);
+        DisplayListener local;
+        const int number = local.bindX11Abstract();
+        ASSERT_GE(number, 0);
+        local.serve(xSetupRequest(), testsupport::xSetupAccepted());
+        const DisplayProbe probe = DisplayProbe::x11(":" + std::to_string(number), kShortBound);
+        EXPECT_EQ(probe.outcome(), DisplayProbe::Outcome::Failed);
+        EXPECT_EQ(probe.why(), "its authority file \"" + path + "\" cannot be used: " + why);
+    }
 }
 
 } // namespace
