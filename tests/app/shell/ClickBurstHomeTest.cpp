@@ -10,10 +10,15 @@
 #include "device/MotionSource.h"
 #include "device/SitUpGenerator.h"
 #include "device/Trace.h"
+#include "frameworks/widgets/History/ZVIconActionSheet.h"
 #include "host/WindowInput.h"
+#include "ui/BarButtonItem.h"
 #include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
+#include "ui/PopoverController.h"
 #include "ui/TabBar.h"
 #include "ui/TabBarController.h"
+#include "ui/internal/BarSupport.h"
 
 #include <vector>
 
@@ -122,6 +127,49 @@ TEST_P(ClickBurstHomeTest, aBurstOnTheTutorialsOKStartsOneWorkoutAndLeavesNoTuto
     clickAt(tabItem(0));
     runFor(1);
     EXPECT_EQ(delegate->tabBarController()->selectedIndex(), 0);
+}
+
+// The History tab's share sheet (a sheet over the window on the phone, a popover on the tablet)
+// closed by a double click: by Cancel on the phone, by a click outside it on the tablet, each
+// over the Me tab's item. The second click reaches neither the tab beneath nor the sheet.
+TEST_P(ClickBurstHomeTest, aDoubleClickThatClosesTheHistorySheetReachesNothingBeneathIt) {
+    clickAt(tabItem(0));
+    runFor(1.5);
+    auto stack = std::dynamic_pointer_cast<ui::NavigationController>(
+        delegate->tabBarController()->selectedViewController());
+    ASSERT_TRUE(stack);
+    auto history = std::dynamic_pointer_cast<HistoryViewController>(stack->topViewController());
+    ASSERT_TRUE(history);
+    auto item = history->navigationItem()->rightBarButtonItem();
+    auto share = driver->findAll([&](const ui::View& v) {
+        auto* button = dynamic_cast<const ui::BarButton*>(&v);
+        return button && button->item() == item;
+    });
+    ASSERT_FALSE(share.empty()) << driver->dump();
+    clickAt(centerOf(share.front()));
+    runFor(1);
+    auto sheet = history->sharePanel();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(sheet->window());
+
+    ui::Point spot = tabItem(3);
+    if (!GetParam()) {
+        auto cancel = driver->findByText("Cancel");
+        ASSERT_TRUE(cancel);
+        spot.y = centerOf(cancel).y;
+        ASSERT_TRUE(cancel->convertRectToView(cancel->bounds(), nullptr).contains(spot));
+    }
+    auto bar = delegate->tabBarController()->tabBar();
+    ASSERT_TRUE(bar->convertRectToView(bar->bounds(), nullptr).contains(spot)) << "the Me tab beneath";
+    burst(spot, {0.03});
+    runFor(1);
+    EXPECT_EQ(delegate->tabBarController()->selectedIndex(), 0) << "the second click opened the tab beneath";
+    EXPECT_FALSE(sheet->window()) << "the sheet is still up";
+    // A click of its own later reaches the tab.
+    runFor(ui::Window::kBurstInterval);
+    clickAt(tabItem(3));
+    runFor(1);
+    EXPECT_EQ(delegate->tabBarController()->selectedIndex(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ClickBurstHomeTest, testing::Values(false, true),
