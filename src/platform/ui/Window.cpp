@@ -9,6 +9,7 @@
 #include "ui/Layer.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
+#include "ui/PopoverController.h"
 #include "ui/Reflection.h"
 #include "ui/ScrollView.h"
 #include "ui/ViewController.h"
@@ -246,6 +247,13 @@ bool Window::performEscape() {
             }
         }
     }
+    // A popover without a Cancel of its own goes as a click outside it takes it (its delegate
+    // may keep it up): Escape leaves what is in front, never what lies beneath it.
+    for (auto c = shown; c; c = c->parentViewController())
+        if (auto popover = c->popoverController(); popover && popover->isPopoverVisible()) {
+            popover->tappedOutside();
+            return true;
+        }
     return false;
 }
 

@@ -47,7 +47,8 @@ public:
     // The Escape key: offered to the innermost shown controller of the screen in front (the
     // frontmost view of a controller, and what that presents) and then to its parents, until
     // one takes it (Responder::accessibilityPerformEscape); when none does, the Cancel in the
-    // bar of one of them is sent. True when one did.
+    // bar of one of them is sent, else a popover that shows one is taken down as a click
+    // outside it takes it. True when one did.
     bool performEscape();
 
     // Keys go to the screen in front, as clicks do: never to a form that another screen

@@ -168,10 +168,11 @@ TEST_P(AccountBadgeInFrontTest, theBadgeComesInFrontOfWhatIsUpTakesItsClicksAndE
         ASSERT_TRUE(settingsShown());
         break;
     case UpOver::PhotoSheet:
+        // Up still; Escape now takes the popover down, as a click outside it does.
         ASSERT_TRUE(driver->findByText("Choose Photo")) << driver->dump();
-        clickAt(spot);
+        EXPECT_TRUE(host::pressEscape());
         runFor(1);
-        EXPECT_TRUE(driver->findByText("Cancel")) << "Choose Photo opened no picker" << driver->dump();
+        EXPECT_FALSE(driver->findByText("Choose Photo")) << driver->dump();
         break;
     case UpOver::PhotoPicker:
         ASSERT_TRUE(driver->findByText("Cancel")) << driver->dump();
