@@ -20,6 +20,7 @@
 #include "ui/TabBarController.h"
 #include "ui/internal/BarSupport.h"
 
+#include "support/WindowClicks.h"
 #include <vector>
 
 namespace {
@@ -37,9 +38,7 @@ protected:
 
     // A click as the window sends it: press and release at a screen point.
     static void clickAt(ui::Point at) {
-        host::Pointer pointer;
-        pointer.press(at);
-        pointer.release(at);
+        testsupport::clickAt(at);
         core::RunLoop::main().runPending();
     }
     // Clicks at the point with the gaps between them (seconds on the clock).

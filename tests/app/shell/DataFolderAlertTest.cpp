@@ -12,6 +12,7 @@
 #include "ui/Screen.h"
 #include "ui/ViewController.h"
 
+#include "support/WindowClicks.h"
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -53,10 +54,7 @@ protected:
         ui::AutomationDriver driver(window);
         const std::filesystem::path pictures = testsupport::pictureFolder("ui");
         EXPECT_TRUE(driver.screenshot((pictures / (std::string(expected.picture) + ".png")).string(), 2.0));
-        const ui::Point at = driver.centerOf(*alert->buttonAtIndex(0));
-        host::Pointer pointer;
-        pointer.press(at);
-        pointer.release(at);
+        testsupport::clickAt(driver.centerOf(*alert->buttonAtIndex(0)));
         runFor(1);
         EXPECT_TRUE(quit);
         EXPECT_FALSE(ui::AlertView::visibleAlert());

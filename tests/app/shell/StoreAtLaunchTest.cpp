@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/WindowClicks.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -150,10 +151,7 @@ protected:
     void quitEndsTheMainLoop(ui::AlertView& alert) {
         ui::AutomationDriver driver(delegate->window());
         ASSERT_TRUE(alert.buttonAtIndex(0));
-        const ui::Point at = driver.centerOf(*alert.buttonAtIndex(0));
-        host::Pointer pointer;
-        pointer.press(at);
-        pointer.release(at);
+        testsupport::clickAt(driver.centerOf(*alert.buttonAtIndex(0)));
         bool bounded = false;
         auto bound = core::RunLoop::main().after(60, [&bounded] {
             bounded = true;

@@ -33,29 +33,8 @@ struct InFrontCase {
 class AccountBadgeInFrontTest : public ScreensOverTheBoxTest,
                                 public ::testing::WithParamInterface<InFrontCase> {
 protected:
-    void SetUp() override {
-        device::Device::current().setProfile(GetParam().tablet ? device::DeviceProfile::tablet()
-                                                               : device::DeviceProfile::phone());
-        ScreensOverTheBoxTest::SetUp();
-    }
-    void TearDown() override {
-        ScreensOverTheBoxTest::TearDown();
-        device::Device::current().setProfile(device::DeviceProfile::phone());
-    }
+    bool onTheTablet() const override { return GetParam().tablet; }
 
-    // Awarded now, as the next gamification sync tells it.
-    void awardABadgeAtTheNextSync(fakews::RecordCalls& records) {
-        const int64_t now = static_cast<int64_t>(core::Date::now().timeIntervalSince1970() * 1000);
-        badges::Badge badge = badges::sitUpCatalogue()[2];
-        badge.state = "awarded";
-        badge.awardedAt = now;
-        badges::servePictures(*service, {badge});
-        const fakews::Json item = badges::badgeJson(*service, badge, now, kAnnaId);
-        records.update([&](fakews::RecordCallsState& s) {
-            s.now = now;
-            s.badges.push_back(item);
-        });
-    }
     // The window minimised and restored: the sync that the return brings awards the badge.
     void winTheBadge(fakews::RecordCalls& records) {
         // Half a day later: the return syncs the badges again, whatever synced them last (the

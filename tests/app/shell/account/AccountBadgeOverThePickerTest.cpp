@@ -40,15 +40,10 @@ struct Case {
 class AccountBadgeOverThePickerTest : public ScreensOverTheBoxTest,
                                       public ::testing::WithParamInterface<Case> {
 protected:
-    void SetUp() override {
-        device::Device::current().setProfile(GetParam().tablet ? device::DeviceProfile::tablet()
-                                                               : device::DeviceProfile::phone());
-        ScreensOverTheBoxTest::SetUp();
-    }
+    bool onTheTablet() const override { return GetParam().tablet; }
     void TearDown() override {
         if (!repeatSkipped()) service->releaseHeldAnswers();
         ScreensOverTheBoxTest::TearDown();
-        device::Device::current().setProfile(device::DeviceProfile::phone());
     }
 
     // Anna logs in with the login flow on a first launch, which stays with the application (and
@@ -74,19 +69,6 @@ protected:
         if (!shown) return false;
         if (GetParam().listLoads) return driver->findByText("Bob Abe") != nullptr;
         return !shown->failureLabel()->isHidden();
-    }
-    // Awarded now, as the next gamification sync tells it.
-    void awardABadgeAtTheNextSync(fakews::RecordCalls& records) {
-        const int64_t now = static_cast<int64_t>(core::Date::now().timeIntervalSince1970() * 1000);
-        badges::Badge badge = badges::sitUpCatalogue()[2]; // 1000 sit-ups
-        badge.state = "awarded";
-        badge.awardedAt = now;
-        badges::servePictures(*service, {badge});
-        const fakews::Json item = badges::badgeJson(*service, badge, now, kAnnaId);
-        records.update([&](fakews::RecordCallsState& s) {
-            s.now = now;
-            s.badges.push_back(item);
-        });
     }
 };
 

@@ -7,6 +7,10 @@
 #include "app/shell/LevelViewController.h"
 #include "app/shell/MainViewController.h"
 
+#include "core/Date.h"
+#include "device/Device.h"
+#include "fakes/webservice/RecordCalls.h"
+#include "frameworks/me-area/me/BadgeCatalogue.h"
 #include "host/WindowInput.h"
 #include "support/Wait.h"
 #include "ui/BarButtonItem.h"
@@ -14,6 +18,7 @@
 #include "ui/Screen.h"
 #include "ui/internal/BarSupport.h"
 
+#include "support/WindowClicks.h"
 #include <algorithm>
 #include <memory>
 
@@ -24,6 +29,32 @@ inline constexpr char kNetworkUser[] = "100001";
 
 class ScreensOverTheBoxTest : public AccountFacebookTest {
 protected:
+    // The device the test runs on: the phone unless the test says the tablet.
+    virtual bool onTheTablet() const { return false; }
+    void SetUp() override {
+        device::Device::current().setProfile(onTheTablet() ? device::DeviceProfile::tablet()
+                                                           : device::DeviceProfile::phone());
+        AccountFacebookTest::SetUp();
+    }
+    void TearDown() override {
+        AccountFacebookTest::TearDown();
+        device::Device::current().setProfile(device::DeviceProfile::phone());
+    }
+
+    // A badge awarded now, as the next gamification sync tells it.
+    void awardABadgeAtTheNextSync(fakews::RecordCalls& records) {
+        const int64_t now = static_cast<int64_t>(core::Date::now().timeIntervalSince1970() * 1000);
+        badges::Badge badge = badges::sitUpCatalogue()[2]; // 1000 sit-ups
+        badge.state = "awarded";
+        badge.awardedAt = now;
+        badges::servePictures(*service, {badge});
+        const fakews::Json item = badges::badgeJson(*service, badge, now, kAnnaId);
+        records.update([&](fakews::RecordCallsState& s) {
+            s.now = now;
+            s.badges.push_back(item);
+        });
+    }
+
     static sdk::ProgressHUD& hud() { return sdk::ProgressHUD::shared(); }
 
     // The service knows Anna as the network's user and logs her in with any token the network
@@ -51,19 +82,12 @@ protected:
 
     // Moves the clock by hand and runs what falls due: turning the loop would wait for a worker
     // that waits on a held answer.
-    void advance(double seconds) {
-        for (double passed = 0; passed < seconds; passed += 0.1) {
-            clock->advance(0.1);
-            core::RunLoop::main().runPending();
-        }
-    }
+    void advance(double seconds) { testsupport::advanceByHand(*clock, seconds); }
 
     // A click at a screen point as the window sends it; the clock moves on after it unless a
     // worker waits on the service (the main loop then only runs what is due).
     void clickAt(ui::Point at, bool moveOn = true) {
-        host::Pointer pointer;
-        pointer.press(at);
-        pointer.release(at);
+        testsupport::clickAt(at);
         if (moveOn)
             runFor(0.5);
         else

@@ -5,6 +5,7 @@
 #include "host/WindowInput.h"
 
 #include "core/RunLoop.h"
+#include "support/WindowClicks.h"
 #include "ui/Keyboard.h"
 
 namespace account_test {
@@ -27,10 +28,7 @@ protected:
 private:
     void press(const std::shared_ptr<ui::View>& view) {
         ASSERT_TRUE(view);
-        const ui::Point at = driver->centerOf(*view);
-        host::Pointer pointer;
-        pointer.press(at);
-        pointer.release(at);
+        testsupport::clickAt(driver->centerOf(*view));
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include "device/Application.h"
 #include "host/WindowInput.h"
+#include "support/WindowClicks.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
@@ -39,20 +40,11 @@ protected:
         EXPECT_TRUE(screen) << driver->dump();
         return screen;
     }
-    // Moves the clock by hand and runs what falls due: turning the loop would wait for the worker
-    // that waits on a held answer.
-    void settle() {
-        for (int step = 0; step < 10; ++step) {
-            clock->advance(0.1);
-            core::RunLoop::main().runPending();
-        }
-    }
+    // A second on the clock, moved by hand (testsupport::advanceByHand).
+    void settle() { testsupport::advanceByHand(*clock, 1); }
     void click(const std::shared_ptr<ui::View>& view) {
         ASSERT_TRUE(view);
-        const ui::Point at = driver->centerOf(*view);
-        host::Pointer pointer;
-        pointer.press(at);
-        pointer.release(at);
+        testsupport::clickAt(driver->centerOf(*view));
         settle();
     }
     // The button that shows the bar item.

@@ -24,6 +24,7 @@
 #include "ui/NavigationController.h"
 #include "ui/WebView.h"
 
+#include "support/WindowClicks.h"
 #include <algorithm>
 #include <functional>
 #include <ostream>
@@ -80,20 +81,11 @@ protected:
     std::shared_ptr<sdk::ComposeViewController> sheet() const {
         return std::dynamic_pointer_cast<sdk::ComposeViewController>(delegate->window()->topViewController());
     }
-    // Moves the clock by hand and runs what falls due: turning the loop would wait for the worker
-    // that waits on a held answer.
-    void settle() {
-        for (int step = 0; step < 10; ++step) {
-            clock->advance(0.1);
-            core::RunLoop::main().runPending();
-        }
-    }
+    // A second on the clock, moved by hand (testsupport::advanceByHand).
+    void settle() { testsupport::advanceByHand(*clock, 1); }
     void click(const std::shared_ptr<ui::View>& view) {
         ASSERT_TRUE(view);
-        const ui::Point at = driver->centerOf(*view);
-        host::Pointer pointer;
-        pointer.press(at);
-        pointer.release(at);
+        testsupport::clickAt(driver->centerOf(*view));
         settle();
     }
     // The panel, pulled open on the home's level panel.
@@ -144,10 +136,7 @@ protected:
             "the login page"));
         auto area = page->webView()->frameOfLink("Allow");
         ASSERT_TRUE(area);
-        const ui::Point at = page->webView()->convertPointToView({area->midX(), area->midY()}, nullptr);
-        host::Pointer pointer;
-        pointer.press(at);
-        pointer.release(at);
+        testsupport::clickAt(page->webView()->convertPointToView({area->midX(), area->midY()}, nullptr));
         ASSERT_TRUE(testsupport::waitUntil(
             [&] {
                 settle();

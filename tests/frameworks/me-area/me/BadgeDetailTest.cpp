@@ -17,6 +17,7 @@
 #include "sdk/MailComposeViewController.h"
 #include "sdk/MailTransport.h"
 #include "support/Wait.h"
+#include "support/WindowClicks.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/GestureRecognizer.h"
@@ -357,20 +358,12 @@ TEST_F(BadgeDetailTest, sharingOnTwitterAndFacebookTakesThePostFromTheServiceAnd
 // goes on to the post.
 TEST_F(BadgeDetailTest, aShareButtonPressedAgainWhileThePostsContentIsOnItsWayAsksNothingMore) {
     storeLoggedInUser();
-    // Moves the clock by hand: turning the loop would wait for the worker that waits on the
-    // held answer.
-    const auto settle = [&] {
-        for (int step = 0; step < 10; ++step) {
-            clock->advance(0.1);
-            loop().runPending();
-        }
-    };
+    // A second, moved by hand: turning the loop would wait for the worker that waits on the held
+    // answer.
+    const auto settle = [&] { testsupport::advanceByHand(*clock, 1); };
     const auto click = [&](const std::shared_ptr<ui::View>& view) {
         ASSERT_TRUE(view);
-        const ui::Point at = driver->centerOf(*view);
-        host::Pointer pointer;
-        pointer.press(at);
-        pointer.release(at);
+        testsupport::clickAt(driver->centerOf(*view));
         settle();
     };
     const struct {

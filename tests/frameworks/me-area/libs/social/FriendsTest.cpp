@@ -15,6 +15,7 @@
 #include "core/Json.h"
 #include "core/Locale.h"
 #include "host/WindowInput.h"
+#include "support/WindowClicks.h"
 #include "support/net/ManualRequestLimits.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
@@ -451,9 +452,7 @@ TEST_F(FriendsTest, aListThatNeverComesIsToldInItsPlaceAndSkipLeaves) {
     };
     auto click = [&](const std::shared_ptr<ui::View>& view) {
         ASSERT_TRUE(view);
-        host::Pointer pointer;
-        pointer.press(driver->centerOf(*view));
-        pointer.release(driver->centerOf(*view));
+        testsupport::clickAt(driver->centerOf(*view));
         advance(0.5);
     };
     const struct {

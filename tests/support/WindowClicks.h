@@ -1,0 +1,26 @@
+#pragma once
+// Input as the application's window sends it, for the tests of screens: a click is a press and a
+// release of the mouse at a screen point (host::Pointer), not the automation driver's tap.
+// Header only: for the test programs that link the window host.
+#include "core/Clock.h"
+#include "core/RunLoop.h"
+#include "host/WindowInput.h"
+
+namespace testsupport {
+
+inline void clickAt(ui::Point screenPoint) {
+    host::Pointer pointer;
+    pointer.press(screenPoint);
+    pointer.release(screenPoint);
+}
+
+// Moves the manual clock by hand, a tenth of a second at a time, and runs what falls due at each
+// step: turning the loop would wait for a worker that waits on a held answer.
+inline void advanceByHand(core::ManualClock& clock, double seconds) {
+    for (double passed = 0; passed < seconds - 1e-9; passed += 0.1) {
+        clock.advance(0.1);
+        core::RunLoop::main().runPending();
+    }
+}
+
+} // namespace testsupport
