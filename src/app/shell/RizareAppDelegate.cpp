@@ -47,6 +47,7 @@
 #include "core/DispatchQueue.h"
 #include "core/Folders.h"
 #include "core/Log.h"
+#include "device/Application.h"
 #include "sdk/Analytics.h"
 #include "sdk/MailComposeViewController.h"
 #include "sdk/RewardsService.h"
@@ -76,6 +77,7 @@
 #include "ui/Window.h"
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -287,8 +289,15 @@ void RizareAppDelegate::performLaunchSetup() {
             return noteStoreProblem(openError.value_or(
                 store::makeError(store::ErrorCode::StoreUnavailable, "the store cannot be opened")));
         ZVMGamificationModule::setupDatabaseStack();
+        // The main thread waits: the window shows what for, and a signal or the window's end
+        // cuts the wait short (the run then ends by it as soon as the launch has stopped here).
+        bool waitShown = false;
+        const auto goOn = [this, &waitShown] {
+            if (!std::exchange(waitShown, true)) showWaitingForStores();
+            return device::Application::shared().launchWaitGoesOn();
+        };
         std::vector<store::HeldFile> held;
-        for (const auto& store : together.wait())
+        for (const auto& store : together.wait(goOn))
             if (auto file = store::heldFileOf(store->lastError().value_or(core::Error())))
                 held.push_back(std::move(*file));
         if (!held.empty()) return noteStoresHeld(held);

@@ -596,6 +596,7 @@ void WindowHost::handleEvents(double maxWait) {
 }
 
 void WindowHost::takeWaitingInput() {
+    if (_launchWaits) return;
     SDL_Event e;
     while (_sdl && SDL_PollEvent(&e))
         handleEvent(e);
@@ -746,6 +747,27 @@ void WindowHost::bringForward() {
     SDL_RaiseWindow(_sdl->window);
 }
 
+bool WindowHost::showWhileLaunchWaits() {
+    if (!_sdl) return !_stopAsked;
+    _launchWaits = true;
+    renderIfNeeded();
+    _launchWaits = false;
+    if (!_sdl) return false;
+    SDL_PumpEvents();
+    SDL_Event e;
+    // A window uncovered meanwhile is drawn again; its events stay queued.
+    SDL_Event changes[32];
+    const int changed = SDL_PeepEvents(changes, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < changed; ++i)
+        if (changes[i].window.event == SDL_WINDOWEVENT_EXPOSED) _renderedGeneration = UINT64_MAX;
+    while (_sdl && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) == 1)
+        handleEvent(e);
+    while (_sdl && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT) == 1)
+        handleEvent(e);
+    if (_sdl) actOnXErrors();
+    return _sdl && !_sdl->gone && !_stopAsked;
+}
+
 void WindowHost::run() {
     if (!open()) {
         core::logError("host", "%s", _error);
@@ -762,10 +784,12 @@ void WindowHost::run() {
     loop.run();
     loop.setIdleHook({});
     _running = false;
+    _stopAsked = false;
     tellUntoldXErrors();
 }
 
 void WindowHost::stop() {
+    _stopAsked = true;
     core::RunLoop::main().stop();
 }
 
