@@ -47,6 +47,7 @@
 #include "core/DispatchQueue.h"
 #include "core/Folders.h"
 #include "core/Log.h"
+#include "core/RunLoop.h"
 #include "device/Application.h"
 #include "sdk/Analytics.h"
 #include "sdk/MailComposeViewController.h"
@@ -130,6 +131,30 @@ void showVoiceUpdateAlert(const VoiceUpdateAlert& prompt) {
 std::shared_ptr<RizareAppDelegate> RizareAppDelegate::sharedAppDelegate() {
     return gSharedAppDelegate.lock();
 }
+
+namespace {
+
+// The launch's waits for stores that other programs hold, for as long as it lives: on the main
+// thread the first look puts up the screen that tells of the wait, and each one asks the host
+// whether the run still wants the launch. Other threads' waits go on as they would.
+class WaitingForStores {
+public:
+    explicit WaitingForStores(const std::shared_ptr<RizareAppDelegate>& delegate) {
+        std::weak_ptr<RizareAppDelegate> weak = delegate;
+        auto shown = std::make_shared<bool>(false);
+        store::PersistentStore::setWaitGoesOn([weak, shown] {
+            if (!core::RunLoop::isMainThread()) return true;
+            if (auto self = weak.lock(); self && !std::exchange(*shown, true)) self->showWaitingForStores();
+            return device::Application::shared().launchWaitGoesOn();
+        });
+    }
+    ~WaitingForStores() { store::PersistentStore::setWaitGoesOn({}); }
+    WaitingForStores(const WaitingForStores&) = delete;
+    WaitingForStores& operator=(const WaitingForStores&) = delete;
+};
+
+} // namespace
+
 std::shared_ptr<RizareAppDelegate> app() {
     return RizareAppDelegate::sharedAppDelegate();
 }
@@ -272,6 +297,10 @@ void RizareAppDelegate::performLaunchSetup() {
     core::Error copyError;
     const bool copied = setupInitialDatabaseIfNotExists(&copyError);
     auto self = shared_from_this();
+    // While the launch waits for stores that other programs hold (those opened together below,
+    // the legacy store), the window shows what for, and a signal or the window's end cuts the
+    // wait short: the run then ends by it as soon as the launch has done.
+    const WaitingForStores waiting(std::static_pointer_cast<RizareAppDelegate>(self));
     _database = RizareDatabase::create(std::static_pointer_cast<BasicCoreDataApplication>(self));
     std::weak_ptr<RizareAppDelegate> weakSelf = self;
     if (!copied) return noteStoreProblem(copyError.message);
@@ -289,15 +318,8 @@ void RizareAppDelegate::performLaunchSetup() {
             return noteStoreProblem(openError.value_or(
                 store::makeError(store::ErrorCode::StoreUnavailable, "the store cannot be opened")));
         ZVMGamificationModule::setupDatabaseStack();
-        // The main thread waits: the window shows what for, and a signal or the window's end
-        // cuts the wait short (the run then ends by it as soon as the launch has stopped here).
-        bool waitShown = false;
-        const auto goOn = [this, &waitShown] {
-            if (!std::exchange(waitShown, true)) showWaitingForStores();
-            return device::Application::shared().launchWaitGoesOn();
-        };
         std::vector<store::HeldFile> held;
-        for (const auto& store : together.wait(goOn))
+        for (const auto& store : together.wait())
             if (auto file = store::heldFileOf(store->lastError().value_or(core::Error())))
                 held.push_back(std::move(*file));
         if (!held.empty()) return noteStoresHeld(held);

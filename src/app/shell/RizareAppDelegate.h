@@ -213,6 +213,9 @@ public:
     // How long the launch waits for other programs to let go of the stores, all of them together
     // (5 seconds unless set before the launch).
     void setStoresHeldWait(double seconds) { _storesHeldWait = seconds; }
+    // While the launch waits for stores that other programs hold: the window says so, before
+    // the start-up screen or the problem takes its place.
+    void showWaitingForStores();
 
     // --- Termination (RizareAppDelegateTermination.cpp) ---
     // A workout in progress with repetitions is kept as Stop & Save keeps it, the store saved,
@@ -241,9 +244,6 @@ protected:
     std::string storeWriteFailure();
     // Instead of the start-up screen: the problem, and "Quit".
     void showStoreProblem();
-    // While the launch waits for stores that other programs hold: the window says so, before
-    // the start-up screen or the problem takes its place.
-    void showWaitingForStores();
     // A store of this model that holds no plan level at all (one that an earlier version began
     // in a file that held nothing) gets the packaged plans, so that a level can be chosen; one
     // line says so, or why it could not.

@@ -63,7 +63,7 @@ void OpeningTogether::noteHeld(const std::shared_ptr<PersistentStore>& store) {
     if (!known) all.stores.push_back(store);
 }
 
-std::vector<std::shared_ptr<PersistentStore>> OpeningTogether::wait(const std::function<bool()>& goOn) {
+std::vector<std::shared_ptr<PersistentStore>> OpeningTogether::wait() {
     for (;;) {
         std::vector<std::weak_ptr<PersistentStore>> stores;
         {
@@ -85,7 +85,7 @@ std::vector<std::shared_ptr<PersistentStore>> OpeningTogether::wait(const std::f
         }
         if (still.empty() || over) return still;
         // Nothing is to be opened any more (the run ends): no further try either.
-        if (goOn && !goOn()) return still;
+        if (!PersistentStore::waitGoesOn()) return still;
         const auto left = _deadline - std::chrono::steady_clock::now();
         if (left > std::chrono::steady_clock::duration::zero())
             std::this_thread::sleep_for(

@@ -2,7 +2,6 @@
 #include "store/PersistentStore.h"
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,11 +25,10 @@ public:
     OpeningTogether& operator=(const OpeningTogether&) = delete;
 
     // The noted stores that are still held once the wait is over, in the order they were
-    // noted; none when every one could be opened in time. `goOn`, when given, is asked before
-    // each pause between the looks (every few milliseconds, on the waiting thread) whether the
-    // wait is still wanted: once it answers false the wait is over at once, and the stores
-    // still held then are answered, each with who held it at its last try.
-    std::vector<std::shared_ptr<PersistentStore>> wait(const std::function<bool()>& goOn = {});
+    // noted; none when every one could be opened in time. Before each pause between its looks
+    // the wait asks PersistentStore::waitGoesOn(): once that answers false the wait is over at
+    // once, and the stores still held then are answered, each with who held it at its last try.
+    std::vector<std::shared_ptr<PersistentStore>> wait();
 
 private:
     friend struct PersistentStore::Impl;

@@ -616,24 +616,31 @@ TEST(StoreLocksProcess, StoresHeldInAnyWayAreWaitedForOnceAndEveryOneStillHeldIs
 // How long the launch waits for stores held, all of them together.
 constexpr double kStoresWait = 5.0;
 
-// The launch's wait for stores held, cut short: a signal (SIGTERM, SIGINT, SIGHUP) or the
+// The launch's waits for stores held, cut short: a signal (SIGTERM, SIGINT, SIGHUP) or the
 // window's end (another program destroys it) while the run waits for a store that another
-// program holds ends the wait at once, and the run with it, before the wait could have been over:
-// by that signal, or with status 1 after its line for the window destroyed. Nothing is trained,
-// and every store the run had opened is closed as one file. Until then the window shows the
-// wait. The cases run side by side, each on a copy of the data folder of a first run, each window
-// on a display of its own.
+// program holds (the stores opened together, or the legacy store of an earlier version, which is
+// opened on its own) ends the wait at once, and the run with it, before the wait could have been
+// over: by that signal, or with status 1 after its line for the window destroyed. Nothing is
+// trained, and every store the run had opened is closed as one file. Until then the window shows
+// the wait. The cases run side by side, each on a copy of the data folder of a first run, each
+// window on a display of its own.
 TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheRunAtOnce) {
+    const std::string application = "Documents/rizare.sqlite";
+    const std::string legacy = "Library/Application Support/Rizare/rizareapp.sqlite";
     struct Case {
-        const char* name;
-        int signal; // 0: another program destroys the window (xdotool windowclose)
+        std::string name;
+        const std::string& held; // below the data folder
+        int signal;              // 0: another program destroys the window (xdotool windowclose)
         bool inWindow;
     };
-    std::vector<Case> cases = {
-        {"SIGTERM", SIGTERM, false}, {"SIGINT", SIGINT, false}, {"SIGHUP", SIGHUP, false}};
+    std::vector<Case> cases = {{"SIGTERM", application, SIGTERM, false},
+                               {"SIGINT", application, SIGINT, false},
+                               {"SIGHUP", application, SIGHUP, false}};
     if (fs::exists(VirtualDisplay::kXvfb) && fs::exists("/usr/bin/xdotool")) {
-        cases.push_back({"SIGTERM-in-the-window", SIGTERM, true});
-        cases.push_back({"window-destroyed", 0, true});
+        cases.push_back({"SIGTERM-in-the-window", application, SIGTERM, true});
+        cases.push_back({"window-destroyed", application, 0, true});
+        // Its wait begins where nothing else tells of it: the window shows it.
+        cases.push_back({"SIGTERM-in-the-window-legacy-store", legacy, SIGTERM, true});
     }
     Scratch scratch;
     const std::string first = scratch / "first";
@@ -648,16 +655,21 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
         std::unique_ptr<XDisplayClient> x;
         std::unique_ptr<Rizare> rizare;
         HeldLines lines;
-        double actedAt = -1, endedAt = -1, lookedAt = 0;
-        bool waitShown = false;
+        // When its wait was seen to have begun (its store named as held, or the window showing
+        // the wait), when it was acted on, when it ended.
+        double waitSeen = -1, actedAt = -1, endedAt = -1, lookedAt = 0;
         std::string said; // xdotool's
     };
     std::vector<Running> runs(cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
         Running& r = runs[i];
-        r.data = scratch / (std::string("data-") + cases[i].name);
+        r.data = scratch / ("data-" + cases[i].name);
         fs::copy(first, r.data, fs::copy_options::recursive);
-        r.hold = std::make_unique<OwnHold>(r.data + "/Documents/rizare.sqlite", "BEGIN IMMEDIATE");
+        const std::string held = r.data + "/" + cases[i].held;
+        if (&cases[i].held == &legacy) {
+            ASSERT_TRUE(fs::copy_file(LEGACY_STORE_WITH_USERS, held));
+        }
+        r.hold = std::make_unique<OwnHold>(held, "BEGIN IMMEDIATE");
         ASSERT_EQ(r.hold->answer, SQLITE_OK) << sqlite3_errmsg(r.hold->db);
         if (!cases[i].inWindow) continue;
         r.display = std::make_unique<VirtualDisplay>();
@@ -670,14 +682,14 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
             r.rizare = std::make_unique<Rizare>(scratch, cases[i].name, std::vector<std::string>{},
                                                 windowOn(r.display->name(), {{"RIZARE_DATA_DIR", r.data}}));
         else
-            r.rizare = std::make_unique<Rizare>(
-                scratch, cases[i].name,
-                std::vector<std::string>{"--headless", "--scale=1", "--data-dir", r.data, "--output",
-                                         scratch / (std::string("out-") + cases[i].name)});
+            r.rizare = std::make_unique<Rizare>(scratch, cases[i].name,
+                                                std::vector<std::string>{"--headless", "--scale=1",
+                                                                         "--data-dir", r.data, "--output",
+                                                                         scratch / ("out-" + cases[i].name)});
     }
-    // Each run is acted on once it has named its store as held (its first try, right before the
-    // wait): in the window once the window shows the wait (or, should it not, once the wait would
-    // be over, so that the run ends all the same).
+    // Each run is acted on once its wait has begun: without a window once it has named its store
+    // as held (the first try, right before the wait), in the window once the window shows the
+    // wait (or, should it not, after a while, so that the run ends all the same).
     for (bool all = false; !all;) {
         const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         all = true;
@@ -686,15 +698,18 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
             Running& r = runs[i];
             if (r.endedAt < 0 && r.rizare->ended()) r.endedAt = now;
             all = all && r.endedAt >= 0;
-            r.lines.lookAt(scratch / (std::string(c.name) + ".err"), now);
-            if (r.actedAt >= 0 || r.endedAt >= 0 || r.lines.firstHeld < 0) continue;
-            if (c.inWindow) {
+            r.lines.lookAt(scratch / (c.name + ".err"), now);
+            if (r.actedAt >= 0 || r.endedAt >= 0) continue;
+            if (!c.inWindow) {
+                if (r.lines.firstHeld < 0) continue;
+                r.waitSeen = r.lines.firstHeld;
+            } else {
                 if (now - r.lookedAt < 0.05) continue;
                 r.lookedAt = now;
                 if (!r.x) r.x = std::make_unique<XDisplayClient>(r.display->name());
                 const XDisplayClient::WindowId window = r.x->windowTitled("Rizare");
-                r.waitShown = window != 0 && showsTheWait(*r.x, window);
-                if (!r.waitShown && now - r.lines.firstHeld < kStoresWait + 2) continue;
+                if (window != 0 && showsTheWait(*r.x, window)) r.waitSeen = now;
+                if (r.waitSeen < 0 && now < kStoresWait * 4) continue;
                 if (c.signal == 0 && runTool(scratch, {"xdotool", "windowclose", std::to_string(window)},
                                              {{"DISPLAY", r.display->name()}}, &r.said) != 0)
                     r.said = "xdotool: " + r.said;
@@ -712,16 +727,14 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         Running& r = runs[i];
-        SCOPED_TRACE(std::string(c.name) + ": named as held at " + std::to_string(r.lines.firstHeld) +
-                     " s, acted on at " + std::to_string(r.actedAt) + " s, ended at " +
-                     std::to_string(r.endedAt) + " s");
+        SCOPED_TRACE(c.name + ": its wait seen at " + std::to_string(r.waitSeen) + " s, acted on at " +
+                     std::to_string(r.actedAt) + " s, ended at " + std::to_string(r.endedAt) + " s");
         Outcome o = r.rizare->wait();
         ASSERT_GE(r.actedAt, 0) << "no store named as held\n" << o.err;
-        if (c.inWindow) {
-            EXPECT_TRUE(r.waitShown) << "the window did not show the wait";
-        }
+        ASSERT_GE(r.waitSeen, 0) << (c.inWindow ? "the window did not show the wait"
+                                                : "no store named as held");
         // At once, not after the wait.
-        EXPECT_LT(r.endedAt - r.lines.firstHeld, kStoresWait);
+        EXPECT_LT(r.endedAt - r.waitSeen, kStoresWait);
         if (c.signal != 0) {
             EXPECT_TRUE(o.endedBy(c.signal)) << "exited " << o.exited << " status " << o.status << "\n"
                                              << o.err;
