@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -429,9 +431,12 @@ constexpr uint32_t kWaitTitle = 0xfafafa;
 // Whether the window shows that the application waits for its data: the wait's screen over most
 // of it, its title's letters, and no alert. (Black while nothing is drawn.)
 bool showsTheWait(XDisplayClient& x, XDisplayClient::WindowId window) {
-    const size_t all = x.pixelCount(window);
-    return all > 0 && x.pixelsOfColour(window, kWaitBackground) > all / 2 &&
-           x.pixelsOfColour(window, kWaitTitle) >= 200 && x.pixelsOfColour(window, kAlertBox) < 20000;
+    std::unordered_map<uint32_t, size_t> counts = x.colourCounts(window);
+    size_t all = 0;
+    for (const auto& [rgb, count] : counts)
+        all += count;
+    return all > 0 && counts[kWaitBackground] > all / 2 && counts[kWaitTitle] >= 200 &&
+           counts[kAlertBox] < 20000;
 }
 
 // Another program holds stores of a data folder when the application starts, in any of the ways
@@ -657,7 +662,8 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
         HeldLines lines;
         // When its wait was seen to have begun (its store named as held, or the window showing
         // the wait), when it was acted on, when it ended.
-        double waitSeen = -1, actedAt = -1, endedAt = -1, lookedAt = 0;
+        double waitSeen = -1, actedAt = -1, lookedAt = 0;
+        std::atomic<double> endedAt = -1;
         std::string said; // xdotool's
     };
     std::vector<Running> runs(cases.size());
@@ -687,16 +693,25 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
                                                                          "--data-dir", r.data, "--output",
                                                                          scratch / ("out-" + cases[i].name)});
     }
+    const auto secondsSince = [began] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    };
+    // Each run's end as it comes, however long a look of the loop below takes.
+    std::vector<std::thread> watching;
+    for (Running& r : runs)
+        watching.emplace_back([&r, &secondsSince] {
+            (void)r.rizare->endsWithin(Rizare::kWaitSeconds);
+            r.endedAt = secondsSince();
+        });
     // Each run is acted on once its wait has begun: without a window once it has named its store
     // as held (the first try, right before the wait), in the window once the window shows the
     // wait (or, should it not, after a while, so that the run ends all the same).
     for (bool all = false; !all;) {
-        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        const double now = secondsSince();
         all = true;
         for (size_t i = 0; i < cases.size(); ++i) {
             const Case& c = cases[i];
             Running& r = runs[i];
-            if (r.endedAt < 0 && r.rizare->ended()) r.endedAt = now;
             all = all && r.endedAt >= 0;
             r.lines.lookAt(scratch / (c.name + ".err"), now);
             if (r.actedAt >= 0 || r.endedAt >= 0) continue;
@@ -720,6 +735,8 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
         if (now > Rizare::kWaitSeconds) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    for (std::thread& t : watching)
+        t.join();
     // The stores' journals are this test's own while it holds them.
     for (Running& r : runs)
         r.hold->letGo();
@@ -728,7 +745,7 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
         const Case& c = cases[i];
         Running& r = runs[i];
         SCOPED_TRACE(c.name + ": its wait seen at " + std::to_string(r.waitSeen) + " s, acted on at " +
-                     std::to_string(r.actedAt) + " s, ended at " + std::to_string(r.endedAt) + " s");
+                     std::to_string(r.actedAt) + " s, ended at " + std::to_string(r.endedAt.load()) + " s");
         Outcome o = r.rizare->wait();
         ASSERT_GE(r.actedAt, 0) << "no store named as held\n" << o.err;
         ASSERT_GE(r.waitSeen, 0) << (c.inWindow ? "the window did not show the wait"
