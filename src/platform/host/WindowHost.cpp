@@ -752,20 +752,20 @@ bool WindowHost::showWhileLaunchWaits() {
     _launchWaits = true;
     renderIfNeeded();
     _launchWaits = false;
-    if (!_sdl) return false;
     SDL_PumpEvents();
-    SDL_Event e;
-    // A window uncovered meanwhile is drawn again; its events stay queued.
+    // A window uncovered meanwhile is drawn again; its events stay queued for run().
     SDL_Event changes[32];
     const int changed = SDL_PeepEvents(changes, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
     for (int i = 0; i < changed; ++i)
         if (changes[i].window.event == SDL_WINDOWEVENT_EXPOSED) _renderedGeneration = UINT64_MAX;
-    while (_sdl && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) == 1)
+    // The window closed, or destroyed (it would not hear of it otherwise while nothing changes).
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) == 1)
         handleEvent(e);
-    while (_sdl && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT) == 1)
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT) == 1)
         handleEvent(e);
-    if (_sdl) actOnXErrors();
-    return _sdl && !_sdl->gone && !_stopAsked;
+    actOnXErrors();
+    return !_sdl->gone && !_stopAsked;
 }
 
 void WindowHost::run() {
