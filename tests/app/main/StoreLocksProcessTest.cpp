@@ -661,8 +661,10 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
         std::unique_ptr<Rizare> rizare;
         HeldLines lines;
         // When its wait was seen to have begun (its store named as held, or the window showing
-        // the wait), when it was acted on, when it ended.
-        double waitSeen = -1, actedAt = -1, lookedAt = 0;
+        // the wait), when it was acted on, when it began its end (a signal's run ends at once; a
+        // run whose window is gone says so first, then closes its stores and exits), when it
+        // ended.
+        double waitSeen = -1, actedAt = -1, lookedAt = 0, ending = -1;
         std::atomic<double> endedAt = -1;
         std::string said; // xdotool's
     };
@@ -714,6 +716,13 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
             Running& r = runs[i];
             all = all && r.endedAt >= 0;
             r.lines.lookAt(scratch / (c.name + ".err"), now);
+            if (r.actedAt >= 0 && r.ending < 0 &&
+                (c.signal != 0
+                     ? r.endedAt >= 0
+                     : core::FileSystem::readFile(scratch / (c.name + ".err"))
+                               .value_or("")
+                               .find(" is gone (another program destroyed it)") != std::string::npos))
+                r.ending = now;
             if (r.actedAt >= 0 || r.endedAt >= 0) continue;
             if (!c.inWindow) {
                 if (r.lines.firstHeld < 0) continue;
@@ -745,13 +754,15 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
         const Case& c = cases[i];
         Running& r = runs[i];
         SCOPED_TRACE(c.name + ": its wait seen at " + std::to_string(r.waitSeen) + " s, acted on at " +
-                     std::to_string(r.actedAt) + " s, ended at " + std::to_string(r.endedAt.load()) + " s");
+                     std::to_string(r.actedAt) + " s, its end begun at " + std::to_string(r.ending) +
+                     " s, ended at " + std::to_string(r.endedAt.load()) + " s");
         Outcome o = r.rizare->wait();
         ASSERT_GE(r.actedAt, 0) << "no store named as held\n" << o.err;
         ASSERT_GE(r.waitSeen, 0) << (c.inWindow ? "the window did not show the wait"
                                                 : "no store named as held");
         // At once, not after the wait.
-        EXPECT_LT(r.endedAt - r.waitSeen, kStoresWait);
+        EXPECT_GE(r.ending, 0);
+        EXPECT_LT((c.signal != 0 ? r.endedAt.load() : r.ending) - r.waitSeen, kStoresWait);
         if (c.signal != 0) {
             EXPECT_TRUE(o.endedBy(c.signal)) << "exited " << o.exited << " status " << o.status << "\n"
                                              << o.err;
