@@ -5,7 +5,9 @@
 // itself and survives the process being killed. Stores that other programs hold when the
 // application starts, whatever they do with them, are waited for once, all together; every one
 // still held is then named with the programs that hold it, on the console and in the window,
-// before anything is trained, and the run stops.
+// before anything is trained, and the run stops. Meanwhile the window tells of the wait, and a
+// signal or the window's end cuts it short. A program that keeps no lock on a store (between its
+// transactions, in a rollback journal) is not seen, and comes to no harm.
 #include "RizareProcess.h"
 #include "StoredWorkouts.h"
 #include "VirtualDisplay.h"
