@@ -354,7 +354,14 @@ int runWindow(const host::LaunchOptions& options, host::WindowHost& windowHost,
     application.setDesktopOpenerEnabled(true);
     device::LaunchOptions launch;
     if (!options.url.empty()) launch.url = options.url;
+    // While the launch waits for stores that other programs hold, the window shows it, and a
+    // signal or the window's end cuts the wait short: the run then ends by it once the launch
+    // has stopped there.
+    application.setLaunchWaitHandler([&windowHost] {
+        return windowHost.showWhileLaunchWaits() && !host::TerminationSignals::requested();
+    });
     application.finishLaunching(launch);
+    application.setLaunchWaitHandler({});
     // The URL this run was started with, as the phone hands it over right after the launch; the
     // application keeps it until the launch has restored the account and put up its first
     // screen after the start-up screen, and handles it then.
@@ -429,6 +436,8 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
     // The launch makes the stores, which a signal now closes on the run loop the demonstration
     // turns.
     host::TerminationSignals::handleOnRunLoop();
+    // A signal cuts the launch's wait for stores that other programs hold short.
+    device::Application::shared().setLaunchWaitHandler([] { return !host::TerminationSignals::requested(); });
     RizareDemo demo(output, options.scale.value_or(2.0), std::move(trace));
     bool ok = demo.run();
     endTheApplication();

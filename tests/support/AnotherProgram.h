@@ -67,8 +67,12 @@ public:
 
     // Lets it go, and waits until it has ended.
     void letGo() {
-        if (_release >= 0) ::close(std::exchange(_release, -1));
+        release();
         if (_pid > 0) ::waitpid(std::exchange(_pid, -1), nullptr, 0);
+    }
+    // Lets it go on, without waiting for its end.
+    void release() {
+        if (_release >= 0) ::close(std::exchange(_release, -1));
     }
 
     // In the other program's test: tells the test that started it `byte`; false when that cannot be

@@ -47,6 +47,8 @@
 #include "core/DispatchQueue.h"
 #include "core/Folders.h"
 #include "core/Log.h"
+#include "core/RunLoop.h"
+#include "device/Application.h"
 #include "sdk/Analytics.h"
 #include "sdk/MailComposeViewController.h"
 #include "sdk/RewardsService.h"
@@ -76,6 +78,7 @@
 #include "ui/Window.h"
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -128,6 +131,30 @@ void showVoiceUpdateAlert(const VoiceUpdateAlert& prompt) {
 std::shared_ptr<RizareAppDelegate> RizareAppDelegate::sharedAppDelegate() {
     return gSharedAppDelegate.lock();
 }
+
+namespace {
+
+// The launch's waits for stores that other programs hold, for as long as it lives: on the main
+// thread the first look puts up the screen that tells of the wait, and each one asks the host
+// whether the run still wants the launch. Other threads' waits go on as they would.
+class WaitingForStores {
+public:
+    explicit WaitingForStores(const std::shared_ptr<RizareAppDelegate>& delegate) {
+        std::weak_ptr<RizareAppDelegate> weak = delegate;
+        auto shown = std::make_shared<bool>(false);
+        store::PersistentStore::setWaitGoesOn([weak, shown] {
+            if (!core::RunLoop::isMainThread()) return true;
+            if (auto self = weak.lock(); self && !std::exchange(*shown, true)) self->showWaitingForStores();
+            return device::Application::shared().launchWaitGoesOn();
+        });
+    }
+    ~WaitingForStores() { store::PersistentStore::setWaitGoesOn({}); }
+    WaitingForStores(const WaitingForStores&) = delete;
+    WaitingForStores& operator=(const WaitingForStores&) = delete;
+};
+
+} // namespace
+
 std::shared_ptr<RizareAppDelegate> app() {
     return RizareAppDelegate::sharedAppDelegate();
 }
@@ -270,6 +297,10 @@ void RizareAppDelegate::performLaunchSetup() {
     core::Error copyError;
     const bool copied = setupInitialDatabaseIfNotExists(&copyError);
     auto self = shared_from_this();
+    // While the launch waits for stores that other programs hold (those opened together below,
+    // the legacy store), the window shows what for, and a signal or the window's end cuts the
+    // wait short: the run then ends by it as soon as the launch has done.
+    const WaitingForStores waiting(std::static_pointer_cast<RizareAppDelegate>(self));
     _database = RizareDatabase::create(std::static_pointer_cast<BasicCoreDataApplication>(self));
     std::weak_ptr<RizareAppDelegate> weakSelf = self;
     if (!copied) return noteStoreProblem(copyError.message);

@@ -213,6 +213,9 @@ public:
     // How long the launch waits for other programs to let go of the stores, all of them together
     // (5 seconds unless set before the launch).
     void setStoresHeldWait(double seconds) { _storesHeldWait = seconds; }
+    // While the launch waits for stores that other programs hold: the window says so, before
+    // the start-up screen or the problem takes its place.
+    void showWaitingForStores();
 
     // --- Termination (RizareAppDelegateTermination.cpp) ---
     // A workout in progress with repetitions is kept as Stop & Save keeps it, the store saved,

@@ -20,6 +20,8 @@
 #include "store/PersistentStore.h"
 #include "ui/AlertView.h"
 #include "ui/Color.h"
+#include "ui/Font.h"
+#include "ui/Label.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
 
@@ -131,6 +133,33 @@ std::string RizareAppDelegate::storeWriteFailure() {
     auto store = persistentStoreCoordinator();
     std::optional<core::Error> error = store ? store->lastWriteError() : std::nullopt;
     return error ? error->message : std::string("the store refused to save");
+}
+
+void RizareAppDelegate::showWaitingForStores() {
+    loadMainWindow();
+    auto waiting = ui::ViewController::create();
+    std::shared_ptr<ui::View> view = waiting->view();
+    view->setBackgroundColor(ui::Color::rgb255(37, 37, 41));
+    const double width = view->bounds().size.width;
+    const double middle = view->bounds().size.height / 2;
+    auto title = ui::Label::create(ui::Rect{{20, middle - 44}, {width - 40, 40}});
+    title->setText(localized("Waiting for your data...", "the launch waits for files another program holds"));
+    title->setFont(ui::Font::boldSystemFont(20));
+    title->setTextColor(ui::Color::rgb255(250, 250, 250));
+    auto text = ui::Label::create(ui::Rect{{20, middle}, {width - 40, 60}});
+    text->setText(localized("Another program is using it. The application starts as soon as it is free.",
+                            "the launch waits for files another program holds: why"));
+    text->setFont(ui::Font::systemFont(15));
+    text->setTextColor(ui::Color::rgb255(200, 200, 205));
+    text->setNumberOfLines(0);
+    for (const auto& label : {title, text}) {
+        label->setTextAlignment(ui::TextAlignment::Center);
+        label->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleTopMargin |
+                                   ui::Autoresizing::FlexibleBottomMargin);
+        view->addSubview(label);
+    }
+    switchToViewController(waiting);
+    window()->makeKeyAndVisible();
 }
 
 void RizareAppDelegate::showStoreProblem() {

@@ -158,6 +158,20 @@ void Application::setBringForwardHandler(std::function<void()> handler) {
     std::swap(_bringForward, handler); // the old one is released outside the lock
 }
 
+bool Application::launchWaitGoesOn() {
+    std::function<bool()> handler;
+    {
+        std::lock_guard lock(_mutex);
+        handler = _launchWait;
+    }
+    return !handler || handler();
+}
+
+void Application::setLaunchWaitHandler(std::function<bool()> handler) {
+    std::lock_guard lock(_mutex);
+    std::swap(_launchWait, handler); // the old one is released outside the lock
+}
+
 bool Application::bringForwardWithURL(const std::string& url, const std::string& sourceApplication) {
     std::function<void()> bringForward;
     {
@@ -282,11 +296,13 @@ void Application::resetForTesting() {
     std::shared_ptr<LocalNotificationCenter> notifications;
     std::map<BackgroundTaskIdentifier, std::function<void()>> tasks;
     std::function<void()> bringForward;
+    std::function<bool()> launchWait;
     {
         std::lock_guard lock(_mutex);
         _delegate.reset();
         _state = ApplicationState::Inactive;
         bringForward.swap(_bringForward);
+        launchWait.swap(_launchWait);
         _openedURLs.clear();
         _desktopOpener = false;
         _idleTimerDisabled = false;

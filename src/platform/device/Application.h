@@ -94,6 +94,14 @@ public:
     // How the host shows its window in front of the others; none: nothing to show.
     void setBringForwardHandler(std::function<void()> handler);
 
+    // A wait of the launch on something outside the application (stores that another program
+    // holds) asks this between its looks, on the main thread, whose run loop does not turn
+    // meanwhile: the host shows the window as it is and answers whether the run still wants
+    // the launch (false once a signal came to end it, or the window was closed or destroyed).
+    // Without a handler the wait goes on.
+    bool launchWaitGoesOn();
+    void setLaunchWaitHandler(std::function<bool()> handler);
+
     // The application asks the system to open a URL. It is recorded; with the desktop opener
     // switched on, web and mail links go to the desktop's opener. True for http, https and
     // mailto links.
@@ -140,6 +148,7 @@ private:
     std::weak_ptr<ApplicationDelegate> _delegate;
     ApplicationState _state = ApplicationState::Inactive;
     std::function<void()> _bringForward;
+    std::function<bool()> _launchWait;
     std::vector<std::string> _openedURLs;
     bool _desktopOpener = false;
     bool _idleTimerDisabled = false;

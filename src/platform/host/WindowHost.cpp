@@ -618,6 +618,7 @@ void WindowHost::handleEvents(double maxWait) {
 }
 
 void WindowHost::takeWaitingInput() {
+    if (_launchWaits) return;
     SDL_Event e;
     while (_sdl && SDL_PollEvent(&e))
         handleEvent(e);
@@ -772,6 +773,27 @@ void WindowHost::bringForward() {
     SDL_RaiseWindow(_sdl->window);
 }
 
+bool WindowHost::showWhileLaunchWaits() {
+    if (!_sdl) return !_stopAsked;
+    _launchWaits = true;
+    renderIfNeeded();
+    _launchWaits = false;
+    SDL_PumpEvents();
+    // A window uncovered meanwhile is drawn again; its events stay queued for run().
+    SDL_Event changes[32];
+    const int changed = SDL_PeepEvents(changes, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < changed; ++i)
+        if (changes[i].window.event == SDL_WINDOWEVENT_EXPOSED) _renderedGeneration = UINT64_MAX;
+    // The window closed, or destroyed (it would not hear of it otherwise while nothing changes).
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) == 1)
+        handleEvent(e);
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_SYSWMEVENT, SDL_SYSWMEVENT) == 1)
+        handleEvent(e);
+    actOnXErrors();
+    return !_sdl->gone && !_stopAsked;
+}
+
 void WindowHost::run() {
     if (!open()) {
         core::logError("host", "%s", _error);
@@ -790,10 +812,12 @@ void WindowHost::run() {
     loop.run();
     loop.setIdleHook({});
     _running = false;
+    _stopAsked = false;
     tellUntoldXErrors();
 }
 
 void WindowHost::stop() {
+    _stopAsked = true;
     core::RunLoop::main().stop();
 }
 

@@ -83,9 +83,16 @@ public:
 
     // Opens the window; false (with the reason in error()) when it cannot.
     bool open();
-    // Turns the main run loop until the window closes or stop() is called.
+    // Turns the main run loop until the window closes or stop() is called (at once when that
+    // came before: while the launch waited).
     void run();
     void stop();
+    // Between the looks of a wait of the launch (device::Application::launchWaitGoesOn()),
+    // before run(), on the main thread: draws what changed and takes what ends the window's run
+    // (the window closed, or destroyed by another program; its display gone ends the run where
+    // that is noticed). The person's input and the window's focus wait for run(): the
+    // application is not launched yet. False once the run is to end.
+    bool showWhileLaunchWaits();
     // Draws a frame if anything changed since the last one; true when it drew.
     bool renderIfNeeded();
     size_t framesRendered() const { return _frames; }
@@ -130,6 +137,10 @@ private:
     size_t _frames = 0;
     uint64_t _renderedGeneration = UINT64_MAX;
     bool _running = false;
+    // stop() came, and the run loop has not stopped for it yet.
+    bool _stopAsked = false;
+    // A wait of the launch draws the frames: input stays queued for run().
+    bool _launchWaits = false;
 };
 
 } // namespace host

@@ -84,6 +84,8 @@ std::vector<std::shared_ptr<PersistentStore>> OpeningTogether::wait() {
             if (stillHeld(*store)) still.push_back(store);
         }
         if (still.empty() || over) return still;
+        // Nothing is to be opened any more (the run ends): no further try either.
+        if (!PersistentStore::waitGoesOn()) return still;
         const auto left = _deadline - std::chrono::steady_clock::now();
         if (left > std::chrono::steady_clock::duration::zero())
             std::this_thread::sleep_for(

@@ -25,7 +25,9 @@ public:
     OpeningTogether& operator=(const OpeningTogether&) = delete;
 
     // The noted stores that are still held once the wait is over, in the order they were
-    // noted; none when every one could be opened in time.
+    // noted; none when every one could be opened in time. Before each pause between its looks
+    // the wait asks PersistentStore::waitGoesOn(): once that answers false the wait is over at
+    // once, and the stores still held then are answered, each with who held it at its last try.
     std::vector<std::shared_ptr<PersistentStore>> wait();
 
 private:

@@ -509,7 +509,8 @@ struct PersistentStore::Impl {
     // could not be read or brought up to the model.
     bool tryOpen(bool writable, core::Error& error, bool* inMigration);
     // Waits until no other process holds a lock on the file, looking again every few
-    // milliseconds: false once the deadline has come first.
+    // milliseconds: false once the deadline has come first, or the wait is to end
+    // (PersistentStore::waitGoesOn()).
     bool othersLetGo(std::chrono::steady_clock::time_point deadline) const;
     // The opening failed while stores are opened together (OpeningTogether): this one is noted.
     void noteHeldTogether();
@@ -661,7 +662,8 @@ void PersistentStore::Impl::noteHeldTogether() {
 bool PersistentStore::Impl::othersLetGo(std::chrono::steady_clock::time_point deadline) const {
     for (;;) {
         const auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= std::chrono::steady_clock::duration::zero()) return false;
+        if (left <= std::chrono::steady_clock::duration::zero() || !PersistentStore::waitGoesOn())
+            return false;
         std::this_thread::sleep_for(
             std::min<std::chrono::steady_clock::duration>(left, ProcessHold::kLookAgain));
         if (ProcessHold::holdersOf(path).empty()) return true;
@@ -956,6 +958,36 @@ bool PersistentStore::isReadOnly() const {
 void PersistentStore::setLockWait(double seconds) {
     std::lock_guard lock(_impl->mutex);
     _impl->lockWaitSet = seconds;
+}
+
+namespace {
+
+struct WaitHook {
+    std::mutex mutex;
+    std::function<bool()> goOn;
+};
+
+WaitHook& waitHook() {
+    static auto* instance = new WaitHook(); // outlives every store, whatever order statics end in
+    return *instance;
+}
+
+} // namespace
+
+void PersistentStore::setWaitGoesOn(std::function<bool()> goOn) {
+    WaitHook& hook = waitHook();
+    std::lock_guard lock(hook.mutex);
+    std::swap(hook.goOn, goOn); // the old one is released outside the lock
+}
+
+bool PersistentStore::waitGoesOn() {
+    std::function<bool()> goOn;
+    {
+        WaitHook& hook = waitHook();
+        std::lock_guard lock(hook.mutex);
+        goOn = hook.goOn;
+    }
+    return !goOn || goOn();
 }
 
 void PersistentStore::setFaultHook(FaultHook hook) {

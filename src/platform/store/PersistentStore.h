@@ -91,6 +91,13 @@ public:
     // How long an opening waits for another program to let the file go (5 seconds unless set).
     void setLockWait(double seconds);
 
+    // Asked between the looks of every wait for other programs to let go of store files (an
+    // opening's, OpeningTogether's), on the thread that waits: false ends the wait at once, as
+    // if it were over. For the whole process; none (the default): each wait goes on to its end.
+    static void setWaitGoesOn(std::function<bool()> goOn);
+    // The answer of that hook now; true without one.
+    static bool waitGoesOn();
+
     struct Impl;
 
 private:

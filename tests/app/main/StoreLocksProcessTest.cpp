@@ -5,7 +5,9 @@
 // itself and survives the process being killed. Stores that other programs hold when the
 // application starts, whatever they do with them, are waited for once, all together; every one
 // still held is then named with the programs that hold it, on the console and in the window,
-// before anything is trained, and the run stops.
+// before anything is trained, and the run stops. Meanwhile the window tells of the wait, and a
+// signal or the window's end cuts it short. A program that keeps no lock on a store (between its
+// transactions, in a rollback journal) is not seen, and comes to no harm.
 #include "RizareProcess.h"
 #include "StoredWorkouts.h"
 #include "VirtualDisplay.h"
@@ -18,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -28,6 +31,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -246,8 +250,6 @@ TEST(StoreHolder, HoldsItsStore) {
     ::_exit(0);
 }
 
-// A hold of this test on a store: its own connection, which runs the statements and keeps what
-// they leave (a transaction, a read).
 // Whether another process has the store at `path` as the application's own: its hold, SQLite's
 // shared range locked for writing (a connection that reads locks it for reading only). Asked of
 // the system, without taking a lock.
@@ -264,6 +266,8 @@ bool lockedByAnother(const std::string& path) {
     return locked;
 }
 
+// A hold of this test on a store: its own connection, which runs the statements and keeps what
+// they leave (a transaction, a read).
 struct OwnHold {
     explicit OwnHold(const std::string& store, const std::string& sql) {
         answer = sqlite3_open_v2(store.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
@@ -278,6 +282,54 @@ struct OwnHold {
     sqlite3* db = nullptr;
     int answer = SQLITE_ERROR;
 };
+
+// Another program that backs a store up, a page a step, as Python's sqlite3 `backup` does with a
+// pause between steps: the test run again as that program (StoreHolder.BacksUpItsStore). It takes
+// one step and says SQLite's answer; its pause before the next one lasts until the test lets it
+// go on (release()). Then it steps on, each step refused while the application holds the store,
+// until its copy is whole.
+class BackingUpProgram : public testsupport::AnotherProgram {
+public:
+    BackingUpProgram(const std::string& store, const std::string& copy)
+        : AnotherProgram("backup", "StoreHolder.BacksUpItsStore",
+                         {{"STORE_BACKUP_FROM", store}, {"STORE_BACKUP_TO", copy}}) {}
+    bool began() const { return answer() == SQLITE_OK; }
+};
+
+TEST(StoreHolder, BacksUpItsStore) {
+    const char* from = std::getenv("STORE_BACKUP_FROM");
+    const char* to = std::getenv("STORE_BACKUP_TO");
+    if (!from || !to) GTEST_SKIP() << "runs only as another program";
+    sqlite3 *source = nullptr, *copy = nullptr;
+    int rc = sqlite3_open_v2(from, &source, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_open_v2(to, &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_backup* backup = rc == SQLITE_OK ? sqlite3_backup_init(copy, "main", source, "main") : nullptr;
+    rc = backup ? sqlite3_backup_step(backup, 1) : SQLITE_ERROR;
+    if (!testsupport::AnotherProgram::tellTheTest(static_cast<unsigned char>(rc & 0xff))) ::_exit(1);
+    testsupport::AnotherProgram::holdUntilLetGo();
+    using Clock = std::chrono::steady_clock;
+    const auto givenUp = Clock::now() + std::chrono::seconds(Rizare::kWaitSeconds);
+    while ((rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && Clock::now() < givenUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        rc = sqlite3_backup_step(backup, 1);
+    }
+    sqlite3_backup_finish(backup);
+    sqlite3_close_v2(copy);
+    sqlite3_close_v2(source);
+    ::_exit(rc == SQLITE_DONE ? 0 : 1);
+}
+
+// The number that a statement such as "SELECT count(*) ..." answers; -1 with SQLite's answer in
+// *rc when it answers none.
+int countBy(sqlite3* db, const std::string& sql, int* rc = nullptr) {
+    sqlite3_stmt* s = nullptr;
+    int answer = sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+    if (answer == SQLITE_OK) answer = sqlite3_step(s);
+    const int count = answer == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+    sqlite3_finalize(s);
+    if (rc) *rc = answer & 0xff;
+    return count;
+}
 
 // Every store of a data folder, the application's first.
 std::vector<std::string> storesIn(const std::string& data) {
@@ -374,6 +426,20 @@ constexpr double kNotOneWaitAStore = 10.0;
 // The alert's box, and the blue of its button's title.
 constexpr uint32_t kAlertBox = 0xf8f8f8;
 constexpr uint32_t kAlertButtonText = 0x007aff;
+// The screen of the launch's wait for stores: its background, and the letters of its title.
+constexpr uint32_t kWaitBackground = 0x252529;
+constexpr uint32_t kWaitTitle = 0xfafafa;
+
+// Whether the window shows that the application waits for its data: the wait's screen over most
+// of it, its title's letters, and no alert. (Black while nothing is drawn.)
+bool showsTheWait(XDisplayClient& x, XDisplayClient::WindowId window) {
+    std::unordered_map<uint32_t, size_t> counts = x.colourCounts(window);
+    size_t all = 0;
+    for (const auto& [rgb, count] : counts)
+        all += count;
+    return all > 0 && counts[kWaitBackground] > all / 2 && counts[kWaitTitle] >= 200 &&
+           counts[kAlertBox] < 20000;
+}
 
 // Another program holds stores of a data folder when the application starts, in any of the ways
 // a program holds a store (in a rollback journal it switched the store to, too): the run waits
@@ -454,7 +520,7 @@ TEST(StoreLocksProcess, StoresHeldInAnyWayAreWaitedForOnceAndEveryOneStillHeldIs
     double triedAt = 0;
     std::optional<XDisplayClient> x;
     if (withWindow) x.emplace(display->name());
-    double lookedAt = 0, alertAfter = -1;
+    double lookedAt = 0, alertAfter = -1, waitShownAfter = -1;
     std::string clicked;
     std::vector<HeldLines> lines(kRuns);
     const std::vector<double> took = secondsUntilEachEnds(running, began, [&](double now) {
@@ -474,7 +540,9 @@ TEST(StoreLocksProcess, StoresHeldInAnyWayAreWaitedForOnceAndEveryOneStillHeldIs
         if (!x || alertAfter >= 0 || now - lookedAt < 0.1) return;
         lookedAt = now;
         const XDisplayClient::WindowId rizare = x->windowTitled("Rizare");
-        if (rizare == 0 || x->pixelsOfColour(rizare, kAlertBox) < 20000) return;
+        if (rizare == 0) return;
+        if (waitShownAfter < 0 && showsTheWait(*x, rizare)) waitShownAfter = now;
+        if (x->pixelsOfColour(rizare, kAlertBox) < 20000) return;
         alertAfter = now;
         const std::optional<XDisplayClient::Point> quit = x->centreOfColour(rizare, kAlertButtonText);
         if (!quit) return;
@@ -486,6 +554,10 @@ TEST(StoreLocksProcess, StoresHeldInAnyWayAreWaitedForOnceAndEveryOneStillHeldIs
     });
     EXPECT_EQ(takenDuringTheWait, SQLITE_BUSY) << "the store was not the run's during the wait";
     if (withWindow) {
+        // The wait told in the window from its beginning, not a black window until the alert.
+        EXPECT_GE(waitShownAfter, 0) << "the window did not show the wait";
+        EXPECT_LT(waitShownAfter, alertAfter);
+        EXPECT_LT(waitShownAfter - lines[InTheWindow].firstHeld, 2.5);
         // After the one wait, not before, nor one wait a store later.
         EXPECT_GE(alertAfter, 5.0);
         EXPECT_GE(lines[InTheWindow].firstHeld, 0);
@@ -546,6 +618,236 @@ TEST(StoreLocksProcess, StoresHeldInAnyWayAreWaitedForOnceAndEveryOneStillHeldIs
         EXPECT_EQ(o.out.find("step: train the day\n"), std::string::npos) << o.out;
         EXPECT_EQ(storedWorkouts(data[i]).size(), 1u);
     }
+}
+
+// How long the launch waits for stores held, all of them together.
+constexpr double kStoresWait = 5.0;
+
+// The launch's waits for stores held, cut short: a signal (SIGTERM, SIGINT, SIGHUP) or the
+// window's end (another program destroys it) while the run waits for a store that another
+// program holds (the stores opened together, or the legacy store of an earlier version, which is
+// opened on its own) ends the wait at once, and the run with it, before the wait could have been
+// over: by that signal, or with status 1 after its line for the window destroyed. Nothing is
+// trained, and every store the run had opened is closed as one file. Until then the window shows
+// the wait. The cases run side by side, each on a copy of the data folder of a first run, each
+// window on a display of its own.
+TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheRunAtOnce) {
+    const std::string application = "Documents/rizare.sqlite";
+    const std::string legacy = "Library/Application Support/Rizare/rizareapp.sqlite";
+    struct Case {
+        std::string name;
+        const std::string& held; // below the data folder
+        int signal;              // 0: another program destroys the window (xdotool windowclose)
+        bool inWindow;
+    };
+    std::vector<Case> cases = {{"SIGTERM", application, SIGTERM, false},
+                               {"SIGINT", application, SIGINT, false},
+                               {"SIGHUP", application, SIGHUP, false}};
+    if (fs::exists(VirtualDisplay::kXvfb) && fs::exists("/usr/bin/xdotool")) {
+        cases.push_back({"SIGTERM-in-the-window", application, SIGTERM, true});
+        cases.push_back({"window-destroyed", application, 0, true});
+        // Its wait begins where nothing else tells of it: the window shows it.
+        cases.push_back({"SIGTERM-in-the-window-legacy-store", legacy, SIGTERM, true});
+    }
+    Scratch scratch;
+    const std::string first = scratch / "first";
+    Outcome made =
+        run(scratch, "made", {"--headless", "--scale=1", "--data-dir", first, "--output", scratch / "o"});
+    ASSERT_TRUE(made.exited && made.status == 0) << made.out << made.err;
+
+    struct Running {
+        std::string data;
+        std::unique_ptr<OwnHold> hold;
+        std::unique_ptr<VirtualDisplay> display;
+        std::unique_ptr<XDisplayClient> x;
+        std::unique_ptr<Rizare> rizare;
+        HeldLines lines;
+        // When its wait was seen to have begun (its store named as held, or the window showing
+        // the wait), when it was acted on, when it began its end (a signal's run ends at once; a
+        // run whose window is gone says so first, then closes its stores and exits), when it
+        // ended.
+        double waitSeen = -1, actedAt = -1, lookedAt = 0, ending = -1;
+        std::atomic<double> endedAt = -1;
+        std::string said; // xdotool's
+    };
+    std::vector<Running> runs(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        Running& r = runs[i];
+        r.data = scratch / ("data-" + cases[i].name);
+        fs::copy(first, r.data, fs::copy_options::recursive);
+        const std::string held = r.data + "/" + cases[i].held;
+        if (&cases[i].held == &legacy) {
+            ASSERT_TRUE(fs::copy_file(LEGACY_STORE_WITH_USERS, held));
+        }
+        r.hold = std::make_unique<OwnHold>(held, "BEGIN IMMEDIATE");
+        ASSERT_EQ(r.hold->answer, SQLITE_OK) << sqlite3_errmsg(r.hold->db);
+        if (!cases[i].inWindow) continue;
+        r.display = std::make_unique<VirtualDisplay>();
+        ASSERT_FALSE(r.display->name().empty()) << r.display->why();
+    }
+    const auto began = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        Running& r = runs[i];
+        if (cases[i].inWindow)
+            r.rizare = std::make_unique<Rizare>(scratch, cases[i].name, std::vector<std::string>{},
+                                                windowOn(r.display->name(), {{"RIZARE_DATA_DIR", r.data}}));
+        else
+            r.rizare = std::make_unique<Rizare>(scratch, cases[i].name,
+                                                std::vector<std::string>{"--headless", "--scale=1",
+                                                                         "--data-dir", r.data, "--output",
+                                                                         scratch / ("out-" + cases[i].name)});
+    }
+    const auto secondsSince = [began] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    };
+    // Each run's end as it comes, however long a look of the loop below takes.
+    std::vector<std::thread> watching;
+    for (Running& r : runs)
+        watching.emplace_back([&r, &secondsSince] {
+            (void)r.rizare->endsWithin(Rizare::kWaitSeconds);
+            r.endedAt = secondsSince();
+        });
+    // Each run is acted on once its wait has begun: without a window once it has named its store
+    // as held (the first try, right before the wait), in the window once the window shows the
+    // wait (or, should it not, after a while, so that the run ends all the same).
+    for (bool all = false; !all;) {
+        const double now = secondsSince();
+        all = true;
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const Case& c = cases[i];
+            Running& r = runs[i];
+            all = all && r.endedAt >= 0;
+            r.lines.lookAt(scratch / (c.name + ".err"), now);
+            if (r.actedAt >= 0 && r.ending < 0 &&
+                (c.signal != 0
+                     ? r.endedAt >= 0
+                     : core::FileSystem::readFile(scratch / (c.name + ".err"))
+                               .value_or("")
+                               .find(" is gone (another program destroyed it)") != std::string::npos))
+                r.ending = now;
+            if (r.actedAt >= 0 || r.endedAt >= 0) continue;
+            if (!c.inWindow) {
+                if (r.lines.firstHeld < 0) continue;
+                r.waitSeen = r.lines.firstHeld;
+            } else {
+                if (now - r.lookedAt < 0.05) continue;
+                r.lookedAt = now;
+                if (!r.x) r.x = std::make_unique<XDisplayClient>(r.display->name());
+                const XDisplayClient::WindowId window = r.x->windowTitled("Rizare");
+                if (window != 0 && showsTheWait(*r.x, window)) r.waitSeen = now;
+                if (r.waitSeen < 0 && now < kStoresWait * 4) continue;
+                if (c.signal == 0 && runTool(scratch, {"xdotool", "windowclose", std::to_string(window)},
+                                             {{"DISPLAY", r.display->name()}}, &r.said) != 0)
+                    r.said = "xdotool: " + r.said;
+            }
+            if (c.signal != 0) r.rizare->signal(c.signal);
+            r.actedAt = now;
+        }
+        if (now > Rizare::kWaitSeconds) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (std::thread& t : watching)
+        t.join();
+    // The stores' journals are this test's own while it holds them.
+    for (Running& r : runs)
+        r.hold->letGo();
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        Running& r = runs[i];
+        SCOPED_TRACE(c.name + ": its wait seen at " + std::to_string(r.waitSeen) + " s, acted on at " +
+                     std::to_string(r.actedAt) + " s, its end begun at " + std::to_string(r.ending) +
+                     " s, ended at " + std::to_string(r.endedAt.load()) + " s");
+        Outcome o = r.rizare->wait();
+        ASSERT_GE(r.actedAt, 0) << "no store named as held\n" << o.err;
+        ASSERT_GE(r.waitSeen, 0) << (c.inWindow ? "the window did not show the wait"
+                                                : "no store named as held");
+        // At once, not after the wait.
+        EXPECT_GE(r.ending, 0);
+        EXPECT_LT((c.signal != 0 ? r.endedAt.load() : r.ending) - r.waitSeen, kStoresWait);
+        if (c.signal != 0) {
+            EXPECT_TRUE(o.endedBy(c.signal)) << "exited " << o.exited << " status " << o.status << "\n"
+                                             << o.err;
+        } else {
+            EXPECT_EQ(r.said.find("xdotool: "), std::string::npos) << r.said;
+            EXPECT_TRUE(o.exited && o.status == 1) << "exited " << o.exited << " status " << o.status << "\n"
+                                                   << o.err;
+            EXPECT_NE(o.err.find("rizare: the window on the X display \"" + r.display->name() +
+                                 "\" is gone (another program destroyed it); the run ends as when its window "
+                                 "closes (a workout in progress is kept)"),
+                      std::string::npos)
+                << o.err;
+        }
+        EXPECT_EQ(o.out.find("step: start the day\n"), std::string::npos) << o.out;
+        EXPECT_EQ(storedWorkouts(r.data).size(), 1u);
+        EXPECT_EQ(journalsIn(r.data), std::vector<std::string>{});
+    }
+}
+
+// Two holds that keep no lock on a store in a rollback journal: a backup from it between two of
+// its steps (another program), and a shell that read it and stays open with no transaction (this
+// test). SQLite's programs tell each other what they do with a file by its locks alone, and these
+// hold none: they are not seen, and the run trains at once, without a wait. Meanwhile they are kept
+// out as any other program is (the shell's next read is told that the store is locked); afterwards
+// the shell reads the run's workout, and the backup, refused until the run has ended, begins anew
+// and copies the store whole, the run's workout with it.
+TEST(StoreLocksProcess, HoldsThatKeepNoLockAreNotWaitedForAndComeToNoHarm) {
+    Scratch scratch;
+    const std::string first = scratch / "first";
+    Outcome made =
+        run(scratch, "made", {"--headless", "--scale=1", "--data-dir", first, "--output", scratch / "o"});
+    ASSERT_TRUE(made.exited && made.status == 0) << made.out << made.err;
+    const std::vector<std::pair<std::string, std::string>> runs = {{"backed-up", scratch / "backed-up"},
+                                                                   {"read", scratch / "read"}};
+    for (const auto& [name, data] : runs) {
+        fs::copy(first, data, fs::copy_options::recursive);
+        EXPECT_EQ(OwnHold(data + "/Documents/rizare.sqlite", "PRAGMA journal_mode=DELETE").answer, SQLITE_OK);
+    }
+    const std::string backedUp = runs[0].second + "/Documents/rizare.sqlite";
+    const std::string read = runs[1].second + "/Documents/rizare.sqlite";
+    const std::string copy = scratch / "copy.sqlite";
+    BackingUpProgram backup(backedUp, copy);
+    ASSERT_TRUE(backup.began()) << backup.answer();
+    OwnHold shell(read, "SELECT count(*) FROM RizareWorkoutEntity");
+    ASSERT_EQ(shell.answer, SQLITE_OK) << sqlite3_errmsg(shell.db);
+    EXPECT_EQ(lockHolder(backedUp), 0);
+    EXPECT_EQ(lockHolder(read), 0);
+
+    std::vector<std::unique_ptr<Rizare>> running;
+    for (const auto& [name, data] : runs)
+        running.push_back(
+            std::make_unique<Rizare>(scratch, name,
+                                     std::vector<std::string>{"--headless", "--scale=1", "--data-dir", data,
+                                                              "--output", scratch / ("out-" + name)},
+                                     Start{.stopAfter = {"-first-set.png"}}));
+    for (const auto& rizare : running)
+        ASSERT_TRUE(rizare->comesToAStop()) << rizare->wait(5).err;
+    // In the first set each run has its store: the backup steps on meanwhile, and the shell reads.
+    backup.release();
+    int rc = SQLITE_OK;
+    EXPECT_EQ(countBy(shell.db, "SELECT count(*) FROM RizareWorkoutEntity", &rc), -1);
+    EXPECT_EQ(rc, SQLITE_BUSY) << "the shell read the store while the run had it";
+    for (const auto& rizare : running)
+        rizare->resume();
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(runs[i].first);
+        Outcome o = running[i]->wait();
+        EXPECT_TRUE(o.exited && o.status == 0) << o.out << o.err;
+        EXPECT_EQ(o.err.find(" is in use by "), std::string::npos) << "waited for\n" << o.err;
+        EXPECT_EQ(storedWorkouts(runs[i].second).size(), 2u);
+    }
+
+    EXPECT_EQ(countBy(shell.db, "SELECT count(*) FROM RizareWorkoutEntity"), 2);
+    backup.letGo();
+    sqlite3* copied = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(copy.c_str(), &copied, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* check = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(copied, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
+    EXPECT_EQ(countBy(copied, "SELECT count(*) FROM RizareWorkoutEntity"), 2);
+    sqlite3_close_v2(copied);
 }
 
 } // namespace

@@ -135,6 +135,13 @@ size_t XDisplayClient::pixelCount(WindowId window) {
     return pixels(window).size();
 }
 
+std::unordered_map<uint32_t, size_t> XDisplayClient::colourCounts(WindowId window) {
+    std::unordered_map<uint32_t, size_t> counts;
+    for (uint32_t rgb : pixels(window))
+        ++counts[rgb];
+    return counts;
+}
+
 std::optional<XDisplayClient::Point> XDisplayClient::centreOfColour(WindowId window, uint32_t rgb) {
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(_x->display, window, &attributes) || attributes.width <= 0) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace rizaretest {
@@ -42,6 +43,9 @@ public:
     size_t pixelsOfColour(WindowId window, uint32_t rgb, const Area& area);
     // How many pixels the window has; 0 while it is not shown.
     size_t pixelCount(WindowId window);
+    // How many pixels of the window have each colour 0xRRGGBB, from one look at it; none while it
+    // is not shown.
+    std::unordered_map<uint32_t, size_t> colourCounts(WindowId window);
     // The centre of the pixels of the colour 0xRRGGBB in the window (a button of a colour of
     // its own), in the window's coordinates; none while there are none.
     struct Point {

@@ -6,12 +6,15 @@
 #include "app/shell/StartUpViewController.h"
 #include "core/Bundle.h"
 #include "core/FileSystem.h"
+#include "core/Locale.h"
 #include "core/Log.h"
 #include "host/WindowInput.h"
 #include "store/PersistentStore.h"
 #include "support/AnotherProgram.h"
+#include "support/PictureFolder.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Button.h"
+#include "ui/Label.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -28,6 +31,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -372,6 +376,69 @@ TEST_F(StoresHeldAtLaunchTest, StoresLetGoWithinTheWaitAreHadAndOnlyThoseStillHe
             EXPECT_FALSE(ui::AlertView::visibleAlert());
             EXPECT_TRUE(delegate->database());
         }
+    }
+}
+
+// While the launch waits for a store that another program holds, the window says that the
+// application waits for its data, in the user's language, and nothing else of it shows yet. The
+// host is asked between the wait's looks whether the run still wants the launch: once it answers
+// that the run ends (a signal came, the window closed), the wait is over at once, although there
+// was much of it left, and the launch stops at the store still held. A picture of each.
+TEST_F(StoresHeldAtLaunchTest, TheWaitIsToldInTheWindowAndEndsAtOnceWhenTheRunIsToEnd) {
+    ASSERT_GE(stores.size(), 1u);
+    struct Case {
+        const char* language;
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {"en", "Waiting for your data...",
+         "Another program is using it. The application starts as soon as it is free."},
+        {"de", "Warte auf deine Daten...",
+         "Ein anderes Programm verwendet sie. Die App startet, sobald sie frei sind."},
+        {"es", "Esperando tus datos...",
+         "Otro programa los está usando. La app se inicia en cuanto estén libres."},
+        {"it", "In attesa dei tuoi dati...",
+         "Un altro programma li sta usando. L'app si avvia appena sono liberi."},
+        {"fr", "En attente de tes données...",
+         "Un autre programme les utilise. L'app démarre dès qu'elles sont libres."},
+    };
+    const std::filesystem::path pictures = testsupport::pictureFolder("ui");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        newApplication();
+        ZVDatabase::tearDownAllStacks();
+        store::PersistentStore::closeAll();
+        core::Locale::setPreferredLanguages(std::vector<std::string>{c.language});
+        LockingProgram other({{stores[0], LockingProgram::Hold::Reader}});
+        ASSERT_TRUE(other.holding());
+        delegate->setStoresHeldWait(60);
+        // The run is to end at the third look.
+        constexpr int kEndsAt = 3;
+        int asked = 0;
+        bool told = false, alone = false;
+        device::Application::shared().setLaunchWaitHandler([&] {
+            if (++asked > 1) return asked < kEndsAt;
+            const std::shared_ptr<ui::Window> window = delegate->window();
+            if (!window || window->isHidden()) return true;
+            ui::AutomationDriver driver(window);
+            told = driver.findByText(c.title) && driver.findByText(c.text);
+            alone = !std::dynamic_pointer_cast<StartUpViewController>(window->rootViewController()) &&
+                    !ui::AlertView::visibleAlert() && !delegate->didSetupTabBar();
+            EXPECT_TRUE(driver.screenshot(
+                (pictures / ("waiting-for-data-" + std::string(c.language) + ".png")).string(), 2.0));
+            return true;
+        });
+        const double took = launchTimed().took;
+        device::Application::shared().setLaunchWaitHandler({});
+        core::Locale::setPreferredLanguages(std::nullopt);
+        EXPECT_TRUE(told);
+        EXPECT_TRUE(alone);
+        // Not one look more once the run is to end (nor the rest of the 60 seconds).
+        EXPECT_EQ(asked, kEndsAt);
+        EXPECT_LT(took, 30.0);
+        ASSERT_TRUE(delegate->storeProblem());
+        EXPECT_EQ(delegate->storeProblem()->folder, stores[0]);
+        if (auto alert = ui::AlertView::visibleAlert()) alert->dismissWithClickedButtonIndex(0, false);
     }
 }
 

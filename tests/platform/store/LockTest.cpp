@@ -370,4 +370,42 @@ TEST_F(StoreLocks, StoresOpenedTogetherAreWaitedForOnceAndEveryOneStillHeldIsNam
         << twoError->message;
 }
 
+// The process's hook is asked between the looks of every wait for other programs, an opening's
+// and that of stores opened together: once it answers that the wait is to end (the run ends), the
+// wait is over at once, although there was much of it left, and the store held is told in use, as
+// at the end of a wait.
+TEST_F(StoreHolds, AWaitForAnotherProgramEndsAtOnceWhenTheHookSaysSo) {
+    OtherProgram other(path(), "BEGIN IMMEDIATE", true);
+    ASSERT_TRUE(holds(other));
+    constexpr int kEndsAt = 3;
+    int asked = 0;
+    PersistentStore::setWaitGoesOn([&asked] { return ++asked < kEndsAt; });
+    struct Case {
+        const char* what;
+        bool together;
+    } cases[] = {{"an opening's own wait", false}, {"stores opened together", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        asked = 0;
+        auto file = newStore();
+        file->setLockWait(60);
+        const auto began = std::chrono::steady_clock::now();
+        core::Error error;
+        if (c.together) {
+            OpeningTogether together(60);
+            EXPECT_FALSE(file->open());
+            EXPECT_EQ(together.wait(), std::vector<std::shared_ptr<PersistentStore>>{file});
+            error = file->lastError().value_or(core::Error());
+        } else {
+            EXPECT_FALSE(file->open(&error));
+        }
+        // Not one look more once the wait was to end, nor the rest of the 60 seconds.
+        EXPECT_EQ(asked, kEndsAt);
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(30));
+        EXPECT_EQ(storeErrorCode(error), ErrorCode::InUse) << error.message;
+        EXPECT_FALSE(file->isOpen());
+    }
+    PersistentStore::setWaitGoesOn({});
+}
+
 } // namespace
