@@ -327,13 +327,15 @@ TEST_F(StoreLocks, StoresOpenedTogetherAreWaitedForOnceAndEveryOneStillHeldIsNam
     for (const OtherProgram* other : {&writer, &lettingGo, &reader, &shell})
         ASSERT_TRUE(other->answer() == SQLITE_ROW || other->answer() == SQLITE_DONE) << other->answer();
 
-    constexpr double kWait = 1.0;
+    // A wait far longer than the test: it ends, as a launch's ends at a signal, through the
+    // process's hook once the store let go has been had. A store that waited on its own, or a wait
+    // that went on for each store in turn, would take the whole of it.
+    constexpr double kWait = 120.0;
     const auto began = std::chrono::steady_clock::now();
     OpeningTogether together(kWait);
     for (size_t i = 0; i < stores.size(); ++i)
         EXPECT_EQ(stores[i]->open(), i == 3) << files[i];
-    // A store that waited on its own would have taken the whole wait.
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::duration<double>(kWait))
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::duration<double>(kWait / 4))
         << "a held store waited on its own";
     EXPECT_EQ(statementOfAnotherProgram(files[3], "BEGIN IMMEDIATE"), SQLITE_BUSY)
         << "a program that came during the wait had the free store";
@@ -341,11 +343,12 @@ TEST_F(StoreLocks, StoresOpenedTogetherAreWaitedForOnceAndEveryOneStillHeldIsNam
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         lettingGo.letGo();
     });
+    PersistentStore::setWaitGoesOn([&stores] { return !stores[1]->isOpen(); });
     const std::vector<std::shared_ptr<PersistentStore>> held = together.wait();
+    PersistentStore::setWaitGoesOn({});
     const auto took = std::chrono::steady_clock::now() - began;
     letGo.join();
-    EXPECT_GE(took, std::chrono::duration<double>(kWait));
-    EXPECT_LT(took, std::chrono::duration<double>(2 * kWait)) << "not one wait for all";
+    EXPECT_LT(took, std::chrono::duration<double>(kWait / 2)) << "not one wait for all";
     EXPECT_EQ(held, (std::vector<std::shared_ptr<PersistentStore>>{stores[0], stores[2]}));
     EXPECT_TRUE(stores[1]->isOpen());
     EXPECT_TRUE(stores[3]->isOpen());
