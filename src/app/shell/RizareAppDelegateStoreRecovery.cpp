@@ -22,6 +22,7 @@
 #include "ui/Color.h"
 #include "ui/Font.h"
 #include "ui/Label.h"
+#include "ui/StatusBar.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
 
@@ -135,9 +136,20 @@ std::string RizareAppDelegate::storeWriteFailure() {
     return error ? error->message : std::string("the store refused to save");
 }
 
+namespace {
+
+// The launch's dark screens (the wait for the stores, the screen under the alert about them): the
+// status bar's text is light on them.
+class DarkLaunchScreen : public ui::ViewController {
+public:
+    ui::StatusBarStyle preferredStatusBarStyle() const override { return ui::StatusBarStyle::LightContent; }
+};
+
+} // namespace
+
 void RizareAppDelegate::showWaitingForStores() {
     loadMainWindow();
-    auto waiting = ui::ViewController::create();
+    auto waiting = std::make_shared<DarkLaunchScreen>();
     std::shared_ptr<ui::View> view = waiting->view();
     view->setBackgroundColor(ui::Color::rgb255(37, 37, 41));
     const double width = view->bounds().size.width;
@@ -163,7 +175,7 @@ void RizareAppDelegate::showWaitingForStores() {
 }
 
 void RizareAppDelegate::showStoreProblem() {
-    auto empty = ui::ViewController::create();
+    auto empty = std::make_shared<DarkLaunchScreen>();
     empty->view()->setBackgroundColor(ui::Color(37.0 / 255, 37.0 / 255, 41.0 / 255, 1));
     switchToViewController(empty);
     // Quitting ends the main loop; whoever turns it ends the run.
