@@ -42,11 +42,7 @@ protected:
         clock->advance(ZVMGamificationModule::kForegroundSyncInterval + 1);
         core::RunLoop::main().runPending();
         awardABadgeAtTheNextSync(records);
-        auto& application = device::Application::shared();
-        application.resignActive();
-        application.enterBackground();
-        application.enterForeground();
-        application.becomeActive();
+        testsupport::minimiseAndRestoreTheWindow();
         ASSERT_TRUE(testsupport::waitUntil(
             [&] {
                 advance(0.1);

@@ -94,11 +94,7 @@ TEST_P(AccountBadgeOverThePickerTest, theBadgesScreenIsInFrontOfThePickersBoxAnd
     // soon it comes is the service's, not the test's.
     awardABadgeAtTheNextSync(*records);
     service->addFault(fakews::Fault::hold("/users/gamification/sync"));
-    auto& application = device::Application::shared();
-    application.resignActive();
-    application.enterBackground();
-    application.enterForeground();
-    application.becomeActive();
+    testsupport::minimiseAndRestoreTheWindow();
     ASSERT_TRUE(testsupport::waitUntil([&] { return service->heldAnswerCount() == 1; }, "the badge sync"));
     EXPECT_TRUE(hud().isVisible()) << "restoring the window took the picker's box down";
     EXPECT_EQ(hud().text(), "Loading Friends...");

@@ -97,11 +97,7 @@ public:
     }
     // Minimised and restored, as the window's host tells the application.
     static void minimiseAndRestore() {
-        auto& application = device::Application::shared();
-        application.resignActive();
-        application.enterBackground();
-        application.enterForeground();
-        application.becomeActive();
+        testsupport::minimiseAndRestoreTheWindow();
         core::RunLoop::main().runPending();
     }
     // The answer's alert, and its OK once it has faded in.

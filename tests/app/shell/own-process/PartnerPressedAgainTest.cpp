@@ -62,11 +62,7 @@ protected:
         return device::Application::shared().openedURLs();
     }
     void minimiseAndRestore() {
-        auto& application = device::Application::shared();
-        application.resignActive();
-        application.enterBackground();
-        application.enterForeground();
-        application.becomeActive();
+        testsupport::minimiseAndRestoreTheWindow();
         settle();
     }
     void holdUntilSent(const char* call) {

@@ -103,11 +103,7 @@ protected:
         ASSERT_TRUE(home()->sharePanelIsVisible());
     }
     void minimiseAndRestore() {
-        auto& application = device::Application::shared();
-        application.resignActive();
-        application.enterBackground();
-        application.enterForeground();
-        application.becomeActive();
+        testsupport::minimiseAndRestoreTheWindow();
         settle();
     }
     void waitForTheSheet() {
