@@ -29,6 +29,7 @@
 #include "sdk/SocialNetworkKit.h"
 #include "sdk/SocialNetworkSession.h"
 #include "sdk/SocialRequest.h"
+#include "support/MicroblogAccount.h"
 #include "support/net/FakeHttpServer.h"
 
 #include "core/Bundle.h"
@@ -301,16 +302,7 @@ protected:
         SocialTextsTest::TearDown();
     }
 
-    void withMicroblogAccount() {
-        core::Config::shared().setValue(
-            "accounts", core::Dictionary{{"twitter", core::Array{core::Dictionary{{"identifier", "tw-1"},
-                                                                                  {"username", "ann"}}}}});
-        core::Config::shared().setValue(sdk::kTwitterAPIURLConfigKey, microblog.baseUrl());
-        core::Config::shared().setValue("twitter.consumerKey", "consumer");
-        core::Config::shared().setValue("twitter.consumerSecret", "consumer-secret");
-        core::SecretStore::shared().set(sdk::Account::tokenSecretKey("tw-1"), "token");
-        core::SecretStore::shared().set(sdk::Account::tokenSecretSecretKey("tw-1"), "token-secret");
-    }
+    void withMicroblogAccount() { testsupport::microblogAccountOnTheDevice(microblog.baseUrl()); }
     // The social network with a session kept from an earlier login that may publish.
     void withSocialNetworkSession() {
         core::Config::shared().setValue(ConfiguredServices::kFacebookAppIdConfigKey, "123456789012345");

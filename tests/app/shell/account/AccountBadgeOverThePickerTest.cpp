@@ -41,10 +41,6 @@ class AccountBadgeOverThePickerTest : public ScreensOverTheBoxTest,
                                       public ::testing::WithParamInterface<Case> {
 protected:
     bool onTheTablet() const override { return GetParam().tablet; }
-    void TearDown() override {
-        if (!repeatSkipped()) service->releaseHeldAnswers();
-        ScreensOverTheBoxTest::TearDown();
-    }
 
     // Anna logs in with the login flow on a first launch, which stays with the application (and
     // hears of its returns to the foreground) from then on.

@@ -60,10 +60,6 @@ public:
         if (repeatSkipped()) return;
         network.setConsent(fakesocial::FakeSocialNetwork::Consent::Redirect);
     }
-    void TearDown() override {
-        if (!repeatSkipped()) service->releaseHeldAnswers();
-        ScreensOverTheBoxTest::TearDown();
-    }
 
     // The reset form over the login screen, opened with "Forgot password".
     std::shared_ptr<ZVForgotPasswordViewController> resetForm() {

@@ -33,10 +33,6 @@ protected:
         if (repeatSkipped()) return;
         network.setConsent(fakesocial::FakeSocialNetwork::Consent::Redirect);
     }
-    void TearDown() override {
-        if (!repeatSkipped()) service->releaseHeldAnswers();
-        ScreensOverTheBoxTest::TearDown();
-    }
 
     std::shared_ptr<MyFitnessPalViewController> linkScreen() const {
         auto stack =

@@ -37,6 +37,8 @@ protected:
         AccountFacebookTest::SetUp();
     }
     void TearDown() override {
+        // Answers a test held and left held go before the service stops.
+        if (!repeatSkipped() && service) service->releaseHeldAnswers();
         AccountFacebookTest::TearDown();
         device::Device::current().setProfile(device::DeviceProfile::phone());
     }

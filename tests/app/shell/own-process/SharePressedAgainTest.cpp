@@ -24,6 +24,7 @@
 #include "ui/NavigationController.h"
 #include "ui/WebView.h"
 
+#include "support/MicroblogAccount.h"
 #include "support/WindowClicks.h"
 #include <algorithm>
 #include <functional>
@@ -55,15 +56,7 @@ protected:
         LinkedAppTest::SetUp();
         if (repeatSkipped()) return;
         microblog.route("POST", "/1.1/statuses/update.json", fakehttp::Reply::json(200, "{\"id\": 1}"));
-        // A microblog account on the device.
-        core::Config::shared().setValue(
-            "accounts", core::Dictionary{{"twitter", core::Array{core::Dictionary{{"identifier", "tw-1"},
-                                                                                  {"username", "ann"}}}}});
-        core::Config::shared().setValue(sdk::kTwitterAPIURLConfigKey, microblog.baseUrl());
-        core::Config::shared().setValue("twitter.consumerKey", "consumer");
-        core::Config::shared().setValue("twitter.consumerSecret", "consumer-secret");
-        core::SecretStore::shared().set(sdk::Account::tokenSecretKey("tw-1"), "token");
-        core::SecretStore::shared().set(sdk::Account::tokenSecretSecretKey("tw-1"), "token-secret");
+        testsupport::microblogAccountOnTheDevice(microblog.baseUrl());
         // The social network, its login page in the application.
         core::Config::shared().setValue("facebook", core::Dictionary{{"appId", network.appId()},
                                                                      {"graphURL", network.baseURL()},
