@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -223,7 +223,20 @@ public:
             space.rlim_cur = *start.addressSpaceLimit;
             ::setrlimit(RLIMIT_AS, &space);
         }
-        _started = posix_spawn(&_pid, RIZARE_EXECUTABLE, &actions, nullptr, argv.data(), envp.data()) == 0;
+        // The signals that end a run start at their defaults in the child, whatever this program's
+        // own starter ignored (a shell ignores SIGINT in the jobs it puts in the background): the
+        // tests that send them see what a terminal's rizare does.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t endingSignals;
+        sigemptyset(&endingSignals);
+        for (int ending : {SIGINT, SIGQUIT, SIGHUP, SIGTERM})
+            sigaddset(&endingSignals, ending);
+        posix_spawnattr_setsigdefault(&attributes, &endingSignals);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        _started =
+            posix_spawn(&_pid, RIZARE_EXECUTABLE, &actions, &attributes, argv.data(), envp.data()) == 0;
+        posix_spawnattr_destroy(&attributes);
         if (limitSpace) ::setrlimit(RLIMIT_AS, &spaceBefore);
         if (start.fileSizeLimit) {
             ::setrlimit(RLIMIT_FSIZE, &before);
