@@ -604,27 +604,26 @@ bool collectMovingCovers(const View& view, bool onWindow, bool asShown, std::vec
 
 } // namespace
 
-std::vector<Rect> Window::coversMovingNow() const {
+std::vector<Rect> Window::movingCovers(bool asShown) const {
     std::vector<Rect> out;
     for (const auto& sub : subviews())
-        if (sub != _statusBarView) collectMovingCovers(*sub, true, false, out);
+        if (sub != _statusBarView) collectMovingCovers(*sub, true, asShown, out);
     return out;
 }
 
+std::vector<Rect> Window::coversMovingNow() const {
+    return movingCovers(false);
+}
+
 bool Window::isCoverMovingAt(Point location) const {
-    std::vector<Rect> moving;
-    for (const auto& sub : subviews())
-        if (sub != _statusBarView) collectMovingCovers(*sub, true, true, moving);
+    const std::vector<Rect> moving = movingCovers(true);
     return std::any_of(moving.begin(), moving.end(),
                        [&location](const Rect& area) { return area.contains(location); }) ||
            FrameOnScreen::showsCoverMovingAt(*this, location);
 }
 
 bool Window::isCoverMoving() const {
-    std::vector<Rect> moving;
-    for (const auto& sub : subviews())
-        if (sub != _statusBarView) collectMovingCovers(*sub, true, true, moving);
-    return !moving.empty() || FrameOnScreen::showsCoverMoving(*this);
+    return !movingCovers(true).empty() || FrameOnScreen::showsCoverMoving(*this);
 }
 
 std::shared_ptr<View> Window::hitTest(Point p, const Event* event) {

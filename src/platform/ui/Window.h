@@ -156,6 +156,9 @@ private:
     // Whether a touch that begins on `hit` (null: nothing takes it) is taken as part of the
     // burst under way, which it continues or begins (kBurstInterval).
     static bool takesBurst(const std::shared_ptr<View>& hit, Point screenPoint, double now);
+    // The areas of the covers coming or going (isCoverMovingAt): by the clock, and with `asShown`
+    // also those the frame on the person's screen shows moving.
+    std::vector<Rect> movingCovers(bool asShown) const;
     void registerWindow();
     void updateStatusBarView();
     void rootAppearance(bool appearing);
