@@ -34,7 +34,9 @@ constexpr char kFooter[] =
     "Exit status: 0 done (a URL handed over), 1 the data folder, the display or a file of the\n"
     "output folder cannot be used (or a URL reached no window), 2 a wrong option or trace, 3 the\n"
     "demonstration did not run every step. SIGINT and SIGTERM save the workout in progress and\n"
-    "then end the run by that signal.";
+    "then end the run by that signal.\n"
+    "\n"
+    "More: README.md and the pages in docs/ of the source tree (the README lists them).";
 
 // "--scale: ..." for errors about one option, as they are printed after "rizare: ".
 std::string describe(const CLI::App& app, const CLI::Error& error) {
