@@ -76,6 +76,8 @@ struct WindowHost::Sdl {
         if (bringsForward) device::Application::shared().setBringForwardHandler({});
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
+        // A window that is gone is not waited on.
+        if (window && gone) XErrors::unmappedAsGone(window);
         if (window) SDL_DestroyWindow(window);
         if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
@@ -761,7 +763,8 @@ void WindowHost::windowChanged(uint8_t event) {
 }
 
 void WindowHost::bringForward() {
-    if (!_sdl) return;
+    // Restoring a window waits for the server to map it, which it never does to one that is gone.
+    if (!_sdl || _sdl->gone) return;
     // What the window reported before the URL came counts before it: a minimise, for one.
     SDL_PumpEvents();
     SDL_Event e;

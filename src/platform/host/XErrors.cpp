@@ -121,4 +121,22 @@ bool XErrors::destroys(const void* sdlEvent, unsigned long xWindow) {
     return x.type == DestroyNotify && x.xdestroywindow.window == xWindow;
 }
 
+void XErrors::unmappedAsGone(void* sdlWindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!sdlWindow || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) ||
+        info.subsystem != SDL_SYSWM_X11)
+        return;
+    // First in the connection's queue: a wait for it finds it without asking the server. Left
+    // there when SDL does not wait, it names a window SDL no longer knows, and goes with the
+    // connection.
+    XEvent unmapped{};
+    unmapped.xunmap.type = UnmapNotify;
+    unmapped.xunmap.send_event = True;
+    unmapped.xunmap.display = info.info.x11.display;
+    unmapped.xunmap.event = info.info.x11.window;
+    unmapped.xunmap.window = info.info.x11.window;
+    XPutBackEvent(info.info.x11.display, &unmapped);
+}
+
 } // namespace host

@@ -46,6 +46,13 @@ public:
     static void receiveSystemEvents();
     // Whether the event (an SDL_Event*) tells that the X window was destroyed.
     static bool destroys(const void* sdlEvent, unsigned long xWindow);
+    // SDL hides a window it takes for shown before it destroys it, and on X waits for the
+    // server's UnmapNotify of it. A window that is gone may never have been unmapped itself (the
+    // server destroyed it with a parent that another program gave it): none comes, and the wait
+    // would never end. The X window of an SDL window (an SDL_Window*) that is gone is told
+    // unmapped to SDL's connection here, as the server would, so that its destruction waits on
+    // nothing.
+    static void unmappedAsGone(void* sdlWindow);
 };
 
 } // namespace host

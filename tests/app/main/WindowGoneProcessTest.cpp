@@ -137,4 +137,88 @@ TEST(WindowGoneProcess, AWindowAnotherProgramDestroysEndsTheRunAsItsClosing) {
     }
 }
 
+// Another program takes the window into a window of its own, as a reparenting window manager
+// puts it in its frame without a save-set, and ends: the server destroys the window with its
+// parent. Destroyed so, the window was never unmapped itself. In a set, the program ends at once,
+// once the window is drawn again in its new parent, or once a repetition more is counted there:
+// the run ends as when the window is destroyed by itself, the workout kept.
+TEST(WindowGoneProcess, AWindowDestroyedWithTheParentAnotherProgramGaveItEndsTheRunAsItsClosing) {
+    if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
+    if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed (deps/host.txt)";
+    enum class ParentEnds { AtOnce, OnceDrawnInIt, OnceCountingInIt };
+    struct Taken {
+        std::string name;
+        ParentEnds ends;
+    };
+    const std::vector<Taken> cases = {
+        {"parent-ends-at-once", ParentEnds::AtOnce},
+        {"parent-ends-once-drawn-in-it", ParentEnds::OnceDrawnInIt},
+        {"parent-ends-once-counting-in-it", ParentEnds::OnceCountingInIt},
+    };
+    Scratch scratch;
+    TrainedFolder trained(scratch);
+    ASSERT_TRUE(trained.made());
+    std::vector<std::unique_ptr<WindowRun>> runs;
+    for (const Taken& c : cases) {
+        auto run = std::make_unique<WindowRun>();
+        ASSERT_NO_FATAL_FAILURE(run->reach(false));
+        run->data = trained.copy(c.name);
+        run->start(scratch, trained, c.name);
+        runs.push_back(std::move(run));
+    }
+    std::vector<::testing::AssertionResult> parentEnded(cases.size(), ::testing::AssertionSuccess());
+    std::vector<std::thread> pressing;
+    for (size_t i = 0; i < cases.size(); ++i)
+        pressing.emplace_back([&, i] {
+            const Taken& c = cases[i];
+            WindowRun& run = *runs[i];
+            const std::string log = scratch / (c.name + ".err");
+            run.trained = trainInTheWindow(
+                scratch, run.server.name(), log, [&] { return run.rizare->ended(); }, 2);
+            if (!run.trained) return;
+            XDisplayClient looking(run.server.name());
+            const XDisplayClient::WindowId window = looking.windowTitled("Rizare");
+            const size_t counted = repetitionsCounted(log);
+            // The program whose window takes rizare's in: its end is the end of its connection.
+            auto parent = std::make_unique<XDisplayClient>(run.server.name());
+            if (!parent->takeIntoWindowOfItsOwn(window)) {
+                parentEnded[i] = ::testing::AssertionFailure() << "the window was not taken in";
+                return;
+            }
+            // The parent's white all over the window until rizare draws in it again.
+            if (c.ends == ParentEnds::OnceDrawnInIt)
+                parentEnded[i] = testsupport::waitWithoutTurning(
+                    [&] { return looking.colourCounts(window).size() > 2 || run.rizare->ended(); },
+                    "the window drawn in its parent");
+            if (c.ends == ParentEnds::OnceCountingInIt)
+                parentEnded[i] = testsupport::waitWithoutTurning(
+                    [&] { return repetitionsCounted(log) > counted || run.rizare->ended(); },
+                    "a repetition counted in the parent");
+            parent.reset();
+        });
+    for (std::thread& t : pressing)
+        t.join();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Taken& c = cases[i];
+        WindowRun& run = *runs[i];
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(run.trained);
+        EXPECT_TRUE(parentEnded[i]);
+        EXPECT_TRUE(run.rizare->endsWithin(30)) << "it still waits in \"" << run.rizare->waitingIn() << "\"";
+        // Killed at once when it still runs.
+        const Outcome o = run.rizare->wait(0);
+        EXPECT_TRUE(o.exited && o.status == 1) << "exited " << o.exited << " status " << o.status << "\n"
+                                               << o.err;
+        EXPECT_NE(o.err.find("rizare: the window on the X display \"" + run.display +
+                             "\" is gone (another program destroyed it); the run ends as when its window "
+                             "closes (a workout in progress is kept)"),
+                  std::string::npos)
+            << o.err;
+        EXPECT_EQ(o.err.find("X Error"), std::string::npos) << o.err;
+        EXPECT_EQ(journalsIn(run.data), std::vector<std::string>{});
+        EXPECT_EQ(storedWorkouts(run.data).size(), 2u) << o.err;
+        EXPECT_FALSE(fs::exists(run.data + "/rizare.socket"));
+    }
+}
+
 } // namespace

@@ -160,4 +160,21 @@ std::optional<XDisplayClient::Point> XDisplayClient::centreOfColour(WindowId win
     return Point{static_cast<int>((left + right) / 2), static_cast<int>((top + bottom) / 2)};
 }
 
+XDisplayClient::WindowId XDisplayClient::takeIntoWindowOfItsOwn(WindowId window) {
+    Display* d = _x->display;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(d, window, &attributes)) return 0;
+    // A frame a little larger than the window, as a window manager's with its border.
+    constexpr int kBorder = 4;
+    const Window frame = XCreateSimpleWindow(d, DefaultRootWindow(d), attributes.x, attributes.y,
+                                             static_cast<unsigned>(attributes.width + 2 * kBorder),
+                                             static_cast<unsigned>(attributes.height + 2 * kBorder), 0,
+                                             BlackPixel(d, 0), WhitePixel(d, 0));
+    XStoreName(d, frame, "a frame of another program");
+    XMapRaised(d, frame);
+    XReparentWindow(d, window, frame, kBorder, kBorder);
+    XSync(d, False);
+    return frame;
+}
+
 } // namespace rizaretest

@@ -52,6 +52,11 @@ public:
         int x = 0, y = 0;
     };
     std::optional<Point> centreOfColour(WindowId window, uint32_t rgb);
+    // Takes the window of another program into a window of this client's, shown, as a reparenting
+    // window manager puts it in its frame, but without keeping it in a save-set: the server
+    // destroys it with this client's windows once the client's connection ends (the client is
+    // destroyed, or ends). The window of this client's.
+    WindowId takeIntoWindowOfItsOwn(WindowId window);
 
 private:
     struct Connection;
