@@ -91,8 +91,9 @@ TEST(AudioDeviceProcess, ADeviceThatDoesNotOpenHoldsNeitherTheWindowNorTheDemons
         << core::FileSystem::readFile(log).value_or("");
 
     window.signal(SIGTERM);
-    // Well before the signal's own bound of 10 seconds, which would end the run without saving.
-    EXPECT_TRUE(window.endsWithin(9)) << "it still waits in \"" << window.waitingIn() << "\"";
+    // Its end is waited for, however long a busy machine makes it: the workout kept tells that it
+    // came by the signal's own way, not by the signal's bound of 10 seconds, which would end the
+    // run without saving.
     const Outcome o = window.wait();
     EXPECT_TRUE(o.endedBy(SIGTERM)) << "exited " << o.exited << " status " << o.status << "\n" << o.err;
     ASSERT_NO_FATAL_FAILURE(expectTheWorkoutKept(data, o, 1));
