@@ -87,6 +87,15 @@ void settle(const std::shared_ptr<Opening>& opening, Answer answer, const std::s
         }
         break;
     case Answer::Failed:
+        if (e.device == DeviceState::CannotOpen && e.late) {
+            // Refused after its bound (a busy machine, a slow library): why is told all the same,
+            // and it is no longer waited for.
+            e.late = false;
+            const std::chrono::duration<double> took = SteadyClock::now() - opening->began;
+            core::logError("Audio", "%@, %.1f s after it was asked for; clips are only logged", why,
+                           took.count());
+            break;
+        }
         if (e.device != DeviceState::Opening) break;
         e.device = DeviceState::CannotOpen;
         core::logError("Audio", "%@; clips are only logged", why);

@@ -23,7 +23,8 @@ struct PlayedClip {
 // system's audio library may wait on it for ever (a sound server's FIFO that nobody reads).
 // Until it is open the clips go to the recording sink and are logged, since nobody hears them;
 // a device that cannot be opened, or has not opened within kOpeningBound, is said so once and
-// its clips are logged from then on. One that opens later after all is taken up then.
+// its clips are logged from then on. One that opens later after all is taken up then; one that
+// the library refuses later is said so then, with the library's reason.
 class AudioOutput {
 public:
     enum class Mode { Recording, Device };

@@ -80,7 +80,7 @@ std::vector<std::shared_ptr<PersistentStore>> OpeningTogether::wait() {
         const bool over = std::chrono::steady_clock::now() >= _deadline;
         std::vector<std::shared_ptr<PersistentStore>> still;
         for (const auto& store : held) {
-            if (over || detail::ProcessHold::holdersOf(store->path()).empty()) store->open();
+            if (over || !detail::ProcessHold::othersHold(store->path())) store->open();
             if (stillHeld(*store)) still.push_back(store);
         }
         if (still.empty() || over) return still;

@@ -666,7 +666,7 @@ bool PersistentStore::Impl::othersLetGo(std::chrono::steady_clock::time_point de
             return false;
         std::this_thread::sleep_for(
             std::min<std::chrono::steady_clock::duration>(left, ProcessHold::kLookAgain));
-        if (ProcessHold::holdersOf(path).empty()) return true;
+        if (!ProcessHold::othersHold(path)) return true;
     }
 }
 

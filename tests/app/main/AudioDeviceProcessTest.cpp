@@ -2,9 +2,10 @@
 // reads, as a sound server's FIFO output is while that server is down, and opening it waits for
 // a reader. The window trains a day from a trace on a virtual display all the same, its clips
 // logged as a device's that cannot be opened; once a reader comes the device is taken up, and a
-// signal ends the run with the workout kept. Side by side with it, the headless demonstration
-// with the device on runs through, on a FIFO that never gets a reader and on an output that ALSA
-// does not know.
+// signal ends the run with the workout kept. Then a window on an output that ALSA does not know
+// tells ALSA's refusal with its reason, whether it came within the bound or, on a busy machine,
+// after it. Side by side with them, the headless demonstration with the device on runs through,
+// on a FIFO that never gets a reader and on an output that ALSA does not know.
 #include "RizareProcess.h"
 #include "StoredWorkouts.h"
 #include "VirtualDisplay.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <string>
@@ -42,6 +44,11 @@ EnvironmentChanges deviceOn(const Scratch& scratch, const std::string& name, con
 std::string fifoOutput(const std::string& fifo) {
     return "{ type file; slave.pcm \"null\"; file \"" + fifo + "\"; format \"raw\" }";
 }
+
+// ALSA's refusal, with its reason; the line of a device that has not opened within its bound.
+constexpr const char* kRefusal = "Audio: cannot open the audio device (ALSA: ";
+constexpr const char* kNotOpened =
+    "Audio: the audio device did not open within 5 seconds; clips are only logged";
 
 bool logSays(const std::string& log, const std::string& text) {
     return core::FileSystem::readFile(log).value_or("").find(text) != std::string::npos;
@@ -72,12 +79,8 @@ TEST(AudioDeviceProcess, ADeviceThatDoesNotOpenHoldsNeitherTheWindowNorTheDemons
     const std::string log = scratch / "window.err";
     // The repetitions are read from the beeps the window logs, on its main thread.
     ASSERT_TRUE(trainInTheWindow(scratch, display.name(), log, [&] { return window.ended(); }));
-    EXPECT_TRUE(testsupport::waitWithoutTurning(
-        [&] {
-            return logSays(log,
-                           "Audio: the audio device did not open within 5 seconds; clips are only logged");
-        },
-        "the line of a device that did not open"))
+    EXPECT_TRUE(testsupport::waitWithoutTurning([&] { return logSays(log, kNotOpened); },
+                                                "the line of a device that did not open"))
         << core::FileSystem::readFile(log).value_or("");
     // A reader that takes nothing: the device opens, and its output stalls once the FIFO is full.
     const core::Descriptor reader(::open(readLate.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -88,21 +91,38 @@ TEST(AudioDeviceProcess, ADeviceThatDoesNotOpenHoldsNeitherTheWindowNorTheDemons
         << core::FileSystem::readFile(log).value_or("");
 
     window.signal(SIGTERM);
-    // Well before the signal's own bound of 10 seconds, which would end the run without saving.
-    EXPECT_TRUE(window.endsWithin(9)) << "it still waits in \"" << window.waitingIn() << "\"";
+    // Its end is waited for, however long a busy machine makes it: the workout kept tells that it
+    // came by the signal's own way, not by the signal's bound of 10 seconds, which would end the
+    // run without saving.
     const Outcome o = window.wait();
     EXPECT_TRUE(o.endedBy(SIGTERM)) << "exited " << o.exited << " status " << o.status << "\n" << o.err;
     ASSERT_NO_FATAL_FAILURE(expectTheWorkoutKept(data, o, 1));
     EXPECT_GE(storedWorkouts(data).back().first, 3);
 
-    // The demonstration may be done before the bound of the device that never opens has passed.
+    // The refusal is waited for, as long as ALSA takes to give it; the window runs until then.
+    EnvironmentChanges unknownOutput = deviceOn(scratch, "refused", "\"rizare_test_no_such_output\"");
+    unknownOutput.push_back({"DISPLAY", display.name()});
+    Rizare refused(scratch, "refused", {"--scale=1", "--data-dir", scratch / "refused-data"},
+                   {.environment = unknownOutput});
+    const std::string refusedLog = scratch / "refused.err";
+    EXPECT_TRUE(testsupport::waitWithoutTurning(
+        [&] { return logSays(refusedLog, kRefusal) || refused.ended(); }, "ALSA's refusal"))
+        << core::FileSystem::readFile(refusedLog).value_or("");
+    refused.signal(SIGTERM);
+    const Outcome r = refused.wait();
+    EXPECT_TRUE(r.endedBy(SIGTERM)) << "exited " << r.exited << " status " << r.status << "\n" << r.err;
+    EXPECT_NE(r.err.find(kRefusal), std::string::npos) << r.err;
+
+    // The demonstration may be done before the bound of the device that never opens has passed;
+    // and, on a busy machine, before ALSA's refusal, told then only by the bound's line (the
+    // window above waits for the refusal).
     struct Demonstration {
         Rizare& run;
-        std::string name, line;
+        std::string name;
+        std::vector<std::string> lines; // one of them, when there are any
     };
     for (const Demonstration& d :
-         {Demonstration{demo, "demo", ""},
-          Demonstration{unknown, "unknown", "Audio: cannot open the audio device (ALSA: "}}) {
+         {Demonstration{demo, "demo", {}}, Demonstration{unknown, "unknown", {kRefusal, kNotOpened}}}) {
         SCOPED_TRACE(d.name);
         const Outcome shown = d.run.wait();
         EXPECT_TRUE(shown.exited && shown.status == 0)
@@ -110,7 +130,11 @@ TEST(AudioDeviceProcess, ADeviceThatDoesNotOpenHoldsNeitherTheWindowNorTheDemons
             << shown.err;
         EXPECT_NE(report(scratch / d.name).find("steps not run: none"), std::string::npos)
             << report(scratch / d.name);
-        EXPECT_NE(shown.err.find(d.line), std::string::npos) << shown.err;
+        EXPECT_TRUE(d.lines.empty() || std::any_of(d.lines.begin(), d.lines.end(),
+                                                   [&](const std::string& line) {
+                                                       return shown.err.find(line) != std::string::npos;
+                                                   }))
+            << shown.err;
         EXPECT_NE(shown.err.find("Audio: played package/beep.mp3"), std::string::npos) << shown.err;
         EXPECT_EQ(storedWorkouts(scratch / (d.name + "/data")).size(), 1u);
         EXPECT_EQ(journalsIn(scratch / (d.name + "/data")), std::vector<std::string>{});

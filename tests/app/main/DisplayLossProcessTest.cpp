@@ -103,9 +103,10 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayOrStopsAnsweringUnderAWorkoutKeepsI
         const Case& c = run->c;
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(run->trained);
-        // Within moments: the main thread is let go of a display that stopped answering one
-        // second after the signal, well before the signal's own bound.
-        EXPECT_TRUE(run->rizare->endsWithin(9)) << "it still waits in \"" << run->rizare->waitingIn() << "\"";
+        // The main thread is let go of a display that stopped answering one second after the
+        // signal. Its end is waited for, however long a busy machine makes it: its line and the
+        // workout kept tell that it came that way, not by the signal's own bound of 10 seconds,
+        // which would end the run without saving.
         const Outcome o = run->rizare->wait();
         const std::string display = "the X display \"" + run->display + "\"";
         if (c.signal) {

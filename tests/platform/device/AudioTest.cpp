@@ -323,20 +323,24 @@ TEST_F(AudioTest, PlayersGoOnWhileTheDeviceOpensAndUseItOnceOpen) {
 
 // A device whose library answers no, and one that has not opened within its bound: a line says
 // so once, and the clips are logged as nobody hears them. The late one is taken up when it opens
-// after all. (The bound is the one real time here, kept short; the opening itself is held by
-// the test.)
+// after all; when its library refuses it after all, a line tells why, and the clips are logged
+// still. (The bound is the one real time here, kept short; the opening itself is held by the
+// test.)
 TEST_F(AudioTest, ADeviceThatCannotOpenOrIsLateLogsItsClips) {
     struct Case {
         const char* name;
-        std::optional<bool> answer; // given at once; none: held past the bound, then opens
+        std::optional<bool> answer; // given at once; none: held past the bound, then `later`
         std::chrono::duration<double> bound;
         const char* line;
+        bool later = false;
     };
     const Case cases[] = {
         {"refused", false, std::chrono::hours(1),
          "Audio: no audio device (the test keeps it shut); clips are only logged"},
         {"late", std::nullopt, std::chrono::milliseconds(50),
-         "Audio: the audio device did not open within 0.05 seconds; clips are only logged"},
+         "Audio: the audio device did not open within 0.05 seconds; clips are only logged", true},
+        {"refused late", std::nullopt, std::chrono::milliseconds(50),
+         "Audio: the audio device did not open within 0.05 seconds; clips are only logged", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -355,7 +359,20 @@ TEST_F(AudioTest, ADeviceThatCannotOpenOrIsLateLogsItsClips) {
         EXPECT_TRUE(log.contains("one.wav at ")) << ::testing::PrintToString(log.lines());
         if (c.answer) continue;
 
-        held->answer(true);
+        held->answer(c.later);
+        if (!c.later) {
+            const std::string refused = "Audio: no audio device (the test keeps it shut), ";
+            ASSERT_TRUE(testsupport::waitWithoutTurning([&] { return log.contains(refused); }, refused))
+                << ::testing::PrintToString(log.lines());
+            EXPECT_TRUE(log.contains(" s after it was asked for; clips are only logged"))
+                << ::testing::PrintToString(log.lines());
+            ASSERT_TRUE(one->play());
+            one->stop();
+            EXPECT_EQ(device::AudioOutput::mode(), device::AudioOutput::Mode::Recording);
+            EXPECT_TRUE(held->calls().empty());
+            EXPECT_EQ(log.lines().size(), 4u) << ::testing::PrintToString(log.lines());
+            continue;
+        }
         ASSERT_TRUE(testsupport::waitWithoutTurning(
             [] { return device::AudioOutput::mode() == device::AudioOutput::Mode::Device; },
             "the late device to be taken up"));

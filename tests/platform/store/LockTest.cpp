@@ -10,9 +10,11 @@
 #include "support/AnotherProgram.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <sched.h>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -270,6 +272,90 @@ TEST_F(StoreHolds, AFileAnotherProgramHoldsIsNotOpenedAndThatProgramIsNamed) {
         ASSERT_TRUE(file->open(&error)) << error.message;
         EXPECT_EQ(Context::createRoot(file)->count(FetchRequest("Workout")), 1u);
     }
+}
+
+// Other programs take and drop locks of their own all the while, on files of theirs, and the
+// system's list of locks runs over several pages, which its reader is given one at a time as the
+// list changes: the program that holds the store all along is named at every try all the same.
+TEST_F(StoreHolds, AProgramThatHoldsAllAlongIsNamedWhileOthersTakeAndDropLocks) {
+    OtherProgram other(path(), "BEGIN IMMEDIATE", true);
+    ASSERT_TRUE(holds(other));
+    // Processes of this test: the first keeps many locks (it says when it has them), the others
+    // take and drop theirs without end. Each is killed at the end.
+    constexpr int kLockers = 6;
+    constexpr off_t kLocks = 100; // from each processor
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    std::vector<pid_t> lockers;
+    bool kept = false;
+    for (int i = 0; i < kLockers; ++i) {
+        const std::string file = _dir.path() + "/locks" + std::to_string(i);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            const auto lock = [fd](short type, off_t at) {
+                struct flock range {};
+                range.l_type = type;
+                range.l_whence = SEEK_SET;
+                range.l_start = at; // apart, so that the system keeps each lock on its own
+                range.l_len = 1;
+                (void)::fcntl(fd, F_SETLK, &range);
+            };
+            if (i == 0) {
+                // From each processor in turn: the system lists each one's newest locks first, so
+                // that the lock held all along comes after a page or more of these.
+                cpu_set_t allowed;
+                CPU_ZERO(&allowed);
+                (void)::sched_getaffinity(0, sizeof allowed, &allowed);
+                off_t n = 0;
+                for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+                    if (!CPU_ISSET(cpu, &allowed)) continue;
+                    cpu_set_t one;
+                    CPU_ZERO(&one);
+                    CPU_SET(cpu, &one);
+                    (void)::sched_setaffinity(0, sizeof one, &one);
+                    for (const off_t end = n + kLocks; n < end; ++n)
+                        lock(F_WRLCK, 2 * n);
+                }
+                if (::write(ready[1], "k", 1) != 1) ::_exit(1);
+                for (;;)
+                    ::pause();
+            }
+            for (;;)
+                for (const short type : {F_WRLCK, F_UNLCK})
+                    for (off_t n = 0; n < kLocks / 5; ++n)
+                        lock(type, 2 * n);
+        }
+        if (child > 0) lockers.push_back(child);
+        if (i > 0) continue;
+        // The others come once the many locks are there, and hold no end of the pipe.
+        ::close(ready[1]);
+        char said = 0;
+        kept = child > 0 && ::read(ready[0], &said, 1) == 1;
+        ::close(ready[0]);
+        if (!kept) break;
+    }
+
+    constexpr int kTries = 100;
+    int named = 0;
+    std::string last;
+    for (int i = 0; kept && i < kTries; ++i) {
+        auto file = newStore();
+        file->setLockWait(0);
+        core::Error error;
+        EXPECT_FALSE(file->open(&error));
+        const std::optional<HeldFile> held = heldFileOf(error);
+        if (held && held->holders.size() == 1 && held->holders.front().process == other.pid())
+            ++named;
+        else
+            last = error.message;
+    }
+    for (const pid_t locker : lockers) {
+        ::kill(locker, SIGKILL);
+        ::waitpid(locker, nullptr, 0);
+    }
+    ASSERT_TRUE(kept && lockers.size() == static_cast<size_t>(kLockers)) << "the locks were not taken";
+    EXPECT_EQ(named, kTries) << last;
 }
 
 // The other program lets go while the opening waits: it opens then, whatever the hold was, and

@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -136,40 +138,142 @@ void ProcessHold::release(const FileKey& key) {
     if (descriptor >= 0) ::close(descriptor);
 }
 
+namespace {
+
+// The file as the system's lists of locks name it: "08:02:1234567".
+std::string listedName(const ProcessHold::FileKey& file) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%02x:%02x:%llu", major(file.first), minor(file.first),
+                  static_cast<unsigned long long>(file.second));
+    return name;
+}
+
+// One lock as the system lists it, in /proc/locks and after "lock:" in a descriptor's details
+// (/proc/PID/fdinfo/FD): "1: POSIX  ADVISORY  READ 4242 08:02:1234567 128 128". The process is 0
+// where the list shows no number (0 or -1: a lock of an open file rather than of a process, or a
+// process of another namespace). A waiter's line ("1: -> POSIX ...") is no lock held.
+struct ListedLock {
+    pid_t process = 0;
+    std::string file;
+};
+
+std::optional<ListedLock> listedLock(const std::string& line) {
+    std::istringstream fields(line);
+    std::string number, kind, mode, access, pid, file;
+    fields >> number >> kind >> mode >> access >> pid >> file;
+    if (kind == "->" || file.empty()) return std::nullopt;
+    char* end = nullptr;
+    const long value = std::strtol(pid.c_str(), &end, 10);
+    return ListedLock{end != pid.c_str() && *end == '\0' && value > 0 ? static_cast<pid_t>(value) : 0,
+                      std::move(file)};
+}
+
+// The processes other than `ourselves` with a lock on the file in /proc/locks, in its order, each
+// once (those without a number as one, 0).
+std::vector<pid_t> listedHolders(const std::string& file, pid_t ourselves) {
+    std::vector<pid_t> processes;
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        const std::optional<ListedLock> lock = listedLock(line);
+        if (!lock || lock->file != file || lock->process == ourselves) continue;
+        if (std::find(processes.begin(), processes.end(), lock->process) == processes.end())
+            processes.push_back(lock->process);
+    }
+    return processes;
+}
+
+// A process found holding a lock on the file through one of its descriptors; `unnumbered` when
+// the locks show no number of it, as /proc/locks shows them.
+struct DescriptorHolder {
+    pid_t process = 0;
+    bool unnumbered = false;
+};
+
+// The processes other than `ourselves` that hold a lock on the file through a descriptor of
+// theirs, as the details of each descriptor on the file show its locks, in the order of their
+// numbers. Only those this process may look into are found: its own user's, in its namespace.
+// Nothing is opened on the file itself, which would drop locks of this process.
+std::vector<DescriptorHolder> holdersByDescriptor(const ProcessHold::FileKey& file, const std::string& listed,
+                                                  pid_t ourselves) {
+    std::vector<DescriptorHolder> holders;
+    DIR* processes = ::opendir("/proc");
+    if (!processes) return holders;
+    while (const dirent* entry = ::readdir(processes)) {
+        char* end = nullptr;
+        const long process = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || process <= 0 || process == ourselves) continue;
+        const std::string folder = std::string("/proc/") + entry->d_name;
+        const int descriptors = ::open((folder + "/fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (descriptors < 0) continue; // another user's, or gone
+        DIR* list = ::fdopendir(descriptors);
+        if (!list) {
+            ::close(descriptors);
+            continue;
+        }
+        std::optional<bool> numbered; // none: no lock on the file found
+        while (const dirent* descriptor = ::readdir(list)) {
+            struct stat target {};
+            // Follows the descriptor's link to what it has open, without opening it.
+            if (descriptor->d_name[0] == '.' || ::fstatat(descriptors, descriptor->d_name, &target, 0) != 0 ||
+                ProcessHold::FileKey(target.st_dev, target.st_ino) != file)
+                continue;
+            std::ifstream details(folder + "/fdinfo/" + descriptor->d_name);
+            for (std::string line; std::getline(details, line);) {
+                if (line.rfind("lock:", 0) != 0) continue;
+                const std::optional<ListedLock> lock = listedLock(line.substr(5));
+                if (lock && lock->file == listed) numbered = numbered.value_or(false) || lock->process > 0;
+            }
+        }
+        ::closedir(list);
+        if (numbered) holders.push_back({static_cast<pid_t>(process), !*numbered});
+    }
+    ::closedir(processes);
+    return holders;
+}
+
+ProcessHold::Holder holderOf(pid_t process) {
+    ProcessHold::Holder holder;
+    holder.process = process;
+    if (process != 0) {
+        std::ifstream comm("/proc/" + std::to_string(process) + "/comm");
+        std::getline(comm, holder.program);
+        holder.program = core::shown(holder.program);
+    }
+    return holder;
+}
+
+} // namespace
+
 std::vector<ProcessHold::Holder> ProcessHold::holdersOf(const std::string& path) {
     std::vector<Holder> holders;
     const std::optional<FileKey> file = keyOf(path);
     if (!file) return holders;
-    char self[64];
-    std::snprintf(self, sizeof self, "%02x:%02x:%llu", major(file->first), minor(file->first),
-                  static_cast<unsigned long long>(file->second));
-    const std::string ourselves = std::to_string(::getpid());
-    std::ifstream locks("/proc/locks");
-    std::string line;
-    while (std::getline(locks, line)) {
-        // "1: POSIX  ADVISORY  READ 4242 08:02:1234567 128 128"; a waiter's line has "->". A
-        // process the system shows no number of (another namespace's) has 0 or -1.
-        std::istringstream fields(line);
-        std::string number, kind, mode, access, pid, inode;
-        fields >> number >> kind >> mode >> access >> pid >> inode;
-        if (kind == "->" || inode != self || pid == ourselves) continue;
-        char* end = nullptr;
-        const long value = std::strtol(pid.c_str(), &end, 10);
-        const pid_t process = end != pid.c_str() && *end == '\0' && value > 0 ? static_cast<pid_t>(value) : 0;
-        // Each process once (those without a number as one).
-        if (std::any_of(holders.begin(), holders.end(),
-                        [&](const Holder& h) { return h.process == process; }))
-            continue;
-        Holder holder;
-        holder.process = process;
-        if (process != 0) {
-            std::ifstream comm("/proc/" + std::to_string(process) + "/comm");
-            std::getline(comm, holder.program);
-            holder.program = core::shown(holder.program);
-        }
-        holders.push_back(std::move(holder));
+    const std::string listed = listedName(*file);
+    const pid_t ourselves = ::getpid();
+    for (const pid_t process : listedHolders(listed, ourselves))
+        holders.push_back(holderOf(process));
+    // The system's list is read a page at a time, and a lock that goes away meanwhile ahead of the
+    // next page moves the rest of the list up: a lock held all along can be missed while other
+    // programs take and drop theirs. The locks each process holds through its descriptors are read
+    // whole, so every holder that can be looked into is found there.
+    for (const DescriptorHolder& found : holdersByDescriptor(*file, listed, ourselves)) {
+        const auto known = [&](pid_t process) {
+            return std::find_if(holders.begin(), holders.end(),
+                                [&](const Holder& h) { return h.process == process; });
+        };
+        if (known(found.process) != holders.end()) continue;
+        // The list showed it without its number.
+        if (const auto unnumbered = known(0); found.unnumbered && unnumbered != holders.end())
+            *unnumbered = holderOf(found.process);
+        else
+            holders.push_back(holderOf(found.process));
     }
     return holders;
+}
+
+bool ProcessHold::othersHold(const std::string& path) {
+    const std::optional<FileKey> file = keyOf(path);
+    return file && !listedHolders(listedName(*file), ::getpid()).empty();
 }
 
 } // namespace store::detail

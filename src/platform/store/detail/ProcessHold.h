@@ -38,16 +38,22 @@ public:
     // One store of the process no longer has the file open; the last one lets it go.
     static void release(const FileKey& key);
 
-    // The other processes that hold a lock on the file, as the system's list of locks tells it
-    // (a descriptor opened and closed on the file to ask would drop this process's own locks),
-    // each once, in the list's order: its program's name (empty when it cannot be read) and
-    // number (0 when the list does not tell it, for a process the system shows no number of).
-    // Empty when none does, or when the list cannot be read.
+    // The other processes that hold a lock on the file, each once: those of the system's list of
+    // locks in its order, then those found holding one through a descriptor of theirs that the
+    // list missed (a descriptor opened and closed on the file to ask would drop this process's own
+    // locks). Each with its program's name (empty when it cannot be read) and number (0 when
+    // neither tells it, for a process the system shows no number of). Every holder this process
+    // may look into (its user's, in its namespace) that holds its lock all along is found. Empty
+    // when none does, or when nothing can be read.
     struct Holder {
         std::string program;
         pid_t process = 0;
     };
     static std::vector<Holder> holdersOf(const std::string& path);
+    // Whether another process holds a lock on the file, at a glance of the system's list alone:
+    // cheap enough to ask every few milliseconds. A holder may be missed (see holdersOf), which
+    // only brings a waiter's next try early.
+    static bool othersHold(const std::string& path);
     // How often a wait for other processes looks whether they have let go.
     static constexpr std::chrono::milliseconds kLookAgain{10};
 };
