@@ -384,6 +384,16 @@ TEST_F(SettingsScreenTest, theMoreAppsButtonShowsTheCrossPromotion) {
     runFor(1);
     EXPECT_FALSE(navigation->presentedViewController());
     EXPECT_EQ(top(), screen);
+
+    // Escape is its close button: the promotion goes, the settings stay.
+    ASSERT_TRUE(driver->tap(screen->moreAppsButton()));
+    runFor(1);
+    ASSERT_TRUE(navigation->presentedViewController());
+    EXPECT_TRUE(host::pressEscape());
+    runFor(1);
+    EXPECT_FALSE(navigation->presentedViewController());
+    EXPECT_EQ(top(), screen);
+    EXPECT_TRUE(presented()) << "Escape went on to the settings beneath";
 }
 
 TEST_F(SettingsScreenTest, doneClosesTheScreenWithAnAnimation) {
