@@ -260,12 +260,14 @@ std::shared_ptr<Control> backButton(ViewController& c) {
 } // namespace
 
 bool Window::performEscape() {
-    // A sheet laid straight on the window over the screens (no screen of its own) may take it.
+    // What is laid straight on the window over the screens (a sheet, a panel; no screen of its
+    // own) is in front of them: it takes Escape, or, where it takes clicks, keeps it from them.
     const auto& laid = subviews();
     for (auto it = laid.rbegin(); it != laid.rend(); ++it) {
         if (*it == _statusBarView || (*it)->isHidden()) continue;
         if ((*it)->holdsScreen()) break;
         if ((*it)->accessibilityPerformEscape()) return true;
+        if ((*it)->isUserInteractionEnabled()) return false;
     }
     auto shown = frontmostController(*this);
     if (!shown) shown = topViewController();

@@ -267,6 +267,16 @@ TEST_F(WindowBurstsTest, escapeLeavesTheScreenInFrontAsItsWayOutDoes) {
         alert->dismissWithClickedButtonIndex(0, false);
         loop().runFor(1);
     }
+    // A panel laid straight on the window over the screens (a download's progress) keeps it from
+    // the screen beneath.
+    {
+        SCOPED_TRACE("a panel laid on the window");
+        auto panel = ui::View::create(window->bounds());
+        window->addSubview(panel);
+        EXPECT_FALSE(host::pressEscape());
+        panel->removeFromSuperview();
+        EXPECT_EQ(pressedBeneath, 0);
+    }
     // With nothing over it, the screen's own X takes Escape.
     EXPECT_TRUE(host::pressEscape());
     EXPECT_EQ(pressedBeneath, 1);
