@@ -272,8 +272,17 @@ bool Window::performEscape() {
     auto shown = frontmostController(*this);
     if (!shown) shown = topViewController();
     if (!shown) return false;
-    while (auto presented = shown->presentedViewController())
-        shown = presented;
+    // Down to what it presents and to the screen it shows (a stack's top, a tab's selected one),
+    // where its view has not led there yet.
+    for (;;) {
+        if (auto presented = shown->presentedViewController()) {
+            shown = presented;
+            continue;
+        }
+        auto children = shown->childrenForAppearance();
+        if (children.empty()) break;
+        shown = children.back();
+    }
     const auto screens = screensOutward(shown);
     // A screen that takes Escape itself.
     for (const auto& c : screens)
