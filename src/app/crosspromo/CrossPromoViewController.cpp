@@ -131,6 +131,12 @@ void CrossPromoViewController::closeButtonPressed(const std::shared_ptr<ui::Obje
         dismissViewControllerAnimated(true);
 }
 
+bool CrossPromoViewController::accessibilityPerformEscape() {
+    if (!_showCloseIcon || !_closeButton || _closeButton->isHidden() || !_closeButton->window()) return false;
+    closeButtonPressed(_closeButton);
+    return true;
+}
+
 void CrossPromoViewController::backButtonPressed(const std::shared_ptr<ui::Object>&) {
     if (auto navigation = navigationController()) navigation->popViewControllerAnimated(true);
 }

@@ -43,6 +43,8 @@ public:
     int preferredInterfaceOrientationForPresentation() const override;
 
     void closeButtonPressed(const std::shared_ptr<ui::Object>& sender);
+    // Escape is the close button, while the screen shows it.
+    bool accessibilityPerformEscape() override;
     void backButtonPressed(const std::shared_ptr<ui::Object>& sender);
 
     const std::shared_ptr<ui::TableView>& crossPromoTable() const { return _crossPromoTable; }

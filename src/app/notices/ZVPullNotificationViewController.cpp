@@ -169,6 +169,14 @@ void ZVPullNotificationViewController::onCloseButtonTapped(const std::shared_ptr
     slideOutViewAndRemoveFromWindow();
 }
 
+bool ZVPullNotificationViewController::accessibilityPerformEscape() {
+    // Escape is the close button, the page's one way out, while it can be pressed.
+    if (!_pullNotificationWindow || !_closeButton || _closeButton->isHidden() || !_closeButton->isEnabled())
+        return false;
+    _closeButton->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    return true;
+}
+
 void ZVPullNotificationViewController::slideOutViewAndRemoveFromWindow() {
     auto shown = view();
     ui::Rect below = shown->frame();

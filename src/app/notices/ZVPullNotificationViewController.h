@@ -41,6 +41,8 @@ public:
     void slideOutViewAndRemoveFromWindow();
     void removeFromWindow();
     void onCloseButtonTapped(const std::shared_ptr<ui::Object>& sender);
+    // Escape is the close button.
+    bool accessibilityPerformEscape() override;
 
     void loadView() override;
     void viewDidAppear(bool animated) override;

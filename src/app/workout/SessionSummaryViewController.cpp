@@ -179,6 +179,12 @@ void SessionSummaryViewController::runEntryAnimation() {
         });
 }
 
+bool SessionSummaryViewController::accessibilityPerformEscape() {
+    if (!viewIfLoaded() || !viewIfLoaded()->window() || !presentingViewController()) return false;
+    close(nullptr);
+    return true;
+}
+
 void SessionSummaryViewController::close(const std::shared_ptr<ui::Object>&) {
     auto presenting = presentingViewController();
     // Kept alive on purpose until its close callback has run: the presenter lets go of it first.

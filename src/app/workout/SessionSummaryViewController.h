@@ -39,6 +39,8 @@ public:
 
     // Actions.
     void close(const std::shared_ptr<ui::Object>& sender);
+    // Escape is the close button.
+    bool accessibilityPerformEscape() override;
     void shareOnFacebook(const std::shared_ptr<ui::Object>& sender);
     void shareOnTwitter(const std::shared_ptr<ui::Object>& sender);
     void shareEmail(const std::shared_ptr<ui::Object>& sender);

@@ -5,6 +5,8 @@
 #include "device/Device.h"
 #include "device/MotionSource.h"
 #include "device/SitUpGenerator.h"
+#include "ui/Control.h"
+#include "ui/GestureRecognizer.h"
 #include "ui/PickerView.h"
 #include "ui/Responder.h"
 #include "ui/ScrollView.h"
@@ -52,6 +54,42 @@ bool scrollWheel(ui::Point at, ui::Point delta) {
     return false;
 }
 
+namespace {
+
+// The presses of the burst under way (ui::Window::kBurstInterval, kBurstDistance), in whichever
+// window. Main thread only.
+struct PressBurst {
+    double time = -1; // when the last press came, on which clock
+    std::weak_ptr<core::Clock> clock;
+    ui::Point at;
+    // The view that the burst's first taken press went to; none taken yet when unset.
+    std::weak_ptr<ui::View> view;
+    bool taken = false;
+};
+
+PressBurst& pressBurst() {
+    static PressBurst* burst = new PressBurst; // lives as long as the process
+    return *burst;
+}
+
+// Whether the view asks for the taps that follow its first: a double-tap recogniser on it or
+// around it (a control keeps its touches from those around it), a control that listens for a
+// repeated touch-down.
+bool takesRepeatedTaps(const std::shared_ptr<ui::View>& hit) {
+    const auto* control = dynamic_cast<const ui::Control*>(hit.get());
+    if (control && control->actionCount(ui::ControlEvent::TouchDownRepeat) > 0) return true;
+    for (std::shared_ptr<const ui::View> v = hit; v; v = v->superview()) {
+        for (const auto& g : v->gestureRecognizers())
+            if (auto* tap = dynamic_cast<const ui::TapGestureRecognizer*>(g.get());
+                tap && tap->isEnabled() && tap->numberOfTapsRequired() > 1)
+                return true;
+        if (control) break;
+    }
+    return false;
+}
+
+} // namespace
+
 void Pointer::press(ui::Point at) {
     auto main = ui::Window::mainWindow();
     if (at.y < ui::StatusBar::height() && main && windowAt(at) == main) {
@@ -59,11 +97,34 @@ void Pointer::press(ui::Point at) {
         return;
     }
     auto window = windowAt(at);
+    PressBurst& burst = pressBurst();
+    const double now = core::now();
+    const auto clock = core::sharedClock();
+    const ui::Point gap = at - burst.at;
+    const bool continues = burst.time >= 0 && burst.clock.lock() == clock && now >= burst.time &&
+                           now - burst.time < ui::Window::kBurstInterval &&
+                           std::hypot(gap.x, gap.y) < ui::Window::kBurstDistance;
+    burst.time = now;
+    burst.clock = clock;
+    burst.at = at;
     if (!window) return;
+    const ui::Point local = at - window->frame().origin;
+    window->layoutIfNeeded();
+    auto hit = window->hitTest(local);
+    // One press a burst: what the first press did (a switch turned, a row ticked, a segment
+    // chosen, a bar slid up under the pointer) is neither undone nor pressed through by the
+    // presses after it. Only a view that asks for a double tap gets them where the first went.
+    if (continues && burst.taken && (!hit || hit != burst.view.lock() || !takesRepeatedTaps(hit))) return;
     _window = window;
     _origin = window->frame().origin;
     _down = true;
-    window->sendTouch(ui::TouchPhase::Began, at - _origin);
+    window->sendTouch(ui::TouchPhase::Began, local);
+    if (!(continues && burst.taken)) {
+        // Taken when a view took it (not one that went to nothing: a cover in motion, another
+        // screen than the burst's).
+        burst.taken = window->isTracking();
+        burst.view = burst.taken ? hit : nullptr;
+    }
 }
 
 void Pointer::move(ui::Point at) {

@@ -27,7 +27,13 @@ bool scrollWheel(ui::Point at, ui::Point delta);
 
 // The left mouse button as a finger: a press, the moves while it is down and the release make
 // one touch of the window under the press (screen points). A press on the main window's status
-// bar scrolls its content to the top instead, as a tap there does on the phone.
+// bar scrolls its content to the top instead, as a tap there does on the phone. A burst of
+// presses (a double click: each within ui::Window::kBurstInterval seconds and kBurstDistance
+// points of the one before, in any window) is one press: once one was taken, those after it go
+// to nothing while the presses keep coming, so no switch, row or segment is turned back or
+// chosen again, and nothing is pressed that the first press opened, uncovered or slid under the
+// pointer. Only a view that asks for a double tap (a recogniser, a TouchDownRepeat) gets the
+// presses after its first. The ones that pause longer are taken, each.
 class Pointer {
 public:
     void press(ui::Point at);

@@ -7,6 +7,7 @@
 #include "ui/FrameOnScreen.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Layer.h"
+#include "ui/NavigationBar.h"
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/PopoverController.h"
@@ -200,26 +201,79 @@ std::shared_ptr<ViewController> Window::topViewController() const {
 }
 
 namespace {
-// The controller of the frontmost shown view under `view` that has one.
-std::shared_ptr<ViewController> frontmostController(const View& view) {
-    const auto& subviews = view.subviews();
-    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
-        if ((*it)->isHidden()) continue;
-        if (auto controller = std::dynamic_pointer_cast<ViewController>((*it)->viewController()))
-            return controller;
-        if (auto inner = frontmostController(**it)) return inner;
+
+// The innermost screen in front: from the window down through the frontmost shown view that
+// holds a screen at each level, the last controller's view on the way that is a screen of its
+// own there (a presented page, a popover's content, a container's shown child, a screen laid over
+// the one before it and covering it: not a controller's view that merely stands inside a screen).
+std::shared_ptr<ViewController> frontmostController(const View& window) {
+    std::shared_ptr<ViewController> found;
+    for (const View* view = &window;;) {
+        const View* next = nullptr;
+        const auto& subviews = view->subviews();
+        for (auto it = subviews.rbegin(); it != subviews.rend() && !next; ++it)
+            if (!(*it)->isHidden() && (*it)->holdsScreen()) next = it->get();
+        if (!next) return found;
+        if (auto controller = std::dynamic_pointer_cast<ViewController>(next->viewController())) {
+            const auto before = found ? found->viewIfLoaded() : nullptr;
+            const Rect covered = before ? before->convertRectToView(before->bounds(), nullptr) : Rect{};
+            if (!before || controller->parentViewController() ||
+                next->convertRectToView(next->bounds(), nullptr).intersection(covered) == covered)
+                found = controller;
+        }
+        view = next;
     }
+}
+
+// The screen and its containers, innermost first. Never one that presented it or that it was laid
+// over: those lie beneath.
+std::vector<std::shared_ptr<ViewController>> screensOutward(const std::shared_ptr<ViewController>& shown) {
+    std::vector<std::shared_ptr<ViewController>> out;
+    for (auto c = shown; c; c = c->parentViewController())
+        out.push_back(c);
+    return out;
+}
+
+// The bar's Cancel or Done of the screen, where its stack shows the bar: the way out of a page
+// presented as a dialog (a form, a picker, terms, the settings).
+std::shared_ptr<BarButtonItem> closingBarItem(ViewController& c) {
+    auto stack = c.navigationController();
+    if (!stack || stack->isNavigationBarHidden() || stack->topViewController().get() != &c) return nullptr;
+    auto item = c.navigationItem();
+    for (const auto* items : {&item->leftBarButtonItems(), &item->rightBarButtonItems()})
+        for (const auto& button : *items)
+            if (button && button->isEnabled() && button->hasAction() &&
+                (button->systemItem() == BarButtonSystemItem::Cancel ||
+                 button->systemItem() == BarButtonSystemItem::Done))
+                return button;
     return nullptr;
 }
+
+// The back button the bar shows over the screen, when the screen is the top of its stack.
+std::shared_ptr<Control> backButton(ViewController& c) {
+    auto stack = c.navigationController();
+    if (!stack || stack->isNavigationBarHidden() || stack->topViewController().get() != &c) return nullptr;
+    auto button = std::dynamic_pointer_cast<Control>(stack->navigationBar()->backButtonView());
+    return button && !button->isHidden() && button->isEnabled() ? button : nullptr;
+}
+
 } // namespace
 
 bool Window::performEscape() {
-    // The screen in front: a presented one, or one laid over the screens in a view of its own.
+    // What is laid straight on the window over the screens (a sheet, a panel; no screen of its
+    // own) is in front of them: it takes Escape, or, where it takes clicks, keeps it from them.
+    const auto& laid = subviews();
+    for (auto it = laid.rbegin(); it != laid.rend(); ++it) {
+        if (*it == _statusBarView || (*it)->isHidden()) continue;
+        if ((*it)->holdsScreen()) break;
+        if ((*it)->accessibilityPerformEscape()) return true;
+        if ((*it)->isUserInteractionEnabled()) return false;
+    }
     auto shown = frontmostController(*this);
     if (!shown) shown = topViewController();
     if (!shown) return false;
-    // Down to what it presents and to the screen it shows (a stack's top, a tab's selected
-    // one)...
+    // Down to what it presents and to the screen it shows (a stack's top, a tab's selected one),
+    // where its view has not led there yet.
     for (;;) {
         if (auto presented = shown->presentedViewController()) {
             shown = presented;
@@ -229,27 +283,26 @@ bool Window::performEscape() {
         if (children.empty()) break;
         shown = children.back();
     }
-    // ...and up through its containers.
-    for (auto c = shown; c; c = c->parentViewController())
+    const auto screens = screensOutward(shown);
+    // A screen that takes Escape itself.
+    for (const auto& c : screens)
         if (c->accessibilityPerformEscape()) return true;
-    // A screen that does not take it itself but shows Cancel in its bar (a page presented as a
-    // dialog: a form, a picker, terms to accept): Escape is that Cancel, as on a desktop's
-    // dialogs.
-    for (auto c = shown; c; c = c->parentViewController()) {
-        auto stack = c->navigationController();
-        if (!stack || stack->isNavigationBarHidden()) continue;
-        auto item = c->navigationItem();
-        for (const auto& button : {item->leftBarButtonItem(), item->rightBarButtonItem()}) {
-            if (button && button->systemItem() == BarButtonSystemItem::Cancel && button->isEnabled() &&
-                button->hasAction()) {
-                button->sendAction();
-                return true;
-            }
+    // Else the way out that the bar over the screen in front shows, as a click on it: the Cancel
+    // or Done of a page presented as a dialog, the Back of a pushed page; where the innermost has
+    // none, the one of the screen around it.
+    for (const auto& c : screens) {
+        if (auto button = closingBarItem(*c)) {
+            button->sendAction();
+            return true;
+        }
+        if (auto back = backButton(*c)) {
+            back->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+            return true;
         }
     }
-    // A popover without a Cancel of its own goes as a click outside it takes it (its delegate
-    // may keep it up): Escape leaves what is in front, never what lies beneath it.
-    for (auto c = shown; c; c = c->parentViewController())
+    // A popover without a way out of its own goes as a click outside it takes it (its delegate
+    // may keep it up).
+    for (const auto& c : screens)
         if (auto popover = c->popoverController(); popover && popover->isPopoverVisible()) {
             popover->tappedOutside();
             return true;

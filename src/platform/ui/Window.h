@@ -44,11 +44,11 @@ public:
     // The controller shown on top: the root, or the last one it presents.
     std::shared_ptr<ViewController> topViewController() const;
 
-    // The Escape key: offered to the innermost shown controller of the screen in front (the
-    // frontmost view of a controller, and what that presents) and then to its parents, until
-    // one takes it (Responder::accessibilityPerformEscape); when none does, the Cancel in the
-    // bar of one of them is sent, else a popover that shows one is taken down as a click
-    // outside it takes it. True when one did.
+    // The Escape key: leaves the innermost screen in front (a presented page, a popover, a
+    // screen laid over the rest) as its way out does: it or a container takes it (Responder::
+    // accessibilityPerformEscape: its own X or OK), else its bar's Cancel or Done, else its Back,
+    // else its popover goes as a click outside takes it. Never what lies beneath; an alert in
+    // front keeps it (it must be answered). True when one did (Window.cpp says more).
     bool performEscape();
 
     // Keys go to the screen in front, as clicks do: never to a form that another screen

@@ -331,6 +331,30 @@ TEST_F(NoticesTest, aTappedLinkClosesTheNoticeAtOnceAndOpensOutsideOnlyForWebPag
     EXPECT_EQ(pages.requestCount(), 1u);
 }
 
+// Escape, as the window's keyboard sends it, is the close button: the page slides out, on the
+// phone and on the tablet, and the screen beneath is left as it was.
+TEST_F(NoticesTest, escapeIsTheCloseButton) {
+    pages.route("GET", "/notice",
+                fakehttp::Reply::text(200, "<html><body><p>News</p></body></html>", "text/html"));
+    for (const auto& device : {device::DeviceProfile::phone(), device::DeviceProfile::tablet()}) {
+        SCOPED_TRACE(device.screen.width);
+        ZVPullNotificationViewController::resetForTesting();
+        openApplicationWindow(device);
+        ASSERT_TRUE(show({notice(pages.url("/notice"))}));
+        auto screen = ZVPullNotificationViewController::sharedController();
+        ui::AutomationDriver driver(window);
+        core::RunLoop::main().runFor(0.5);
+        EXPECT_TRUE(driver.pressEscape());
+        core::RunLoop::main().runFor(0.5);
+        EXPECT_FALSE(screen->pullNotificationWindow());
+        EXPECT_EQ(ui::Window::keyWindow(), window);
+        // Nothing beneath had a way out to take it.
+        EXPECT_FALSE(driver.pressEscape());
+        EXPECT_TRUE(window->rootViewController()->view()->window());
+    }
+    device::Device::current().setProfile(device::DeviceProfile::phone());
+}
+
 TEST_F(NoticesTest, aNoticeOnATablet) {
     pages.route("GET", "/notice",
                 fakehttp::Reply::text(

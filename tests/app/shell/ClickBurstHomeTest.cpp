@@ -66,6 +66,27 @@ protected:
         const double width = frame.width() / static_cast<double>(bar->items().size());
         return {frame.x() + width * (index + 0.5), frame.midY()};
     }
+    // The History tab's share sheet, opened by a click on its bar button.
+    void openHistorySheet(std::shared_ptr<ZVIconActionSheet>& sheet) {
+        clickAt(tabItem(0));
+        runFor(1.5);
+        auto stack = std::dynamic_pointer_cast<ui::NavigationController>(
+            delegate->tabBarController()->selectedViewController());
+        ASSERT_TRUE(stack);
+        auto history = std::dynamic_pointer_cast<HistoryViewController>(stack->topViewController());
+        ASSERT_TRUE(history);
+        auto item = history->navigationItem()->rightBarButtonItem();
+        auto share = driver->findAll([&](const ui::View& v) {
+            auto* button = dynamic_cast<const ui::BarButton*>(&v);
+            return button && button->item() == item;
+        });
+        ASSERT_FALSE(share.empty()) << driver->dump();
+        clickAt(centerOf(share.front()));
+        runFor(1);
+        sheet = history->sharePanel();
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(sheet->window());
+    }
     // Stop & Save: the slider dragged to its end as a finger does.
     void slideStopAndSaveByHand() {
         auto screen = home->workoutController();
@@ -128,28 +149,28 @@ TEST_P(ClickBurstHomeTest, aBurstOnTheTutorialsOKStartsOneWorkoutAndLeavesNoTuto
     EXPECT_EQ(delegate->tabBarController()->selectedIndex(), 0);
 }
 
+// Escape on the tutorial is its OK: the tutorial goes and the workout it stood before starts.
+TEST_P(ClickBurstHomeTest, escapeOnTheTutorialIsItsOK) {
+    placeUser(1, 0);
+    ASSERT_FALSE(user().tutorialShown());
+    clickAt(centerOf(home->startTrainingButton()));
+    runFor(1);
+    ASSERT_EQ(tutorialsShown(), 1u);
+    EXPECT_TRUE(host::pressEscape());
+    runFor(2);
+    EXPECT_EQ(tutorialsShown(), 0u) << driver->dump();
+    EXPECT_TRUE(user().tutorialShown());
+    auto stack = std::dynamic_pointer_cast<ui::NavigationController>(presented());
+    ASSERT_TRUE(stack) << driver->dump();
+    EXPECT_EQ(stack->topViewController(), home->workoutController());
+}
+
 // The History tab's share sheet (a sheet over the window on the phone, a popover on the tablet)
 // closed by a double click: by Cancel on the phone, by a click outside it on the tablet, each
 // over the Me tab's item. The second click reaches neither the tab beneath nor the sheet.
 TEST_P(ClickBurstHomeTest, aDoubleClickThatClosesTheHistorySheetReachesNothingBeneathIt) {
-    clickAt(tabItem(0));
-    runFor(1.5);
-    auto stack = std::dynamic_pointer_cast<ui::NavigationController>(
-        delegate->tabBarController()->selectedViewController());
-    ASSERT_TRUE(stack);
-    auto history = std::dynamic_pointer_cast<HistoryViewController>(stack->topViewController());
-    ASSERT_TRUE(history);
-    auto item = history->navigationItem()->rightBarButtonItem();
-    auto share = driver->findAll([&](const ui::View& v) {
-        auto* button = dynamic_cast<const ui::BarButton*>(&v);
-        return button && button->item() == item;
-    });
-    ASSERT_FALSE(share.empty()) << driver->dump();
-    clickAt(centerOf(share.front()));
-    runFor(1);
-    auto sheet = history->sharePanel();
-    ASSERT_TRUE(sheet);
-    ASSERT_TRUE(sheet->window());
+    std::shared_ptr<ZVIconActionSheet> sheet;
+    ASSERT_NO_FATAL_FAILURE(openHistorySheet(sheet));
 
     ui::Point spot = tabItem(3);
     if (!GetParam()) {
@@ -169,6 +190,18 @@ TEST_P(ClickBurstHomeTest, aDoubleClickThatClosesTheHistorySheetReachesNothingBe
     clickAt(tabItem(3));
     runFor(1);
     EXPECT_EQ(delegate->tabBarController()->selectedIndex(), 3);
+}
+
+// Escape leaves the History tab's share sheet as its Cancel does on the phone and a click outside
+// its popover does on the tablet; the tab stays where it was.
+TEST_P(ClickBurstHomeTest, escapeLeavesTheHistorySheet) {
+    std::shared_ptr<ZVIconActionSheet> sheet;
+    ASSERT_NO_FATAL_FAILURE(openHistorySheet(sheet));
+    EXPECT_TRUE(host::pressEscape());
+    runFor(1);
+    EXPECT_FALSE(sheet->window()) << "the sheet is still up";
+    EXPECT_EQ(delegate->tabBarController()->selectedIndex(), 0);
+    EXPECT_FALSE(host::pressEscape()) << "the History screen has no way out";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ClickBurstHomeTest, testing::Values(false, true),

@@ -33,6 +33,7 @@
 #include "sdk/MailComposeViewController.h"
 #include "sdk/MailTransport.h"
 #include "sdk/RewardsService.h"
+#include "support/WindowClicks.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/NavigationBar.h"
@@ -383,6 +384,16 @@ TEST_F(SettingsScreenTest, theMoreAppsButtonShowsTheCrossPromotion) {
     runFor(1);
     EXPECT_FALSE(navigation->presentedViewController());
     EXPECT_EQ(top(), screen);
+
+    // Escape is its close button: the promotion goes, the settings stay.
+    ASSERT_TRUE(driver->tap(screen->moreAppsButton()));
+    runFor(1);
+    ASSERT_TRUE(navigation->presentedViewController());
+    EXPECT_TRUE(host::pressEscape());
+    runFor(1);
+    EXPECT_FALSE(navigation->presentedViewController());
+    EXPECT_EQ(top(), screen);
+    EXPECT_TRUE(presented()) << "Escape went on to the settings beneath";
 }
 
 TEST_F(SettingsScreenTest, doneClosesTheScreenWithAnAnimation) {
@@ -565,3 +576,52 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), '-', '_');
         return name;
     });
+
+// Clicks and keys as the window sends them, on the phone and the tablet: a double click on a
+// switch turns it once, on the settings and on the reminder page, and what it stored stays;
+// Escape is the reminder page's Back and then the settings' Done.
+class SettingsBurstTest : public SettingsScreenTest, public testing::WithParamInterface<bool> {
+protected:
+    void doubleClick(const std::shared_ptr<ui::View>& view, double gap) {
+        ASSERT_TRUE(view);
+        const ui::Point at = driver->centerOf(*view);
+        testsupport::clickAt(at);
+        runFor(gap);
+        testsupport::clickAt(at);
+        runFor(1);
+    }
+};
+
+TEST_P(SettingsBurstTest, aDoubleClickTurnsASwitchOnceAndEscapeGoesBackThenCloses) {
+    settings()->setVfbEnabled(true);
+    settings()->setEnableTrainingReminder(false);
+    open(GetParam() ? device::DeviceProfile::tablet() : device::DeviceProfile::phone());
+
+    for (const double gap : {0.03, 0.4}) {
+        SCOPED_TRACE(gap);
+        const bool before = settings()->vfbEnabled();
+        ASSERT_NO_FATAL_FAILURE(doubleClick(screen->enableVoiceFeedbackSwitch(), gap));
+        EXPECT_NE(screen->enableVoiceFeedbackSwitch()->isOn(), before);
+        EXPECT_NE(stored()->vfbEnabled(), before) << "the second click turned Voice Feedback back";
+    }
+
+    runFor(ui::Window::kBurstInterval + 0.05);
+    testsupport::clickAt(driver->centerOf(*table->cellForRowAtIndexPath({1, 1})));
+    runFor(1);
+    auto reminder = std::dynamic_pointer_cast<ReminderSettingsViewController>(top());
+    ASSERT_TRUE(reminder) << driver->dump();
+    ASSERT_NO_FATAL_FAILURE(doubleClick(reminder->enableReminderSwitch(), 0.03));
+    EXPECT_TRUE(reminder->enableReminderSwitch()->isOn());
+    EXPECT_TRUE(stored()->enableTrainingReminder()) << "the second click took the reminder away";
+
+    EXPECT_TRUE(host::pressEscape());
+    runFor(1);
+    EXPECT_EQ(top(), screen) << "Escape is the reminder page's Back";
+    EXPECT_TRUE(host::pressEscape());
+    runFor(1);
+    EXPECT_FALSE(presented()) << "Escape is the settings' Done";
+    EXPECT_TRUE(stored()->enableTrainingReminder());
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, SettingsBurstTest, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Tablet" : "Phone"; });

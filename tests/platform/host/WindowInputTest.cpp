@@ -146,6 +146,8 @@ TEST_F(ClickOrderTest, aClickGoesToTheWindowDrawnInFrontOfTheOthersThere) {
     alert->setAlpha(1);
     alert->setUserInteractionEnabled(false);
     EXPECT_EQ(host::windowAt(onButton), application);
+    // A click of its own, not the second of a double click.
+    core::RunLoop::main().runFor(ui::Window::kBurstInterval + 0.05);
     EXPECT_TRUE(clickOnButton());
 }
 

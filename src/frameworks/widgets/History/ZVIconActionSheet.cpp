@@ -223,6 +223,13 @@ void ZVIconActionSheet::buttonClicked(const std::shared_ptr<ui::Object>&) {
     dismissView();
 }
 
+bool ZVIconActionSheet::accessibilityPerformEscape() {
+    auto container = superview();
+    if (!container || container != window()) return false;
+    dismissView();
+    return true;
+}
+
 int ZVIconActionSheet::collectionViewNumberOfItemsInSection(ui::CollectionView&, int) {
     return static_cast<int>(_blocks.size());
 }

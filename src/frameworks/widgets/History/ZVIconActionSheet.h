@@ -45,6 +45,8 @@ public:
     void dismiss();
     void dismissView();
     void buttonClicked(const std::shared_ptr<ui::Object>& sender);
+    // Escape is Cancel while the sheet lies over the window (in a popover, the popover's own).
+    bool accessibilityPerformEscape() override;
 
     const std::vector<Entry>& blocks() const { return _blocks; }
     double height() const { return _height; }

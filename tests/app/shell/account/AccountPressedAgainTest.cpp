@@ -122,6 +122,9 @@ TEST_P(AccountPressedAgainTest, sendsNothingMoreAndTheAnswerOnItsWayIsToldOnce) 
     EXPECT_EQ(hud().text(), c.waiting);
 
     minimiseAndRestore();
+    // The window comes back a while later: the next press is one of its own, no part of a double
+    // click.
+    advance(ui::Window::kBurstInterval + 0.05);
     EXPECT_FALSE(hud().isVisible()) << "the window's return takes the box down";
     if (c.meanwhile) {
         ASSERT_NO_FATAL_FAILURE(c.meanwhile(*this));

@@ -274,6 +274,8 @@ TEST_F(AccountScreensOverTheBoxTest, registerPressedAgainWaitsForTheRegistration
     application.becomeActive();
     core::RunLoop::main().runPending();
     EXPECT_FALSE(hud().isVisible()) << "the return to the foreground takes the box down";
+    // A while later: the next press is one of its own, no part of a double click.
+    advance(ui::Window::kBurstInterval + 0.05);
 
     click(loginFlow()->nextButton, false);
     EXPECT_TRUE(hud().isVisible());

@@ -230,6 +230,31 @@ TEST_F(BadgeDetailTest, aSmallPhoneShowsTheShareButtonALargerOneThePanel) {
     EXPECT_EQ(tall->badgeShareViewBottomConstraint(), 0);
 }
 
+// Share, double-clicked through the window at 30 and at 400 ms: the first click slides the panel up
+// under the pointer, and the second presses none of its buttons.
+TEST_F(BadgeDetailTest, aDoubleClickOnShareSlidesThePanelUpAndPressesNothingInIt) {
+    storeLoggedInUser();
+    for (const double gap : {0.03, 0.4}) {
+        SCOPED_TRACE(gap);
+        auto detail = browse(group(1, {item(1, kAwarded, "One")}));
+        ASSERT_FALSE(detail->shareButton()->isHidden());
+        const ui::Point at = driver->centerOf(*detail->shareButton());
+        testsupport::clickAt(at);
+        loop().runFor(gap);
+        testsupport::clickAt(at);
+        loop().runFor(1);
+        EXPECT_EQ(detail->badgeShareViewBottomConstraint(), 0);
+        auto panel = detail->badgeShareView();
+        ASSERT_TRUE(panel->convertRectToView(panel->bounds(), nullptr).contains(at)) << "under the pointer";
+        EXPECT_TRUE(sharing->posts.empty()) << "the second click pressed a share button";
+        EXPECT_FALSE(window->rootViewController()->presentedViewController()->presentedViewController());
+        window->rootViewController()->dismissViewControllerAnimated(false);
+        loop().runFor(1);
+    }
+    EXPECT_TRUE(fake.requestsTo("/socialMedia/v2/sportSession/facebook").empty());
+    EXPECT_TRUE(fake.requestsTo("/socialMedia/v2/sportSession/twitter").empty());
+}
+
 TEST_F(BadgeDetailTest, sharingByMailEscapesTheTitleAndMarksTheButtonOnlyWhenSent) {
     auto detail = browse(group(0, {item(1, kAwarded, "Abs <b>&</b> \"Co\"")}));
     auto mail = detail->badgeShareView()->mailButton();

@@ -10,6 +10,7 @@
 #include "frameworks/widgets/Views/LoadingView.h"
 
 #include "net/Reachability.h"
+#include "support/WindowClicks.h"
 #include "ui/NavigationItem.h"
 
 using namespace leaderboard_test;
@@ -143,6 +144,38 @@ TEST_F(LeaderboardBoardTest, SwitchingThePeriodWhileTheRanksAreOnTheirWayShowsOn
     expectRowsOf(true, kWeek);
     EXPECT_EQ(shownRow(*board->leaderCell()), expectedRow(1, true, kWeek));
     EXPECT_NE(expectedRow(1, true, kWeek).score, expectedRow(1, true, kMonth).score);
+}
+
+// A burst of clicks through the window, as a double or triple click makes it, does what one
+// click does: a period key loads its board once, the globe switches to the community and stays.
+TEST_F(LeaderboardBoardTest, ABurstOfClicksOnAPeriodOrTheGlobeDoesWhatOneClickDoes) {
+    showSettled();
+    const auto burst = [&](ui::Point at, int count) {
+        settle(ui::Window::kBurstInterval + 0.05);
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) settle(0.03);
+            testsupport::clickAt(at);
+        }
+        settle();
+    };
+    const struct {
+        const char* key;
+        int period;
+        int clicks;
+    } periods[] = {{"week", kWeek, 2}, {"year", kYear, 3}};
+    for (const auto& p : periods) {
+        SCOPED_TRACE(p.key);
+        const size_t before = boardRequests().size();
+        burst(driver->centerOf(*periodKey(p.key)), p.clicks);
+        EXPECT_EQ(board->period(), p.period);
+        // One click's requests: the leader and the ranks around the user.
+        EXPECT_EQ(boardRequests().size(), before + 2);
+    }
+    auto bar = navigation->navigationBar();
+    const ui::Rect frame = bar->convertRectToView(bar->bounds(), nullptr);
+    burst({frame.maxX() - 22, frame.midY()}, 2);
+    EXPECT_FALSE(board->friendsOnly()) << "the second click switched back to the friends";
+    EXPECT_EQ(board->navigationItem()->title(), "COMMUNITY");
 }
 
 TEST_F(LeaderboardBoardTest, ScrollingDownAndUpFetchesPagesAheadAndReachesTheTop) {

@@ -21,6 +21,7 @@
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/Window.h"
 
 namespace {
 
@@ -81,7 +82,8 @@ protected:
     }
     void tapRow(const std::shared_ptr<ZVSInviteFriendsPickerViewController>& picker, int row) {
         picker->tableView()->scrollToRowAtIndexPath({0, row}, ui::TableViewScrollPosition::Middle, false);
-        runFor(0.1);
+        // Each row comes to the same spot: a click of its own, not the next of a burst there.
+        runFor(ui::Window::kBurstInterval + 0.05);
         auto cell = picker->tableView()->cellForRowAtIndexPath({0, row});
         ASSERT_TRUE(cell);
         ASSERT_TRUE(driver->tap(cell));
@@ -237,6 +239,27 @@ TEST_F(FriendsTest, thePickerListsTheFriendsAndTicksThemForTheInvitation) {
     dialog->webView()->linkActivated(std::string(fakesocial::FakeSocialNetwork::kDialogSentRedirect) + "1");
     runFor(2);
     EXPECT_EQ(root->presentedViewController(), nullptr) << "dialog and picker closed";
+}
+
+// A double click on a row, as the window sends it, ticks it once: the second click does not take
+// the tick away again.
+TEST_F(FriendsTest, aDoubleClickOnARowTicksItOnce) {
+    network.setFriends({person("1", "Ann", "Zed"), person("2", "Bob", "Abe")});
+    auto picker = presentPicker(token());
+    ASSERT_TRUE(waitForFriends(picker, 2));
+    runFor(1);
+    for (const double gap : {0.03, 0.4}) {
+        SCOPED_TRACE(gap);
+        const size_t before = picker->recipients().size();
+        auto cell = picker->tableView()->cellForRowAtIndexPath({0, 0});
+        ASSERT_TRUE(cell);
+        const ui::Point at = driver->centerOf(*cell);
+        testsupport::clickAt(at);
+        runFor(gap);
+        testsupport::clickAt(at);
+        runFor(1);
+        EXPECT_NE(picker->recipients().size(), before) << "the second click took the tick back";
+    }
 }
 
 TEST_F(FriendsTest, aCancelledOrEmptyDialogRedirectClosesOnlyTheDialog) {

@@ -1,0 +1,285 @@
+// A burst of clicks through the window's pointer is one press, on every control: a switch, a
+// segment, a toggling button, a button whose click slides another under the pointer. Escape in
+// the window leaves the screen in front as its own way out does (its X or OK, its bar's Cancel or
+// Done, its Back) and never what lies beneath; an alert keeps it.
+#include "host/WindowInput.h"
+
+#include "core/Clock.h"
+#include "core/RunLoop.h"
+#include "ui/AlertView.h"
+#include "ui/BarButtonItem.h"
+#include "ui/Button.h"
+#include "ui/FrameOnScreen.h"
+#include "ui/GestureRecognizer.h"
+#include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
+#include "ui/Screen.h"
+#include "ui/SegmentedControl.h"
+#include "ui/Switch.h"
+#include "ui/ViewController.h"
+#include "ui/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A screen whose way out is a button of its own (an X, an OK): Escape presses it while it can be
+// pressed, as the application's screens of that kind do.
+class ScreenWithOwnWayOut : public ui::ViewController {
+public:
+    std::shared_ptr<ui::Button> wayOut;
+    bool accessibilityPerformEscape() override {
+        if (!wayOut || !wayOut->window() || wayOut->isHidden() || !wayOut->isEnabled()) return false;
+        wayOut->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+        return true;
+    }
+};
+
+class WindowBurstsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _previous = core::sharedClock();
+        core::setClock(std::make_shared<core::ManualClock>());
+        window = ui::Window::create(ui::Screen::bounds());
+        root = std::make_shared<ScreenWithOwnWayOut>();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        loop().runPending();
+    }
+    void TearDown() override {
+        window->setHidden(true);
+        window.reset();
+        root.reset();
+        loop().runFor(2);
+        ui::FrameOnScreen::clear();
+        core::setClock(_previous);
+    }
+    static core::RunLoop& loop() { return core::RunLoop::main(); }
+
+    static void clickAt(ui::Point at) {
+        host::Pointer pointer;
+        pointer.press(at);
+        pointer.release(at);
+        loop().runPending();
+    }
+    // Clicks at the point, `gap` seconds of the clock apart.
+    static void clicks(ui::Point at, int count, double gap) {
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) loop().runFor(gap);
+            clickAt(at);
+        }
+    }
+    static ui::Point centerOf(const ui::View& view) {
+        return view.convertPointToView({view.bounds().midX(), view.bounds().midY()}, nullptr);
+    }
+    // The next click begins a burst of its own.
+    static void pause() { loop().runFor(ui::Window::kBurstInterval + 0.05); }
+
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ScreenWithOwnWayOut> root;
+
+private:
+    std::shared_ptr<core::Clock> _previous;
+};
+
+// Each control in turn, double-clicked at 30 and at 400 ms, and clicked four times 0.3 s apart:
+// it changes once. A click after a pause changes it again.
+TEST_F(WindowBurstsTest, aBurstOnAControlChangesItOnce) {
+    auto& screen = *root->view();
+    auto toggle = ui::Switch::create({100, 100, 51, 31});
+    screen.addSubview(toggle);
+    auto segments = ui::SegmentedControl::create({"Week", "Month", "Year"}, {20, 160, 280, 30});
+    segments->setSelectedSegmentIndex(1);
+    int segmentChanges = 0;
+    segments->addAction([&](ui::Control&) { ++segmentChanges; }, ui::ControlEvent::ValueChanged);
+    screen.addSubview(segments);
+    // An icon that switches between two states (a globe, a tick on a row).
+    auto icon = ui::Button::create(ui::ButtonType::Custom);
+    icon->setFrame({20, 220, 44, 44});
+    icon->addAction([](ui::Control& c) { c.setSelected(!c.isSelected()); }, ui::ControlEvent::TouchUpInside);
+    screen.addSubview(icon);
+    // A button whose click slides a bar up with a button of its own under the pointer.
+    auto share = ui::Button::create(ui::ButtonType::Custom);
+    share->setFrame({120, 400, 80, 44});
+    auto bar = ui::View::create({0, ui::Screen::bounds().height(), ui::Screen::bounds().width(), 60});
+    auto facebook = ui::Button::create(ui::ButtonType::Custom);
+    facebook->setFrame({120, 8, 80, 44});
+    int composed = 0;
+    facebook->addAction([&](ui::Control&) { ++composed; }, ui::ControlEvent::TouchUpInside);
+    bar->addSubview(facebook);
+    screen.addSubview(bar);
+    share->addAction(
+        [&](ui::Control&) {
+            ui::View::animate(0.2, [&] { bar->setFrame({0, 392, ui::Screen::bounds().width(), 60}); });
+        },
+        ui::ControlEvent::TouchUpInside);
+    screen.addSubview(share);
+
+    const struct {
+        const char* name;
+        std::function<ui::Point()> spot;
+        std::function<int()> changes;
+        std::function<void()> reset;
+    } controls[] = {
+        {"switch", [&] { return centerOf(*toggle); }, [&] { return toggle->isOn() ? 1 : 0; },
+         [&] { toggle->setOn(false); }},
+        {"segment",
+         [&] {
+             return ui::Point{segments->frame().x() + 230, segments->frame().midY()};
+         },
+         [&] { return segmentChanges; },
+         [&] {
+             segments->setSelectedSegmentIndex(1);
+             segmentChanges = 0;
+         }},
+        {"toggling icon", [&] { return centerOf(*icon); }, [&] { return icon->isSelected() ? 1 : 0; },
+         [&] { icon->setSelected(false); }},
+        {"button that slides another under the pointer", [&] { return centerOf(*share); },
+         [&] { return (bar->frame().y() < ui::Screen::bounds().height() ? 1 : 0) + composed * 10; },
+         [&] {
+             bar->setFrame({0, ui::Screen::bounds().height(), ui::Screen::bounds().width(), 60});
+             composed = 0;
+         }},
+    };
+    const struct {
+        const char* name;
+        int count;
+        double gap;
+    } bursts[] = {{"double click at 30 ms", 2, 0.03},
+                  {"double click at 400 ms", 2, 0.4},
+                  {"triple click", 3, 0.05},
+                  {"four clicks 0.3 s apart", 4, 0.3}};
+    for (const auto& control : controls)
+        for (const auto& burst : bursts) {
+            SCOPED_TRACE(std::string(control.name) + ", " + burst.name);
+            control.reset();
+            pause();
+            clicks(control.spot(), burst.count, burst.gap);
+            loop().runFor(0.5);
+            EXPECT_EQ(control.changes(), 1);
+        }
+
+    // Clicks with a pause between them are each taken: the switch goes on and off again.
+    toggle->setOn(false);
+    pause();
+    clickAt(centerOf(*toggle));
+    pause();
+    clickAt(centerOf(*toggle));
+    EXPECT_FALSE(toggle->isOn());
+}
+
+// A view that asks for a double tap still gets it: the one kind of view a burst's later clicks
+// reach, and only where the first one went.
+TEST_F(WindowBurstsTest, aDoubleTapRecogniserStillSeesBothTaps) {
+    auto target = ui::View::create({40, 100, 200, 200});
+    root->view()->addSubview(target);
+    auto doubleTap = std::make_shared<ui::TapGestureRecognizer>();
+    doubleTap->setNumberOfTapsRequired(2);
+    int recognised = 0;
+    doubleTap->addAction([&](ui::GestureRecognizer&) { ++recognised; });
+    target->addGestureRecognizer(doubleTap);
+    clicks(centerOf(*target), 2, 0.1);
+    EXPECT_EQ(recognised, 1);
+}
+
+// Escape on each kind of screen in front: it goes as that screen's own way out takes it, and the
+// screen beneath stays.
+TEST_F(WindowBurstsTest, escapeLeavesTheScreenInFrontAsItsWayOutDoes) {
+    int pressedBeneath = 0;
+    auto beneathX = ui::Button::create(ui::ButtonType::Custom);
+    beneathX->setFrame({270, 20, 44, 44});
+    beneathX->addAction([&](ui::Control&) { ++pressedBeneath; }, ui::ControlEvent::TouchUpInside);
+    root->view()->addSubview(beneathX);
+    root->wayOut = beneathX;
+
+    // A screen laid over the root as a view of its own, closed by its OK.
+    {
+        SCOPED_TRACE("a screen laid over the others, with an OK");
+        auto overlay = std::make_shared<ScreenWithOwnWayOut>();
+        auto ok = ui::Button::create(ui::ButtonType::Custom);
+        ok->setFrame({100, 300, 120, 44});
+        ok->addAction([&](ui::Control&) { overlay->view()->removeFromSuperview(); },
+                      ui::ControlEvent::TouchUpInside);
+        overlay->view()->setFrame(root->view()->bounds());
+        overlay->view()->addSubview(ok);
+        overlay->wayOut = ok;
+        root->view()->addSubview(overlay->view());
+        // A disabled OK is no way out.
+        ok->setEnabled(false);
+        EXPECT_FALSE(host::pressEscape());
+        ok->setEnabled(true);
+        EXPECT_TRUE(host::pressEscape());
+        EXPECT_FALSE(overlay->view()->superview());
+        EXPECT_EQ(pressedBeneath, 0);
+    }
+    // A page in a window of its own above the alerts, closed by its X.
+    {
+        SCOPED_TRACE("a page in a window above, with an X");
+        auto page = std::make_shared<ScreenWithOwnWayOut>();
+        auto x = ui::Button::create(ui::ButtonType::Custom);
+        x->setFrame({270, 0, 50, 50});
+        auto above = ui::Window::create(ui::Screen::bounds());
+        above->setWindowLevel(ui::WindowLevel::Alert + 1);
+        x->addAction([&](ui::Control&) { above->setHidden(true); }, ui::ControlEvent::TouchUpInside);
+        page->view()->addSubview(x);
+        page->wayOut = x;
+        above->setRootViewController(page);
+        above->makeKeyAndVisible();
+        EXPECT_TRUE(host::pressEscape());
+        EXPECT_TRUE(above->isHidden());
+        EXPECT_EQ(pressedBeneath, 0);
+    }
+    // A presented stack: Back pops its pushed page, then Done (or Cancel) closes it.
+    for (const auto closing : {ui::BarButtonSystemItem::Done, ui::BarButtonSystemItem::Cancel}) {
+        SCOPED_TRACE(closing == ui::BarButtonSystemItem::Done ? "Back, then Done" : "Back, then Cancel");
+        auto first = ui::ViewController::create();
+        first->setTitle("First");
+        auto button = ui::BarButtonItem::createWithSystemItem(closing);
+        button->setAction([&](ui::BarButtonItem&) { root->dismissViewControllerAnimated(false); });
+        first->navigationItem()->setRightBarButtonItem(button);
+        auto stack = ui::NavigationController::create(first);
+        root->presentViewController(stack, false);
+        stack->pushViewController(ui::ViewController::create(), false);
+        loop().runFor(1);
+        ASSERT_EQ(stack->viewControllers().size(), 2u);
+        EXPECT_TRUE(host::pressEscape());
+        loop().runFor(1);
+        EXPECT_EQ(stack->viewControllers().size(), 1u);
+        EXPECT_EQ(root->presentedViewController(), stack);
+        EXPECT_TRUE(host::pressEscape());
+        loop().runFor(1);
+        EXPECT_FALSE(root->presentedViewController());
+        EXPECT_EQ(pressedBeneath, 0);
+    }
+    // An alert must be answered: Escape leaves it, and what is beneath it, as they are.
+    {
+        SCOPED_TRACE("an alert");
+        auto alert = ui::AlertView::create("Log out?", "", {}, "Cancel", {"Log out"});
+        alert->show();
+        loop().runFor(1);
+        EXPECT_FALSE(host::pressEscape());
+        EXPECT_TRUE(alert->isVisible());
+        alert->dismissWithClickedButtonIndex(0, false);
+        loop().runFor(1);
+    }
+    // A panel laid straight on the window over the screens (a download's progress) keeps it from
+    // the screen beneath.
+    {
+        SCOPED_TRACE("a panel laid on the window");
+        auto panel = ui::View::create(window->bounds());
+        window->addSubview(panel);
+        EXPECT_FALSE(host::pressEscape());
+        panel->removeFromSuperview();
+        EXPECT_EQ(pressedBeneath, 0);
+    }
+    // With nothing over it, the screen's own X takes Escape.
+    EXPECT_TRUE(host::pressEscape());
+    EXPECT_EQ(pressedBeneath, 1);
+}
+
+} // namespace
