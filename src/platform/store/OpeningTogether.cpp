@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace store {
@@ -76,8 +77,16 @@ std::vector<std::shared_ptr<PersistentStore>> OpeningTogether::wait() {
         for (const auto& weak : stores)
             if (auto store = weak.lock(); store && stillHeld(*store)) held.push_back(std::move(store));
         if (held.empty()) return held;
-        // Past the deadline each is tried once more, so that its error names who holds it now.
+        // Past the deadline each is tried once more, so that its error names who holds it now:
+        // every program, from one look at all of them for all the stores.
         const bool over = std::chrono::steady_clock::now() >= _deadline;
+        std::optional<detail::ProcessHold::Survey> survey;
+        if (over) {
+            std::vector<std::string> paths;
+            for (const auto& store : held)
+                paths.push_back(store->path());
+            survey.emplace(paths);
+        }
         std::vector<std::shared_ptr<PersistentStore>> still;
         for (const auto& store : held) {
             if (over || !detail::ProcessHold::othersHold(store->path())) store->open();

@@ -673,7 +673,12 @@ bool PersistentStore::Impl::othersLetGo(std::chrono::steady_clock::time_point de
 bool PersistentStore::Impl::heldElsewhere(core::Error& error) const {
     std::string told;
     core::Array holders;
-    const std::vector<ProcessHold::Holder> holding = ProcessHold::holdersOf(path);
+    // Stores opened together name their holders for good once their wait is over, all from one
+    // look at every process (OpeningTogether); their first tries, before the wait, read the list.
+    const ProcessHold::Look look = OpeningTogether::active() && !ProcessHold::Survey::active()
+                                       ? ProcessHold::Look::List
+                                       : ProcessHold::Look::Whole;
+    const std::vector<ProcessHold::Holder> holding = ProcessHold::holdersOf(path, look);
     for (const ProcessHold::Holder& holder : holding) {
         told += (told.empty() ? "" : "; ") + (holder.program.empty() ? "" : holder.program + ", ") +
                 "process " + (holder.process > 0 ? std::to_string(holder.process) : std::string("?"));

@@ -182,21 +182,25 @@ std::vector<pid_t> listedHolders(const std::string& file, pid_t ourselves) {
     return processes;
 }
 
-// A process found holding a lock on the file through one of its descriptors; `unnumbered` when
+// A process found holding a lock on a file through one of its descriptors; `unnumbered` when
 // the locks show no number of it, as /proc/locks shows them.
 struct DescriptorHolder {
     pid_t process = 0;
     bool unnumbered = false;
 };
 
-// The processes other than `ourselves` that hold a lock on the file through a descriptor of
-// theirs, as the details of each descriptor on the file show its locks, in the order of their
-// numbers. Only those this process may look into are found: its own user's, in its namespace.
-// Nothing is opened on the file itself, which would drop locks of this process.
-std::vector<DescriptorHolder> holdersByDescriptor(const ProcessHold::FileKey& file, const std::string& listed,
-                                                  pid_t ourselves) {
-    std::vector<DescriptorHolder> holders;
-    DIR* processes = ::opendir("/proc");
+// For each of the files, the processes other than `ourselves` that hold a lock on it through a
+// descriptor of theirs, as the details of each descriptor on it show its locks, in the order of
+// their numbers: one look at every process for all the files. Only those this process may look
+// into are found: its own user's, in its namespace. Nothing is opened on the files themselves,
+// which would drop locks of this process.
+std::vector<std::vector<DescriptorHolder>> holdersByDescriptor(const std::vector<ProcessHold::FileKey>& files,
+                                                               pid_t ourselves) {
+    std::vector<std::vector<DescriptorHolder>> holders(files.size());
+    std::vector<std::string> listed;
+    for (const ProcessHold::FileKey& file : files)
+        listed.push_back(listedName(file));
+    DIR* processes = files.empty() ? nullptr : ::opendir("/proc");
     if (!processes) return holders;
     while (const dirent* entry = ::readdir(processes)) {
         char* end = nullptr;
@@ -210,25 +214,44 @@ std::vector<DescriptorHolder> holdersByDescriptor(const ProcessHold::FileKey& fi
             ::close(descriptors);
             continue;
         }
-        std::optional<bool> numbered; // none: no lock on the file found
+        // Per file: none while no lock on it was found, then whether one showed the number.
+        std::vector<std::optional<bool>> numbered(files.size());
         while (const dirent* descriptor = ::readdir(list)) {
             struct stat target {};
             // Follows the descriptor's link to what it has open, without opening it.
-            if (descriptor->d_name[0] == '.' || ::fstatat(descriptors, descriptor->d_name, &target, 0) != 0 ||
-                ProcessHold::FileKey(target.st_dev, target.st_ino) != file)
+            if (descriptor->d_name[0] == '.' || ::fstatat(descriptors, descriptor->d_name, &target, 0) != 0)
                 continue;
+            const auto file =
+                std::find(files.begin(), files.end(), ProcessHold::FileKey(target.st_dev, target.st_ino));
+            if (file == files.end()) continue;
+            const size_t i = static_cast<size_t>(file - files.begin());
             std::ifstream details(folder + "/fdinfo/" + descriptor->d_name);
             for (std::string line; std::getline(details, line);) {
                 if (line.rfind("lock:", 0) != 0) continue;
                 const std::optional<ListedLock> lock = listedLock(line.substr(5));
-                if (lock && lock->file == listed) numbered = numbered.value_or(false) || lock->process > 0;
+                if (lock && lock->file == listed[i])
+                    numbered[i] = numbered[i].value_or(false) || lock->process > 0;
             }
         }
         ::closedir(list);
-        if (numbered) holders.push_back({static_cast<pid_t>(process), !*numbered});
+        for (size_t i = 0; i < files.size(); ++i)
+            if (numbered[i]) holders[i].push_back({static_cast<pid_t>(process), !*numbered[i]});
     }
     ::closedir(processes);
     return holders;
+}
+
+// The look at every process that a survey took, while it lasts.
+struct Surveyed {
+    std::mutex mutex;
+    int surveys = 0;
+    std::vector<ProcessHold::FileKey> files;
+    std::vector<std::vector<DescriptorHolder>> holders;
+};
+
+Surveyed& surveyed() {
+    static auto* instance = new Surveyed(); // outlives every store, whatever order statics end in
+    return *instance;
 }
 
 ProcessHold::Holder holderOf(pid_t process) {
@@ -244,31 +267,65 @@ ProcessHold::Holder holderOf(pid_t process) {
 
 } // namespace
 
-std::vector<ProcessHold::Holder> ProcessHold::holdersOf(const std::string& path) {
+std::vector<ProcessHold::Holder> ProcessHold::holdersOf(const std::string& path, Look look) {
     std::vector<Holder> holders;
     const std::optional<FileKey> file = keyOf(path);
     if (!file) return holders;
-    const std::string listed = listedName(*file);
     const pid_t ourselves = ::getpid();
-    for (const pid_t process : listedHolders(listed, ourselves))
+    for (const pid_t process : listedHolders(listedName(*file), ourselves))
         holders.push_back(holderOf(process));
+    if (look == Look::List) return holders;
     // The system's list is read a page at a time, and a lock that goes away meanwhile ahead of the
     // next page moves the rest of the list up: a lock held all along can be missed while other
     // programs take and drop theirs. The locks each process holds through its descriptors are read
     // whole, so every holder that can be looked into is found there.
-    for (const DescriptorHolder& found : holdersByDescriptor(*file, listed, ourselves)) {
+    std::optional<std::vector<DescriptorHolder>> found;
+    {
+        Surveyed& survey = surveyed();
+        std::lock_guard guard(survey.mutex);
+        const auto at = std::find(survey.files.begin(), survey.files.end(), *file);
+        if (at != survey.files.end()) found = survey.holders[static_cast<size_t>(at - survey.files.begin())];
+    }
+    if (!found) found = holdersByDescriptor({*file}, ourselves).front();
+    for (const DescriptorHolder& holder : *found) {
         const auto known = [&](pid_t process) {
             return std::find_if(holders.begin(), holders.end(),
                                 [&](const Holder& h) { return h.process == process; });
         };
-        if (known(found.process) != holders.end()) continue;
+        if (known(holder.process) != holders.end()) continue;
         // The list showed it without its number.
-        if (const auto unnumbered = known(0); found.unnumbered && unnumbered != holders.end())
-            *unnumbered = holderOf(found.process);
+        if (const auto unnumbered = known(0); holder.unnumbered && unnumbered != holders.end())
+            *unnumbered = holderOf(holder.process);
         else
-            holders.push_back(holderOf(found.process));
+            holders.push_back(holderOf(holder.process));
     }
     return holders;
+}
+
+ProcessHold::Survey::Survey(const std::vector<std::string>& paths) {
+    std::vector<FileKey> files;
+    for (const std::string& path : paths)
+        if (const std::optional<FileKey> file = keyOf(path)) files.push_back(*file);
+    std::vector<std::vector<DescriptorHolder>> holders = holdersByDescriptor(files, ::getpid());
+    Surveyed& survey = surveyed();
+    std::lock_guard guard(survey.mutex);
+    if (survey.surveys++ > 0) return; // the first one's look stands
+    survey.files = std::move(files);
+    survey.holders = std::move(holders);
+}
+
+ProcessHold::Survey::~Survey() {
+    Surveyed& survey = surveyed();
+    std::lock_guard guard(survey.mutex);
+    if (--survey.surveys > 0) return;
+    survey.files.clear();
+    survey.holders.clear();
+}
+
+bool ProcessHold::Survey::active() {
+    Surveyed& survey = surveyed();
+    std::lock_guard guard(survey.mutex);
+    return survey.surveys > 0;
 }
 
 bool ProcessHold::othersHold(const std::string& path) {

@@ -39,21 +39,36 @@ public:
     static void release(const FileKey& key);
 
     // The other processes that hold a lock on the file, each once: those of the system's list of
-    // locks in its order, then those found holding one through a descriptor of theirs that the
-    // list missed (a descriptor opened and closed on the file to ask would drop this process's own
-    // locks). Each with its program's name (empty when it cannot be read) and number (0 when
-    // neither tells it, for a process the system shows no number of). Every holder this process
-    // may look into (its user's, in its namespace) that holds its lock all along is found. Empty
-    // when none does, or when nothing can be read.
+    // locks in its order, then (Look::Whole) those found holding one through a descriptor of theirs
+    // that the list missed (a descriptor opened and closed on the file to ask would drop this
+    // process's own locks). Each with its program's name (empty when it cannot be read) and number
+    // (0 when neither tells it, for a process the system shows no number of). Empty when none
+    // does, or when nothing can be read.
+    //
+    // The list is quick to read, and may miss a holder while other programs take and drop locks
+    // (see the .cpp). Look::Whole looks at every process as well, and so finds every holder this
+    // process may look into (its user's, in its namespace) that holds its lock all along; while a
+    // Survey of the file lasts, the survey's look serves.
     struct Holder {
         std::string program;
         pid_t process = 0;
     };
-    static std::vector<Holder> holdersOf(const std::string& path);
+    enum class Look { List, Whole };
+    static std::vector<Holder> holdersOf(const std::string& path, Look look = Look::Whole);
     // Whether another process holds a lock on the file, at a glance of the system's list alone:
-    // cheap enough to ask every few milliseconds. A holder may be missed (see holdersOf), which
-    // only brings a waiter's next try early.
+    // cheap enough to ask every few milliseconds. A holder may be missed, which only brings a
+    // waiter's next try early.
     static bool othersHold(const std::string& path);
+    // One look at every process for the holders of all these files, for as long as it lives (on
+    // any thread): stores named together cost one look, not one a store.
+    class Survey {
+    public:
+        explicit Survey(const std::vector<std::string>& paths);
+        ~Survey();
+        Survey(const Survey&) = delete;
+        Survey& operator=(const Survey&) = delete;
+        static bool active();
+    };
     // How often a wait for other processes looks whether they have let go.
     static constexpr std::chrono::milliseconds kLookAgain{10};
 };
