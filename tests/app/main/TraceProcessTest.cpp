@@ -153,48 +153,40 @@ TEST(TraceProcess, TheFileNameIsShownEscaped) {
 }
 
 // The day's trace that a demonstration writes trains again as that day: given back with --trace
-// on a new folder it is the first day it names, or a later one, which the demonstration makes
-// the next training on the training plan first; every repetition it expects is counted, and
-// the run reads as the success it is.
+// on a new folder, and on the folder it was trained on, whose plan has moved on to the next day
+// (the demonstration makes the trace's day the next training on the training plan first). Every
+// repetition it expects is counted, and the run reads as the success it is.
 TEST(TraceProcess, TheDemonstrationsDayTraceReplaysAsThatDay) {
     Scratch scratch;
     const std::string data = scratch / "data";
-    // Two days trained on one folder: the first day's trace, then the second's.
     Outcome first = run(scratch, "first", {"--headless", "--data-dir", data, "--output", scratch / "first"});
     ASSERT_TRUE(first.exited && first.status == 0) << first.out << first.err;
-    const std::string firstDay = scratch / "first/day.trace";
-    const std::string firstText = core::FileSystem::readFile(firstDay).value_or("");
-    EXPECT_NE(firstText.find("# plan level 1 day 1\n"), std::string::npos) << firstText.substr(0, 400);
-    // Given back at once while the second day is trained.
-    Rizare replayFirst(scratch, "replay-first",
-                       {"--headless", "--trace=" + firstDay, "--output", scratch / "replay-first"});
-    Outcome second =
-        run(scratch, "second", {"--headless", "--data-dir", data, "--output", scratch / "second"});
-    ASSERT_TRUE(second.exited && second.status == 0) << second.out << second.err;
-    const std::string secondDay = scratch / "second/day.trace";
-    EXPECT_NE(core::FileSystem::readFile(secondDay).value_or("").find("# plan level 1 day 2\n"),
-              std::string::npos);
-    Rizare replaySecond(scratch, "replay-second",
-                        {"--headless", "--trace=" + secondDay, "--output", scratch / "replay-second"});
+    const std::string day = scratch / "first/day.trace";
+    const std::string trace = core::FileSystem::readFile(day).value_or("");
+    EXPECT_NE(trace.find("# plan level 1 day 1\n"), std::string::npos) << trace.substr(0, 400);
+    const size_t at = trace.find("# expect ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string expected = std::to_string(std::atoi(trace.c_str() + at + 9));
 
+    Rizare anew(scratch, "anew", {"--headless", "--trace=" + day, "--output", scratch / "anew"});
+    Rizare again(scratch, "again",
+                 {"--headless", "--trace=" + day, "--data-dir", data, "--output", scratch / "again"});
     struct Replay {
         const char* name;
         Rizare& process;
-        std::string trace;
-        const char* day;
-    } replays[] = {{"replay-first", replayFirst, firstText, "level 1, day 1: "},
-                   {"replay-second", replaySecond, core::FileSystem::readFile(secondDay).value_or(""),
-                    "level 1, day 2: "}};
+        bool planMoved;
+    } replays[] = {{"anew", anew, false}, {"again", again, true}};
     for (Replay& r : replays) {
         SCOPED_TRACE(r.name);
         const Outcome o = r.process.wait();
         const std::string text = report(scratch / r.name);
-        const size_t at = r.trace.find("# expect ");
-        ASSERT_NE(at, std::string::npos);
-        const std::string expected = std::to_string(std::atoi(r.trace.c_str() + at + 9));
         EXPECT_TRUE(o.exited && o.status == 0) << o.out << o.err << text;
-        EXPECT_NE(text.find(r.day), std::string::npos) << text;
+        EXPECT_NE(text.find("level 1, day 1: "), std::string::npos) << text;
         EXPECT_EQ(text.find("free training"), std::string::npos) << text;
+        EXPECT_EQ(text.find("the plan's next day is level 1, day 2; the trace is of level 1, day 1") !=
+                      std::string::npos,
+                  r.planMoved)
+            << text;
         EXPECT_NE(text.find("repetitions counted and stored: " + expected + " (as expected)"),
                   std::string::npos)
             << text;
