@@ -201,8 +201,10 @@ void ZVMeModule::detachFromLoginFlow() {
 void ZVMeModule::logoutUser() {
     // The account's requests still on their way end here (their owners hear of a cancellation):
     // what they would bring back is for nobody now, and the logout goes out at once instead of
-    // waiting behind them on the one-at-a-time queue.
-    _networkEngine->cancelAllRequests();
+    // waiting behind them on the one-at-a-time queue. Without an account (the engine speaks for
+    // nobody) the requests on their way are the application's own, and go on.
+    if (auto speaksFor = _networkEngine->user(); speaksFor && speaksFor->globalId() != 0)
+        _networkEngine->cancelAllRequests();
     // Queued while the engine still speaks for the account; its answer, whatever it is, changes
     // nothing here.
     _networkEngine->logoutWithSuccessError([](std::shared_ptr<ZVNSuccessResponse>) {},
