@@ -9,6 +9,8 @@
 #include "app/shell/MainViewController.h"
 #include "app/shell/RizareAppDelegate.h"
 #include "app/shell/StartUpViewController.h"
+#include "app/shell/TrainingSettingsViewController.h"
+#include "app/shell/TrainingsPlanTableViewController.h"
 #include "frameworks/me-area/login/TermsOfServiceViewController.h"
 #include "frameworks/me-area/login/ZVLoginModuleViewController.h"
 #include "frameworks/me-area/login/ZVUINavigationController.h"
@@ -24,19 +26,24 @@
 #include "store/Predicate.h"
 #include "ui/AlertView.h"
 #include "ui/AutomationDriver.h"
+#include "ui/BarButtonItem.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/NavigationController.h"
+#include "ui/NavigationItem.h"
 #include "ui/Object.h"
 #include "ui/TabBar.h"
+#include "ui/TableView.h"
 #include "ui/View.h"
 #include "ui/Window.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <numbers>
 
@@ -57,7 +64,8 @@ constexpr double kCountdownSeconds = 6.0;
 RizareDemo::RizareDemo(std::string outputFolder, double scale, std::shared_ptr<const device::Trace> trace)
     : _output(std::move(outputFolder))
     , _scale(scale)
-    , _givenTrace(std::move(trace)) {}
+    , _givenTrace(std::move(trace))
+    , _givenDay(_givenTrace ? planDayOf(*_givenTrace) : std::nullopt) {}
 
 RizareDemo::~RizareDemo() = default;
 
@@ -65,7 +73,37 @@ std::string RizareDemo::reportPath() const {
     return _output + "/report.txt";
 }
 
-device::Trace RizareDemo::makeDayTrace(const std::vector<PlannedSet>& sets, double countdownSeconds) {
+namespace {
+
+constexpr char kPlanDayComment[] = "plan level ";
+
+// A whole number above 0 at the start of `text`, which it leaves after it.
+std::optional<int> leadingNumber(std::string_view& text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end == text.data() || value <= 0) return std::nullopt;
+    text.remove_prefix(static_cast<size_t>(end - text.data()));
+    return value;
+}
+
+} // namespace
+
+std::optional<RizareDemo::PlanDay> RizareDemo::planDayOf(const device::Trace& trace) {
+    // "plan level L day D", exactly; any other comment is the trace's description.
+    for (std::string_view comment : trace.comments) {
+        if (!comment.starts_with(kPlanDayComment)) continue;
+        comment.remove_prefix(std::strlen(kPlanDayComment));
+        const std::optional<int> level = leadingNumber(comment);
+        if (!level || !comment.starts_with(" day ")) continue;
+        comment.remove_prefix(5);
+        const std::optional<int> day = leadingNumber(comment);
+        if (day && comment.empty()) return PlanDay{*level, *day};
+    }
+    return std::nullopt;
+}
+
+device::Trace RizareDemo::makeDayTrace(const std::vector<PlannedSet>& sets, double countdownSeconds,
+                                       std::optional<PlanDay> day) {
     const double cycle = kRepetitionPeriod + kRepetitionRest;
     // Windows of repetitions: start time and count.
     std::vector<std::pair<double, int>> windows;
@@ -89,6 +127,9 @@ device::Trace RizareDemo::makeDayTrace(const std::vector<PlannedSet>& sets, doub
     trace.comments = {"SYNTHETIC sit-up trace of one plan day, generated (not recorded on a device)",
                       core::format("%zu sets, period %g s, rest %g s, count-down %g s", sets.size(),
                                    kRepetitionPeriod, kRepetitionRest, countdownSeconds)};
+    // Laid out from the start of the sensors, not from the end of the count-down: a replay needs
+    // to know which day it is, and trains it as that day.
+    if (day) trace.comments.push_back(core::format("%s%d day %d", kPlanDayComment, day->level, day->day));
     const double amplitude = kAmplitudeDegrees * std::numbers::pi / 180.0;
     const double w = 2.0 * std::numbers::pi / kRepetitionPeriod;
     const long samples = std::lround(std::floor(total / kSampleInterval));
@@ -412,6 +453,22 @@ bool RizareDemo::chooseLevel() {
         note("  no level chooser on the screen");
         return false;
     }
+    // A trace of a plan day is trained in its level.
+    if (_givenDay && _givenDay->level != 1) {
+        std::shared_ptr<ui::View> shown = findClass("LevelViewController");
+        auto chooser =
+            shown ? std::dynamic_pointer_cast<LevelViewController>(shown->viewController()) : nullptr;
+        first = nullptr;
+        if (chooser)
+            for (const auto& button : chooser->levelButtons())
+                if (button && button->trainingsPlan() &&
+                    static_cast<int>(button->trainingsPlan().level()) == _givenDay->level)
+                    first = button->button();
+        if (!first) {
+            note(core::format("  the level chooser has no level %d, the trace's", _givenDay->level));
+            return false;
+        }
+    }
     shot("level-chooser");
     _driver->tap(first);
     // The home screen dismisses the chooser with a cross-dissolve.
@@ -422,7 +479,7 @@ bool RizareDemo::chooseLevel() {
     _driver->wait(0.5);
     shot("level-chosen");
     if (!_delegate->currentLevelProgres()) {
-        note("  choosing level 1 did not give the user a level");
+        note("  choosing a level did not give the user one");
         return false;
     }
     return true;
@@ -469,10 +526,10 @@ bool RizareDemo::chooseNextLevel(int finishedLevel) {
 
 bool RizareDemo::startTraining() {
     std::shared_ptr<const device::Trace> trace = _givenTrace;
-    const bool freeTraining = trace != nullptr;
+    // A given trace that names no plan day is not shaped to a day's sets and pauses: it is
+    // trained as a free training, one set for as long as the repetitions come.
+    const bool freeTraining = trace != nullptr && !_givenDay;
     if (freeTraining) {
-        // A given trace is not shaped to a plan day's sets and pauses: it is trained as a free
-        // training, one set for as long as the repetitions come.
         note(trace->expectedCount
                  ? core::format("  free training on the given trace, which expects %d repetitions",
                                 *trace->expectedCount)
@@ -480,8 +537,16 @@ bool RizareDemo::startTraining() {
     } else {
         std::optional<LevelProgress> progress = _delegate->currentLevelProgres();
         if (!progress) return false;
-        TrainingsDayEntity day = _delegate->database()->trainingsDayInLevel(
-            progress->trainingsDay() + 1, static_cast<int>(progress->level()));
+        PlanDay next{static_cast<int>(progress->level()), progress->trainingsDay() + 1};
+        if (_givenDay && next != *_givenDay) {
+            note(core::format("  the plan's next day is level %d, day %d; the trace is of level %d, day %d",
+                              next.level, next.day, _givenDay->level, _givenDay->day));
+            if (!moveToTheTracesDay()) return false;
+            progress = _delegate->currentLevelProgres();
+            if (!progress) return false;
+            next = {static_cast<int>(progress->level()), progress->trainingsDay() + 1};
+        }
+        TrainingsDayEntity day = _delegate->database()->trainingsDayInLevel(next.day, next.level);
         if (!day) {
             note("  the plan has no next day");
             return false;
@@ -495,13 +560,22 @@ bool RizareDemo::startTraining() {
                                  set.pauseSeconds());
         }
         note(core::format("  level %u, day %d: %s", progress->level(), day.day(), plan));
-        auto dayTrace = std::make_shared<device::Trace>(makeDayTrace(sets, kCountdownSeconds));
-        writeOutput("day.trace", dayTrace->toText());
-        trace = dayTrace;
+        if (trace) {
+            note(
+                trace->expectedCount
+                    ? core::format("  trained on the given trace of that day, which expects %d repetitions",
+                                   *trace->expectedCount)
+                    : std::string("  trained on the given trace of that day, which gives no expected count"));
+        } else {
+            auto dayTrace = std::make_shared<device::Trace>(
+                makeDayTrace(sets, kCountdownSeconds, PlanDay{next.level, day.day()}));
+            writeOutput("day.trace", dayTrace->toText());
+            trace = dayTrace;
+        }
     }
     _expected = trace->expectedCount;
-    // A given trace plays from the end of the count-down, as with --trace in the window; the
-    // day's own trace is laid out from the moment the workout screen starts the sensors.
+    // A free training's trace plays from the end of the count-down, as with --trace in the
+    // window; a day's trace is laid out from the moment the workout screen starts the sensors.
     _traceEnd = trace->duration() + (freeTraining ? kCountdownSeconds : 0.0);
     device::MotionSource::useTrace(trace, freeTraining ? device::MotionSource::Start::OnCue
                                                        : device::MotionSource::Start::WithFirstConsumer);
@@ -528,6 +602,62 @@ bool RizareDemo::startTraining() {
         return false;
     }
     return true;
+}
+
+bool RizareDemo::moveToTheTracesDay() {
+    // The next-training panel opens the training plan; a tap on a day makes it the next one.
+    if (!tapIdentifier("home.trainingSettings")) {
+        note("  no training plan to open on the screen");
+        return false;
+    }
+    std::shared_ptr<TrainingSettingsViewController> settings;
+    _driver->waitUntil(
+        [&] {
+            std::shared_ptr<ui::View> shown = findClass("TrainingSettingsViewController");
+            settings =
+                shown ? std::dynamic_pointer_cast<TrainingSettingsViewController>(shown->viewController())
+                      : nullptr;
+            return settings != nullptr;
+        },
+        3);
+    std::shared_ptr<TrainingsPlanTableViewController> plan =
+        settings ? settings->trainingsPlanTableController() : nullptr;
+    std::shared_ptr<ui::TableView> table = plan ? plan->tableView() : nullptr;
+    if (!table) {
+        note("  no training plan came");
+        return false;
+    }
+    _driver->wait(1.0);
+    shot("training-plan");
+    // A section a level, a row a day.
+    int section = -1;
+    for (size_t i = 0; i < plan->trainingsPlans().size(); ++i)
+        if (static_cast<int>(plan->trainingsPlans()[i].level()) == _givenDay->level)
+            section = static_cast<int>(i);
+    const bool found = section >= 0 && _givenDay->day <= table->numberOfRowsInSection(section);
+    std::shared_ptr<ui::TableViewCell> cell;
+    if (found) {
+        const ui::IndexPath row(section, _givenDay->day - 1);
+        table->scrollToRowAtIndexPath(row, ui::TableViewScrollPosition::Middle, false);
+        _driver->wait(0.5);
+        cell = table->cellForRowAtIndexPath(row);
+    }
+    if (!found)
+        note(core::format("  the training plan has no level %d, day %d", _givenDay->level, _givenDay->day));
+    else if (!cell || !_driver->tap(cell))
+        note(core::format("  level %d, day %d could not be tapped on the training plan", _givenDay->level,
+                          _givenDay->day));
+    // The ribbon moves to the day before the choice is stored.
+    _driver->wait(1.0);
+    shot("training-plan-day");
+    // "Done", as its tap sends it.
+    if (auto done = settings->navigationItem()->rightBarButtonItem()) done->sendAction();
+    if (!_driver->waitUntil([this] { return findClass("TrainingSettingsViewController") == nullptr; }, 5)) {
+        note("  the training plan stayed on the screen");
+        return false;
+    }
+    _driver->wait(0.5);
+    return found && cell;
 }
 
 bool RizareDemo::train() {

@@ -30,7 +30,10 @@ public:
     static constexpr double kRepetitionRest = 0.5;
 
     // With a trace, the day is trained on it instead of the synthetic day; its "# expect"
-    // count, when it has one, is checked against the repetitions stored.
+    // count, when it has one, is checked against the repetitions stored. A trace that names a
+    // plan day (as the day's trace the demonstration writes does) is trained as that day: its
+    // level is chosen on a first launch, and another next day is moved to it on the training
+    // plan. Any other trace is trained as a free training.
     RizareDemo(std::string outputFolder, double scale, std::shared_ptr<const device::Trace> trace = nullptr);
     ~RizareDemo();
 
@@ -55,10 +58,21 @@ public:
         int repetitions = 0;
         int pauseSeconds = 0;
     };
+    // A day of the training plan: the level and the day's number in it (both from 1).
+    struct PlanDay {
+        int level = 0;
+        int day = 0;
+        bool operator==(const PlanDay&) const = default;
+    };
     // A trace for one plan day as the workout screen runs it from the moment it starts the
     // sensors: the count-down, each set's repetitions, each pause lying still (the next set
     // starts a moment after the pause ends), and a still end. Expects the sum of the targets.
-    static device::Trace makeDayTrace(const std::vector<PlannedSet>& sets, double countdownSeconds);
+    // With `day`, its comment "# plan level L day D" names the day it was made for.
+    static device::Trace makeDayTrace(const std::vector<PlannedSet>& sets, double countdownSeconds,
+                                      std::optional<PlanDay> day = std::nullopt);
+    // The plan day a trace names in its comments ("plan level L day D"); none when it names
+    // none (such a trace is laid out from the end of the count-down).
+    static std::optional<PlanDay> planDayOf(const device::Trace& trace);
 
 private:
     bool launch();
@@ -68,6 +82,9 @@ private:
     // plan is complete.
     bool chooseNextLevel(int finishedLevel);
     bool startTraining();
+    // Makes the given trace's day the next training on the training plan, as a person taps it
+    // there; true when it is the next day then.
+    bool moveToTheTracesDay();
     bool train();
     bool stopAndSave();
     bool summary();
@@ -106,6 +123,8 @@ private:
     std::vector<std::string> _report;
     std::vector<std::string> _skipped;
     std::shared_ptr<const device::Trace> _givenTrace;
+    // The plan day the given trace was made for.
+    std::optional<PlanDay> _givenDay;
     std::optional<int> _expected;
     // Seconds from the moment the workout screen starts the sensors to the trace's end.
     double _traceEnd = 0;

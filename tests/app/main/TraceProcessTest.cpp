@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -148,6 +149,50 @@ TEST(TraceProcess, TheFileNameIsShownEscaped) {
             EXPECT_NE(o.err.find(line), std::string::npos) << o.err;
         for (const char* raw : {"\x1b", "\x07", "\xc2\x9b", "\xe2\x80\xae", "\xe2\x80\x8f", "\xff"})
             EXPECT_EQ(o.err.find(raw), std::string::npos) << "a control of the name reached the output";
+    }
+}
+
+// The day's trace that a demonstration writes trains again as that day: given back with --trace
+// on a new folder, and on the folder it was trained on, whose plan has moved on to the next day
+// (the demonstration makes the trace's day the next training on the training plan first). Every
+// repetition it expects is counted, and the run reads as the success it is.
+TEST(TraceProcess, TheDemonstrationsDayTraceReplaysAsThatDay) {
+    Scratch scratch;
+    const std::string data = scratch / "data";
+    Outcome first = run(scratch, "first", {"--headless", "--data-dir", data, "--output", scratch / "first"});
+    ASSERT_TRUE(first.exited && first.status == 0) << first.out << first.err;
+    const std::string day = scratch / "first/day.trace";
+    const std::string trace = core::FileSystem::readFile(day).value_or("");
+    EXPECT_NE(trace.find("# plan level 1 day 1\n"), std::string::npos) << trace.substr(0, 400);
+    const size_t at = trace.find("# expect ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string expected = std::to_string(std::atoi(trace.c_str() + at + 9));
+
+    Rizare anew(scratch, "anew", {"--headless", "--trace=" + day, "--output", scratch / "anew"});
+    Rizare again(scratch, "again",
+                 {"--headless", "--trace=" + day, "--data-dir", data, "--output", scratch / "again"});
+    struct Replay {
+        const char* name;
+        Rizare& process;
+        bool planMoved;
+    } replays[] = {{"anew", anew, false}, {"again", again, true}};
+    for (Replay& r : replays) {
+        SCOPED_TRACE(r.name);
+        const Outcome o = r.process.wait();
+        const std::string text = report(scratch / r.name);
+        EXPECT_TRUE(o.exited && o.status == 0) << o.out << o.err << text;
+        EXPECT_NE(text.find("level 1, day 1: "), std::string::npos) << text;
+        EXPECT_EQ(text.find("free training"), std::string::npos) << text;
+        EXPECT_EQ(text.find("the plan's next day is level 1, day 2; the trace is of level 1, day 1") !=
+                      std::string::npos,
+                  r.planMoved)
+            << text;
+        EXPECT_NE(text.find("repetitions counted and stored: " + expected + " (as expected)"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("steps not run: none"), std::string::npos) << text;
+        EXPECT_NE(o.out.find("the demonstration ran through;"), std::string::npos) << o.out;
+        EXPECT_EQ((o.out + o.err).find("did not run through"), std::string::npos) << o.out << o.err;
     }
 }
 

@@ -347,10 +347,16 @@ void ZVMGamificationModule::syncGamificationDataFinishedWithNewBadges(
     }
     _lastTimeGamificationSyncFinished = core::Date::now();
 
-    core::DispatchQueue::main()->async([weak = weak_from_this(), newBadges = std::move(newBadges)] {
+    core::DispatchQueue::main()->async([weak = weak_from_this(),
+                                        weakUser = std::weak_ptr<ZVDatabaseUser>(user),
+                                        newBadges = std::move(newBadges)]() mutable {
         auto self = weak.lock();
         if (!self) return;
         self->_isSyncing.store(false);
+        // The account logged out (or another took its place) while this was on its way: its
+        // badges are announced to nobody.
+        auto owner = weakUser.lock();
+        if (!owner || owner != self->currentUser()) newBadges.reset();
         if (auto delegate = self->_delegate.lock())
             delegate->didReceiveNewBadgesAfterSessionUpload(newBadges);
         core::Value userObject;

@@ -199,21 +199,19 @@ void ZVMeModule::detachFromLoginFlow() {
 }
 
 void ZVMeModule::logoutUser() {
-    std::weak_ptr<ZVMeModule> weakSelf = weak_from_this();
-    auto finish = [weakSelf] {
-        if (auto self = weakSelf.lock()) self->forgetCurrentUser();
-    };
-    // The account user belongs to the main context: an engine that answers on another queue
-    // has the logout finished on the main thread all the same.
-    auto finishOnMain = [finish] {
-        if (core::RunLoop::isMainThread())
-            finish();
-        else
-            core::RunLoop::main().async(finish);
-    };
-    _networkEngine->logoutWithSuccessError(
-        [finishOnMain](std::shared_ptr<ZVNSuccessResponse>) { finishOnMain(); },
-        [finishOnMain](std::shared_ptr<ZVNErrorResponse>) { finishOnMain(); });
+    // The account's requests still on their way end here (their owners hear of a cancellation):
+    // what they would bring back is for nobody now, and the logout goes out at once instead of
+    // waiting behind them on the one-at-a-time queue. Without an account (the engine speaks for
+    // nobody) the requests on their way are the application's own, and go on.
+    if (auto speaksFor = _networkEngine->user(); speaksFor && speaksFor->globalId() != 0)
+        _networkEngine->cancelAllRequests();
+    // Queued while the engine still speaks for the account; its answer, whatever it is, changes
+    // nothing here.
+    _networkEngine->logoutWithSuccessError([](std::shared_ptr<ZVNSuccessResponse>) {},
+                                           [](std::shared_ptr<ZVNErrorResponse>) {});
+    // The account is gone for the application from now on, not once a slow service answers:
+    // nothing of it is shown or synced meanwhile.
+    forgetCurrentUser();
 }
 
 void ZVMeModule::userChangedTo(const std::shared_ptr<ZVDatabaseUser>& user) {
@@ -241,6 +239,9 @@ void ZVMeModule::loginModuleViewControllerLogoutUser(ZVLoginModuleViewController
 
 void ZVMeModule::forgetCurrentUser() {
     removeCurrentUserId();
+    // At once, before the delegates hear of the logout in a later turn: an answer of the
+    // account's that is on its way through the main queue finds its user gone and is dropped.
+    _gamificationModule->setCurrentUser(nullptr);
     // Without its password and token the logged-out account cannot be logged back in silently
     // by a later re-login of the engine, and its secrets are not kept on the device.
     if (_currentUser) {

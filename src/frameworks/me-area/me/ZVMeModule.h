@@ -87,8 +87,8 @@ public:
     // The settings button of both root screens.
     const std::shared_ptr<ui::BarButtonItem>& settingsButton() const { return _settingsButton; }
 
-    // Logs out on the service; whatever the answer, forgets the stored user and its secrets and
-    // tells didLogoutUser.
+    // Cuts the account's requests still on their way, logs out on the service and, without
+    // waiting for its answer, forgets the stored user and its secrets and tells didLogoutUser.
     void logoutUser();
 
     // ---- From the login flow ----

@@ -51,20 +51,6 @@ protected:
             "the new badge's screen"));
         advance(2);
     }
-    // The Me tab, by a click on its item.
-    void openTheMeTab() {
-        auto tabs = delegate->tabBarController();
-        auto bar = tabs->tabBar();
-        const auto& items = bar->items();
-        size_t index = 0;
-        while (index < items.size() && items[index]->title() != "Me")
-            ++index;
-        ASSERT_LT(index, items.size());
-        const ui::Rect frame = bar->convertRectToView(bar->bounds(), nullptr);
-        const double width = frame.width() / static_cast<double>(items.size());
-        clickAt({frame.x() + width * (static_cast<double>(index) + 0.5), frame.midY()});
-        runFor(1);
-    }
     // The photo's sheet: a click on the Me tab's photo.
     void openThePhotoSheet() {
         ASSERT_NO_FATAL_FAILURE(openTheMeTab());

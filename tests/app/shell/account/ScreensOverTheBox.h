@@ -16,6 +16,8 @@
 #include "ui/BarButtonItem.h"
 #include "ui/NavigationItem.h"
 #include "ui/Screen.h"
+#include "ui/TabBar.h"
+#include "ui/TabBarController.h"
 #include "ui/internal/BarSupport.h"
 
 #include "support/WindowClicks.h"
@@ -129,6 +131,20 @@ protected:
         ASSERT_FALSE(tabs->presentedViewController());
     }
 
+    // The Me tab, by a click on its item (the clock moves on after it as after a click).
+    void openTheMeTab(bool moveOn = true) {
+        auto tabs = delegate->tabBarController();
+        auto bar = tabs->tabBar();
+        const auto& items = bar->items();
+        size_t index = 0;
+        while (index < items.size() && items[index]->title() != "Me")
+            ++index;
+        ASSERT_LT(index, items.size());
+        const ui::Rect frame = bar->convertRectToView(bar->bounds(), nullptr);
+        const double width = frame.width() / static_cast<double>(items.size());
+        clickAt({frame.x() + width * (static_cast<double>(index) + 0.5), frame.midY()}, moveOn);
+        if (moveOn) runFor(1);
+    }
     // Settings from the Workout home's bar, and its row "Invite friends via Facebook", scrolled
     // to with the wheel.
     void inviteFromSettings() {

@@ -11,6 +11,7 @@
 #include "frameworks/me-area/libs/network/ZVNetworkUser.h"
 
 #include "common/ZVURLImageLoader.h"
+#include "core/DispatchQueue.h"
 #include "core/Locale.h"
 #include "core/UserDefaults.h"
 #include "device/Application.h"
@@ -345,6 +346,26 @@ TEST_F(GamificationModuleTest, anUploadAnswerStoresItsTimeWithTheLocale) {
     // In another language the stored time is not sent: every item is needed in it.
     core::Locale::setPreferredLanguages(std::vector<std::string>{"de"});
     EXPECT_FALSE(ZVMGamificationModule::lastGamificationDataUpdatedAtToSend(*user));
+}
+
+// A logout that comes between the handling of an answer and the announcement of its badges (the
+// module is told in a later turn of the main loop): the badges go to nobody.
+TEST_F(GamificationModuleTest, badgesWhoseUserLoggedOutOnTheirWayAreAnnouncedToNobody) {
+    core::Dictionary part{
+        {"now", 1355000300000LL},
+        {"badges",
+         core::Array{core::Value(core::Dictionary{{"resourceType", "badge"},
+                                                  {"resourceId", 7},
+                                                  {"content", core::Dictionary{{"categoryName", "situps"}}},
+                                                  {"state", core::Dictionary{{"fulfilled", true}}}})}}};
+    ASSERT_TRUE(module->parseAndHandleGamificationDataResponse(
+        std::make_shared<ZVNSuccessResponse>(200, core::Dictionary{{"gamification", part}})));
+    core::DispatchQueue::main()->async([this] { module->setCurrentUser(nullptr); });
+    waitFor([&] { return !module->isSyncing(); });
+    ASSERT_EQ(delegate->calls.size(), 1u);
+    EXPECT_FALSE(delegate->calls[0]);
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), kNotifyGamificationSyncForCurrentUserFinished), 1);
+    EXPECT_TRUE(finishedUserObject.isNull());
 }
 
 TEST_F(GamificationModuleTest, requestsWithinOneTurnOfTheLoopMakeOneSync) {

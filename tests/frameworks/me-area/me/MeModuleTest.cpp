@@ -454,7 +454,9 @@ TEST_P(MeModuleLogoutTest, forgetsTheStoredUserAndItsSecretsWhateverTheAnswer) {
     auto account = module->currentUser();
 
     module->logoutUser();
-    ASSERT_TRUE(loop().runUntil([&] { return !log->empty(); }, 10.0));
+    // The account is forgotten at once; the service hears of it meanwhile.
+    ASSERT_TRUE(
+        loop().runUntil([&] { return !log->empty() && !fake.requestsTo("/auth/logout").empty(); }, 10.0));
     loop().runPending();
     EXPECT_EQ(*log, (std::vector<std::string>{"shell logout 4242", "gamification changed 0",
                                               "screen logout 4242"}));
