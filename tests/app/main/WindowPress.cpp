@@ -38,8 +38,31 @@ constexpr double kStill = 0.5;
 // burst of touches (0.55 s), and beyond the frame that a press's first change waits for.
 constexpr double kPressAgainAfter = 2.0;
 
+// At most this share of the time a press waits may the program's main thread have been running
+// for the press to count as gone nowhere: a thread that builds the screen a press asked for runs
+// for most of the time it is given, even on a loaded machine, where drawing it may take longer than
+// the wait; one that waits for events wakes a hundred times a second for a moment.
+constexpr double kIdleShare = 0.05;
+
 double secondsSince(Clock::time_point then) {
     return std::chrono::duration<double>(Clock::now() - then).count();
+}
+
+// The seconds of processor time the main thread of the process `pid` has used; 0 when unknown.
+double mainThreadSeconds(long pid) {
+    if (pid <= 0) return 0;
+    const std::string stat =
+        core::FileSystem::readFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat")
+            .value_or("");
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos) return 0;
+    // After the name: state (3), ..., utime (14), stime (15).
+    std::istringstream fields(stat.substr(name + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) ticks += std::atof(field.c_str());
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 // Runs the program with the arguments (DISPLAY set to `display` when given), its output
@@ -207,11 +230,13 @@ std::string whyTheWindowWaits(const WindowToPress& window, const std::string& wh
         id = found(window, x);
         return id != 0 ? x.picture(id) : XDisplayClient::Picture{};
     };
+    long pid = window.pid;
     int presses = 0;
     std::string said;
     // The picture the window stood still with at the last press, and since when it has shown it.
     XDisplayClient::Picture pressedOn;
     auto unchangedSince = Clock::now();
+    double usedSince = 0;
     bool changed = false;
     XDisplayClient::Picture last = look();
     auto lastSince = Clock::now();
@@ -225,6 +250,15 @@ std::string whyTheWindowWaits(const WindowToPress& window, const std::string& wh
             lastSince = Clock::now();
         }
         if (presses > 0 && !changed && last != pressedOn) changed = true;
+        // Still unchanged, but the program at work on something (what the press asked for, drawn
+        // later): the wait for a press again begins anew.
+        if (presses > 0 && !changed) {
+            const double used = mainThreadSeconds(pid);
+            if (used - usedSince > kIdleShare * secondsSince(unchangedSince)) {
+                unchangedSince = Clock::now();
+                usedSince = used;
+            }
+        }
         const bool standsStill = !last.pixels.empty() && secondsSince(lastSince) >= kStill;
         const bool pressNow =
             presses == 0 ? standsStill : !changed && secondsSince(unchangedSince) >= kPressAgainAfter;
@@ -239,6 +273,8 @@ std::string whyTheWindowWaits(const WindowToPress& window, const std::string& wh
         ++presses;
         pressedOn = last;
         unchangedSince = Clock::now();
+        if (pid <= 0) pid = x.processOf(id);
+        usedSince = mainThreadSeconds(pid);
     }
     std::ostringstream why;
     why << "waited " << press.bound << " s of real time for what pressing " << press.what << " is for; ";
@@ -248,7 +284,8 @@ std::string whyTheWindowWaits(const WindowToPress& window, const std::string& wh
     else
         why << "pressed " << presses << " time(s), the window "
             << (changed ? "changed since the first press (not pressed again)"
-                        : "standing still since, as it was at the press");
+                        : "standing still since, as it was at the press (pressed again only after 2 s with "
+                          "rizare's main thread idle)");
     return ::testing::AssertionFailure()
            << why.str() << whyTheWindowWaits(window, "what pressing " + press.what + " is for");
 }

@@ -3,9 +3,12 @@
 // it stands still, presses once, and watches for what the press is for; only where nothing at
 // all has changed for a while (the press went nowhere: it came while something was still coming
 // or going, or the frame on the screen still showed it so) does the person press again, and never
-// once anything has changed (the press took, and what it does takes its time). A click a moment
-// after another at the same place would be one burst with it, which the window takes as one
-// touch: the press is made again only after a wait far longer than a burst.
+// once anything has changed (the press took, and what it does takes its time). A while is 2
+// seconds in which the program's main thread stayed idle: on a loaded machine a press that took may
+// show nothing for longer while the screen it asked for is built, and a second press would land
+// on that screen. A click a moment after another at the same place would be one burst with it,
+// which the window takes as one touch: the press is made again only after a wait far longer than
+// a burst.
 //
 // A press or wait that gives up says why: the path of a picture of the window at that moment
 // (PNG) and what the threads of the program that shows it were doing.
