@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <regex>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,7 +153,8 @@ TEST(ApplicationProcess, AConfigurationThatCannotBeUsedIsToldWhereAndWhy) {
     const std::string typed = scratch / "typed.json";
     ASSERT_TRUE(core::FileSystem::writeAtomically(
         typed, R"({"webservice": {"baseURL": 42, "appSecret": "s"}, "facebook": {"appId": ["x"]}})"));
-    Outcome wrongType = run(scratch, "typed", {"--headless", "--output", scratch / "typed-out"}, typed);
+    Outcome wrongType =
+        run(scratch, "typed", {"--headless", "--output", scratch / "typed-out"}, typed);
     EXPECT_TRUE(wrongType.exited && wrongType.status == 0) << wrongType.out << wrongType.err;
     const std::string all = wrongType.out + wrongType.err;
     EXPECT_NE(all.find("\"webservice.baseURL\" in " + typed + " is a number, expected a text"),
@@ -168,7 +169,8 @@ TEST(ApplicationProcess, AConfigurationThatCannotBeUsedIsToldWhereAndWhy) {
     ASSERT_TRUE(core::FileSystem::writeAtomically(
         broken,
         "{\n  \"webservice\": {\n    \"appSecret\": \"hush-hush\"\n    \"baseURL\": \"x\"\n  }\n}\n"));
-    Outcome notJson = run(scratch, "broken", {"--headless", "--output", scratch / "broken-out"}, broken);
+    Outcome notJson = run(scratch, "broken", {"--headless", "--output", scratch / "broken-out"},
+                          broken);
     EXPECT_TRUE(notJson.exited && notJson.status == 0) << notJson.out << notJson.err;
     const std::string told = notJson.out + notJson.err;
     EXPECT_NE(told.find("ignoring " + broken + ": it is not valid JSON (line 4, column 5: "),
