@@ -9,6 +9,7 @@
 #include "RizareProcess.h"
 #include "StoppingDisplay.h"
 #include "VirtualDisplay.h"
+#include "WindowPress.h"
 #include "WindowWorkout.h"
 #include "XDisplayClient.h"
 
@@ -91,7 +92,7 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayOrStopsAnsweringUnderAWorkoutKeepsI
     std::vector<std::thread> pressing;
     for (auto& run : runs)
         pressing.emplace_back([&scratch, &run = *run] {
-            run.trained = trainInTheWindow(scratch, run.display, scratch / (run.c.name + ".err"),
+            run.trained = trainInTheWindow(run.display, scratch / (run.c.name + ".err"),
                                            [&] { return run.rizare->ended(); });
             if (!run.trained) return;
             run.c.happens(run.server, run.forwarding.get(), *run.rizare);
@@ -134,39 +135,28 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayOrStopsAnsweringUnderAWorkoutKeepsI
     }
 }
 
-// Logs in through the login flow of a run on `display` (at scale 1) as a person does, looking at
-// the window before each step: "I have an Account" on the start screen; once the form has slid in
-// and stands, a click into each field and its text typed there; and the form's Login pressed.
-// Done once "Logging in..." shows over the form's fields (the login's request may wait behind
-// others for the service, which answers none).
-::testing::AssertionResult logInThroughTheWindow(const Scratch& scratch, const std::string& display,
+// Logs in through the login flow of a run on `display` (at scale 1) as a person does
+// (pressAsAPerson), looking at the window before each step: "I have an Account" on the start
+// screen; once the form has slid in and stands, a click into each field and its text typed there
+// once its cursor shows; and the form's Login pressed. Done once "Logging in..." shows over the
+// form's fields (the login's request may wait behind others for the service, which answers none).
+::testing::AssertionResult logInThroughTheWindow(const std::string& display,
                                                  const std::function<bool()>& ended) {
     using Area = XDisplayClient::Area;
     XDisplayClient x(display);
     if (!x.connected()) return ::testing::AssertionFailure() << "no X client on " << display;
+    const WindowToPress window{display};
     XDisplayClient::WindowId rizare = 0;
     const auto pixels = [&](uint32_t colour, std::optional<Area> area = std::nullopt) -> size_t {
         rizare = x.windowTitled("Rizare");
         if (rizare == 0) return 0;
         return area ? x.pixelsOfColour(rizare, colour, *area) : x.pixelsOfColour(rizare, colour);
     };
-    const auto act = [&](std::vector<std::string> command) {
-        command.insert(command.begin(), {"xdotool", "mousemove", "--window", std::to_string(rizare)});
-        std::string said;
-        return runTool(scratch, command, {{"DISPLAY", display}}, &said) == 0;
-    };
-    // Pressed again while the start screen stays: a press that does not take leaves it.
-    auto pressed = std::chrono::steady_clock::time_point();
-    const auto pressAgainAfter = [&](std::chrono::seconds wait, const std::vector<std::string>& press) {
-        if (std::chrono::steady_clock::now() - pressed < wait) return;
-        act(press);
-        pressed = std::chrono::steady_clock::now();
-    };
     const auto onStartScreen = [&] { return pixels(kLoginButtonsColour) > 25000; };
     if (auto on =
             testsupport::waitWithoutTurning([&] { return onStartScreen() || ended(); }, "the login flow");
         !on || ended())
-        return on;
+        return on << whyTheWindowWaits(window, "the login flow");
     // The form takes no click while it slides in, nor while the frame the window shows has it
     // sliding. It stands once the status bar shows over it: the start screen hides the bar, which
     // comes back as the slide ends, in the frame that shows the form in its place.
@@ -175,53 +165,43 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayOrStopsAnsweringUnderAWorkoutKeepsI
         return pixels(kLoginButtonsColour) == 0 && pixels(0xffffff) > 15000 &&
                pixels(0xffffff, statusBar) > 0;
     };
-    if (auto on = testsupport::waitWithoutTurning(
-            [&] {
-                if (formStands() || ended()) return true;
-                if (onStartScreen()) pressAgainAfter(std::chrono::seconds(3), {"160", "354", "click", "1"});
-                return false;
-            },
-            "the login form, standing with the status bar over it");
-        !on || ended())
-        return on;
+    if (auto took = pressAsAPerson(
+            window, {"I have an Account", at(160, 354), [&] { return formStands() || ended(); }});
+        !took || ended())
+        return took;
     // A field takes the typing once its cursor shows in it, and what is typed there moves the
-    // cursor past the text. The click is made again while no cursor shows: one that comes the
-    // moment the standing form's frame is put up may still go by the frame before it, which shows
-    // the form sliding (a person cannot click that fast; this test can).
+    // cursor past the text.
     constexpr uint32_t kCursorColour = 0x007aff;
     const auto typeInto = [&](const Area field, const std::string& name,
                               const std::string& text) -> ::testing::AssertionResult {
-        const std::string cx = std::to_string(field.x + field.width / 2);
-        const std::string cy = std::to_string(field.y + field.height / 2);
-        pressed = std::chrono::steady_clock::time_point();
-        if (auto on = testsupport::waitWithoutTurning(
-                [&] {
-                    if (pixels(kCursorColour, field) > 0 || ended()) return true;
-                    pressAgainAfter(std::chrono::seconds(2), {cx, cy, "click", "1"});
-                    return false;
-                },
-                "the cursor in the " + name + " field");
-            !on || ended())
-            return on;
+        const int cx = field.x + field.width / 2, cy = field.y + field.height / 2;
+        if (auto took = pressAsAPerson(window, {"the " + name + " field", at(cx, cy),
+                                                [&] { return pixels(kCursorColour, field) > 0 || ended(); }});
+            !took || ended())
+            return took;
         const std::optional<XDisplayClient::Point> before = x.centreOfColour(rizare, kCursorColour);
         if (!before) return ::testing::AssertionFailure() << "the cursor left the " << name << " field";
-        if (!act({cx, cy, "type", text})) return ::testing::AssertionFailure() << "xdotool";
+        std::string said;
+        if (xdotool(display, {"type", text}, &said) != 0)
+            return ::testing::AssertionFailure() << "xdotool: " << said;
         // Both texts are wider than 40 pixels.
-        return testsupport::waitWithoutTurning(
-            [&] {
-                const std::optional<XDisplayClient::Point> now = x.centreOfColour(rizare, kCursorColour);
-                return (now && now->x > before->x + 40 && now->y == before->y) || ended();
-            },
-            "the text typed into the " + name + " field");
+        if (auto typed = testsupport::waitWithoutTurning(
+                [&] {
+                    const std::optional<XDisplayClient::Point> now = x.centreOfColour(rizare, kCursorColour);
+                    return (now && now->x > before->x + 40 && now->y == before->y) || ended();
+                },
+                "the text typed into the " + name + " field");
+            !typed)
+            return typed << whyTheWindowWaits(window, "the text typed into the " + name + " field");
+        return ::testing::AssertionSuccess();
     };
     if (auto typed = typeInto({20, 162, 280, 34}, "address", "anna@example.com"); !typed || ended())
         return typed;
     if (auto typed = typeInto({20, 228, 280, 34}, "password", "correct horse"); !typed || ended())
         return typed;
     const size_t fields = pixels(0xffffff);
-    if (!act({"246", "458", "click", "1"})) return ::testing::AssertionFailure() << "xdotool";
-    return testsupport::waitWithoutTurning([&] { return pixels(0xffffff) + 3000 < fields || ended(); },
-                                           "\"Logging in...\" over the fields");
+    return pressAsAPerson(
+        window, {"Login", at(246, 458), [&] { return pixels(0xffffff) + 3000 < fields || ended(); }});
 }
 
 // The display goes away while requests wait for a web service that takes them and never answers
@@ -270,11 +250,10 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayWhileRequestsWaitEndsTheRunInOrder)
         pressing.emplace_back([&, &run = *runs[i], i] {
             const auto ended = [&] { return run.rizare->ended(); };
             if (moment(i) == LoggingIn)
-                run.trained = logInThroughTheWindow(scratch, run.display, ended);
+                run.trained = logInThroughTheWindow(run.display, ended);
             else
-                run.trained =
-                    trainInTheWindow(scratch, run.display, scratch / ("run" + std::to_string(i) + ".err"),
-                                     ended, moment(i) == CountDown ? 0 : 3);
+                run.trained = trainInTheWindow(run.display, scratch / ("run" + std::to_string(i) + ".err"),
+                                               ended, moment(i) == CountDown ? 0 : 3);
             if (run.trained) run.c.happens(run.server, run.forwarding.get(), *run.rizare);
         });
     for (std::thread& t : pressing)

@@ -4,10 +4,12 @@
 // its start-up screen ends). Whichever comes first, the refusal or the tabs, the window ends in
 // the login flow with the rejected-login alert, and after OK the login flow stays; a press right
 // after OK, while the alert still fades out on the screen, reaches nothing beneath it. The window
-// is read by its colours, and OK pressed as a person presses it (xdotool).
+// is read by its colours, and OK pressed as a person presses it (pressAsAPerson); the press right
+// after OK is made as fast as a person's fingers make it, deliberately (xdotool in one go).
 #include "EarlierLogin.h"
 #include "RizareProcess.h"
 #include "VirtualDisplay.h"
+#include "WindowPress.h"
 #include "XDisplayClient.h"
 
 #include "support/Wait.h"
@@ -64,7 +66,7 @@ bool loginFlowAlone(XDisplayClient& x) {
 
 // xdotool's commands on the display, in one go (so that they follow each other as closely as a
 // person's fingers make them).
-int xdotool(const std::string& display, const std::string& commands) {
+int xdotoolInOneGo(const std::string& display, const std::string& commands) {
     return std::system(("DISPLAY=" + display + " xdotool " + commands + " >/dev/null 2>&1").c_str());
 }
 std::string moveTo(XDisplayClient::WindowId window, XDisplayClient::Point at) {
@@ -79,13 +81,6 @@ bool alertStillDrawn(XDisplayClient& x) {
     const XDisplayClient::WindowId window = shownWindow(x);
     return window != 0 && x.pixelsOfColour(window, kLoginButtons) < 1000 &&
            x.pixelsOfColour(window, 0xffffff) < 1000;
-}
-
-int press(const std::string& display, XDisplayClient::WindowId window, XDisplayClient::Point at) {
-    const std::string command = "DISPLAY=" + display + " xdotool mousemove --window " +
-                                std::to_string(window) + " " + std::to_string(at.x) + " " +
-                                std::to_string(at.y) + " mousedown 1 sleep 0.1 mouseup 1 >/dev/null 2>&1";
-    return std::system(command.c_str());
 }
 
 // Anna, logged in at an earlier run, launches the window on the display: the service lets the
@@ -158,16 +153,17 @@ TEST(RefusedLoginProcess, TheLaunchEndsInTheLoginFlowWithItsAlertWhateverComesFi
         ASSERT_TRUE(
             testsupport::waitUntil([&] { return alertOverTheLoginFlow(x); }, "the alert over the login flow"))
             << messages();
-        // OK, pressed again while the alert is still there (a press while it still moved).
-        ASSERT_TRUE(testsupport::waitUntil(
-            [&] {
-                const XDisplayClient::WindowId rizare = shownWindow(x);
-                if (rizare != 0 && x.pixelsOfColour(rizare, kAlertBox) < 1000) return true;
-                if (auto ok = x.centreOfColour(rizare, kAlertButtonText)) press(display.name(), rizare, *ok);
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                return false;
-            },
-            "the alert closed by its OK"))
+        // OK, pressed as a person does.
+        ASSERT_TRUE(pressAsAPerson({display.name(), shownWindow},
+                                   {"OK",
+                                    [](XDisplayClient& x, XDisplayClient::WindowId rizare) {
+                                        return x.centreOfColour(rizare, kAlertButtonText);
+                                    },
+                                    [&] {
+                                        const XDisplayClient::WindowId rizare = shownWindow(x);
+                                        return rizare != 0 && x.pixelsOfColour(rizare, kAlertBox) < 1000;
+                                    },
+                                    120, true}))
             << messages();
         ASSERT_TRUE(testsupport::waitUntil([&] { return loginFlowAlone(x); }, "the login flow alone"))
             << messages();
@@ -229,12 +225,12 @@ TEST(RefusedLoginProcess, APressRightAfterOKIsTheFadingAlertsNotTheButtonsBeneat
                 spot.facebook ? XDisplayClient::Point{ok->x, static_cast<int>(std::lround(210 * scale))}
                               : *ok;
 
-            ASSERT_EQ(xdotool(display.name(), moveTo(rizare, *ok) +
-                                                  " mousedown 1 sleep 0.1 mouseup 1 sleep 0.05 " +
-                                                  moveTo(rizare, at) + " mousedown 1"),
+            ASSERT_EQ(xdotoolInOneGo(display.name(), moveTo(rizare, *ok) +
+                                                         " mousedown 1 sleep 0.1 mouseup 1 sleep 0.05 " +
+                                                         moveTo(rizare, at) + " mousedown 1"),
                       0);
             pressedWhileDrawn = alertStillDrawn(x);
-            ASSERT_EQ(xdotool(display.name(), "mouseup 1"), 0);
+            ASSERT_EQ(xdotoolInOneGo(display.name(), "mouseup 1"), 0);
             if (pressedWhileDrawn) {
                 ++judged;
                 ASSERT_TRUE(testsupport::waitUntil([&] { return loginFlowAlone(x); }, "the login flow alone"))

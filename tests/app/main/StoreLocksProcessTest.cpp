@@ -11,6 +11,7 @@
 #include "RizareProcess.h"
 #include "StoredWorkouts.h"
 #include "VirtualDisplay.h"
+#include "WindowPress.h"
 #include "XDisplayClient.h"
 
 #include "support/AnotherProgram.h"
@@ -515,13 +516,14 @@ TEST(StoreLocksProcess, StoresHeldInAnyWayAreWaitedForOnceAndEveryOneStillHeldIs
     }
     // At 2 s the holders that let go do; from 3 s, once the run has it open, a program tries to
     // write the account's store, free when the run started. The window is looked at every tenth of a
-    // second until its alert shows, and then its "Quit" is clicked.
+    // second until its alert shows, and then its "Quit" is pressed as a person presses it.
     int takenDuringTheWait = -1;
     double triedAt = 0;
     std::optional<XDisplayClient> x;
     if (withWindow) x.emplace(display->name());
     double lookedAt = 0, alertAfter = -1, waitShownAfter = -1;
-    std::string clicked;
+    std::thread quitting;
+    ::testing::AssertionResult quit = ::testing::AssertionSuccess();
     std::vector<HeldLines> lines(kRuns);
     const std::vector<double> took = secondsUntilEachEnds(running, began, [&](double now) {
         for (int i = 0; i < kRuns; ++i)
@@ -544,14 +546,16 @@ TEST(StoreLocksProcess, StoresHeldInAnyWayAreWaitedForOnceAndEveryOneStillHeldIs
         if (waitShownAfter < 0 && showsTheWait(*x, rizare)) waitShownAfter = now;
         if (x->pixelsOfColour(rizare, kAlertBox) < 20000) return;
         alertAfter = now;
-        const std::optional<XDisplayClient::Point> quit = x->centreOfColour(rizare, kAlertButtonText);
-        if (!quit) return;
-        const int status = runTool(scratch,
-                                   {"xdotool", "mousemove", "--window", std::to_string(rizare),
-                                    std::to_string(quit->x), std::to_string(quit->y), "click", "1"},
-                                   {{"DISPLAY", display->name()}}, &clicked);
-        if (status != 0) clicked = "xdotool: " + clicked;
+        // Pressed on a thread of its own: the runs' ends are timed here meanwhile.
+        quitting = std::thread([&quit, shown = display->name(), pid = running[InTheWindow]->pid()] {
+            quit = pressAsAPerson({shown}, {"Quit",
+                                            [](XDisplayClient& x, XDisplayClient::WindowId rizare) {
+                                                return x.centreOfColour(rizare, kAlertButtonText);
+                                            },
+                                            [pid] { return processState(pid) == 0; }});
+        });
     });
+    if (quitting.joinable()) quitting.join();
     EXPECT_EQ(takenDuringTheWait, SQLITE_BUSY) << "the store was not the run's during the wait";
     if (withWindow) {
         // The wait told in the window from its beginning, not a black window until the alert.
@@ -562,7 +566,7 @@ TEST(StoreLocksProcess, StoresHeldInAnyWayAreWaitedForOnceAndEveryOneStillHeldIs
         EXPECT_GE(alertAfter, 5.0);
         EXPECT_GE(lines[InTheWindow].firstHeld, 0);
         EXPECT_LT(alertAfter - lines[InTheWindow].firstHeld, kNotOneWaitAStore);
-        EXPECT_EQ(clicked.find("xdotool: "), std::string::npos) << clicked;
+        EXPECT_TRUE(quit);
     }
 
     const std::string us = programOf(::getpid()) + ", process " + std::to_string(::getpid());

@@ -5,11 +5,12 @@
 // with one running that takes no URLs, `rizare URL` says why and ends, and no second window
 // stays behind. An install-attribution deep link shows what the window handled: it reaches a
 // loopback collector of the test. The fitness diary's partner screen is found by its button's
-// colour and pressed as a person presses it (xdotool); the loopback fake of the web service hears
+// colour and pressed as a person presses it (pressAsAPerson); the loopback fake of the web service hears
 // what the press asked for.
 #include "EarlierLogin.h"
 #include "RizareProcess.h"
 #include "VirtualDisplay.h"
+#include "WindowPress.h"
 #include "XDisplayClient.h"
 
 #include "fakes/webservice/FakeWebService.h"
@@ -186,27 +187,15 @@ TEST(URLProcess, AURLThatOpensTheWindowIsHandledOverItsFirstScreenWithTheRestore
         "the partner screen"))
         << core::FileSystem::readFile(scratch / "window.err").value_or("");
 
-    // It tells her link: its button unlinks the diary at the web service. A press that came
-    // while the screen still moved is made again where the button is then.
+    // It tells her link: its button unlinks the diary at the web service, pressed as a person
+    // presses it, where the button stands.
     auto unlinks = [&] { return service.requestsTo("/ext/mfp/disconnect").size(); };
-    for (;;) {
-        const XDisplayClient::Point pressed = *button;
-        std::string said;
-        ASSERT_EQ(runTool(scratch,
-                          {"xdotool", "mousemove", "--window", std::to_string(rizare),
-                           std::to_string(pressed.x), std::to_string(pressed.y), "click", "1"},
-                          {{"DISPLAY", display.name()}}, &said),
-                  0)
-            << said;
-        ASSERT_TRUE(testsupport::waitUntil(
-            [&] {
-                button = x.centreOfColour(rizare, kPartnerGreen);
-                return unlinks() > 0 || !button || button->x != pressed.x || button->y != pressed.y;
-            },
-            "the unlink of her diary"))
-            << core::FileSystem::readFile(scratch / "window.err").value_or("");
-        if (unlinks() > 0 || !button) break;
-    }
+    EXPECT_TRUE(pressAsAPerson({display.name()}, {"the partner screen's button",
+                                                  [](XDisplayClient& x, XDisplayClient::WindowId shown) {
+                                                      return x.centreOfColour(shown, kPartnerGreen);
+                                                  },
+                                                  [&] { return unlinks() > 0; }, 120, true}))
+        << core::FileSystem::readFile(scratch / "window.err").value_or("");
     EXPECT_EQ(unlinks(), 1u);
     EXPECT_GT(x.pixelsOfColour(rizare, kPartnerGreen), 2000u);
 

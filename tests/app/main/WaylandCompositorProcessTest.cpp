@@ -5,6 +5,7 @@
 // an X display that goes away does.
 #include "RizareProcess.h"
 #include "VirtualDisplay.h"
+#include "WindowPress.h"
 #include "WindowWorkout.h"
 #include "XDisplayClient.h"
 
@@ -150,16 +151,21 @@ constexpr XDisplayClient::Point kLoginYellowCentre{159, 208};
 
 // Trains as trainInTheWindow() does, in a window on the compositor whose output is the only window
 // of the X server `display`: "Remind Me Later", START TRAINING, and `repetitions` counted. The
-// compositor places the window where it likes: it is found by the login flow.
-::testing::AssertionResult trainOnTheCompositor(const Scratch& scratch, const std::string& display,
+// compositor places the window where it likes: it is found by the login flow. `rizare`: the
+// process of the run, whose threads a failure tells.
+::testing::AssertionResult trainOnTheCompositor(const std::string& display, long rizare,
                                                 const std::string& log, const std::function<bool()>& ended,
                                                 size_t repetitions = 3) {
     XDisplayClient x(display);
     if (!x.connected()) return ::testing::AssertionFailure() << "no X client on " << display;
+    const auto top = [](XDisplayClient& x) -> XDisplayClient::WindowId {
+        const std::vector<XDisplayClient::WindowId> shown = x.shownFromBottomToTop();
+        return shown.empty() ? 0 : shown.back();
+    };
+    const WindowToPress window{display, top, rizare};
     XDisplayClient::WindowId compositor = 0;
     const auto colour = [&](uint32_t rgb) {
-        const std::vector<XDisplayClient::WindowId> shown = x.shownFromBottomToTop();
-        compositor = shown.empty() ? 0 : shown.back();
+        compositor = top(x);
         return compositor != 0 ? x.pixelsOfColour(compositor, rgb) : 0;
     };
     const auto loginFlow = [&] {
@@ -169,34 +175,29 @@ constexpr XDisplayClient::Point kLoginYellowCentre{159, 208};
         return colour(kWorkoutHomeColour) > 21000 && colour(kLoginButtonsColour) > 19000;
     };
     XDisplayClient::Point origin;
-    const auto press = [&](int px, int py) {
-        std::string said;
-        const int status =
-            runTool(scratch,
-                    {"xdotool", "mousemove", "--window", std::to_string(compositor),
-                     std::to_string(origin.x + px), std::to_string(origin.y + py), "click", "1"},
-                    {{"DISPLAY", display}}, &said);
-        return status == 0 ? ::testing::AssertionSuccess()
-                           : ::testing::AssertionFailure() << "xdotool: " << said;
-    };
-    const auto said = [&] { return core::FileSystem::readFile(log).value_or(""); };
+    const auto inTheWindow = [&](int px, int py) { return at(origin.x + px, origin.y + py); };
+    const auto said = [&] { return "\nrizare's messages:\n" + core::FileSystem::readFile(log).value_or(""); };
     if (auto on = testsupport::waitWithoutTurning([&] { return loginFlow() || ended(); }, "the login flow");
         !on)
-        return on << said();
+        return on << whyTheWindowWaits(window, "the login flow") << said();
     if (ended()) return ::testing::AssertionFailure() << "the run ended: " << said();
     const std::optional<XDisplayClient::Point> yellow = x.centreOfColour(compositor, kLoginButtonsColour);
     if (!yellow) return ::testing::AssertionFailure() << "the login flow went";
     origin = {yellow->x - kLoginYellowCentre.x, yellow->y - kLoginYellowCentre.y};
-    if (auto pressed = press(160, 422); !pressed) return pressed; // Remind Me Later
-    if (auto on = testsupport::waitWithoutTurning([&] { return workoutTab() || ended(); }, "the Workout tab");
-        !on)
-        return on << said();
+    if (auto took = pressAsAPerson(
+            window, {"Remind Me Later", inTheWindow(160, 422), [&] { return workoutTab() || ended(); }});
+        !took)
+        return took << said();
     if (ended()) return ::testing::AssertionFailure() << "the run ended: " << said();
-    if (auto pressed = press(82, 385); !pressed) return pressed; // START TRAINING
+    // START TRAINING shows the workout, its count-down first.
+    if (auto took = pressAsAPerson(window, {"START TRAINING", inTheWindow(82, 385),
+                                            [&] { return colour(kWorkoutColour) > 60000 || ended(); }});
+        !took)
+        return took << said();
     if (auto counted = testsupport::waitWithoutTurning(
             [&] { return repetitionsCounted(log) >= repetitions || ended(); }, "the repetitions");
         !counted)
-        return counted << said();
+        return counted << whyTheWindowWaits(window, "the repetitions") << said();
     if (ended()) return ::testing::AssertionFailure() << "the run ended: " << said();
     return ::testing::AssertionSuccess();
 }
@@ -245,7 +246,7 @@ TEST(WaylandCompositorProcess, ACompositorThatGoesAwayUnderAWorkoutKeepsIt) {
     std::vector<std::thread> pressing;
     for (auto& run : runs)
         pressing.emplace_back([&scratch, &run = *run] {
-            run.trained = trainOnTheCompositor(scratch, run.x.name(), scratch / (run.name + ".err"),
+            run.trained = trainOnTheCompositor(run.x.name(), run.rizare->pid(), scratch / (run.name + ".err"),
                                                [&] { return run.rizare->ended(); });
             if (run.trained) run.weston->signal(run.signal);
         });

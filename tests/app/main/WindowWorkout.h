@@ -3,12 +3,13 @@
 // on a data folder where the demonstration trained the first day (a level chosen, the tutorial
 // seen), the person puts off the login and starts the next day's workout from the Workout tab,
 // a sit-up trace feeding the motion sensors. The window is read by its colours and pressed as
-// a person presses it (xdotool); the repetitions counted are read from the log, where each
+// a person presses it (pressAsAPerson); the repetitions counted are read from the log, where each
 // sounds a beep logged as the clip played.
 #include "RizareProcess.h"
 #include "StoppingDisplay.h"
 #include "StoredWorkouts.h"
 #include "VirtualDisplay.h"
+#include "WindowPress.h"
 #include "XDisplayClient.h"
 
 #include "core/FileSystem.h"
@@ -84,6 +85,8 @@ struct WindowRun {
 // background.
 inline constexpr uint32_t kLoginButtonsColour = 0xffd400;
 inline constexpr uint32_t kWorkoutHomeColour = 0xd5d8dc;
+// The yellow of the workout's screen, from its count-down on.
+inline constexpr uint32_t kWorkoutColour = 0xffcc00;
 
 // How many repetitions the run whose standard error is `log` has counted.
 inline size_t repetitionsCounted(const std::string& log) {
@@ -96,16 +99,18 @@ inline size_t repetitionsCounted(const std::string& log) {
 }
 
 // Presses through the window of a run on `display` (at scale 1) that trains in a folder of
-// TrainedFolder: "Remind Me Later" once the login flow shows (a folder where an account is
-// logged in has none), START TRAINING once the Workout tab does, and waits until `repetitions`
-// are counted (none: it returns as the count-down begins). `log`: the run's standard error; `ended`:
-// whether the run has ended meanwhile. It leaves the test's run loop alone: runs side by side
-// are each pressed through on a thread of their own.
-inline ::testing::AssertionResult trainInTheWindow(const Scratch& scratch, const std::string& display,
-                                                   const std::string& log, const std::function<bool()>& ended,
+// TrainedFolder, as a person does (pressAsAPerson): "Remind Me Later" once the login flow shows
+// (a folder where an account is logged in has none), START TRAINING once the Workout tab does,
+// and waits until `repetitions` are counted (none: it returns once the count-down, or the choice
+// of a level, shows). `log`: the run's standard error; `ended`: whether the run has ended
+// meanwhile. It leaves the test's run loop alone: runs side by side are each pressed through on a
+// thread of their own.
+inline ::testing::AssertionResult trainInTheWindow(const std::string& display, const std::string& log,
+                                                   const std::function<bool()>& ended,
                                                    size_t repetitions = 3) {
     XDisplayClient x(display);
     if (!x.connected()) return ::testing::AssertionFailure() << "no X client on " << display;
+    const WindowToPress window{display};
     // The window that shows something, looked for anew each time: while the launch tries the
     // display, another window of that title may be listed first.
     XDisplayClient::WindowId rizare = 0;
@@ -113,10 +118,12 @@ inline ::testing::AssertionResult trainInTheWindow(const Scratch& scratch, const
         rizare = x.windowTitled("Rizare");
         return rizare != 0 && x.pixelCount(rizare) > 0;
     };
-    const auto seen = [&] {
-        return "login yellow " + std::to_string(shown() ? x.pixelsOfColour(rizare, kLoginButtonsColour) : 0) +
-               ", home grey " + std::to_string(shown() ? x.pixelsOfColour(rizare, kWorkoutHomeColour) : 0) +
-               "\n" + core::FileSystem::readFile(log).value_or("");
+    const auto seen = [&](const std::string& what) {
+        return "\nlogin yellow " +
+               std::to_string(shown() ? x.pixelsOfColour(rizare, kLoginButtonsColour) : 0) + ", home grey " +
+               std::to_string(shown() ? x.pixelsOfColour(rizare, kWorkoutHomeColour) : 0) +
+               whyTheWindowWaits(window, what) + "\nrizare's messages:\n" +
+               core::FileSystem::readFile(log).value_or("");
     };
     // The login flow comes first, its three buttons in place; the Workout tab comes, whole,
     // once it is put off (its two buttons are of the login buttons' yellow; with an account,
@@ -129,33 +136,34 @@ inline ::testing::AssertionResult trainInTheWindow(const Scratch& scratch, const
         return shown() && x.pixelsOfColour(rizare, kWorkoutHomeColour) > 21000 &&
                x.pixelsOfColour(rizare, kLoginButtonsColour) > 19000;
     };
-    const auto press = [&](int px, int py) {
-        std::string said;
-        const int status = runTool(scratch,
-                                   {"xdotool", "mousemove", "--window", std::to_string(rizare),
-                                    std::to_string(px), std::to_string(py), "click", "1"},
-                                   {{"DISPLAY", display}}, &said);
-        return status == 0 ? ::testing::AssertionSuccess()
-                           : ::testing::AssertionFailure() << "xdotool: " << said;
+    const auto pressed = [&](const char* what, int px, int py, const std::function<bool()>& done) {
+        if (auto took = pressAsAPerson(window, {what, at(px, py), done}); !took)
+            return took << "\nrizare's messages:\n" << core::FileSystem::readFile(log).value_or("");
+        if (ended()) return ::testing::AssertionFailure() << "the run ended: " << seen(what);
+        return ::testing::AssertionSuccess();
     };
     // A folder where an account is logged in shows the Workout tab at once.
     if (auto on = testsupport::waitWithoutTurning([&] { return loginFlow() || workoutTab() || ended(); },
                                                   "the login flow");
         !on)
-        return on << seen();
-    if (ended()) return ::testing::AssertionFailure() << "the run ended: " << seen();
+        return on << seen("the login flow");
+    if (ended()) return ::testing::AssertionFailure() << "the run ended: " << seen("the login flow");
     if (!workoutTab())
-        if (auto pressed = press(160, 422); !pressed) return pressed; // Remind Me Later
-    if (auto on = testsupport::waitWithoutTurning([&] { return workoutTab() || ended(); }, "the Workout tab");
-        !on)
-        return on << seen();
-    if (ended()) return ::testing::AssertionFailure() << "the run ended: " << seen();
-    if (auto pressed = press(82, 385); !pressed) return pressed; // START TRAINING
+        if (auto took = pressed("Remind Me Later", 160, 422, [&] { return workoutTab() || ended(); }); !took)
+            return took;
+    // START TRAINING shows the workout, its count-down first, or for an account that has not chosen
+    // a level, the choice of its level (a page of the login buttons' yellow).
+    const auto workout = [&] {
+        return shown() && (x.pixelsOfColour(rizare, kWorkoutColour) > 60000 ||
+                           x.pixelsOfColour(rizare, kLoginButtonsColour) > 60000);
+    };
+    if (auto took = pressed("START TRAINING", 82, 385, [&] { return workout() || ended(); }); !took)
+        return took;
     if (auto counted = testsupport::waitWithoutTurning(
             [&] { return repetitionsCounted(log) >= repetitions || ended(); }, "the repetitions");
         !counted)
-        return counted << core::FileSystem::readFile(log).value_or("");
-    if (ended()) return ::testing::AssertionFailure() << "the run ended: " << seen();
+        return counted << seen("the repetitions");
+    if (ended()) return ::testing::AssertionFailure() << "the run ended: " << seen("the repetitions");
     return ::testing::AssertionSuccess();
 }
 

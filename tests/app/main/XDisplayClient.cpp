@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -96,19 +97,43 @@ std::vector<XDisplayClient::WindowId> XDisplayClient::shownFromBottomToTop() {
 }
 
 std::vector<uint32_t> XDisplayClient::pixels(WindowId window) {
+    return picture(window).pixels;
+}
+
+XDisplayClient::Picture XDisplayClient::picture(WindowId window) {
     Display* d = _x->display;
-    std::vector<uint32_t> found;
+    Picture found;
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(d, window, &attributes) || attributes.map_state != IsViewable) return found;
     XImage* image = XGetImage(d, window, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (!image) return found;
-    found.reserve(static_cast<size_t>(image->width) * static_cast<size_t>(image->height));
+    found.width = image->width;
+    found.height = image->height;
+    found.pixels.reserve(static_cast<size_t>(image->width) * static_cast<size_t>(image->height));
     for (int y = 0; y < image->height; ++y)
         for (int x = 0; x < image->width; ++x)
-            found.push_back(static_cast<uint32_t>(XGetPixel(image, x, y) & 0xffffff));
+            found.pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y) & 0xffffff));
     XDestroyImage(image);
     return found;
+}
+
+long XDisplayClient::processOf(WindowId window) {
+    Display* d = _x->display;
+    const Atom property = XInternAtom(d, "_NET_WM_PID", True);
+    if (property == None) return 0;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty(d, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (type == XA_CARDINAL && format == 32 && count == 1) pid = *reinterpret_cast<long*>(data);
+        XFree(data);
+    }
+    return pid;
 }
 
 size_t XDisplayClient::pixelsOfColour(WindowId window, uint32_t rgb) {

@@ -57,6 +57,15 @@ public:
     // destroys it with this client's windows once the client's connection ends (the client is
     // destroyed, or ends). The window of this client's.
     WindowId takeIntoWindowOfItsOwn(WindowId window);
+    // What the window shows, row by row, as 0xRRGGBB; empty while it is not shown.
+    struct Picture {
+        int width = 0, height = 0;
+        std::vector<uint32_t> pixels;
+        bool operator==(const Picture&) const = default;
+    };
+    Picture picture(WindowId window);
+    // The process that says it shows the window (_NET_WM_PID); 0 when none says so.
+    long processOf(WindowId window);
 
 private:
     struct Connection;
