@@ -25,6 +25,7 @@
 #include "ui/Reflection.h"
 #include "ui/SegmentedControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 UI_DEFINE_CLASS(HistoryViewController, "HistoryViewController")
@@ -81,10 +82,26 @@ ui::Color rgb(int r, int g, int b) {
 }
 
 // Sizes the label to its text and centres it horizontally at x, keeping its vertical centre.
-void centreFitted(ui::Label& label, double x) {
+// Sizes the title to its text and centres it at x, unless its icon, 4 points to its left,
+// would then leave the title's column (from left to right): a long title in some languages
+// moves in, icon and title together, to keep 4 points from the column's ends, or, in a column
+// too narrow for that, is centred with its icon there and kept 4 points inside the screen
+// (of the width given).
+void centreFitted(ui::Label& label, const std::shared_ptr<ui::ImageView>& icon, double x, double left,
+                  double right, double screenWidth) {
     const double y = label.center().y;
     label.sizeToFit();
-    label.setCenter({x, y});
+    const double width = label.frame().width();
+    const double iconWidth = icon && icon->image() ? icon->image()->size().width + 4 : 0;
+    const double margin = 4;
+    const double group = iconWidth + width;
+    double start = x - width / 2 - iconWidth;
+    if (group <= right - left - 2 * margin)
+        start = std::clamp(start, left + margin, right - margin - group);
+    else
+        start = std::clamp(left + (right - left - group) / 2, margin,
+                           std::max(margin, screenWidth - margin - group));
+    label.setCenter({start + iconWidth + width / 2, y});
 }
 
 } // namespace
@@ -267,11 +284,11 @@ void HistoryViewController::viewDidLayoutSubviews() {
     const double w = view()->bounds().width();
     const double k = UI::scaledFontSize(1);
     const double quarter = std::round(w / 4);
-    if (_rizaresOverallLabel) centreFitted(*_rizaresOverallLabel, quarter);
-    if (_durationOverallLabel) centreFitted(*_durationOverallLabel, 3 * quarter);
-    if (_rizaresAverageLabel) centreFitted(*_rizaresAverageLabel, w / 6);
-    if (_daysLabel) centreFitted(*_daysLabel, w / 2);
-    if (_caloriesLabel) centreFitted(*_caloriesLabel, 5 * w / 6);
+    if (_rizaresOverallLabel) centreFitted(*_rizaresOverallLabel, _iconRizares, quarter, 0, w / 2, w);
+    if (_durationOverallLabel) centreFitted(*_durationOverallLabel, _iconDuration, 3 * quarter, w / 2, w, w);
+    if (_rizaresAverageLabel) centreFitted(*_rizaresAverageLabel, _iconAverage, w / 6, 0, w / 3, w);
+    if (_daysLabel) centreFitted(*_daysLabel, _iconDays, w / 2, w / 3, 2 * w / 3, w);
+    if (_caloriesLabel) centreFitted(*_caloriesLabel, _iconCalories, 5 * w / 6, 2 * w / 3, w, w);
 
     const std::pair<std::shared_ptr<ui::Label>, std::shared_ptr<ui::Label>> values[] = {
         {_rizaresOverallLabel, _rizaresOverallValueLabel},
