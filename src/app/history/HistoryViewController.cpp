@@ -82,25 +82,19 @@ ui::Color rgb(int r, int g, int b) {
 }
 
 // Sizes the label to its text and centres it horizontally at x, keeping its vertical centre.
-// Sizes the title to its text and centres it at x, unless its icon, 4 points to its left,
-// would then leave the title's column (from left to right): a long title in some languages
-// moves in, icon and title together, to keep 4 points from the column's ends, or, in a column
-// too narrow for that, is centred with its icon there and kept 4 points inside the screen
-// (of the width given).
-void centreFitted(ui::Label& label, const std::shared_ptr<ui::ImageView>& icon, double x, double left,
-                  double right, double screenWidth) {
+// Sizes the title to its text and centres it at x, unless its icon, 4 points to its left, or
+// its end would then come closer than 4 points to the screen's sides (of the width given): a
+// long title in some languages moves in, icon and title together.
+void centreFitted(ui::Label& label, const std::shared_ptr<ui::ImageView>& icon, double x,
+                  double screenWidth) {
     const double y = label.center().y;
     label.sizeToFit();
     const double width = label.frame().width();
     const double iconWidth = icon && icon->image() ? icon->image()->size().width + 4 : 0;
     const double margin = 4;
     const double group = iconWidth + width;
-    double start = x - width / 2 - iconWidth;
-    if (group <= right - left - 2 * margin)
-        start = std::clamp(start, left + margin, right - margin - group);
-    else
-        start = std::clamp(left + (right - left - group) / 2, margin,
-                           std::max(margin, screenWidth - margin - group));
+    const double start =
+        std::clamp(x - width / 2 - iconWidth, margin, std::max(margin, screenWidth - margin - group));
     label.setCenter({start + iconWidth + width / 2, y});
 }
 
@@ -284,11 +278,11 @@ void HistoryViewController::viewDidLayoutSubviews() {
     const double w = view()->bounds().width();
     const double k = UI::scaledFontSize(1);
     const double quarter = std::round(w / 4);
-    if (_rizaresOverallLabel) centreFitted(*_rizaresOverallLabel, _iconRizares, quarter, 0, w / 2, w);
-    if (_durationOverallLabel) centreFitted(*_durationOverallLabel, _iconDuration, 3 * quarter, w / 2, w, w);
-    if (_rizaresAverageLabel) centreFitted(*_rizaresAverageLabel, _iconAverage, w / 6, 0, w / 3, w);
-    if (_daysLabel) centreFitted(*_daysLabel, _iconDays, w / 2, w / 3, 2 * w / 3, w);
-    if (_caloriesLabel) centreFitted(*_caloriesLabel, _iconCalories, 5 * w / 6, 2 * w / 3, w, w);
+    if (_rizaresOverallLabel) centreFitted(*_rizaresOverallLabel, _iconRizares, quarter, w);
+    if (_durationOverallLabel) centreFitted(*_durationOverallLabel, _iconDuration, 3 * quarter, w);
+    if (_rizaresAverageLabel) centreFitted(*_rizaresAverageLabel, _iconAverage, w / 6, w);
+    if (_daysLabel) centreFitted(*_daysLabel, _iconDays, w / 2, w);
+    if (_caloriesLabel) centreFitted(*_caloriesLabel, _iconCalories, 5 * w / 6, w);
 
     const std::pair<std::shared_ptr<ui::Label>, std::shared_ptr<ui::Label>> values[] = {
         {_rizaresOverallLabel, _rizaresOverallValueLabel},
