@@ -69,7 +69,7 @@ protected:
     }
 
     // Every label on show below the view: its whole text in its box, no smaller than small
-    // print, on the screen; every picture on show on the screen too.
+    // print, on the screen and off its sides; every picture on show on the screen.
     void expectFits(const ui::View& view, const std::string& where) {
         if (view.isHidden() || view.alpha() <= 0) return;
         const ui::Rect screen = screenBounds();
@@ -80,7 +80,7 @@ protected:
             EXPECT_GE(label->actualFontSize(), UI::smallPrintFontSize() - 0.01)
                 << where << ": " << label->text();
             const ui::Rect text = drawnText(*label);
-            EXPECT_EQ(screen.intersection(text), text) << where << ": " << label->text();
+            EXPECT_EQ(screen.insetBy(2, 0).intersection(text), text) << where << ": " << label->text();
         }
         if (auto image = dynamic_cast<const ui::ImageView*>(&view); image && image->image()) {
             const ui::Rect frame = view.convertRectToView(view.bounds(), nullptr);
