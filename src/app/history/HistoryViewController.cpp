@@ -25,6 +25,7 @@
 #include "ui/Reflection.h"
 #include "ui/SegmentedControl.h"
 
+#include <algorithm>
 #include <cmath>
 
 UI_DEFINE_CLASS(HistoryViewController, "HistoryViewController")
@@ -81,10 +82,20 @@ ui::Color rgb(int r, int g, int b) {
 }
 
 // Sizes the label to its text and centres it horizontally at x, keeping its vertical centre.
-void centreFitted(ui::Label& label, double x) {
+// Sizes the title to its text and centres it at x, unless its icon, 4 points to its left, or
+// its end would then come closer than 4 points to the screen's sides (of the width given): a
+// long title in some languages moves in, icon and title together.
+void centreFitted(ui::Label& label, const std::shared_ptr<ui::ImageView>& icon, double x,
+                  double screenWidth) {
     const double y = label.center().y;
     label.sizeToFit();
-    label.setCenter({x, y});
+    const double width = label.frame().width();
+    const double iconWidth = icon && icon->image() ? icon->image()->size().width + 4 : 0;
+    const double margin = 4;
+    const double group = iconWidth + width;
+    const double start =
+        std::clamp(x - width / 2 - iconWidth, margin, std::max(margin, screenWidth - margin - group));
+    label.setCenter({start + iconWidth + width / 2, y});
 }
 
 } // namespace
@@ -267,11 +278,11 @@ void HistoryViewController::viewDidLayoutSubviews() {
     const double w = view()->bounds().width();
     const double k = UI::scaledFontSize(1);
     const double quarter = std::round(w / 4);
-    if (_rizaresOverallLabel) centreFitted(*_rizaresOverallLabel, quarter);
-    if (_durationOverallLabel) centreFitted(*_durationOverallLabel, 3 * quarter);
-    if (_rizaresAverageLabel) centreFitted(*_rizaresAverageLabel, w / 6);
-    if (_daysLabel) centreFitted(*_daysLabel, w / 2);
-    if (_caloriesLabel) centreFitted(*_caloriesLabel, 5 * w / 6);
+    if (_rizaresOverallLabel) centreFitted(*_rizaresOverallLabel, _iconRizares, quarter, w);
+    if (_durationOverallLabel) centreFitted(*_durationOverallLabel, _iconDuration, 3 * quarter, w);
+    if (_rizaresAverageLabel) centreFitted(*_rizaresAverageLabel, _iconAverage, w / 6, w);
+    if (_daysLabel) centreFitted(*_daysLabel, _iconDays, w / 2, w);
+    if (_caloriesLabel) centreFitted(*_caloriesLabel, _iconCalories, 5 * w / 6, w);
 
     const std::pair<std::shared_ptr<ui::Label>, std::shared_ptr<ui::Label>> values[] = {
         {_rizaresOverallLabel, _rizaresOverallValueLabel},

@@ -13,6 +13,10 @@
 #include "ui/Label.h"
 #include "ui/Reflection.h"
 #include "ui/TargetAction.h"
+#include "ui/Text.h"
+
+#include <algorithm>
+#include <cmath>
 
 UI_DEFINE_CLASS(LevelButtonViewController, "LevelButtonViewController")
 
@@ -44,7 +48,18 @@ void LevelButtonViewController::viewDidLoad() {
             ZVLocalization::sharedLocalization()->localizedStringWithKeyComment("LEVEL", "level"));
     }
     if (_levelNumberLabel) _levelNumberLabel->setFont(font(50));
-    if (_bottomLabel) _bottomLabel->setFont(font(15));
+    if (_bottomLabel) {
+        // The range shrinks to fit its column no further than small print; the exercise's name
+        // of some languages then takes a second line or the column's whole width.
+        _bottomLabel->setFont(font(15));
+        _bottomLabel->setMinimumScaleFactor(std::max(
+            _bottomLabel->minimumScaleFactor(), double(UI::smallPrintFontSize()) / UI::scaledFontSize(15)));
+        const ui::Rect frame = _bottomLabel->frame();
+        _bottomLabelLeft = frame.x();
+        _bottomLabelRight = view()->bounds().width() - frame.maxX();
+        _bottomLabelHeight = frame.height();
+        _bottomLabelLines = _bottomLabel->numberOfLines();
+    }
     const auto& labelClass = ui::Label::staticClassInfo();
     Appearance::applyAppearanceBlockToSubviewsOfViewOfClassPredicate(
         RizareGrayLabelAppearance, view(), &labelClass, [](const std::shared_ptr<ui::View>& v) {
@@ -58,6 +73,47 @@ void LevelButtonViewController::viewDidLoad() {
         _button->addTarget(self, &LevelButtonViewController::buttonReleasedOutside,
                            ui::ControlEvent::TouchUpOutside);
     }
+}
+
+void LevelButtonViewController::viewDidLayoutSubviews() {
+    ui::ViewController::viewDidLayoutSubviews();
+    fitBottomLabel();
+}
+
+void LevelButtonViewController::fitBottomLabel() {
+    // Not before the layout's box is known (the view lays out while it loads).
+    if (!_bottomLabel || _bottomLabelHeight <= 0) return;
+    // Every column is laid out as for the widest range, three digits on either side, so that
+    // the row looks alike.
+    std::string text;
+    for (char c : _bottomLabel->text()) {
+        const bool digit = c >= '0' && c <= '9';
+        if (!digit)
+            text += c;
+        else if (text.empty() || text.back() != '0')
+            text += "000";
+    }
+    const ui::Font smallest = _bottomLabel->font().withSize(UI::smallPrintFontSize());
+    const double column = view()->bounds().width();
+    double widestWord = 0;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find(' ', start), text.size());
+        widestWord =
+            std::max(widestWord, ui::TextMetrics::measure(text.substr(start, end - start), smallest).width);
+        start = end + 1;
+    }
+    ui::Rect frame = _bottomLabel->frame();
+    const bool wide = widestWord > column - _bottomLabelLeft - _bottomLabelRight;
+    frame.origin.x = wide ? 0 : _bottomLabelLeft;
+    frame.size.width = wide ? column : column - _bottomLabelLeft - _bottomLabelRight;
+    int lines = _bottomLabelLines;
+    if (lines == 1 && ui::TextMetrics::measure(text, smallest).width > frame.width()) lines = 2;
+    frame.size.height =
+        lines == _bottomLabelLines
+            ? _bottomLabelHeight
+            : std::max(_bottomLabelHeight, std::ceil(lines * _bottomLabel->font().lineHeight()));
+    _bottomLabel->setNumberOfLines(lines);
+    _bottomLabel->setFrame(frame);
 }
 
 void LevelButtonViewController::updateUI() {
@@ -76,7 +132,10 @@ void LevelButtonViewController::updateUI() {
                                          : ui::Color::rgb255(58, 59, 61);
     for (const auto& label : {_topLabel, _levelNumberLabel, _bottomLabel})
         if (label) label->setTextColor(textColor);
-    if (_bottomLabel) _bottomLabel->setText(StringUtils::localizedUppercaseString(_bottomLabelText));
+    if (_bottomLabel) {
+        _bottomLabel->setText(StringUtils::localizedUppercaseString(_bottomLabelText));
+        fitBottomLabel();
+    }
     if (_levelNumberLabel) _levelNumberLabel->setText(core::format("%02d", _trainingsPlan.level()));
     if (_starImage)
         _starImage->setImage(ui::Image::named(core::format("star_level_%d", _trainingsPlan.level())));

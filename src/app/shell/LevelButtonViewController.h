@@ -50,9 +50,13 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
 
 private:
     void moveView(double dx, double dy);
+    // The range in its box: the layout's margins and lines while its words fit them at small
+    // print, else the column's whole width and a second line.
+    void fitBottomLabel();
 
     TrainingsPlanEntity _trainingsPlan;
     std::string _bottomLabelText;
@@ -67,4 +71,7 @@ private:
     std::shared_ptr<ui::Label> _bottomLabel;
     std::shared_ptr<ui::ImageView> _completedImage;
     std::shared_ptr<ui::ImageView> _starImage;
+    // The range's box as the layout gives it: margins to the column's sides, height, lines.
+    double _bottomLabelLeft = 0, _bottomLabelRight = 0, _bottomLabelHeight = 0;
+    int _bottomLabelLines = 1;
 };

@@ -101,7 +101,9 @@ void MainViewControllerSharePanel::setupSharePanel() {
         if (auto label = _shareButtonIPad->titleLabel()) {
             label->setFont(sharePanelFont(18));
             label->setAdjustsFontSizeToFitWidth(true);
-            label->setMinimumScaleFactor(0.5);
+            // Half size, but never below small print.
+            label->setMinimumScaleFactor(
+                std::max(0.5, double(UI::smallPrintFontSize()) / label->font().pointSize()));
         }
         setShareButtonTitleIPad(localized("SHARE", "share"));
         _shareButtonIPad->setTitleColor(kShareButtonTitleColor, ui::ControlState::Normal);

@@ -8,6 +8,7 @@
 #include "frameworks/widgets/Utilities/DeviceUtils.h"
 #include "frameworks/widgets/Utilities/LayerGeometry.h"
 #include "ui/Reflection.h"
+#include "ui/Text.h"
 #include "ui/TextLayer.h"
 
 #include <algorithm>
@@ -140,17 +141,47 @@ void PageLayer::layoutSublayersOfLayer(ui::Layer& layer) {
     const double stripHeight = strip->bounds().height();
     const double scale = DeviceUtils::isDoubleResolutionDevice() ? 2 : 1;
     const ui::Font font = ui::Font::named(_xAxisLabelFont.name(), _xAxisLabelFont.pointSize());
+    struct Column {
+        int column;
+        std::string text;
+        double width;
+    };
+    std::vector<Column> columns;
     for (int c = 0; c < n; ++c) {
         auto text = dataSource->xAxisLabelForColumnOnPage(c + 1, _page);
         if (!text) continue;
+        columns.push_back({c, *text, std::ceil(ui::TextMetrics::measure(*text, font).width)});
+    }
+    // Names longer than their columns (months in some languages) would run together: every
+    // second one is left out, or more, until the ones shown keep apart.
+    const double gap = 6, edge = 2;
+    size_t stride = 1;
+    auto apart = [&](size_t step) {
+        for (size_t i = step; i < columns.size(); i += step)
+            if (w * (columns[i].column - columns[i - step].column) <
+                (columns[i].width + columns[i - step].width) / 2 + gap)
+                return false;
+        return true;
+    };
+    while (stride < columns.size() && !apart(stride))
+        ++stride;
+    const double pageWidth = bounds().width();
+    for (size_t i = 0; i < columns.size(); i += stride) {
+        const Column& col = columns[i];
         auto label = ui::TextLayer::create();
         label->setContentsScale(scale);
-        label->setString(*text);
+        label->setString(col.text);
         label->setAlignmentMode(ui::TextAlignment::Center);
         label->setFont(font);
         // The column plus 2 points on each side, from 4 points below the strip's top down to
-        // its bottom edge.
-        strip->placeSublayer(label, {w * c - 2, 4, w + 4, stripHeight - 4});
+        // its bottom edge; a wider text gets a box of its width. A text at the page's ends is
+        // moved in to stay off the edge.
+        const double boxWidth = std::max(w + 4, col.width);
+        const double middle = w * (col.column + 0.5);
+        double shift = std::max(0.0, edge - (middle - col.width / 2));
+        shift -= std::max(0.0, middle + col.width / 2 - (pageWidth - edge));
+        const double x = middle - boxWidth / 2 + shift;
+        strip->placeSublayer(label, {x, 4, boxWidth, stripHeight - 4});
     }
 }
 

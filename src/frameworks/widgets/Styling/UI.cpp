@@ -41,3 +41,7 @@ float UI::languageScale() {
 float UI::scaledFontSize(float size) {
     return std::roundf(size * fontScale());
 }
+
+float UI::smallPrintFontSize() {
+    return DeviceUtils::isIPad() ? 15.0f : 10.0f;
+}

@@ -17,4 +17,8 @@ struct UI {
     static float languageScale();
     // size x fontScale, rounded to whole points.
     static float scaledFontSize(float size);
+    // The smallest type the screens give: their captions and the chart's columns are set no
+    // smaller (10 points, 15 on a tablet). A text that must shrink to fit stops there, and
+    // wraps or takes more room instead.
+    static float smallPrintFontSize();
 };
