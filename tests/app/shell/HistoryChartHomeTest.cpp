@@ -26,18 +26,11 @@ struct HistoryChartLanguage {
     const char* locale;
 };
 
-class HistoryChartHomeTest : public HomeTest, public ::testing::WithParamInterface<HistoryChartLanguage> {
+class HistoryChartHomeTest : public HomeTestInLanguage<HistoryChartLanguage> {
 protected:
-    void SetUp() override {
-        core::Locale::setCurrentIdentifier(std::string(GetParam().locale));
-        core::Locale::setPreferredLanguages(std::vector<std::string>{GetParam().language});
-        HomeTest::SetUp();
-    }
     void TearDown() override {
         history.reset();
-        HomeTest::TearDown();
-        core::Locale::setCurrentIdentifier(std::nullopt);
-        core::Locale::setPreferredLanguages(std::nullopt);
+        HomeTestInLanguage::TearDown();
     }
 
     static core::Date day(int year, int month, int dayOfMonth, int hour = 18) {

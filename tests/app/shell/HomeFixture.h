@@ -10,6 +10,7 @@
 #include "app/shell/NextTrainingViewController.h"
 #include "app/workout/UnlockSliderView.h"
 #include "app/workout/WorkoutViewController.h"
+#include "core/Locale.h"
 #include "core/NotificationCenter.h"
 #include "device/Device.h"
 #include "device/MotionSource.h"
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 class HomeTest : public AppDelegateTest {
 protected:
@@ -131,5 +133,22 @@ protected:
         core::UserDefaults::standard().removeObjectForKey("FacebookInviteNag");
         HomeTest::TearDown();
         device::Device::current().setInterfaceOrientation(device::kOrientationPortrait);
+    }
+};
+
+// The home screen launched in the language and locale of the test's parameter (any struct with
+// `language` and `locale`); both go back to the machine's afterwards.
+template <typename Param>
+class HomeTestInLanguage : public HomeTest, public ::testing::WithParamInterface<Param> {
+protected:
+    void SetUp() override {
+        core::Locale::setCurrentIdentifier(std::string(this->GetParam().locale));
+        core::Locale::setPreferredLanguages(std::vector<std::string>{this->GetParam().language});
+        HomeTest::SetUp();
+    }
+    void TearDown() override {
+        HomeTest::TearDown();
+        core::Locale::setCurrentIdentifier(std::nullopt);
+        core::Locale::setPreferredLanguages(std::nullopt);
     }
 };

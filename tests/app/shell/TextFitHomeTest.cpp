@@ -46,18 +46,8 @@ ui::Rect drawnText(const ui::Label& label) {
     return label.convertRectToView({x, bounds.y() + (bounds.height() - height) / 2, width, height}, nullptr);
 }
 
-class TextFitHomeTest : public HomeTest, public ::testing::WithParamInterface<Case> {
+class TextFitHomeTest : public HomeTestInLanguage<Case> {
 protected:
-    void SetUp() override {
-        core::Locale::setCurrentIdentifier(std::string(GetParam().locale));
-        core::Locale::setPreferredLanguages(std::vector<std::string>{GetParam().language});
-        HomeTest::SetUp();
-    }
-    void TearDown() override {
-        HomeTest::TearDown();
-        core::Locale::setCurrentIdentifier(std::nullopt);
-        core::Locale::setPreferredLanguages(std::nullopt);
-    }
     device::DeviceProfile profile() const override { return GetParam().profile(1.0); }
     bool tablet() const { return std::string(GetParam().device) == "tablet"; }
 

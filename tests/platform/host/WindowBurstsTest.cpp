@@ -6,6 +6,7 @@
 
 #include "core/Clock.h"
 #include "core/RunLoop.h"
+#include "device/Device.h"
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
@@ -45,6 +46,9 @@ protected:
     void SetUp() override {
         _previous = core::sharedClock();
         core::setClock(std::make_shared<core::ManualClock>());
+        // The controls lie where a portrait screen has them, whatever way the tests before this
+        // one turned the device.
+        device::Device::current().setInterfaceOrientation(device::kOrientationPortrait);
         window = ui::Window::create(ui::Screen::bounds());
         root = std::make_shared<ScreenWithOwnWayOut>();
         window->setRootViewController(root);

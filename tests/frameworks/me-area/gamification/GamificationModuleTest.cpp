@@ -307,6 +307,17 @@ TEST_F(GamificationModuleTest, aChangedImageAddressDropsBothCachedSizes) {
     EXPECT_EQ(module->allBadges()->objectForKey(1)->imageBaseUrlAwarded(), "https://img/a2");
 }
 
+// The gamification part of an upload's answer: its time, and badge 7 fulfilled.
+core::Dictionary uploadAnswerWithBadgeSeven() {
+    return core::Dictionary{
+        {"now", 1355000300000LL},
+        {"badges",
+         core::Array{core::Value(core::Dictionary{{"resourceType", "badge"},
+                                                  {"resourceId", 7},
+                                                  {"content", core::Dictionary{{"categoryName", "situps"}}},
+                                                  {"state", core::Dictionary{{"fulfilled", true}}}})}}};
+}
+
 TEST_F(GamificationModuleTest, anUploadAnswerStoresItsTimeWithTheLocale) {
     EXPECT_FALSE(module->parseAndHandleGamificationDataResponse(
         std::make_shared<ZVNSuccessResponse>(200, core::Dictionary{{"id", 1}})));
@@ -315,13 +326,7 @@ TEST_F(GamificationModuleTest, anUploadAnswerStoresItsTimeWithTheLocale) {
     // Nothing synced yet: an upload sends no time.
     EXPECT_FALSE(ZVMGamificationModule::lastGamificationDataUpdatedAtToSend(*user));
 
-    core::Dictionary part{
-        {"now", 1355000300000LL},
-        {"badges",
-         core::Array{core::Value(core::Dictionary{{"resourceType", "badge"},
-                                                  {"resourceId", 7},
-                                                  {"content", core::Dictionary{{"categoryName", "situps"}}},
-                                                  {"state", core::Dictionary{{"fulfilled", true}}}})}}};
+    const core::Dictionary part = uploadAnswerWithBadgeSeven();
     ASSERT_TRUE(module->parseAndHandleGamificationDataResponse(
         std::make_shared<ZVNSuccessResponse>(200, core::Dictionary{{"gamification", part}})));
     EXPECT_TRUE(module->isSyncing());
@@ -351,13 +356,7 @@ TEST_F(GamificationModuleTest, anUploadAnswerStoresItsTimeWithTheLocale) {
 // A logout that comes between the handling of an answer and the announcement of its badges (the
 // module is told in a later turn of the main loop): the badges go to nobody.
 TEST_F(GamificationModuleTest, badgesWhoseUserLoggedOutOnTheirWayAreAnnouncedToNobody) {
-    core::Dictionary part{
-        {"now", 1355000300000LL},
-        {"badges",
-         core::Array{core::Value(core::Dictionary{{"resourceType", "badge"},
-                                                  {"resourceId", 7},
-                                                  {"content", core::Dictionary{{"categoryName", "situps"}}},
-                                                  {"state", core::Dictionary{{"fulfilled", true}}}})}}};
+    const core::Dictionary part = uploadAnswerWithBadgeSeven();
     ASSERT_TRUE(module->parseAndHandleGamificationDataResponse(
         std::make_shared<ZVNSuccessResponse>(200, core::Dictionary{{"gamification", part}})));
     core::DispatchQueue::main()->async([this] { module->setCurrentUser(nullptr); });
