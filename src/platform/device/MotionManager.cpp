@@ -12,6 +12,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace device {
 
@@ -26,6 +28,9 @@ constexpr double kMinimumInterval = 0.001;
 // How long a sample timer waits (wall clock) for its handler under a manual clock before it
 // gives up and goes on; only a handler that waits for the main thread gets near it.
 constexpr double kHandlerWaitLimit = 10.0;
+// The most samples one late tick hands on: ten seconds of the default interval. A run stopped
+// longer (a debugger, SIGSTOP) goes on from the recording's present.
+constexpr size_t kMostSamplesATick = 500;
 
 struct Latch {
     std::mutex mutex;
@@ -92,6 +97,7 @@ struct MotionManager::Impl : std::enable_shared_from_this<MotionManager::Impl> {
         std::shared_ptr<core::Timer> timer; // main thread
         uint64_t playbackId = 0;
         size_t cursor = 0;
+        double handedUpTo = 0; // the recording's time of the last sample handed on
     };
 
     mutable std::mutex mutex;
@@ -162,54 +168,72 @@ struct MotionManager::Impl : std::enable_shared_from_this<MotionManager::Impl> {
         });
     }
 
-    // Main thread: hands the newest sample since the last tick to the feed's queue.
+    // Main thread: hands the feed's queue a sample for every interval since the last tick, each the
+    // newest of the recording at its time, as a sensor goes on sampling while the main thread is
+    // late (a busy machine runs the timer late, and one sample for a late tick would leave out
+    // the movement between). A tick on time hands one, the newest up to now.
     void tick(MotionFeed kind, uint64_t generation) {
         std::shared_ptr<core::OperationQueue> queue;
-        std::function<void()> work;
+        std::vector<std::function<void()>> works;
         {
             std::lock_guard lock(mutex);
             Feed& f = feed(kind);
             if (!f.active || f.generation != generation) return;
             MotionSource::Playback playback = MotionSource::currentPlayback();
             if (!playback.trace) return;
+            const double now = core::now();
+            const double elapsed = now - playback.epoch + kTimeTolerance;
             if (f.playbackId != playback.id) {
                 f.playbackId = playback.id;
                 f.cursor = 0;
+                f.handedUpTo = elapsed - f.interval;
             }
             const auto& events = playback.trace->events;
-            double elapsed = core::now() - playback.epoch + kTimeTolerance;
-            std::optional<TraceEvent> latest;
-            while (f.cursor < events.size() && events.timeAt(f.cursor) <= elapsed) {
-                TraceEvent e = events[f.cursor++];
-                if (matches(e, kind)) latest = e;
-            }
-            if (!latest) return;
-            double stamp = core::now();
+            const double since = std::max(elapsed - f.handedUpTo, 0.0);
+            const size_t slots = std::clamp<size_t>(static_cast<size_t>(since / f.interval + kTimeTolerance), 1,
+                                                    kMostSamplesATick);
+            f.handedUpTo = elapsed;
             queue = f.queue;
-            if (kind == MotionFeed::Accelerometer) {
-                std::shared_ptr<AccelerometerData> data;
-                if (latest->kind != TraceEvent::Kind::NoRecord) {
-                    data =
-                        std::make_shared<AccelerometerData>(AccelerometerData{stamp, latest->acceleration});
+            for (size_t slot = slots; slot-- > 0;) {
+                const double at = elapsed - static_cast<double>(slot) * f.interval;
+                std::optional<TraceEvent> latest;
+                while (f.cursor < events.size() && events.timeAt(f.cursor) <= at) {
+                    TraceEvent e = events[f.cursor++];
+                    if (matches(e, kind)) latest = e;
                 }
-                work = [handler = f.accelerometerHandler, data] {
-                    if (handler) handler(data.get());
-                };
-            } else {
-                std::shared_ptr<DeviceMotion> data;
-                if (latest->kind != TraceEvent::Kind::NoRecord) {
-                    data = std::make_shared<DeviceMotion>(
-                        DeviceMotion{stamp, latest->attitude, latest->gravity.value_or(Vector3{}),
-                                     latest->userAcceleration.value_or(Vector3{}),
-                                     latest->rotationRate.value_or(Vector3{})});
+                if (!latest) continue;
+                const double stamp = now - (elapsed - at);
+                if (kind == MotionFeed::Accelerometer) {
+                    std::shared_ptr<AccelerometerData> data;
+                    if (latest->kind != TraceEvent::Kind::NoRecord)
+                        data = std::make_shared<AccelerometerData>(
+                            AccelerometerData{stamp, latest->acceleration});
+                    works.push_back([handler = f.accelerometerHandler, data] {
+                        if (handler) handler(data.get());
+                    });
+                } else {
+                    std::shared_ptr<DeviceMotion> data;
+                    if (latest->kind != TraceEvent::Kind::NoRecord)
+                        data = std::make_shared<DeviceMotion>(
+                            DeviceMotion{stamp, latest->attitude, latest->gravity.value_or(Vector3{}),
+                                         latest->userAcceleration.value_or(Vector3{}),
+                                         latest->rotationRate.value_or(Vector3{})});
+                    works.push_back([handler = f.deviceMotionHandler, data] {
+                        if (handler) handler(data.get());
+                    });
                 }
-                work = [handler = f.deviceMotionHandler, data] {
-                    if (handler) handler(data.get());
-                };
             }
         }
+        if (works.empty()) return;
+        // One operation for them all: the queue may run two operations at once, and the samples
+        // are to come in their order.
         auto latch = std::make_shared<Latch>();
-        queue->addOperation(std::make_shared<SampleOperation>(std::move(work), latch));
+        queue->addOperation(std::make_shared<SampleOperation>(
+            [works = std::move(works)] {
+                for (const auto& work : works)
+                    work();
+            },
+            latch));
         if (core::clock().isManual() && !latch->wait(kHandlerWaitLimit)) {
             core::Console::error(core::format(
                 "MotionManager: sample handler still busy after %.0f s; going on", kHandlerWaitLimit));

@@ -101,6 +101,30 @@ TEST_F(MotionManagerTest, EachSampleIsHandledAtItsOwnTime) {
         EXPECT_EQ(l, 0.0);
 }
 
+TEST_F(MotionManagerTest, ATickTheMainThreadRunsLateHandsOnTheSampleOfEveryIntervalItMissed) {
+    // As a sensor goes on sampling while the application is busy: nothing of the movement is
+    // left out, each sample keeps its time, and they come in their order.
+    device::MotionSource::useTrace(trace(50));
+    const double start = core::now();
+    startAccelerometer(0.02);
+    core::RunLoop::main().runFor(0.1);
+    for (double busy : {0.2, 0.05, 0.3}) {
+        core::RunLoop::main().async([this, busy] { clock->advance(busy); });
+        core::RunLoop::main().runFor(0.1);
+    }
+    core::RunLoop::main().runFor(0.5);
+
+    auto samples = taken();
+    ASSERT_EQ(samples.size(), 50u);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(samples[i].x, double(i + 1));
+        // Stamped when it was sampled: within an interval of its time in the recording.
+        EXPECT_GE(samples[i].timestamp, start + 0.02 * double(i + 1) - 1e-5);
+        EXPECT_LT(samples[i].timestamp, start + 0.02 * double(i + 2));
+    }
+}
+
 TEST_F(MotionManagerTest, SlowerFeedGetsTheNewestSampleAndStopEndsIt) {
     device::MotionSource::useTrace(trace(50));
     startAccelerometer(0.1);
