@@ -28,9 +28,9 @@ constexpr double kMinimumInterval = 0.001;
 // How long a sample timer waits (wall clock) for its handler under a manual clock before it
 // gives up and goes on; only a handler that waits for the main thread gets near it.
 constexpr double kHandlerWaitLimit = 10.0;
-// The most samples one late tick hands on: ten seconds of the default interval. A run stopped
-// longer (a debugger, SIGSTOP) goes on from the recording's present.
-constexpr size_t kMostSamplesATick = 500;
+// The longest a late tick makes up for: a run stopped longer (a debugger, SIGSTOP) goes on from
+// the recording's present.
+constexpr double kMostMissed = 10.0;
 
 struct Latch {
     std::mutex mutex;
@@ -190,8 +190,8 @@ struct MotionManager::Impl : std::enable_shared_from_this<MotionManager::Impl> {
             }
             const auto& events = playback.trace->events;
             const double since = std::max(elapsed - f.handedUpTo, 0.0);
-            const size_t slots = std::clamp<size_t>(static_cast<size_t>(since / f.interval + kTimeTolerance), 1,
-                                                    kMostSamplesATick);
+            const size_t slots = std::max<size_t>(
+                1, static_cast<size_t>(std::min(since, kMostMissed) / f.interval + kTimeTolerance));
             f.handedUpTo = elapsed;
             queue = f.queue;
             for (size_t slot = slots; slot-- > 0;) {
