@@ -81,6 +81,28 @@ bool matches(const TraceEvent& e, MotionFeed feed) {
                                              : e.kind == TraceEvent::Kind::DeviceMotion;
 }
 
+// A feed's samples on their way to its queue, handed on in their order: the queue may run two
+// operations at once, and each operation hands on all that is waiting, one operation at a time.
+struct InOrder {
+    std::mutex handing; // held while samples are handed on
+    std::mutex waiting;
+    std::vector<std::function<void()>> samples;
+
+    void handOnWaiting() {
+        std::lock_guard handingOn(handing);
+        for (;;) {
+            std::vector<std::function<void()>> now;
+            {
+                std::lock_guard lock(waiting);
+                now.swap(samples);
+            }
+            if (now.empty()) return;
+            for (const auto& sample : now)
+                sample();
+        }
+    }
+};
+
 } // namespace
 
 struct MotionManager::Impl : std::enable_shared_from_this<MotionManager::Impl> {
@@ -98,6 +120,7 @@ struct MotionManager::Impl : std::enable_shared_from_this<MotionManager::Impl> {
         uint64_t playbackId = 0;
         size_t cursor = 0;
         double handedUpTo = 0; // the recording's time of the last sample handed on
+        std::shared_ptr<InOrder> inOrder = std::make_shared<InOrder>();
     };
 
     mutable std::mutex mutex;
@@ -174,6 +197,7 @@ struct MotionManager::Impl : std::enable_shared_from_this<MotionManager::Impl> {
     // the movement between). A tick on time hands one, the newest up to now.
     void tick(MotionFeed kind, uint64_t generation) {
         std::shared_ptr<core::OperationQueue> queue;
+        std::shared_ptr<InOrder> inOrder;
         std::vector<std::function<void()>> works;
         {
             std::lock_guard lock(mutex);
@@ -194,6 +218,7 @@ struct MotionManager::Impl : std::enable_shared_from_this<MotionManager::Impl> {
                 1, static_cast<size_t>(std::min(since, kMostMissed) / f.interval + kTimeTolerance));
             f.handedUpTo = elapsed;
             queue = f.queue;
+            inOrder = f.inOrder;
             for (size_t slot = slots; slot-- > 0;) {
                 const double at = elapsed - static_cast<double>(slot) * f.interval;
                 std::optional<TraceEvent> latest;
@@ -225,15 +250,15 @@ struct MotionManager::Impl : std::enable_shared_from_this<MotionManager::Impl> {
             }
         }
         if (works.empty()) return;
-        // One operation for them all: the queue may run two operations at once, and the samples
-        // are to come in their order.
+        {
+            std::lock_guard lock(inOrder->waiting);
+            for (auto& work : works)
+                inOrder->samples.push_back(std::move(work));
+        }
+        // Once it has run, these samples have been handed on (by it, or by one before it).
         auto latch = std::make_shared<Latch>();
-        queue->addOperation(std::make_shared<SampleOperation>(
-            [works = std::move(works)] {
-                for (const auto& work : works)
-                    work();
-            },
-            latch));
+        queue->addOperation(
+            std::make_shared<SampleOperation>([inOrder = std::move(inOrder)] { inOrder->handOnWaiting(); }, latch));
         if (core::clock().isManual() && !latch->wait(kHandlerWaitLimit)) {
             core::Console::error(core::format(
                 "MotionManager: sample handler still busy after %.0f s; going on", kHandlerWaitLimit));
