@@ -157,6 +157,8 @@ struct MotionManager::Impl : std::enable_shared_from_this<MotionManager::Impl> {
             f.queue.reset();
             f.accelerometerHandler = nullptr;
             f.deviceMotionHandler = nullptr;
+            // Samples still waiting go with the operations that were to hand them on.
+            f.inOrder = std::make_shared<InOrder>();
             timer = std::move(f.timer);
         }
         if (timer) onMain([timer] { timer->invalidate(); });
