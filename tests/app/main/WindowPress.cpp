@@ -48,22 +48,73 @@ double secondsSince(Clock::time_point then) {
     return std::chrono::duration<double>(Clock::now() - then).count();
 }
 
-// The seconds of processor time the main thread of the process `pid` has used; 0 when unknown.
-double mainThreadSeconds(long pid) {
-    if (pid <= 0) return 0;
-    const std::string stat =
-        core::FileSystem::readFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat")
-            .value_or("");
-    const size_t name = stat.rfind(')');
-    if (name == std::string::npos) return 0;
-    // After the name: state (3), ..., utime (14), stime (15).
-    std::istringstream fields(stat.substr(name + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-        if (i >= 14) ticks += std::atof(field.c_str());
-    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+// The seconds a thread of the process `pid` has been at work: run, or waited to run on a loaded
+// machine (the scheduler's own count); 0 when unknown.
+double threadBusySeconds(long pid, const std::string& thread) {
+    const std::string schedstat =
+        core::FileSystem::readFile("/proc/" + std::to_string(pid) + "/task/" + thread + "/schedstat").value_or("");
+    std::istringstream fields(schedstat);
+    double ran = 0, waited = 0;
+    if (!(fields >> ran >> waited)) return 0;
+    return (ran + waited) / 1e9;
 }
+
+// The seconds the main thread of the process `pid` has been at work; 0 when unknown.
+double mainThreadSeconds(long pid) {
+    return pid > 0 ? threadBusySeconds(pid, std::to_string(pid)) : 0;
+}
+
+// The seconds all threads of the process `pid` have been at work; 0 when unknown.
+double processBusySeconds(long pid) {
+    if (pid <= 0) return 0;
+    std::error_code ec;
+    double busy = 0;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
+        busy += threadBusySeconds(pid, task.path().filename().string());
+    return busy;
+}
+
+// How long a wait goes on past its bound while the program is at work, and over how much of the
+// recent past that is judged.
+constexpr double kMostPatience = 600;
+constexpr double kLately = 10;
+
+// A wait as a person waits on a program: up to its bound, and past it for as long as the program
+// is at work (its threads ran or waited to run on a loaded machine for kIdleShare of the last
+// kLately seconds), up to kMostPatience.
+class Patience {
+public:
+    explicit Patience(double bound)
+        : _bound(bound) {}
+
+    // Whether to wait on, looking at the program `pid` (0 while unknown: not past the bound).
+    bool goesOn(long pid) {
+        const double now = secondsSince(_began);
+        const double busy = processBusySeconds(pid);
+        _looks.push_back({now, busy});
+        while (_looks.size() > 2 && _looks[1].at <= now - kLately)
+            _looks.erase(_looks.begin());
+        if (now < _bound) return true;
+        if (now >= kMostPatience || pid <= 0) return false;
+        const Look& then = _looks.front();
+        return now - then.at < kLately || busy - then.busy >= kIdleShare * (now - then.at);
+    }
+    // What it waited, for a message.
+    std::string waited() const {
+        std::ostringstream out;
+        out << "waited " << static_cast<int>(secondsSince(_began)) << " s of real time (" << _bound
+            << " s, and on while the program was at work, up to " << kMostPatience << " s)";
+        return out.str();
+    }
+
+private:
+    struct Look {
+        double at, busy;
+    };
+    const double _bound;
+    const Clock::time_point _began = Clock::now();
+    std::vector<Look> _looks;
+};
 
 // Runs the program with the arguments (DISPLAY set to `display` when given), its output
 // (standard output and error together) read through a pipe of its own; -1 when it could not
@@ -217,10 +268,26 @@ std::string whyTheWindowWaits(const WindowToPress& window, const std::string& wh
            threadsOf(pid);
 }
 
+::testing::AssertionResult waitOnTheWindow(const WindowToPress& window, const std::string& what,
+                                           const std::function<bool()>& condition, double bound) {
+    XDisplayClient x(window.display);
+    if (!x.connected()) return ::testing::AssertionFailure() << "no X client on " << window.display;
+    Patience patience(bound);
+    long pid = window.pid;
+    for (;;) {
+        if (condition()) return ::testing::AssertionSuccess();
+        if (pid <= 0)
+            if (const XDisplayClient::WindowId id = found(window, x); id != 0) pid = x.processOf(id);
+        if (!patience.goesOn(pid)) break;
+        std::this_thread::sleep_for(kLookEvery);
+    }
+    return ::testing::AssertionFailure() << patience.waited() << " for " << what
+                                         << whyTheWindowWaits(window, what);
+}
+
 ::testing::AssertionResult pressAsAPerson(const WindowToPress& window, const Press& press) {
     XDisplayClient x(window.display);
     if (!x.connected()) return ::testing::AssertionFailure() << "no X client on " << window.display;
-    const auto began = Clock::now();
     const auto pause = [&] {
         if (press.turnTheMainLoop) core::RunLoop::main().runPending();
         std::this_thread::sleep_for(kLookEvery);
@@ -240,9 +307,11 @@ std::string whyTheWindowWaits(const WindowToPress& window, const std::string& wh
     bool changed = false;
     XDisplayClient::Picture last = look();
     auto lastSince = Clock::now();
+    Patience patience(press.bound);
     for (;;) {
         if (press.done()) return ::testing::AssertionSuccess();
-        if (secondsSince(began) >= press.bound) break;
+        if (pid <= 0 && id != 0) pid = x.processOf(id);
+        if (!patience.goesOn(pid)) break;
         pause();
         XDisplayClient::Picture now = look();
         if (now != last) {
@@ -273,11 +342,10 @@ std::string whyTheWindowWaits(const WindowToPress& window, const std::string& wh
         ++presses;
         pressedOn = last;
         unchangedSince = Clock::now();
-        if (pid <= 0) pid = x.processOf(id);
         usedSince = mainThreadSeconds(pid);
     }
     std::ostringstream why;
-    why << "waited " << press.bound << " s of real time for what pressing " << press.what << " is for; ";
+    why << patience.waited() << " for what pressing " << press.what << " is for; ";
     if (presses == 0)
         why << "never pressed: the window " << (last.pixels.empty() ? "was not shown" : "never stood still")
             << " for " << kStill << " s";

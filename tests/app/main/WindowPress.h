@@ -44,8 +44,8 @@ struct Press {
     std::function<std::optional<XDisplayClient::Point>(XDisplayClient&, XDisplayClient::WindowId)> where;
     // The change the press is for; true as well once waiting is pointless (the run ended).
     std::function<bool()> done;
-    // Seconds of real time until the press gives up: far beyond what a press takes on a loaded
-    // machine.
+    // Seconds of real time until the press gives up, far beyond what a press takes on a loaded
+    // machine; past them it waits on while the program is at work (waitOnTheWindow).
     double bound = 120;
     // The test's main run loop turns while the press waits (a loopback service of the test's
     // answers on it).
@@ -62,6 +62,15 @@ inline auto at(int x, int y) {
 // Presses as a person does (above) until press.done() holds: no press at all when it holds
 // already. A failure tells how often it pressed, what the window did since, and why (above).
 ::testing::AssertionResult pressAsAPerson(const WindowToPress& window, const Press& press);
+
+// Waits until `condition` holds, as a person waits on a window: for `bound` seconds of real time,
+// and past them for as long as the program is at work (its threads ran, or waited to run on a
+// loaded machine, for a twentieth of the last 10 seconds), up to 10 minutes; a program that sits
+// idle past the bound has stopped short. The program is window.pid, else the one that says it
+// shows the window (none before the window shows: the wait then ends at the bound). A failure
+// says why, as whyTheWindowWaits.
+::testing::AssertionResult waitOnTheWindow(const WindowToPress& window, const std::string& what,
+                                           const std::function<bool()>& condition, double bound = 60);
 
 // What a failure of a wait on the window tells, waiting for `what`: the path of the window's
 // picture at this moment and what the threads of its program are doing.

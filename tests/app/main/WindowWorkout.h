@@ -118,13 +118,14 @@ inline ::testing::AssertionResult trainInTheWindow(const std::string& display, c
         rizare = x.windowTitled("Rizare");
         return rizare != 0 && x.pixelCount(rizare) > 0;
     };
-    const auto seen = [&](const std::string& what) {
+    // What the window and the log show, for a failure.
+    const auto colours = [&] {
         return "\nlogin yellow " +
                std::to_string(shown() ? x.pixelsOfColour(rizare, kLoginButtonsColour) : 0) + ", home grey " +
                std::to_string(shown() ? x.pixelsOfColour(rizare, kWorkoutHomeColour) : 0) +
-               whyTheWindowWaits(window, what) + "\nrizare's messages:\n" +
-               core::FileSystem::readFile(log).value_or("");
+               "\nrizare's messages:\n" + core::FileSystem::readFile(log).value_or("");
     };
+    const auto seen = [&](const std::string& what) { return whyTheWindowWaits(window, what) + colours(); };
     // The login flow comes first, its three buttons in place; the Workout tab comes, whole,
     // once it is put off (its two buttons are of the login buttons' yellow; with an account,
     // logged in, a little less of it shows).
@@ -143,10 +144,9 @@ inline ::testing::AssertionResult trainInTheWindow(const std::string& display, c
         return ::testing::AssertionSuccess();
     };
     // A folder where an account is logged in shows the Workout tab at once.
-    if (auto on = testsupport::waitWithoutTurning([&] { return loginFlow() || workoutTab() || ended(); },
-                                                  "the login flow");
+    if (auto on = waitOnTheWindow(window, "the login flow", [&] { return loginFlow() || workoutTab() || ended(); });
         !on)
-        return on << seen("the login flow");
+        return on << colours();
     if (ended()) return ::testing::AssertionFailure() << "the run ended: " << seen("the login flow");
     if (!workoutTab())
         if (auto took = pressed("Remind Me Later", 160, 422, [&] { return workoutTab() || ended(); }); !took)
@@ -159,10 +159,10 @@ inline ::testing::AssertionResult trainInTheWindow(const std::string& display, c
     };
     if (auto took = pressed("START TRAINING", 82, 385, [&] { return workout() || ended(); }); !took)
         return took;
-    if (auto counted = testsupport::waitWithoutTurning(
-            [&] { return repetitionsCounted(log) >= repetitions || ended(); }, "the repetitions");
+    if (auto counted = waitOnTheWindow(window, "the repetitions",
+                                       [&] { return repetitionsCounted(log) >= repetitions || ended(); });
         !counted)
-        return counted << seen("the repetitions");
+        return counted << colours();
     if (ended()) return ::testing::AssertionFailure() << "the run ended: " << seen("the repetitions");
     return ::testing::AssertionSuccess();
 }
