@@ -59,9 +59,7 @@ namespace {
 // The presses of the burst under way (ui::Window::kBurstInterval, kBurstDistance), in whichever
 // window. Main thread only.
 struct PressBurst {
-    double time = -1; // when the last press came, on which clock
-    std::weak_ptr<core::Clock> clock;
-    ui::Point at;
+    ui::Window::BurstStep last;
     // The view that the burst's first taken press went to; none taken yet when unset.
     std::weak_ptr<ui::View> view;
     bool taken = false;
@@ -98,15 +96,7 @@ void Pointer::press(ui::Point at) {
     }
     auto window = windowAt(at);
     PressBurst& burst = pressBurst();
-    const double now = core::now();
-    const auto clock = core::sharedClock();
-    const ui::Point gap = at - burst.at;
-    const bool continues = burst.time >= 0 && burst.clock.lock() == clock && now >= burst.time &&
-                           now - burst.time < ui::Window::kBurstInterval &&
-                           std::hypot(gap.x, gap.y) < ui::Window::kBurstDistance;
-    burst.time = now;
-    burst.clock = clock;
-    burst.at = at;
+    const bool continues = burst.last.continuesWith(at, core::now());
     if (!window) return;
     const ui::Point local = at - window->frame().origin;
     window->layoutIfNeeded();

@@ -583,10 +583,7 @@ namespace {
 // The touches of the burst under way, in whichever window (a click on an alert's button and the
 // next on the screen it uncovers make one burst).
 struct Burst {
-    // When the last touch began, on which clock (times of another clock do not compare).
-    double time = -1;
-    std::weak_ptr<core::Clock> clock;
-    Point screenPoint;
+    Window::BurstStep last;
     // The screen that the burst's first taken touch went to; none taken yet when unset.
     std::weak_ptr<const View> screen;
     bool taken = false;
@@ -611,15 +608,20 @@ std::shared_ptr<const View> screenOf(const std::shared_ptr<View>& view) {
 
 } // namespace
 
+bool Window::BurstStep::continuesWith(Point at, double now) {
+    const std::shared_ptr<core::Clock> current = core::sharedClock();
+    const Point gap = at - screenPoint;
+    const bool continues = time >= 0 && clock.lock() == current && now >= time && now - time < kBurstInterval &&
+                           std::hypot(gap.x, gap.y) < kBurstDistance;
+    time = now;
+    clock = current;
+    screenPoint = at;
+    return continues;
+}
+
 bool Window::takesBurst(const std::shared_ptr<View>& hit, Point screenPoint, double now) {
     Burst& b = burst();
-    const auto clock = core::sharedClock();
-    const Point gap = screenPoint - b.screenPoint;
-    const bool continues = b.time >= 0 && b.clock.lock() == clock && now >= b.time &&
-                           now - b.time < kBurstInterval && std::hypot(gap.x, gap.y) < kBurstDistance;
-    b.time = now;
-    b.clock = clock;
-    b.screenPoint = screenPoint;
+    const bool continues = b.last.continuesWith(screenPoint, now);
     if (continues && b.taken) return hit && screenOf(hit) == b.screen.lock();
     b.taken = hit != nullptr;
     b.screen = hit ? screenOf(hit) : nullptr;

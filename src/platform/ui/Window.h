@@ -7,6 +7,10 @@
 #include <optional>
 #include <vector>
 
+namespace core {
+class Clock;
+}
+
 namespace ui {
 
 class GestureRecognizer;
@@ -101,6 +105,16 @@ public:
     // go to nothing: a double click does once what its first click meant.
     static constexpr double kBurstInterval = 0.55;
     static constexpr double kBurstDistance = 40;
+    // Where and when the last touch of a burst began, on which clock (times of another clock do
+    // not compare).
+    struct BurstStep {
+        double time = -1;
+        std::weak_ptr<core::Clock> clock;
+        Point screenPoint;
+        // Whether a touch beginning at the screen point now continues the burst; it is the
+        // burst's last from then on.
+        bool continuesWith(Point at, double now);
+    };
 
     // One finger; location in window coordinates.
     void sendTouch(TouchPhase phase, Point location);
