@@ -27,8 +27,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -371,7 +373,7 @@ const std::string kHolds[] = {
         return ::testing::AssertionFailure() << what << " in: " << line;
     };
     if (line.rfind(prefix + held.front().first + ": it is in use by " + held.front().second, 0) != 0)
-        return fails(held.front().first + " not named first");
+        return fails(held.front().first + " not named first, as in use by " + held.front().second);
     for (size_t i = 1; i < held.size(); ++i)
         if (line.find("; " + held[i].first + ": it is in use by " + held[i].second) == std::string::npos)
             return fails(held[i].first + " not named with " + held[i].second);
@@ -406,23 +408,38 @@ std::vector<double> secondsUntilEachEnds(std::vector<std::unique_ptr<Rizare>>& r
     }
 }
 
-// When a run's messages first named a store as held (the first try of each store comes before the
-// wait) and when its line named the data folder (after the wait), as seen from here; -1 until then.
+// When a run's messages first named each store as held (the first try of each store comes before
+// the wait) and when its line named the data folder (after the wait), as seen from here; -1 until
+// then.
 struct HeldLines {
     double firstHeld = -1, folderNamed = -1;
+    std::map<std::string, double> storesNamed;
 
     void lookAt(const std::string& err, double now) {
         if (folderNamed >= 0) return;
         const std::string messages = core::FileSystem::readFile(err).value_or("");
-        if (firstHeld < 0 && messages.find(" is in use by ") != std::string::npos) firstHeld = now;
+        std::istringstream lines(messages);
+        const std::string store = "store: ", held = " is in use by ";
+        for (std::string line; std::getline(lines, line);)
+            if (const size_t at = line.find(held); line.rfind(store, 0) == 0 && at != std::string::npos)
+                storesNamed.emplace(line.substr(store.size(), at - store.size()), now);
+        if (firstHeld < 0 && !storesNamed.empty()) firstHeld = now;
         if (messages.find(" cannot be used: ") != std::string::npos) folderNamed = now;
+    }
+    // The seconds between the first store named and the last.
+    double storesNamedWithin() const {
+        double last = firstHeld;
+        for (const auto& [path, at] : storesNamed)
+            last = std::max(last, at);
+        return last - firstHeld;
     }
 };
 
-// Less than two waits of 5 seconds after the first store was named: with a wait a store, the first
-// is named after its own wait, and two more follow. What the run's start costs (on a busy machine,
-// in the sanitizer build, up to 10 s) lies before.
-constexpr double kNotOneWaitAStore = 10.0;
+// The stores held are named together, before the one wait, not each after a wait of its own (5
+// seconds): by then, with a wait a store, only the first would have been named. Far beyond what
+// the tries of a few stores take on a busy machine; the time the wait and the end take after
+// them is the machine's.
+constexpr double kNamedTogether = 2.5;
 
 // The alert's box, and the blue of its button's title.
 constexpr uint32_t kAlertBox = 0xf8f8f8;
@@ -565,7 +582,8 @@ TEST(StoreLocksProcess, StoresHeldInAnyWayAreWaitedForOnceAndEveryOneStillHeldIs
         // After the one wait, not before, nor one wait a store later.
         EXPECT_GE(alertAfter, 5.0);
         EXPECT_GE(lines[InTheWindow].firstHeld, 0);
-        EXPECT_LT(alertAfter - lines[InTheWindow].firstHeld, kNotOneWaitAStore);
+        EXPECT_EQ(lines[InTheWindow].storesNamed.size(), 3u);
+        EXPECT_LT(lines[InTheWindow].storesNamedWithin(), kNamedTogether);
         EXPECT_TRUE(quit);
     }
 
@@ -591,7 +609,7 @@ TEST(StoreLocksProcess, StoresHeldInAnyWayAreWaitedForOnceAndEveryOneStillHeldIs
             // (The window's alert tells it there.)
             EXPECT_GE(lines[i].firstHeld, 0);
             EXPECT_GE(lines[i].folderNamed, 0);
-            EXPECT_LT(lines[i].folderNamed - lines[i].firstHeld, kNotOneWaitAStore);
+            EXPECT_LT(lines[i].storesNamedWithin(), kNamedTogether);
         }
         std::vector<std::pair<std::string, std::string>> named;
         std::string close = "close that program";
