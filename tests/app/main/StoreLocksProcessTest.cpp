@@ -435,11 +435,19 @@ struct HeldLines {
     }
 };
 
-// The stores held are named together, before the one wait, not each after a wait of its own (5
-// seconds): by then, with a wait a store, only the first would have been named. Far beyond what
-// the tries of a few stores take on a busy machine; the time the wait and the end take after
-// them is the machine's.
-constexpr double kNamedTogether = 2.5;
+// The stores held are named together, as each is first tried, before the one wait; with a wait a
+// store (5 seconds), each would be named a wait after the one before. Half a wait a store is far
+// beyond what a try takes on a busy machine (up to 0.85 s with four copies of this test on one
+// core); the time the wait and the end take after the tries is the machine's.
+constexpr double kHalfAWait = 2.5;
+
+::testing::AssertionResult namedTogether(const HeldLines& lines) {
+    const double within = lines.storesNamedWithin(),
+                 bound = kHalfAWait * static_cast<double>(std::max<size_t>(lines.storesNamed.size(), 1) - 1);
+    if (within <= bound) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << lines.storesNamed.size() << " stores named within " << within
+                                         << " s, not together (within " << bound << " s)";
+}
 
 // The alert's box, and the blue of its button's title.
 constexpr uint32_t kAlertBox = 0xf8f8f8;
@@ -583,7 +591,7 @@ TEST(StoreLocksProcess, StoresHeldInAnyWayAreWaitedForOnceAndEveryOneStillHeldIs
         EXPECT_GE(alertAfter, 5.0);
         EXPECT_GE(lines[InTheWindow].firstHeld, 0);
         EXPECT_EQ(lines[InTheWindow].storesNamed.size(), 3u);
-        EXPECT_LT(lines[InTheWindow].storesNamedWithin(), kNamedTogether);
+        EXPECT_TRUE(namedTogether(lines[InTheWindow]));
         EXPECT_TRUE(quit);
     }
 
@@ -609,7 +617,7 @@ TEST(StoreLocksProcess, StoresHeldInAnyWayAreWaitedForOnceAndEveryOneStillHeldIs
             // (The window's alert tells it there.)
             EXPECT_GE(lines[i].firstHeld, 0);
             EXPECT_GE(lines[i].folderNamed, 0);
-            EXPECT_LT(lines[i].storesNamedWithin(), kNamedTogether);
+            EXPECT_TRUE(namedTogether(lines[i]));
         }
         std::vector<std::pair<std::string, std::string>> named;
         std::string close = "close that program";
@@ -627,9 +635,14 @@ TEST(StoreLocksProcess, StoresHeldInAnyWayAreWaitedForOnceAndEveryOneStillHeldIs
                 named.emplace_back(in(i, s), byUs);
             break;
         case TwoPrograms: {
-            // Both, in the order the system lists their locks.
+            // Both, in the order the system lists their locks as the wait ends (the line of the
+            // store's first try may list them in another order).
             const std::string them = otherProgram + ", process " + std::to_string(other.pid());
-            const bool weFirst = o.err.find(us + "; " + them) != std::string::npos;
+            const std::string prefix = "rizare: the data folder " + data[i] + " cannot be used: ";
+            const size_t line = o.err.find(prefix);
+            const bool weFirst = line != std::string::npos &&
+                                 o.err.substr(line, o.err.find('\n', line) - line).find(us + "; " + them) !=
+                                     std::string::npos;
             named.emplace_back(in(i, 1),
                                "other programs (" + (weFirst ? us + "; " + them : them + "; " + us) + ")");
             close = "close those programs";
