@@ -59,11 +59,6 @@ double threadBusySeconds(long pid, const std::string& thread) {
     return (ran + waited) / 1e9;
 }
 
-// The seconds the main thread of the process `pid` has been at work; 0 when unknown.
-double mainThreadSeconds(long pid) {
-    return pid > 0 ? threadBusySeconds(pid, std::to_string(pid)) : 0;
-}
-
 // The seconds all threads of the process `pid` have been at work; 0 when unknown.
 double processBusySeconds(long pid) {
     if (pid <= 0) return 0;
@@ -209,6 +204,10 @@ std::string firstLine(const std::string& text) {
 
 } // namespace
 
+double mainThreadBusySeconds(long pid) {
+    return pid > 0 ? threadBusySeconds(pid, std::to_string(pid)) : 0;
+}
+
 int xdotool(const std::string& display, const std::vector<std::string>& args, std::string* said) {
     std::vector<std::string> command = {"xdotool"};
     command.insert(command.end(), args.begin(), args.end());
@@ -322,7 +321,7 @@ std::string whyTheWindowWaits(const WindowToPress& window, const std::string& wh
         // Still unchanged, but the program at work on something (what the press asked for, drawn
         // later): the wait for a press again begins anew.
         if (presses > 0 && !changed) {
-            const double used = mainThreadSeconds(pid);
+            const double used = mainThreadBusySeconds(pid);
             if (used - usedSince > kIdleShare * secondsSince(unchangedSince)) {
                 unchangedSince = Clock::now();
                 usedSince = used;
@@ -342,7 +341,7 @@ std::string whyTheWindowWaits(const WindowToPress& window, const std::string& wh
         ++presses;
         pressedOn = last;
         unchangedSince = Clock::now();
-        usedSince = mainThreadSeconds(pid);
+        usedSince = mainThreadBusySeconds(pid);
     }
     std::ostringstream why;
     why << patience.waited() << " for what pressing " << press.what << " is for; ";

@@ -80,6 +80,10 @@ std::string whyTheWindowWaits(const WindowToPress& window, const std::string& wh
 // the kernel and its system call, and with gdb installed and allowed, each one's stack.
 std::string threadsOf(long pid);
 
+// The seconds the main thread of the process `pid` has been at work: run, or waited to run on a
+// loaded machine (the scheduler's own count); 0 when unknown.
+double mainThreadBusySeconds(long pid);
+
 // xdotool with the arguments on the display: its exit status (-1 when it could not run), and
 // what it said in `said`. Safe on several threads at once.
 int xdotool(const std::string& display, const std::vector<std::string>& args, std::string* said = nullptr);
