@@ -31,6 +31,12 @@ using testsupport::DisplayListener;
 // Short: every case that waits it out is one whose server never answers.
 constexpr double kShortBound = 0.3;
 
+// The bound of a probe whose server answers in whole: long, so that a busy machine's late
+// listener is not taken for silence (which only the short bound ends).
+double boundFor(DisplayProbe::Outcome expected) {
+    return expected == DisplayProbe::Outcome::Silent ? kShortBound : 60.0;
+}
+
 std::string native16(uint16_t value) {
     return std::string(reinterpret_cast<const char*>(&value), sizeof value);
 }
@@ -162,7 +168,7 @@ TEST(DisplayProbe, AServerThatAnswersOnlyPartOfTheOpeningIsSilent) {
         const int number = x11.bindX11OverTCP();
         ASSERT_GE(number, 0);
         x11.serve(xSetupRequest(), c.answer);
-        const DisplayProbe probe = DisplayProbe::x11("127.0.0.1:" + std::to_string(number), kShortBound);
+        const DisplayProbe probe = DisplayProbe::x11("127.0.0.1:" + std::to_string(number), boundFor(c.outcome));
         EXPECT_EQ(probe.outcome(), c.outcome);
         // The server's address is known once it answered, for the opening that follows.
         EXPECT_EQ(probe.serverAddress().empty(), c.outcome != DisplayProbe::Outcome::Answered);
@@ -182,7 +188,7 @@ TEST(DisplayProbe, AServerThatAnswersOnlyPartOfTheOpeningIsSilent) {
         DisplayListener wayland;
         ASSERT_TRUE(wayland.bindUnix(socket, false));
         wayland.serve(waylandFirstRoundTrip(), c.answer);
-        EXPECT_EQ(DisplayProbe::wayland(socket, kShortBound).outcome(), c.outcome);
+        EXPECT_EQ(DisplayProbe::wayland(socket, boundFor(c.outcome)).outcome(), c.outcome);
         ::unlink(socket.c_str());
     }
     ::rmdir(folder);
