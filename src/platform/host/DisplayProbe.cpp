@@ -2,6 +2,8 @@
 
 #include "host/XAuthority.h"
 
+#include "core/SecondsSetting.h"
+
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -17,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -395,6 +398,15 @@ DisplayProbe& DisplayProbe::operator=(DisplayProbe&& other) noexcept {
 
 DisplayProbe::~DisplayProbe() {
     if (_connection >= 0) ::close(_connection);
+}
+
+double displayAnswerSeconds() {
+    // Read once: the setting is the process's, and a bad one is said once.
+    static const double seconds =
+        core::secondsSetting("host", kDisplayTimeoutVariable, std::getenv(kDisplayTimeoutVariable),
+                             "a display keeps 10 seconds to answer")
+            .value_or(kDisplayAnswerSeconds);
+    return seconds;
 }
 
 DisplayProbe DisplayProbe::x11(const std::string& display, double bound) {

@@ -7,6 +7,13 @@ namespace host {
 // How long, in real time, the opening of a display may wait on it: for the connection and the
 // server's first answer, and then for SDL's own opening (DisplayWatch).
 inline constexpr double kDisplayAnswerSeconds = 10;
+// The environment variable that sets another such time, for a display known to be slow to
+// open (a far machine's, or one on a machine that is busy).
+inline constexpr char kDisplayTimeoutVariable[] = "RIZARE_DISPLAY_TIMEOUT";
+// The time in use: RIZARE_DISPLAY_TIMEOUT's seconds, else kDisplayAnswerSeconds. The variable
+// is read at the first call; a value that is no number of seconds above 0 is said once in the
+// log and ignored.
+double displayAnswerSeconds();
 
 // What a Wayland compositor must offer for SDL's window: SDL takes each of these for granted
 // and crashes (or waits for ever) without one.
@@ -50,11 +57,11 @@ public:
     // The connection is opened with the authorization the X library would send (XAuthority.h),
     // so that the server answers it as it will answer the library; an authority file that
     // cannot be used makes the display one that has failed.
-    static DisplayProbe x11(const std::string& display, double seconds = kDisplayAnswerSeconds);
+    static DisplayProbe x11(const std::string& display, double seconds = displayAnswerSeconds());
     // The Wayland display whose socket is at the path, asked as SDL's Wayland start asks it:
     // its registry and a round trip. A compositor whose registry lacks what SDL's window needs
     // (kWaylandGlobals) has failed.
-    static DisplayProbe wayland(const std::string& socketPath, double seconds = kDisplayAnswerSeconds);
+    static DisplayProbe wayland(const std::string& socketPath, double seconds = displayAnswerSeconds());
     // The same, within a deadline set before (the opening's, of which the probe is the first
     // step); `bound` names it in why().
     static DisplayProbe x11(const std::string& display, std::chrono::steady_clock::time_point deadline,

@@ -200,7 +200,7 @@ std::string waylandDisplaySilent(const std::string& display, const DisplayProbe&
 // How long the opening may wait on the display.
 std::chrono::steady_clock::duration openingBound() {
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(kDisplayAnswerSeconds));
+        std::chrono::duration<double>(displayAnswerSeconds()));
 }
 
 // The display answered the probe, begun at `begun`: SDL opens it now, and the rest of its
@@ -222,8 +222,8 @@ std::string silentOpeningReason() {
     if (DisplayWatch::openingSentTooMuch())
         return DisplayWatch::displayName() + " cannot be opened (it sent more than an opening takes)";
     char bound[32];
-    std::snprintf(bound, sizeof bound, "%g second%s", kDisplayAnswerSeconds,
-                  kDisplayAnswerSeconds == 1 ? "" : "s");
+    std::snprintf(bound, sizeof bound, "%g second%s", displayAnswerSeconds(),
+                  displayAnswerSeconds() == 1 ? "" : "s");
     return DisplayWatch::displayName() + " cannot be opened (it did not answer within " + bound + ")";
 }
 
@@ -305,7 +305,7 @@ std::optional<std::string> silentDisplayOfDrivers(const std::string& drivers,
             if (display.empty()) continue;
             if (std::optional<std::string> unusable = unusableLibraryFile(false))
                 return "the X display \"" + display + "\" cannot be opened (" + *unusable + ")";
-            probe = DisplayProbe::x11(display, deadline, kDisplayAnswerSeconds);
+            probe = DisplayProbe::x11(display, deadline, displayAnswerSeconds());
         } else if (driver == "wayland") {
             // The Wayland library's own default when none is named.
             display = environment("WAYLAND_DISPLAY");
@@ -314,7 +314,7 @@ std::optional<std::string> silentDisplayOfDrivers(const std::string& drivers,
             if (socket.empty()) continue;
             if (std::optional<std::string> unusable = unusableLibraryFile(true))
                 return "the Wayland display \"" + display + "\" cannot be opened (" + *unusable + ")";
-            probe = DisplayProbe::wayland(socket, deadline, kDisplayAnswerSeconds);
+            probe = DisplayProbe::wayland(socket, deadline, displayAnswerSeconds());
         } else {
             return std::nullopt;
         }
@@ -385,7 +385,7 @@ bool WindowHost::displayAvailable(std::string* why) {
             failures.push_back("the X display \"" + x11 + "\" cannot be opened (" + *unusable + ")");
         } else {
             const auto begun = std::chrono::steady_clock::now();
-            const DisplayProbe probe = DisplayProbe::x11(x11, begun + openingBound(), kDisplayAnswerSeconds);
+            const DisplayProbe probe = DisplayProbe::x11(x11, begun + openingBound(), displayAnswerSeconds());
             if (probe.outcome() == DisplayProbe::Outcome::Silent ||
                 probe.outcome() == DisplayProbe::Outcome::Refused ||
                 probe.outcome() == DisplayProbe::Outcome::Failed) {
@@ -412,7 +412,7 @@ bool WindowHost::displayAvailable(std::string* why) {
         } else {
             const auto begun = std::chrono::steady_clock::now();
             const DisplayProbe probe =
-                DisplayProbe::wayland(socket, begun + openingBound(), kDisplayAnswerSeconds);
+                DisplayProbe::wayland(socket, begun + openingBound(), displayAnswerSeconds());
             if (probe.outcome() == DisplayProbe::Outcome::Silent ||
                 probe.outcome() == DisplayProbe::Outcome::Failed) {
                 failures.push_back(waylandDisplaySilent(wayland, probe));

@@ -64,7 +64,7 @@ public:
     // SDL starts the desktop's buses (the session bus, then the system bus) at its first start
     // of anything, and waits without a limit on one that takes the connection and says
     // nothing (or on the launcher the bus library runs where no session bus is named). Made
-    // here, once, each bus waited on within the display's bound (kDisplayAnswerSeconds) at
+    // here, once, each bus waited on within the display's bound (displayAnswerSeconds()) at
     // most: one that does not answer is cut, told to whenServiceCut()'s handler, and SDL goes
     // on without it (without any bus, when it is the session bus) for the rest of the run.
     // displayAvailable() makes it before SDL's video starts on a display that answered; call

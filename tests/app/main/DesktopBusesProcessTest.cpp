@@ -186,7 +186,9 @@ TEST(DesktopBusesProcess, ABusOrAnInputMethodThatSaysNothingIsToldWithinTheBound
 
     std::vector<std::unique_ptr<Rizare>> running;
     for (const Case& c : cases) {
-        EnvironmentChanges environment = {{"DBUS_SYSTEM_BUS_ADDRESS", noSystemBus}};
+        // The buses' own bound, as a person's run has it.
+        EnvironmentChanges environment = {{"DBUS_SYSTEM_BUS_ADDRESS", noSystemBus},
+                                          {"RIZARE_DISPLAY_TIMEOUT", std::nullopt}};
         environment.insert(environment.end(), c.environment.begin(), c.environment.end());
         std::vector<std::string> args = {"--data-dir", scratch / (c.name + "-data")};
         if (c.run == Case::Run::URL) args.push_back("mfpzelvorrizare://open");

@@ -138,6 +138,27 @@ TEST(DisplayProcess, ADisplayThatNeverAnswersIsToldWithinItsBound) {
     runs.expectEachTold(kBoundSeconds + kStartSeconds, kDemonstrationSeconds);
 }
 
+// RIZARE_DISPLAY_TIMEOUT gives a display another time to answer; a value that is no number of
+// seconds is named, and the display keeps its 10 seconds.
+TEST(DisplayProcess, TheDisplayTimeoutSetsTheBoundAndAWrongOneIsNamed) {
+    Scratch scratch;
+    UnopenableDisplays runs(scratch);
+    const auto nothing = [](testsupport::DisplayListener&) {};
+    ASSERT_NO_FATAL_FAILURE(runs.start("shorter", UnopenableDisplays::Server::XOverTCP, true,
+                                       "it did not answer within 2 seconds", nothing,
+                                       {{"RIZARE_DISPLAY_TIMEOUT", "2"}}));
+    ASSERT_NO_FATAL_FAILURE(runs.start("wrong", UnopenableDisplays::Server::XOverTCP, true,
+                                       "it did not answer within 10 seconds", nothing,
+                                       {{"RIZARE_DISPLAY_TIMEOUT", "2s"}}));
+    runs.expectEachTold(10 + 30, kDemonstrationSeconds, [&](const std::string& name, bool, const Outcome& o) {
+        if (name != "wrong") return;
+        EXPECT_NE(o.err.find("host: ignoring RIZARE_DISPLAY_TIMEOUT=\"2s\": it is no number of seconds above 0 "
+                             "(such as 2 or 0.5); a display keeps 10 seconds to answer"),
+                  std::string::npos)
+            << o.err;
+    });
+}
+
 // A server that refuses: every request once it has let the window's connections in (an error
 // during the opening, which the X library's default would answer by ending the process), or the
 // connection itself with a reason that holds terminal escapes (which the X library would print

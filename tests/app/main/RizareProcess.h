@@ -126,6 +126,12 @@ struct Start {
 
 using testsupport::kSanitizedBuild;
 
+// How long a display's opening may take in the tests' runs (RIZARE_DISPLAY_TIMEOUT). The
+// test's own displays answer, but on a busy machine their opening (the server's answer, then
+// SDL's start on it) can take longer than the 10 seconds a person's run gives it; a test of
+// that bound itself removes the variable.
+inline constexpr char kDisplayOpeningSeconds[] = "120";
+
 // The changes that make the test's environment rizare's: the data root, configuration and
 // display point nowhere the user keeps anything; `start` changes them.
 inline EnvironmentChanges rizareEnvironment(const Scratch& scratch, const Start& start) {
@@ -133,6 +139,7 @@ inline EnvironmentChanges rizareEnvironment(const Scratch& scratch, const Start&
                                   {"WAYLAND_DISPLAY", std::nullopt},
                                   {"SDL_VIDEODRIVER", std::nullopt},
                                   {"RIZARE_AUDIO", std::nullopt},
+                                  {"RIZARE_DISPLAY_TIMEOUT", kDisplayOpeningSeconds},
                                   {"RIZARE_DATA_DIR", scratch / "user-data"},
                                   {"RIZARE_CONFIG", scratch / "no-config.json"}};
     if (!start.stopAfter.empty()) {

@@ -116,26 +116,19 @@ TEST(TerminationProcess, InTheWindowASignalEndsTheRunWithItsStoresClosed) {
     for (int signal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
         Scratch scratch;
-        std::string data;
-        std::unique_ptr<Rizare> window;
-        // A display that did not answer within the launch's bound (a machine too busy for the
-        // virtual display to answer in 10 s) is tried again, as a person starts the program again.
-        for (int attempt = 1;; ++attempt) {
-            data = scratch / ("data" + std::to_string(attempt));
-            window = std::make_unique<Rizare>(
-                scratch, "window" + std::to_string(attempt), std::vector<std::string>{"--data-dir", data},
-                Start{.environment = {{"DISPLAY", display.name()}, {"RIZARE_AUDIO", "recording"}},
-                              .outputToPipe = true});
-            // The window is open and the application launches right after this line.
-            if (window->readUntil("the motion sensors lie still")) break;
-            Outcome early = window->wait();
-            if (attempt < 3 && early.err.find("it did not answer within") != std::string::npos) continue;
+        const std::string data = scratch / "data";
+        Rizare window(scratch, "window", {"--data-dir", data},
+                      {.environment = {{"DISPLAY", display.name()}, {"RIZARE_AUDIO", "recording"}},
+                       .outputToPipe = true});
+        // The window is open and the application launches right after this line.
+        if (!window.readUntil("the motion sensors lie still")) {
+            const Outcome early = window.wait();
             FAIL() << "no window on " << display.name() << ": exited " << early.exited << " status "
                    << early.status << "\n"
                    << early.out << early.err;
         }
-        window->signal(signal);
-        Outcome o = window->wait();
+        window.signal(signal);
+        Outcome o = window.wait();
         EXPECT_TRUE(o.endedBy(signal)) << "exited " << o.exited << " status " << o.status << "\n"
                                        << o.out << o.err;
         EXPECT_TRUE(fs::exists(data + "/Documents/rizare.sqlite"));

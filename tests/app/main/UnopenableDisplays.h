@@ -29,6 +29,8 @@ public:
                const std::function<void(testsupport::DisplayListener&)>& answer,
                EnvironmentChanges environment = {}) {
         auto server = std::make_unique<testsupport::DisplayListener>();
+        // The display's own bound, as a person's run has it.
+        environment.insert(environment.begin(), {"RIZARE_DISPLAY_TIMEOUT", std::nullopt});
         std::string display;
         if (kind == Server::Wayland) {
             ASSERT_TRUE(server->bindUnix(_scratch / ("wayland-" + name), false));
