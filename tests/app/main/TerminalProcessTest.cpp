@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -209,19 +210,25 @@ public:
             return o;
         }
         // The shell goes with its terminal; rizare is the test's once it has.
-        if (_shell > 0 && !_shellEnded) {
-            const int shell = static_cast<int>(::syscall(SYS_pidfd_open, _shell, 0));
-            const bool gone = shell < 0 || endedWithin(shell, seconds);
-            if (shell >= 0) ::close(shell);
-            EXPECT_TRUE(gone) << "the shell still runs after its terminal closed";
-            _shellEnded = gone && ::waitpid(_shell, nullptr, 0) == _shell;
-        }
+        EXPECT_TRUE(shellEnds(seconds)) << "the shell still runs after its terminal closed";
         int status = 0;
         if (::waitpid(_rizare, &status, WNOHANG) != _rizare) return o;
         *read = true;
         o.exited = WIFEXITED(status);
         o.status = o.exited ? WEXITSTATUS(status) : WTERMSIG(status);
         return o;
+    }
+
+    // Whether the shell has ended within `seconds` (after its terminal closed, once it has sent
+    // its jobs SIGHUP).
+    bool shellEnds(int seconds) {
+        if (_shell > 0 && !_shellEnded) {
+            const int shell = static_cast<int>(::syscall(SYS_pidfd_open, _shell, 0));
+            const bool gone = shell < 0 || endedWithin(shell, seconds);
+            if (shell >= 0) ::close(shell);
+            _shellEnded = gone && ::waitpid(_shell, nullptr, 0) == _shell;
+        }
+        return _shellEnded;
     }
 
 private:
@@ -256,6 +263,54 @@ private:
     pid_t _rizare = -1;
     int _rizareEnd = -1;
     std::string _shown;
+};
+
+// The main thread of a process that stopped itself, held as a debugger holds it (the main
+// thread's id is the process's): a SIGCONT lets the other threads go on, among them the one that
+// takes the signals, and the main thread, which runs the workout, stays where it is until it is
+// let go. Nothing is held where the system lets no process trace another (Yama's ptrace_scope 3):
+// error() is then EPERM.
+class MainThreadHeld {
+public:
+    explicit MainThreadHeld(pid_t pid)
+        : _pid(pid) {
+        if (::ptrace(PTRACE_SEIZE, pid, nullptr, nullptr) != 0) {
+            _error = errno;
+            return;
+        }
+        int status = 0;
+        _held = ::waitpid(pid, &status, __WALL) == pid && WIFSTOPPED(status);
+    }
+    ~MainThreadHeld() { letGo(); }
+    MainThreadHeld(const MainThreadHeld&) = delete;
+    MainThreadHeld& operator=(const MainThreadHeld&) = delete;
+
+    bool held() const { return _held; }
+    int error() const { return _error; }
+
+    // Whether the process's other threads go on (it was sent SIGCONT) while the main thread stays
+    // held.
+    bool othersGoOn() const {
+        std::error_code ec;
+        bool others = false;
+        for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(_pid) + "/task", ec)) {
+            const pid_t thread = std::atoi(task.path().filename().c_str());
+            const char state = processState(thread);
+            if (thread == _pid ? state != 't' : state == 'T' || state == 't') return false;
+            others = others || thread != _pid;
+        }
+        return others;
+    }
+
+    void letGo() {
+        if (_held) ::ptrace(PTRACE_DETACH, _pid, nullptr, nullptr);
+        _held = false;
+    }
+
+private:
+    pid_t _pid;
+    bool _held = false;
+    int _error = 0;
 };
 
 // How the demonstration's terminal closes under it.
@@ -294,12 +349,22 @@ TEST(TerminalProcess, ATerminalThatClosesUnderTheShellKeepsTheDemonstrationsWork
         SCOPED_TRACE(run.name);
         ASSERT_GT(run.rizare, 0);
         ASSERT_TRUE(run.terminal->waitToSee("]+  Stopped"));
-        if (run.foreground) {
-            run.terminal->type("fg\n");
-            ASSERT_TRUE(testsupport::waitWithoutTurning([&] { return processState(run.rizare) != 'T'; },
-                                                        "rizare to go on in the foreground"));
+        if (!run.foreground) {
+            run.terminal->close();
+            continue;
         }
+        // In the foreground, the workout would go on to its end before the terminal's SIGHUP came
+        // on a busy machine: its main thread is held until the shell has gone, and so has sent it.
+        MainThreadHeld held(run.rizare);
+        if (!held.held() && held.error() == EPERM)
+            GTEST_SKIP() << "this system lets no process hold another's thread";
+        ASSERT_TRUE(held.held()) << std::strerror(held.error());
+        run.terminal->type("fg\n");
+        ASSERT_TRUE(testsupport::waitWithoutTurning([&] { return held.othersGoOn(); },
+                                                    "rizare to go on in the foreground"));
         run.terminal->close();
+        ASSERT_TRUE(run.terminal->shellEnds(60)) << "the shell still runs after its terminal closed";
+        held.letGo();
     }
     for (Run& run : runs) {
         SCOPED_TRACE(run.name);
@@ -417,14 +482,21 @@ TEST(TerminalProcess, SignalsThatComeTogetherAreOneRequestThatKeepsTheWorkout) {
         SCOPED_TRACE(c.name);
         Rizare& run = *runs[i];
         ASSERT_TRUE(run.comesToAStop()) << run.wait(5).err;
+        // Going on, the workout would come to its end before the signals on a busy machine: its
+        // main thread is held meanwhile, while the one that takes the signals goes on.
+        std::optional<MainThreadHeld> main;
         if (!c.whileHeld) {
+            main.emplace(run.pid());
+            if (!main->held() && main->error() == EPERM)
+                GTEST_SKIP() << "this system lets no process hold another's thread";
+            ASSERT_TRUE(main->held()) << std::strerror(main->error());
             run.resume();
-            ASSERT_TRUE(
-                testsupport::waitWithoutTurning([&] { return run.state() != 'T'; }, "rizare to go on"));
+            ASSERT_TRUE(testsupport::waitWithoutTurning([&] { return main->othersGoOn(); }, "rizare to go on"));
         }
         for (int time = 0; time < c.times; ++time)
             for (int signal : c.signals)
                 run.signal(signal);
+        if (main) main->letGo();
         run.resume();
     }
     for (size_t i = 0; i < runs.size(); ++i) {
@@ -453,28 +525,13 @@ TEST(TerminalProcess, ALaterCtrlCEndsARunThatDoesNotAnswerAtOnce) {
                 {"--headless", "--scale=1", "--data-dir", data, "--output", scratch / "held"},
                 {.stopAfter = {"-first-set.png"}});
     ASSERT_TRUE(held.comesToAStop()) << held.wait(5).err;
-    // The main thread (whose id is the process's) stays stopped when the others go on.
-    if (::ptrace(PTRACE_SEIZE, held.pid(), nullptr, nullptr) != 0) {
-        // A system that lets no process trace another (Yama's ptrace_scope 3).
-        if (errno == EPERM) GTEST_SKIP() << "this system lets no process hold another's thread";
-        FAIL() << std::strerror(errno);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(held.pid(), &status, __WALL), held.pid());
-    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    // The main thread stays stopped when the others go on.
+    MainThreadHeld main(held.pid());
+    if (!main.held() && main.error() == EPERM)
+        GTEST_SKIP() << "this system lets no process hold another's thread";
+    ASSERT_TRUE(main.held()) << std::strerror(main.error());
     held.resume();
-    const auto othersGoOn = [&] {
-        std::error_code ec;
-        bool others = false;
-        for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(held.pid()) + "/task", ec)) {
-            const pid_t thread = std::atoi(task.path().filename().c_str());
-            const char state = processState(thread);
-            if (thread == held.pid() ? state != 't' : state == 'T' || state == 't') return false;
-            others = others || thread != held.pid();
-        }
-        return others;
-    };
-    ASSERT_TRUE(testsupport::waitWithoutTurning(othersGoOn, "the other threads to go on"));
+    ASSERT_TRUE(testsupport::waitWithoutTurning([&] { return main.othersGoOn(); }, "the other threads to go on"));
 
     const core::Descriptor end(static_cast<int>(::syscall(SYS_pidfd_open, held.pid(), 0)));
     ASSERT_TRUE(end);
