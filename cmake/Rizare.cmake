@@ -124,6 +124,16 @@ function(rizare_library name)
     rizare_warnings(${name})
 endfunction()
 
+# CTest's bound on a test program, which only tells a program that hangs from one that ends: every
+# wait inside the tests has a bound of its own. The suite runs side by side (-j 8) on machines
+# busy with other work, where a program that takes 46 s alone (the shell's screens) takes ten
+# times that, and under a sanitizer three or four times more again.
+if(RIZARE_SANITIZE STREQUAL "")
+    set(RIZARE_TEST_TIMEOUT 1200)
+else()
+    set(RIZARE_TEST_TIMEOUT 3600)
+endif()
+
 # rizare_test(<name> LIBS ... LABELS ... [SOURCES ...])
 # Without SOURCES every .cpp below the calling folder is a test source.
 function(rizare_test name)
@@ -134,7 +144,7 @@ function(rizare_test name)
         file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     endif()
     if(NOT A_TIMEOUT)
-        set(A_TIMEOUT 600)
+        set(A_TIMEOUT ${RIZARE_TEST_TIMEOUT})
     endif()
     add_executable(${name} ${srcs})
     target_link_libraries(${name} PRIVATE ${A_LIBS} test_support GTest::gtest GTest::gmock)
