@@ -2,38 +2,14 @@
 // The memory the test process holds, as the kernel counts it, and whether that count means
 // anything in this build: a sanitizer's shadow memory and quarantine make the resident size no
 // measure of what the code under test sets aside.
+#include "Sanitizers.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 
 namespace testsupport {
-
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kAddressSanitizer = true;
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
-
-#if defined(__SANITIZE_THREAD__)
-inline constexpr bool kThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-inline constexpr bool kThreadSanitizer = true;
-#else
-inline constexpr bool kThreadSanitizer = false;
-#endif
-#else
-inline constexpr bool kThreadSanitizer = false;
-#endif
-
-inline constexpr bool kSanitizedBuild = kAddressSanitizer || kThreadSanitizer;
 
 // A value of /proc/self/status in KiB ("VmRSS:", "VmHWM:"); -1 when missing.
 inline long statusKiB(const char* key) {

@@ -13,6 +13,8 @@
 // To let clock time pass as well, turn the loop on the manual clock (runFor, runUntil with a
 // clock timeout): it moves time only once worker threads are quiet, and in test processes a
 // worker that stays busy past the same bound fails the test instead of letting time move.
+#include "Sanitizers.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -20,8 +22,8 @@
 
 namespace testsupport {
 
-// Seconds of real time; see above.
-inline constexpr double kWaitBound = 60.0;
+// Seconds of real time; see above. A sanitizer makes the code several times slower.
+inline constexpr double kWaitBound = kSanitizedBuild ? 180.0 : 60.0;
 
 // True once condition() holds; a failure naming `what` (and what was still in flight) when it
 // does not hold within `bound` seconds of real time.

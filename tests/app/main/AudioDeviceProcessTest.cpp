@@ -78,7 +78,7 @@ TEST(AudioDeviceProcess, ADeviceThatDoesNotOpenHoldsNeitherTheWindowNorTheDemons
                   {.environment = onDisplay});
     const std::string log = scratch / "window.err";
     // The repetitions are read from the beeps the window logs, on its main thread.
-    ASSERT_TRUE(trainInTheWindow(display.name(), log, [&] { return window.ended(); }));
+    ASSERT_TRUE(trainInTheWindow(display.name(), log, window.pid(), [&] { return window.ended(); }));
     EXPECT_TRUE(testsupport::waitWithoutTurning([&] { return logSays(log, kNotOpened); },
                                                 "the line of a device that did not open"))
         << core::FileSystem::readFile(log).value_or("");

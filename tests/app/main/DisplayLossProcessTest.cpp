@@ -92,7 +92,7 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayOrStopsAnsweringUnderAWorkoutKeepsI
     std::vector<std::thread> pressing;
     for (auto& run : runs)
         pressing.emplace_back([&scratch, &run = *run] {
-            run.trained = trainInTheWindow(run.display, scratch / (run.c.name + ".err"),
+            run.trained = trainInTheWindow(run.display, scratch / (run.c.name + ".err"), run.rizare->pid(),
                                            [&] { return run.rizare->ended(); });
             if (!run.trained) return;
             run.c.happens(run.server, run.forwarding.get(), *run.rizare);
@@ -140,12 +140,12 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayOrStopsAnsweringUnderAWorkoutKeepsI
 // screen; once the form has slid in and stands, a click into each field and its text typed there
 // once its cursor shows; and the form's Login pressed. Done once "Logging in..." shows over the
 // form's fields (the login's request may wait behind others for the service, which answers none).
-::testing::AssertionResult logInThroughTheWindow(const std::string& display,
+::testing::AssertionResult logInThroughTheWindow(const std::string& display, long pid,
                                                  const std::function<bool()>& ended) {
     using Area = XDisplayClient::Area;
     XDisplayClient x(display);
     if (!x.connected()) return ::testing::AssertionFailure() << "no X client on " << display;
-    const WindowToPress window{display};
+    const WindowToPress window{display, {}, pid};
     XDisplayClient::WindowId rizare = 0;
     const auto pixels = [&](uint32_t colour, std::optional<Area> area = std::nullopt) -> size_t {
         rizare = x.windowTitled("Rizare");
@@ -153,10 +153,9 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayOrStopsAnsweringUnderAWorkoutKeepsI
         return area ? x.pixelsOfColour(rizare, colour, *area) : x.pixelsOfColour(rizare, colour);
     };
     const auto onStartScreen = [&] { return pixels(kLoginButtonsColour) > 25000; };
-    if (auto on =
-            testsupport::waitWithoutTurning([&] { return onStartScreen() || ended(); }, "the login flow");
+    if (auto on = waitOnTheWindow(window, "the login flow", [&] { return onStartScreen() || ended(); });
         !on || ended())
-        return on << whyTheWindowWaits(window, "the login flow");
+        return on;
     // The form takes no click while it slides in, nor while the frame the window shows has it
     // sliding. It stands once the status bar shows over it: the start screen hides the bar, which
     // comes back as the slide ends, in the frame that shows the form in its place.
@@ -250,10 +249,10 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayWhileRequestsWaitEndsTheRunInOrder)
         pressing.emplace_back([&, &run = *runs[i], i] {
             const auto ended = [&] { return run.rizare->ended(); };
             if (moment(i) == LoggingIn)
-                run.trained = logInThroughTheWindow(run.display, ended);
+                run.trained = logInThroughTheWindow(run.display, run.rizare->pid(), ended);
             else
                 run.trained = trainInTheWindow(run.display, scratch / ("run" + std::to_string(i) + ".err"),
-                                               ended, moment(i) == CountDown ? 0 : 3);
+                                               run.rizare->pid(), ended, moment(i) == CountDown ? 0 : 3);
             if (run.trained) run.c.happens(run.server, run.forwarding.get(), *run.rizare);
         });
     for (std::thread& t : pressing)

@@ -134,27 +134,31 @@ TEST(RefusedLoginProcess, TheLaunchEndsInTheLoginFlowWithItsAlertWhateverComesFi
         const auto messages = [&] { return refused.messages(); };
         XDisplayClient x(display.name());
         ASSERT_TRUE(x.connected());
-        ASSERT_TRUE(
-            testsupport::waitUntil([&] { return shownWindow(x) != 0 || window.ended(); }, "the window"));
+        // The waits on the window are patient while the run is at work (a launch on a loaded
+        // machine); the service answers on the test's main run loop.
+        const WindowToPress theWindow{display.name(), shownWindow, window.pid()};
+        ASSERT_TRUE(waitOnTheWindow(
+            theWindow, "the window", [&] { return shownWindow(x) != 0 || window.ended(); }, 60, true));
         ASSERT_FALSE(window.ended()) << messages();
 
         if (launch.refusalAfterTheTabs) {
-            ASSERT_TRUE(testsupport::waitUntil(
+            ASSERT_TRUE(waitOnTheWindow(
+                theWindow, "the tabs, the refused calls waiting",
                 [&] {
                     return service.heldAnswerCount() > 0 &&
                            x.pixelsOfColour(shownWindow(x), kWorkoutHome) > 20000;
                 },
-                "the tabs, the refused calls waiting"))
+                60, true))
                 << messages();
             service.clearFaults();
             service.releaseHeldAnswers();
         }
 
-        ASSERT_TRUE(
-            testsupport::waitUntil([&] { return alertOverTheLoginFlow(x); }, "the alert over the login flow"))
+        ASSERT_TRUE(waitOnTheWindow(
+            theWindow, "the alert over the login flow", [&] { return alertOverTheLoginFlow(x); }, 60, true))
             << messages();
         // OK, pressed as a person does.
-        ASSERT_TRUE(pressAsAPerson({display.name(), shownWindow},
+        ASSERT_TRUE(pressAsAPerson(theWindow,
                                    {"OK",
                                     [](XDisplayClient& x, XDisplayClient::WindowId rizare) {
                                         return x.centreOfColour(rizare, kAlertButtonText);
@@ -208,8 +212,8 @@ TEST(RefusedLoginProcess, APressRightAfterOKIsTheFadingAlertsNotTheButtonsBeneat
             const auto messages = [&] { return refused.messages(); };
             XDisplayClient x(display.name());
             ASSERT_TRUE(x.connected());
-            ASSERT_TRUE(testsupport::waitUntil([&] { return alertOverTheLoginFlow(x) || window.ended(); },
-                                               "the alert over the login flow"))
+            ASSERT_TRUE(waitOnTheWindow({display.name(), shownWindow, window.pid()}, "the alert over the login flow",
+                                        [&] { return alertOverTheLoginFlow(x) || window.ended(); }, 60, true))
                 << messages();
             ASSERT_FALSE(window.ended()) << messages();
             // Faded in.

@@ -718,6 +718,9 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
         double waitSeen = -1, actedAt = -1, lookedAt = 0, ending = -1;
         std::atomic<double> endedAt = -1;
         std::string said; // xdotool's
+        // How long the window is looked at for the wait: a while, and on while the run is at
+        // work (a launch on a loaded machine).
+        Patience patience{kStoresWait * 4};
     };
     std::vector<Running> runs(cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -758,7 +761,8 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
         });
     // Each run is acted on once its wait has begun: without a window once it has named its store
     // as held (the first try, right before the wait), in the window once the window shows the
-    // wait (or, should it not, after a while, so that the run ends all the same).
+    // wait (or, should it not, after a while and once the run sits idle, so that the run ends all
+    // the same).
     for (bool all = false; !all;) {
         const double now = secondsSince();
         all = true;
@@ -784,7 +788,7 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
                 if (!r.x) r.x = std::make_unique<XDisplayClient>(r.display->name());
                 const XDisplayClient::WindowId window = r.x->windowTitled("Rizare");
                 if (window != 0 && showsTheWait(*r.x, window)) r.waitSeen = now;
-                if (r.waitSeen < 0 && now < kStoresWait * 4) continue;
+                if (r.waitSeen < 0 && r.patience.goesOn(r.rizare->pid())) continue;
                 if (c.signal == 0 && runTool(scratch, {"xdotool", "windowclose", std::to_string(window)},
                                              {{"DISPLAY", r.display->name()}}, &r.said) != 0)
                     r.said = "xdotool: " + r.said;

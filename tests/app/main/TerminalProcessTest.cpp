@@ -417,7 +417,7 @@ TEST(TerminalProcess, ATerminalThatClosesUnderTheShellKeepsTheWindowsWorkout) {
     for (auto& run : runs)
         pressing.emplace_back([&scratch, &run = *run] {
             ShellTerminal& terminal = *run.terminal;
-            run.closed = trainInTheWindow(run.server.name(), scratch / (run.name + ".err"),
+            run.closed = trainInTheWindow(run.server.name(), scratch / (run.name + ".err"), run.rizare,
                                           [&] { return terminal.rizareEnded(); });
             if (!run.closed) return;
             if (run.stopped) {

@@ -159,7 +159,7 @@ TEST(TerminationProcess, InTheWindowATerminalThatClosesInTheMiddleOfAWorkoutKeep
     const std::string data = trained.copy("data");
     Rizare window(scratch, "window", {"--scale=1", "--trace=" + trained.trace(), "--data-dir", data},
                   windowOn(display.name()));
-    ASSERT_TRUE(trainInTheWindow(display.name(), scratch / "window.err", [&] { return window.ended(); }));
+    ASSERT_TRUE(trainInTheWindow(display.name(), scratch / "window.err", window.pid(), [&] { return window.ended(); }));
 
     window.signal(SIGHUP);
     const Outcome o = window.wait();

@@ -177,9 +177,8 @@ constexpr XDisplayClient::Point kLoginYellowCentre{159, 208};
     XDisplayClient::Point origin;
     const auto inTheWindow = [&](int px, int py) { return at(origin.x + px, origin.y + py); };
     const auto said = [&] { return "\nrizare's messages:\n" + core::FileSystem::readFile(log).value_or(""); };
-    if (auto on = testsupport::waitWithoutTurning([&] { return loginFlow() || ended(); }, "the login flow");
-        !on)
-        return on << whyTheWindowWaits(window, "the login flow") << said();
+    if (auto on = waitOnTheWindow(window, "the login flow", [&] { return loginFlow() || ended(); }); !on)
+        return on << said();
     if (ended()) return ::testing::AssertionFailure() << "the run ended: " << said();
     const std::optional<XDisplayClient::Point> yellow = x.centreOfColour(compositor, kLoginButtonsColour);
     if (!yellow) return ::testing::AssertionFailure() << "the login flow went";
@@ -194,10 +193,10 @@ constexpr XDisplayClient::Point kLoginYellowCentre{159, 208};
                                             [&] { return colour(kWorkoutColour) > 60000 || ended(); }});
         !took)
         return took << said();
-    if (auto counted = testsupport::waitWithoutTurning(
-            [&] { return repetitionsCounted(log) >= repetitions || ended(); }, "the repetitions");
+    if (auto counted = waitOnTheWindow(window, "the repetitions",
+                                       [&] { return repetitionsCounted(log) >= repetitions || ended(); });
         !counted)
-        return counted << whyTheWindowWaits(window, "the repetitions") << said();
+        return counted << said();
     if (ended()) return ::testing::AssertionFailure() << "the run ended: " << said();
     return ::testing::AssertionSuccess();
 }

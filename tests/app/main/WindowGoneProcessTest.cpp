@@ -63,7 +63,7 @@ TEST(WindowGoneProcess, AWindowAnotherProgramDestroysEndsTheRunAsItsClosing) {
             // The test reads and presses the window on the server itself: only rizare's own
             // connections go through the forwarding, and get its errors.
             run.trained = trainInTheWindow(
-                run.server.name(), log, [&] { return run.rizare->ended(); }, c.repetitions);
+                run.server.name(), log, run.rizare->pid(), [&] { return run.rizare->ended(); }, c.repetitions);
             if (!run.trained) return;
             if (c.refusals > 0) {
                 // The forwarding's errors name the request of the last message the server sent,
@@ -174,7 +174,7 @@ TEST(WindowGoneProcess, AWindowDestroyedWithTheParentAnotherProgramGaveItEndsThe
             WindowRun& run = *runs[i];
             const std::string log = scratch / (c.name + ".err");
             run.trained = trainInTheWindow(
-                run.server.name(), log, [&] { return run.rizare->ended(); }, 2);
+                run.server.name(), log, run.rizare->pid(), [&] { return run.rizare->ended(); }, 2);
             if (!run.trained) return;
             XDisplayClient looking(run.server.name());
             const XDisplayClient::WindowId window = looking.windowTitled("Rizare");

@@ -69,48 +69,6 @@ double processBusySeconds(long pid) {
     return busy;
 }
 
-// How long a wait goes on past its bound while the program is at work, and over how much of the
-// recent past that is judged.
-constexpr double kMostPatience = 600;
-constexpr double kLately = 10;
-
-// A wait as a person waits on a program: up to its bound, and past it for as long as the program
-// is at work (its threads ran or waited to run on a loaded machine for kIdleShare of the last
-// kLately seconds), up to kMostPatience.
-class Patience {
-public:
-    explicit Patience(double bound)
-        : _bound(bound) {}
-
-    // Whether to wait on, looking at the program `pid` (0 while unknown: not past the bound).
-    bool goesOn(long pid) {
-        const double now = secondsSince(_began);
-        const double busy = processBusySeconds(pid);
-        _looks.push_back({now, busy});
-        while (_looks.size() > 2 && _looks[1].at <= now - kLately)
-            _looks.erase(_looks.begin());
-        if (now < _bound) return true;
-        if (now >= kMostPatience || pid <= 0) return false;
-        const Look& then = _looks.front();
-        return now - then.at < kLately || busy - then.busy >= kIdleShare * (now - then.at);
-    }
-    // What it waited, for a message.
-    std::string waited() const {
-        std::ostringstream out;
-        out << "waited " << static_cast<int>(secondsSince(_began)) << " s of real time (" << _bound
-            << " s, and on while the program was at work, up to " << kMostPatience << " s)";
-        return out.str();
-    }
-
-private:
-    struct Look {
-        double at, busy;
-    };
-    const double _bound;
-    const Clock::time_point _began = Clock::now();
-    std::vector<Look> _looks;
-};
-
 // Runs the program with the arguments (DISPLAY set to `display` when given), its output
 // (standard output and error together) read through a pipe of its own; -1 when it could not
 // run or ended by a signal.
@@ -204,6 +162,25 @@ std::string firstLine(const std::string& text) {
 
 } // namespace
 
+bool Patience::goesOn(long pid) {
+    const double now = secondsSince(_began);
+    const double busy = processBusySeconds(pid);
+    _looks.push_back({now, busy});
+    while (_looks.size() > 2 && _looks[1].at <= now - kLately)
+        _looks.erase(_looks.begin());
+    if (now < _bound) return true;
+    if (now >= kMostPatience || pid <= 0) return false;
+    const Look& then = _looks.front();
+    return now - then.at < kLately || busy - then.busy >= kIdleShare * (now - then.at);
+}
+
+std::string Patience::waited() const {
+    std::ostringstream out;
+    out << "waited " << static_cast<int>(secondsSince(_began)) << " s of real time (" << _bound
+        << " s, and on while the program was at work, up to " << kMostPatience << " s)";
+    return out.str();
+}
+
 double mainThreadBusySeconds(long pid) {
     return pid > 0 ? threadBusySeconds(pid, std::to_string(pid)) : 0;
 }
@@ -268,7 +245,8 @@ std::string whyTheWindowWaits(const WindowToPress& window, const std::string& wh
 }
 
 ::testing::AssertionResult waitOnTheWindow(const WindowToPress& window, const std::string& what,
-                                           const std::function<bool()>& condition, double bound) {
+                                           const std::function<bool()>& condition, double bound,
+                                           bool turnTheMainLoop) {
     XDisplayClient x(window.display);
     if (!x.connected()) return ::testing::AssertionFailure() << "no X client on " << window.display;
     Patience patience(bound);
@@ -278,6 +256,7 @@ std::string whyTheWindowWaits(const WindowToPress& window, const std::string& wh
         if (pid <= 0)
             if (const XDisplayClient::WindowId id = found(window, x); id != 0) pid = x.processOf(id);
         if (!patience.goesOn(pid)) break;
+        if (turnTheMainLoop) core::RunLoop::main().runPending();
         std::this_thread::sleep_for(kLookEvery);
     }
     return ::testing::AssertionFailure() << patience.waited() << " for " << what

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -63,14 +64,39 @@ inline auto at(int x, int y) {
 // already. A failure tells how often it pressed, what the window did since, and why (above).
 ::testing::AssertionResult pressAsAPerson(const WindowToPress& window, const Press& press);
 
-// Waits until `condition` holds, as a person waits on a window: for `bound` seconds of real time,
-// and past them for as long as the program is at work (its threads ran, or waited to run on a
-// loaded machine, for a twentieth of the last 10 seconds), up to 10 minutes; a program that sits
-// idle past the bound has stopped short. The program is window.pid, else the one that says it
-// shows the window (none before the window shows: the wait then ends at the bound). A failure
-// says why, as whyTheWindowWaits.
+// A wait as a person waits on a program: up to its bound in seconds of real time, and past it for
+// as long as the program is at work (its threads ran, or waited to run on a loaded machine, for a
+// twentieth of the last 10 seconds), up to 10 minutes; a program that sits idle past the bound has
+// stopped short.
+class Patience {
+public:
+    static constexpr double kMostPatience = 600;
+    static constexpr double kLately = 10;
+
+    explicit Patience(double bound)
+        : _bound(bound) {}
+
+    // Whether to wait on, looking at the program `pid` (0 while unknown: not past the bound).
+    bool goesOn(long pid);
+    // What it waited, for a message.
+    std::string waited() const;
+
+private:
+    struct Look {
+        double at, busy;
+    };
+    const double _bound;
+    const std::chrono::steady_clock::time_point _began = std::chrono::steady_clock::now();
+    std::vector<Look> _looks;
+};
+
+// Waits until `condition` holds, as a person waits on a window (Patience, `bound`). The program is
+// window.pid, else the one that says it shows the window (none before the window shows: the wait
+// then ends at the bound). `turnTheMainLoop`: the test's main run loop turns while it waits (a
+// loopback service of the test's answers on it). A failure says why, as whyTheWindowWaits.
 ::testing::AssertionResult waitOnTheWindow(const WindowToPress& window, const std::string& what,
-                                           const std::function<bool()>& condition, double bound = 60);
+                                           const std::function<bool()>& condition, double bound = 60,
+                                           bool turnTheMainLoop = false);
 
 // What a failure of a wait on the window tells, waiting for `what`: the path of the window's
 // picture at this moment and what the threads of its program are doing.

@@ -102,15 +102,16 @@ inline size_t repetitionsCounted(const std::string& log) {
 // TrainedFolder, as a person does (pressAsAPerson): "Remind Me Later" once the login flow shows
 // (a folder where an account is logged in has none), START TRAINING once the Workout tab does,
 // and waits until `repetitions` are counted (none: it returns once the count-down, or the choice
-// of a level, shows). `log`: the run's standard error; `ended`: whether the run has ended
-// meanwhile. It leaves the test's run loop alone: runs side by side are each pressed through on a
+// of a level, shows). `log`: the run's standard error; `pid`: the run's process, whose work keeps
+// the waits patient (a launch under load can take long before its window shows); `ended`: whether
+// the run has ended meanwhile. It leaves the test's run loop alone: runs side by side are each pressed through on a
 // thread of their own.
-inline ::testing::AssertionResult trainInTheWindow(const std::string& display, const std::string& log,
+inline ::testing::AssertionResult trainInTheWindow(const std::string& display, const std::string& log, long pid,
                                                    const std::function<bool()>& ended,
                                                    size_t repetitions = 3) {
     XDisplayClient x(display);
     if (!x.connected()) return ::testing::AssertionFailure() << "no X client on " << display;
-    const WindowToPress window{display};
+    const WindowToPress window{display, {}, pid};
     // The window that shows something, looked for anew each time: while the launch tries the
     // display, another window of that title may be listed first.
     XDisplayClient::WindowId rizare = 0;
