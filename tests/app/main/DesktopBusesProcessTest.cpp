@@ -5,6 +5,7 @@
 // window started with a URL.
 #include "RizareProcess.h"
 #include "VirtualDisplay.h"
+#include "WindowPress.h"
 #include "support/DisplayListener.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,8 @@ using namespace rizaretest;
 constexpr const char* kDaemon = "/usr/bin/dbus-daemon";
 // The bound the README names for a service the window's start waits on, and what may come on
 // top of it until the line is written on a loaded machine (the start of the process, a
-// sanitizer's).
+// sanitizer's); past them the test waits on while the run is at work, and a run that sits idle
+// has hung.
 constexpr int kBoundSeconds = 10;
 constexpr int kStartSeconds = 30;
 
@@ -203,12 +205,13 @@ TEST(DesktopBusesProcess, ABusOrAnInputMethodThatSaysNothingIsToldWithinTheBound
         SCOPED_TRACE(c.name);
         const std::string told =
             "rizare: " + c.what + " at " + c.at + " did not answer within 10 seconds; going on without it";
-        EXPECT_TRUE(testsupport::waitWithoutTurning(
+        EXPECT_TRUE(waitOnTheProgram(
+            running[i]->pid(), "the service to be told",
             [&] {
                 return core::FileSystem::readFile(scratch / (c.name + ".err")).value_or("").find(told) !=
                        std::string::npos;
             },
-            "the service to be told", kBoundSeconds + kStartSeconds))
+            kBoundSeconds + kStartSeconds))
             << core::FileSystem::readFile(scratch / (c.name + ".err")).value_or("");
         if (c.run == Case::Run::DemonstrationWithSound) {
             Outcome o = running[i]->wait();
@@ -218,13 +221,14 @@ TEST(DesktopBusesProcess, ABusOrAnInputMethodThatSaysNothingIsToldWithinTheBound
             continue;
         }
         // The window opens without it, and runs until it is asked to end.
-        EXPECT_TRUE(testsupport::waitWithoutTurning(
+        EXPECT_TRUE(waitOnTheProgram(
+            running[i]->pid(), "the window",
             [&] {
                 return core::FileSystem::readFile(scratch / (c.name + ".out"))
                            .value_or("")
                            .find("rizare: the motion sensors lie still") != std::string::npos;
             },
-            "the window", kStartSeconds))
+            kStartSeconds))
             << core::FileSystem::readFile(scratch / (c.name + ".err")).value_or("");
         running[i]->signal(SIGTERM);
         Outcome o = running[i]->wait();

@@ -263,6 +263,17 @@ std::string whyTheWindowWaits(const WindowToPress& window, const std::string& wh
                                          << whyTheWindowWaits(window, what);
 }
 
+::testing::AssertionResult waitOnTheProgram(long pid, const std::string& what, const std::function<bool()>& condition,
+                                            double bound) {
+    Patience patience(bound);
+    for (;;) {
+        if (condition()) return ::testing::AssertionSuccess();
+        if (!patience.goesOn(pid)) break;
+        std::this_thread::sleep_for(kLookEvery);
+    }
+    return ::testing::AssertionFailure() << patience.waited() << " for " << what << "\n" << threadsOf(pid);
+}
+
 ::testing::AssertionResult pressAsAPerson(const WindowToPress& window, const Press& press) {
     XDisplayClient x(window.display);
     if (!x.connected()) return ::testing::AssertionFailure() << "no X client on " << window.display;

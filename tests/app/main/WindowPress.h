@@ -98,6 +98,11 @@ private:
                                            const std::function<bool()>& condition, double bound = 60,
                                            bool turnTheMainLoop = false);
 
+// Waits until `condition` holds, as a person waits on the program `pid` (Patience, `bound`), with
+// or without a window; a failure says what its threads were doing.
+::testing::AssertionResult waitOnTheProgram(long pid, const std::string& what, const std::function<bool()>& condition,
+                                            double bound = 60);
+
 // What a failure of a wait on the window tells, waiting for `what`: the path of the window's
 // picture at this moment and what the threads of its program are doing.
 std::string whyTheWindowWaits(const WindowToPress& window, const std::string& what);
