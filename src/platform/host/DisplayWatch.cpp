@@ -77,7 +77,8 @@ struct Watch {
     // Counts the openings, so that the watcher knows a deadline it waits for is still the one.
     unsigned opening = 0;
     bool opened = true;
-    std::chrono::steady_clock::time_point begun;
+    // When the opening began (its probe), and when the watch was told of it.
+    std::chrono::steady_clock::time_point begun, told;
     std::chrono::steady_clock::duration bound{};
     bool cutsAtDeadline = true;
     bool timedOut = false;
@@ -399,9 +400,11 @@ void watchOpenings() {
     for (;;) {
         w.changed.wait(lock, [&] { return !w.opened; });
         const unsigned opening = w.opening;
-        auto last = steady_clock::now();
-        // The probe, before, only waited.
-        steady_clock::duration waited = last - w.begun, sent{};
+        // The probe, before, only waited. From the moment the watch was told, the time is judged
+        // by what the process does, the time until this thread first looks as a late tick: on a
+        // busy machine this thread may be woken well after it was told.
+        auto last = w.told;
+        steady_clock::duration waited = w.told - w.begun, sent{};
         const auto cap = w.begun + w.bound * DisplayWatch::kOpeningCapFactor;
         // The services waited on, by their socket's inode: how long, and whether they were cut.
         std::map<ino_t, steady_clock::duration> services;
@@ -510,6 +513,7 @@ void DisplayWatch::openingBegins(const std::string& name, const void* address, u
     w.address = {};
     if (address) std::memcpy(&w.address, address, w.length);
     w.begun = begun;
+    w.told = SteadyClock::now();
     w.bound = bound;
     w.timedOut = false;
     w.sentTooMuch = false;
