@@ -47,8 +47,9 @@ protected:
         cache = root.file("Library/Caches/images");
     }
 
-    static ::testing::AssertionResult waitFor(const std::function<bool()>& done) {
-        return testsupport::waitUntil(done, "the loader's answer");
+    static ::testing::AssertionResult waitFor(const std::function<bool()>& done,
+                                              double bound = testsupport::kWaitBound) {
+        return testsupport::waitUntil(done, "the loader's answer", bound);
     }
 
     struct Result {
@@ -302,8 +303,11 @@ TEST_F(ZVURLImageLoaderTest, ManyLargePicturesStayWithinTheMemoryBound) {
         for (int i = 0; i < kPictures; ++i)
             for (const char* name : {"/large.png", "/large.jpg"})
                 results.push_back(load(loader, server.url(std::string(name) + "?n=" + std::to_string(i))));
+        // Decoding them all is minutes of work for a loaded machine (a second or two for an idle
+        // one): the bound only tells a loader that hangs.
         ASSERT_TRUE(waitFor(
-            [&] { return std::all_of(results.begin(), results.end(), [](auto& r) { return r->called; }); }));
+            [&] { return std::all_of(results.begin(), results.end(), [](auto& r) { return r->called; }); },
+            10 * testsupport::kWaitBound));
         for (const auto& result : results) {
             ASSERT_TRUE(result->image) << "scaled down, not dropped";
             EXPECT_EQ(result->image->pixelWidth(), maximumSide);

@@ -5,10 +5,8 @@
 // another. It waits for what it needs with waitUntil(): the main run loop turns (queued
 // blocks and the timers due now; the manual clock is not moved) and worker threads run,
 // until the condition holds. The only real-time figure is the bound, far beyond what any
-// step takes on a loaded machine: reaching it with the worker threads quiet, or idle (they
-// waited and ran for less than a twentieth of the last 10 seconds), means the awaited thing
-// will not happen, and the test fails saying what it waited for. Past the bound a wait goes on
-// while the workers are at work (heavy work on a loaded machine), up to 10 minutes.
+// step takes on a loaded machine: reaching it means the awaited thing will not happen, and
+// the test fails saying what it waited for.
 //
 //     ASSERT_TRUE(testsupport::waitUntil([&] { return loader->isFinished(); }, "the image to load"));
 //
@@ -28,7 +26,7 @@ namespace testsupport {
 inline constexpr double kWaitBound = kSanitizedBuild ? 180.0 : 60.0;
 
 // True once condition() holds; a failure naming `what` (and what was still in flight) when it
-// does not hold within `bound` seconds of real time (and the patience above).
+// does not hold within `bound` seconds of real time.
 ::testing::AssertionResult waitUntil(const std::function<bool()>& condition, const std::string& what,
                                      double bound = kWaitBound);
 

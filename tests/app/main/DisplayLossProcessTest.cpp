@@ -262,7 +262,7 @@ TEST(DisplayLossProcess, ADisplayThatGoesAwayWhileRequestsWaitEndsTheRunInOrder)
         SCOPED_TRACE("run " + std::to_string(i) + ", " + run.c.name + ", " + momentNames[moment(i)]);
         EXPECT_TRUE(run.trained);
         if (!run.trained) continue;
-        EXPECT_TRUE(run.rizare->endsWithin(30)) << "it still waits in \"" << run.rizare->waitingIn() << "\"";
+        EXPECT_TRUE(run.rizare->endsAsItWorks(30)) << "it still waits in \"" << run.rizare->waitingIn() << "\"";
         const Outcome o = run.rizare->wait();
         EXPECT_TRUE(o.exited && o.status == 1) << "exited " << o.exited << " status " << o.status << "\n"
                                                << o.err;

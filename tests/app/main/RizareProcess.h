@@ -7,6 +7,7 @@
 // lets it go on.
 #include "core/FileSystem.h"
 #include "support/FullPipe.h"
+#include "support/Patience.h"
 #include "support/ProcessMemory.h"
 #include "support/Wait.h"
 
@@ -390,6 +391,24 @@ public:
         do {
             ready = ::poll(&p, 1, seconds * 1000);
         } while (ready < 0 && errno == EINTR);
+        ::close(descriptor);
+        return ready > 0;
+    }
+
+    // As endsWithin, and past the time for as long as the child is at work (Patience: on a
+    // loaded machine, under a sanitizer, a run can take longer to end than any bound); a child
+    // that sits idle past the time waits on something that does not come.
+    bool endsAsItWorks(int seconds) const {
+        const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, _pid, 0));
+        if (descriptor < 0) return true; // no descriptor: the caller waits as long as it takes
+        const long pid = _pid;
+        testsupport::Patience patience(seconds, [pid] { return testsupport::atWorkSeconds(pid); });
+        int ready = 0;
+        while (patience.goesOn()) {
+            pollfd p{descriptor, POLLIN, 0};
+            ready = ::poll(&p, 1, 250);
+            if (ready > 0 || (ready < 0 && errno != EINTR)) break;
+        }
         ::close(descriptor);
         return ready > 0;
     }

@@ -720,7 +720,8 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
         std::string said; // xdotool's
         // How long the window is looked at for the wait: a while, and on while the run is at
         // work (a launch on a loaded machine).
-        Patience patience{kStoresWait * 4};
+        long pid = 0;
+        testsupport::Patience patience = patienceWith(pid, kStoresWait * 4);
     };
     std::vector<Running> runs(cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -788,7 +789,8 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
                 if (!r.x) r.x = std::make_unique<XDisplayClient>(r.display->name());
                 const XDisplayClient::WindowId window = r.x->windowTitled("Rizare");
                 if (window != 0 && showsTheWait(*r.x, window)) r.waitSeen = now;
-                if (r.waitSeen < 0 && r.patience.goesOn(r.rizare->pid())) continue;
+                r.pid = r.rizare->pid();
+                if (r.waitSeen < 0 && r.patience.goesOn()) continue;
                 if (c.signal == 0 && runTool(scratch, {"xdotool", "windowclose", std::to_string(window)},
                                              {{"DISPLAY", r.display->name()}}, &r.said) != 0)
                     r.said = "xdotool: " + r.said;

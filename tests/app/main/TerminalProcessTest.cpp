@@ -502,7 +502,7 @@ TEST(TerminalProcess, SignalsThatComeTogetherAreOneRequestThatKeepsTheWorkout) {
     for (size_t i = 0; i < runs.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(runs[i]->endsWithin(20)) << "it still waits in \"" << runs[i]->waitingIn() << "\"";
+        EXPECT_TRUE(runs[i]->endsAsItWorks(20)) << "it still waits in \"" << runs[i]->waitingIn() << "\"";
         const Outcome o = runs[i]->wait();
         EXPECT_TRUE(!o.exited && std::find(c.signals.begin(), c.signals.end(), o.status) != c.signals.end())
             << "exited " << o.exited << " status " << o.status << "\n"

@@ -250,7 +250,7 @@ TEST(TerminationProcess, ASignalWhileTheDisplayDoesNotAnswerEndsTheRun) {
     ASSERT_TRUE(connection);
 
     window.signal(SIGTERM);
-    EXPECT_TRUE(window.endsWithin(60)) << "it still waits in \"" << window.waitingIn() << "\"";
+    EXPECT_TRUE(window.endsAsItWorks(60)) << "it still waits in \"" << window.waitingIn() << "\"";
     Outcome o = window.wait();
     EXPECT_TRUE(o.endedBy(SIGTERM)) << "exited " << o.exited << " status " << o.status << "\n" << o.err;
     EXPECT_FALSE(fs::exists(data + "/Documents/rizare.sqlite"));

@@ -254,7 +254,7 @@ TEST(WaylandCompositorProcess, ACompositorThatGoesAwayUnderAWorkoutKeepsIt) {
     for (auto& run : runs) {
         SCOPED_TRACE(run->name);
         ASSERT_TRUE(run->trained);
-        EXPECT_TRUE(run->rizare->endsWithin(30))
+        EXPECT_TRUE(run->rizare->endsAsItWorks(30))
             << "it still waits in \"" << run->rizare->waitingIn() << "\"";
         const Outcome o = run->rizare->wait();
         EXPECT_TRUE(o.exited && o.status == 1) << "exited " << o.exited << " status " << o.status << "\n"

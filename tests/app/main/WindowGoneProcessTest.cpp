@@ -101,7 +101,7 @@ TEST(WindowGoneProcess, AWindowAnotherProgramDestroysEndsTheRunAsItsClosing) {
         WindowRun& run = *runs[i];
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(run.trained);
-        EXPECT_TRUE(run.rizare->endsWithin(30)) << "it still waits in \"" << run.rizare->waitingIn() << "\"";
+        EXPECT_TRUE(run.rizare->endsAsItWorks(30)) << "it still waits in \"" << run.rizare->waitingIn() << "\"";
         const Outcome o = run.rizare->wait();
         EXPECT_TRUE(o.exited && o.status == 1) << "exited " << o.exited << " status " << o.status << "\n"
                                                << o.err;
@@ -207,7 +207,7 @@ TEST(WindowGoneProcess, AWindowDestroyedWithTheParentAnotherProgramGaveItEndsThe
         // The bound only tells a run that never ends from one that ends: in the sanitizer build, on
         // one core shared by four copies of the test, a run's exit (its leak check waiting on the
         // symbolizer) took longer than 30 s. One still running then is killed at once.
-        EXPECT_TRUE(run.rizare->endsWithin(90)) << "it still waits in \"" << run.rizare->waitingIn() << "\"";
+        EXPECT_TRUE(run.rizare->endsAsItWorks(90)) << "it still waits in \"" << run.rizare->waitingIn() << "\"";
         const Outcome o = run.rizare->wait(0);
         EXPECT_TRUE(o.exited && o.status == 1) << "exited " << o.exited << " status " << o.status << "\n"
                                                << o.err;

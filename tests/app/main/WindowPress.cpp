@@ -59,16 +59,6 @@ double threadBusySeconds(long pid, const std::string& thread) {
     return (ran + waited) / 1e9;
 }
 
-// The seconds all threads of the process `pid` have been at work; 0 when unknown.
-double processBusySeconds(long pid) {
-    if (pid <= 0) return 0;
-    std::error_code ec;
-    double busy = 0;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec))
-        busy += threadBusySeconds(pid, task.path().filename().string());
-    return busy;
-}
-
 // Runs the program with the arguments (DISPLAY set to `display` when given), its output
 // (standard output and error together) read through a pipe of its own; -1 when it could not
 // run or ended by a signal.
@@ -162,23 +152,8 @@ std::string firstLine(const std::string& text) {
 
 } // namespace
 
-bool Patience::goesOn(long pid) {
-    const double now = secondsSince(_began);
-    const double busy = processBusySeconds(pid);
-    _looks.push_back({now, busy});
-    while (_looks.size() > 2 && _looks[1].at <= now - kLately)
-        _looks.erase(_looks.begin());
-    if (now < _bound) return true;
-    if (now >= kMostPatience || pid <= 0) return false;
-    const Look& then = _looks.front();
-    return now - then.at < kLately || busy - then.busy >= kIdleShare * (now - then.at);
-}
-
-std::string Patience::waited() const {
-    std::ostringstream out;
-    out << "waited " << static_cast<int>(secondsSince(_began)) << " s of real time (" << _bound
-        << " s, and on while the program was at work, up to " << kMostPatience << " s)";
-    return out.str();
+testsupport::Patience patienceWith(const long& pid, double bound) {
+    return testsupport::Patience(bound, [&pid] { return pid > 0 ? testsupport::atWorkSeconds(pid) : 0.0; });
 }
 
 double mainThreadBusySeconds(long pid) {
@@ -249,29 +224,30 @@ std::string whyTheWindowWaits(const WindowToPress& window, const std::string& wh
                                            bool turnTheMainLoop) {
     XDisplayClient x(window.display);
     if (!x.connected()) return ::testing::AssertionFailure() << "no X client on " << window.display;
-    Patience patience(bound);
     long pid = window.pid;
+    testsupport::Patience patience = patienceWith(pid, bound);
     for (;;) {
         if (condition()) return ::testing::AssertionSuccess();
         if (pid <= 0)
             if (const XDisplayClient::WindowId id = found(window, x); id != 0) pid = x.processOf(id);
-        if (!patience.goesOn(pid)) break;
+        if (!patience.goesOn()) break;
         if (turnTheMainLoop) core::RunLoop::main().runPending();
         std::this_thread::sleep_for(kLookEvery);
     }
-    return ::testing::AssertionFailure() << patience.waited() << " for " << what
+    return ::testing::AssertionFailure() << patience.waited("the program") << " for " << what
                                          << whyTheWindowWaits(window, what);
 }
 
 ::testing::AssertionResult waitOnTheProgram(long pid, const std::string& what, const std::function<bool()>& condition,
                                             double bound) {
-    Patience patience(bound);
+    testsupport::Patience patience = patienceWith(pid, bound);
     for (;;) {
         if (condition()) return ::testing::AssertionSuccess();
-        if (!patience.goesOn(pid)) break;
+        if (!patience.goesOn()) break;
         std::this_thread::sleep_for(kLookEvery);
     }
-    return ::testing::AssertionFailure() << patience.waited() << " for " << what << "\n" << threadsOf(pid);
+    return ::testing::AssertionFailure() << patience.waited("the program") << " for " << what << "\n"
+                                         << threadsOf(pid);
 }
 
 ::testing::AssertionResult pressAsAPerson(const WindowToPress& window, const Press& press) {
@@ -296,11 +272,11 @@ std::string whyTheWindowWaits(const WindowToPress& window, const std::string& wh
     bool changed = false;
     XDisplayClient::Picture last = look();
     auto lastSince = Clock::now();
-    Patience patience(press.bound);
+    testsupport::Patience patience = patienceWith(pid, press.bound);
     for (;;) {
         if (press.done()) return ::testing::AssertionSuccess();
         if (pid <= 0 && id != 0) pid = x.processOf(id);
-        if (!patience.goesOn(pid)) break;
+        if (!patience.goesOn()) break;
         pause();
         XDisplayClient::Picture now = look();
         if (now != last) {
@@ -334,7 +310,7 @@ std::string whyTheWindowWaits(const WindowToPress& window, const std::string& wh
         usedSince = mainThreadBusySeconds(pid);
     }
     std::ostringstream why;
-    why << patience.waited() << " for what pressing " << press.what << " is for; ";
+    why << patience.waited("the program") << " for what pressing " << press.what << " is for; ";
     if (presses == 0)
         why << "never pressed: the window " << (last.pixels.empty() ? "was not shown" : "never stood still")
             << " for " << kStill << " s";

@@ -14,9 +14,10 @@
 // (PNG) and what the threads of the program that shows it were doing.
 #include "XDisplayClient.h"
 
+#include "support/Patience.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -64,31 +65,9 @@ inline auto at(int x, int y) {
 // already. A failure tells how often it pressed, what the window did since, and why (above).
 ::testing::AssertionResult pressAsAPerson(const WindowToPress& window, const Press& press);
 
-// A wait as a person waits on a program: up to its bound in seconds of real time, and past it for
-// as long as the program is at work (its threads ran, or waited to run on a loaded machine, for a
-// twentieth of the last 10 seconds), up to 10 minutes; a program that sits idle past the bound has
-// stopped short.
-class Patience {
-public:
-    static constexpr double kMostPatience = 600;
-    static constexpr double kLately = 10;
-
-    explicit Patience(double bound)
-        : _bound(bound) {}
-
-    // Whether to wait on, looking at the program `pid` (0 while unknown: not past the bound).
-    bool goesOn(long pid);
-    // What it waited, for a message.
-    std::string waited() const;
-
-private:
-    struct Look {
-        double at, busy;
-    };
-    const double _bound;
-    const std::chrono::steady_clock::time_point _began = std::chrono::steady_clock::now();
-    std::vector<Look> _looks;
-};
+// Patience (tests/support/Patience.h) with the program `pid`: past the bound, a wait goes on while
+// the program is at work (0 while it is not known: the wait ends at the bound).
+testsupport::Patience patienceWith(const long& pid, double bound);
 
 // Waits until `condition` holds, as a person waits on a window (Patience, `bound`). The program is
 // window.pid, else the one that says it shows the window (none before the window shows: the wait

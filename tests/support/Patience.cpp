@@ -1,0 +1,73 @@
+#include "support/Patience.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace testsupport {
+
+namespace {
+
+// How often the work is looked at while the bound lasts.
+constexpr double kLookEvery = 0.25;
+
+double secondsSince(std::chrono::steady_clock::time_point then) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - then).count();
+}
+
+} // namespace
+
+Patience::Patience(double bound, std::function<double()> atWork)
+    : _bound(bound)
+    , _atWork(std::move(atWork)) {
+    look(0);
+}
+
+void Patience::look(double now) {
+    _looks.push_back({now, _atWork()});
+    while (_looks.size() > 2 && _looks[1].at <= now - kLately)
+        _looks.erase(_looks.begin());
+}
+
+bool Patience::goesOn() {
+    const double now = secondsSince(_began);
+    if (now < _bound) {
+        if (now - _looks.back().at >= kLookEvery) look(now);
+        return true;
+    }
+    if (now >= kMostPatience) return false;
+    // Judged at once at the bound, then at every look.
+    if (_judged && now - _looks.back().at < kLookEvery) return true;
+    _judged = true;
+    look(now);
+    const Look& then = _looks.front();
+    return _looks.back().busy - then.busy >= kIdleShare * (now - then.at);
+}
+
+bool Patience::pastTheBound() const {
+    return secondsSince(_began) >= _bound;
+}
+
+std::string Patience::waited(const std::string& what) const {
+    std::ostringstream out;
+    out << "waited " << static_cast<int>(secondsSince(_began) + 0.5) << " s of real time (" << _bound
+        << " s, and on while " << what << " was at work, up to " << kMostPatience << " s)";
+    return out.str();
+}
+
+double atWorkSeconds(long pid, long except) {
+    const std::filesystem::path tasks =
+        pid > 0 ? std::filesystem::path("/proc/" + std::to_string(pid) + "/task") : "/proc/self/task";
+    const std::string left = std::to_string(except);
+    double seconds = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        if (except > 0 && task.path().filename() == left) continue;
+        std::ifstream schedstat(task.path() / "schedstat");
+        double ran = 0, waited = 0;
+        if (schedstat >> ran >> waited) seconds += (ran + waited) / 1e9;
+    }
+    return seconds;
+}
+
+} // namespace testsupport

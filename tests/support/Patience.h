@@ -1,0 +1,48 @@
+#pragma once
+// How long a test waits on work it cannot hurry: a bound in seconds of real time, far beyond what
+// the work takes on a loaded machine, and past it patience for as long as the work goes on. Work
+// is judged by the scheduler's own count (time run, or waited to run on a loaded machine): what
+// was at work for a twentieth of the last 10 seconds goes on, what sat idle has stopped short (it
+// hangs, or waits for something that does not come). At most 10 minutes.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class Patience {
+public:
+    static constexpr double kMostPatience = 600;
+    static constexpr double kLately = 10;
+    static constexpr double kIdleShare = 0.05;
+
+    // `atWork`: the seconds what is waited on has been at work so far (atWorkSeconds).
+    Patience(double bound, std::function<double()> atWork);
+
+    // Whether to wait on: always before the bound; past it while what is waited on was at work
+    // lately (over the time since the wait began, when that is less than 10 seconds).
+    bool goesOn();
+    bool pastTheBound() const;
+    // What it waited, for a message: "waited 75 s of real time (60 s, and on while <what> was at
+    // work, up to 600 s)".
+    std::string waited(const std::string& what) const;
+
+private:
+    struct Look {
+        double at, busy;
+    };
+    void look(double now);
+
+    const double _bound;
+    const std::function<double()> _atWork;
+    const std::chrono::steady_clock::time_point _began = std::chrono::steady_clock::now();
+    std::vector<Look> _looks;
+    bool _judged = false;
+};
+
+// The seconds the threads of the process `pid` (0: this process) have been at work, run or waited
+// to run, leaving out the thread `except` (0: none); 0 when unknown.
+double atWorkSeconds(long pid, long except = 0);
+
+} // namespace testsupport
