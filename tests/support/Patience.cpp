@@ -11,6 +11,13 @@ namespace {
 // How often the work is looked at while the bound lasts.
 constexpr double kLookEvery = 0.25;
 
+// A thread's seconds at work from its schedstat ("run waited timeslices", in nanoseconds).
+double schedstatSeconds(const std::filesystem::path& task) {
+    std::ifstream schedstat(task / "schedstat");
+    double ran = 0, waited = 0;
+    return schedstat >> ran >> waited ? (ran + waited) / 1e9 : 0;
+}
+
 double secondsSince(std::chrono::steady_clock::time_point then) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - then).count();
 }
@@ -63,11 +70,13 @@ double atWorkSeconds(long pid, long except) {
     std::error_code ec;
     for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
         if (except > 0 && task.path().filename() == left) continue;
-        std::ifstream schedstat(task.path() / "schedstat");
-        double ran = 0, waited = 0;
-        if (schedstat >> ran >> waited) seconds += (ran + waited) / 1e9;
+        seconds += schedstatSeconds(task.path());
     }
     return seconds;
+}
+
+double threadAtWorkSeconds(long pid, long thread) {
+    return schedstatSeconds("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread));
 }
 
 } // namespace testsupport

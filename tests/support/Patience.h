@@ -44,5 +44,7 @@ private:
 // The seconds the threads of the process `pid` (0: this process) have been at work, run or waited
 // to run, leaving out the thread `except` (0: none); 0 when unknown.
 double atWorkSeconds(long pid, long except = 0);
+// The same for one thread `thread` of the process `pid`.
+double threadAtWorkSeconds(long pid, long thread);
 
 } // namespace testsupport

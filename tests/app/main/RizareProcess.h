@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -383,37 +384,32 @@ public:
 
     // Whether the child ends within the time, without reaping it or reading its output: its
     // process descriptor becomes readable when it ends.
-    bool endsWithin(int seconds) const {
-        const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, _pid, 0));
-        if (descriptor < 0) return true; // no descriptor: the caller waits as long as it takes
-        pollfd p{descriptor, POLLIN, 0};
-        int ready;
-        do {
-            ready = ::poll(&p, 1, seconds * 1000);
-        } while (ready < 0 && errno == EINTR);
-        ::close(descriptor);
-        return ready > 0;
-    }
+    bool endsWithin(int seconds) const { return ends(seconds, false); }
 
     // As endsWithin, and past the time for as long as the child is at work (Patience: on a
     // loaded machine, under a sanitizer, a run can take longer to end than any bound); a child
     // that sits idle past the time waits on something that does not come.
-    bool endsAsItWorks(int seconds) const {
+    bool endsAsItWorks(int seconds) const { return ends(seconds, true); }
+
+private:
+    bool ends(int seconds, bool patient) const {
         const int descriptor = static_cast<int>(::syscall(SYS_pidfd_open, _pid, 0));
         if (descriptor < 0) return true; // no descriptor: the caller waits as long as it takes
         const long pid = _pid;
-        testsupport::Patience patience(seconds, [pid] { return testsupport::atWorkSeconds(pid); });
+        std::optional<testsupport::Patience> patience;
+        if (patient) patience.emplace(seconds, [pid] { return testsupport::atWorkSeconds(pid); });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         int ready = 0;
-        while (patience.goesOn()) {
+        // Looks at least once: `seconds` 0 asks whether it has ended already.
+        do {
             pollfd p{descriptor, POLLIN, 0};
-            ready = ::poll(&p, 1, 250);
+            ready = ::poll(&p, 1, seconds > 0 ? 250 : 0);
             if (ready > 0 || (ready < 0 && errno != EINTR)) break;
-        }
+        } while (patience ? patience->goesOn() : std::chrono::steady_clock::now() < until);
         ::close(descriptor);
         return ready > 0;
     }
 
-private:
     // Reads what the pipe holds; false at its end.
     bool readSome() {
         if (_pipe < 0) return false;

@@ -48,17 +48,6 @@ double secondsSince(Clock::time_point then) {
     return std::chrono::duration<double>(Clock::now() - then).count();
 }
 
-// The seconds a thread of the process `pid` has been at work: run, or waited to run on a loaded
-// machine (the scheduler's own count); 0 when unknown.
-double threadBusySeconds(long pid, const std::string& thread) {
-    const std::string schedstat =
-        core::FileSystem::readFile("/proc/" + std::to_string(pid) + "/task/" + thread + "/schedstat").value_or("");
-    std::istringstream fields(schedstat);
-    double ran = 0, waited = 0;
-    if (!(fields >> ran >> waited)) return 0;
-    return (ran + waited) / 1e9;
-}
-
 // Runs the program with the arguments (DISPLAY set to `display` when given), its output
 // (standard output and error together) read through a pipe of its own; -1 when it could not
 // run or ended by a signal.
@@ -157,7 +146,7 @@ testsupport::Patience patienceWith(const long& pid, double bound) {
 }
 
 double mainThreadBusySeconds(long pid) {
-    return pid > 0 ? threadBusySeconds(pid, std::to_string(pid)) : 0;
+    return pid > 0 ? testsupport::threadAtWorkSeconds(pid, pid) : 0;
 }
 
 int xdotool(const std::string& display, const std::vector<std::string>& args, std::string* said) {
