@@ -28,6 +28,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -289,18 +290,19 @@ public:
         }
     }
 
-    // Whether the child comes to a stop of its own (Start::stopAfter) within `seconds`: false
-    // as soon as it has ended.
+    // Whether the child comes to a stop of its own (Start::stopAfter) within `seconds`, and past
+    // them for as long as it is at work on the way (Patience): false as soon as it has ended, or
+    // once it sits idle past the time.
     bool comesToAStop(int seconds = 120) const {
-        bool stopped = false;
-        const auto cameToAStopOrEnded = [&] {
-            const char state = this->state();
-            stopped = state == 'T';
-            return stopped || state == 0;
-        };
-        return testsupport::waitWithoutTurning(cameToAStopOrEnded, "rizare to stop at the line named",
-                                               seconds) &&
-               stopped;
+        const long pid = _pid;
+        testsupport::Patience patience(seconds, [pid] { return testsupport::atWorkSeconds(pid); });
+        do {
+            const char now = state();
+            if (now == 'T') return true;
+            if (now == 0) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } while (patience.goesOn());
+        return false;
     }
     // Lets a child that stopped itself go on.
     void resume() const { ::kill(_pid, SIGCONT); }

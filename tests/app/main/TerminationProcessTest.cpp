@@ -98,7 +98,7 @@ TEST(TerminationProcess, ARunWhoseOutputNobodyReadsEndsWithItsWorkDone) {
     Rizare unread(scratch, "unread",
                   {"--headless", "--scale=1", "--data-dir", data, "--output", scratch / "out"},
                   {.outputUnread = true});
-    EXPECT_TRUE(unread.endsWithin(120)) << "it still waits in \"" << unread.waitingIn() << "\"";
+    EXPECT_TRUE(unread.endsAsItWorks(120)) << "it still waits in \"" << unread.waitingIn() << "\"";
     Outcome o = unread.wait();
     EXPECT_TRUE(o.exited && o.status == 0) << "exited " << o.exited << " status " << o.status << "\n"
                                            << o.err;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +56,7 @@ TEST(WindowGoneProcess, AWindowAnotherProgramDestroysEndsTheRunAsItsClosing) {
         runs.push_back(std::move(run));
     }
     std::vector<std::thread> pressing;
+    std::vector<int> batchesRefused(cases.size(), 0);
     for (size_t i = 0; i < cases.size(); ++i)
         pressing.emplace_back([&, i] {
             const Destroyed& c = cases[i];
@@ -76,6 +78,7 @@ TEST(WindowGoneProcess, AWindowAnotherProgramDestroysEndsTheRunAsItsClosing) {
                 };
                 for (int attempt = 0; attempt < 10 && !told() && !run.rizare->ended(); ++attempt) {
                     run.forwarding->refuseRequests(c.refusals);
+                    ++batchesRefused[i];
                     (void)testsupport::waitWithoutTurning([&] { return told() || run.rizare->ended(); },
                                                           "the refusals told", 3);
                 }
@@ -123,11 +126,19 @@ TEST(WindowGoneProcess, AWindowAnotherProgramDestroysEndsTheRunAsItsClosing) {
             ++lines;
         EXPECT_EQ(lines, c.refusals > 0 ? kToldXErrors : 0) << o.err;
         if (c.refusals > 0) {
-            EXPECT_NE(o.err.find("rizare: " + display + " refused " +
-                                 std::to_string(c.refusals - kToldXErrors) +
-                                 " more requests of the window, not told one by one"),
-                      std::string::npos)
-                << o.err;
+            // Every refusal of the batches rizare got is counted: a batch is refused again when
+            // its telling comes late, and one the X library kept is not seen at all.
+            const std::regex more("rizare: the X display \"[^\"]*\" refused ([0-9]+) more requests of the "
+                                  "window, not told one by one\n");
+            std::smatch found;
+            ASSERT_TRUE(std::regex_search(o.err, found, more)) << o.err;
+            EXPECT_NE(found.str(0).find(display), std::string::npos) << o.err;
+            const size_t counted = std::stoul(found.str(1));
+            const size_t refused = counted + kToldXErrors;
+            EXPECT_TRUE(refused % c.refusals == 0 &&
+                        refused <= static_cast<size_t>(batchesRefused[i] * c.refusals))
+                << refused << " refusals seen of " << batchesRefused[i] << " batches of " << c.refusals
+                << "\n" << o.err;
         }
         // None of the X library's own lines.
         EXPECT_EQ(o.err.find("X Error"), std::string::npos) << o.err;
@@ -168,6 +179,7 @@ TEST(WindowGoneProcess, AWindowDestroyedWithTheParentAnotherProgramGaveItEndsThe
     }
     std::vector<::testing::AssertionResult> parentEnded(cases.size(), ::testing::AssertionSuccess());
     std::vector<std::thread> pressing;
+    std::vector<int> batchesRefused(cases.size(), 0);
     for (size_t i = 0; i < cases.size(); ++i)
         pressing.emplace_back([&, i] {
             const Taken& c = cases[i];

@@ -264,33 +264,36 @@ protected:
         stores = storesOf(dataRoot.path());
     }
 
-    // The launch, how long it took, and how long it went on once a store was first logged as held
-    // (each store's first try, before the wait).
+    // The launch, how long it took, and how many stores had been logged as held (each store's
+    // first try) when the launch's wait for held stores first paused: -1 when none paused.
+    // `goesOn` answers at each pause whether the run still wants the launch (always, without).
     struct Launch {
-        double took = 0, afterFirstHeld = -1;
+        double took = 0;
+        int heldAtTheFirstPause = -1;
     };
-    Launch launchTimed() {
+    Launch launchTimed(std::function<bool()> goesOn = {}) {
         using Clock = std::chrono::steady_clock;
         const auto began = Clock::now();
-        auto firstHeld = std::make_shared<std::atomic<Clock::rep>>(-1);
+        auto held = std::make_shared<std::atomic<int>>(0);
+        auto atTheFirstPause = std::make_shared<std::atomic<int>>(-1);
         std::shared_ptr<core::Log::Sink> previous = std::make_shared<core::Log::Sink>();
-        *previous = core::Log::setSink([firstHeld, previous](core::LogLevel level, const std::string& line) {
-            Clock::rep none = -1;
-            if (line.find(" is in use by ") != std::string::npos)
-                firstHeld->compare_exchange_strong(none, Clock::now().time_since_epoch().count());
+        *previous = core::Log::setSink([held, previous](core::LogLevel level, const std::string& line) {
+            if (line.find(" is in use by ") != std::string::npos) ++*held;
             if (*previous)
                 (*previous)(level, line);
             else
                 std::fprintf(stderr, "%s\n", line.c_str());
         });
+        device::Application::shared().setLaunchWaitHandler([held, atTheFirstPause, goesOn] {
+            int none = -1;
+            atTheFirstPause->compare_exchange_strong(none, held->load());
+            return !goesOn || goesOn();
+        });
         EXPECT_TRUE(device::Application::shared().finishLaunching());
         const auto ended = Clock::now();
+        device::Application::shared().setLaunchWaitHandler({});
         core::Log::setSink(*previous);
-        Launch launch{std::chrono::duration<double>(ended - began).count()};
-        if (const Clock::rep at = firstHeld->load(); at >= 0)
-            launch.afterFirstHeld =
-                std::chrono::duration<double>(ended - Clock::time_point(Clock::duration(at))).count();
-        return launch;
+        return {std::chrono::duration<double>(ended - began).count(), atTheFirstPause->load()};
     }
 
     std::vector<std::string> stores;
@@ -308,15 +311,12 @@ TEST_F(StoresHeldAtLaunchTest, StoresAnotherProgramHoldsAreWaitedForOnceAndEvery
                           {held[2], LockingProgram::Hold::Reader}});
     ASSERT_TRUE(other.holding());
     const std::string program = other.program() + ", process " + std::to_string(other.pid());
-    // Long enough that what the launch does after the wait (on a busy machine, in the sanitizer
-    // build, up to 3 s) cannot make one wait look like two.
     constexpr double kWait = 5.0;
     delegate->setStoresHeldWait(kWait);
     const Launch launch = launchTimed();
     EXPECT_GE(launch.took, kWait);
-    // With a wait a store, the first would be logged after its own wait, and two more would follow.
-    EXPECT_GE(launch.afterFirstHeld, 0);
-    EXPECT_LT(launch.afterFirstHeld, 2 * kWait) << "one wait a store";
+    // With a wait a store, the first store's wait would pause before the others were tried.
+    EXPECT_EQ(launch.heldAtTheFirstPause, static_cast<int>(held.size())) << "one wait a store";
 
     ASSERT_TRUE(delegate->storeProblem());
     EXPECT_EQ(delegate->storeProblem()->folder, held[0]);
@@ -416,7 +416,7 @@ TEST_F(StoresHeldAtLaunchTest, TheWaitIsToldInTheWindowAndEndsAtOnceWhenTheRunIs
         constexpr int kEndsAt = 3;
         int asked = 0;
         bool told = false, alone = false;
-        device::Application::shared().setLaunchWaitHandler([&] {
+        const auto goesOn = [&] {
             if (++asked > 1) return asked < kEndsAt;
             const std::shared_ptr<ui::Window> window = delegate->window();
             if (!window || window->isHidden()) return true;
@@ -427,9 +427,8 @@ TEST_F(StoresHeldAtLaunchTest, TheWaitIsToldInTheWindowAndEndsAtOnceWhenTheRunIs
             EXPECT_TRUE(driver.screenshot(
                 (pictures / ("waiting-for-data-" + std::string(c.language) + ".png")).string(), 2.0));
             return true;
-        });
-        const double took = launchTimed().took;
-        device::Application::shared().setLaunchWaitHandler({});
+        };
+        const double took = launchTimed(goesOn).took;
         core::Locale::setPreferredLanguages(std::nullopt);
         EXPECT_TRUE(told);
         EXPECT_TRUE(alone);
