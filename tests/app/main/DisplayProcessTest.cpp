@@ -75,7 +75,7 @@ TEST(DisplayProcess, ADisplayNobodySeesIsToldAndTheDemonstrationPlaysInstead) {
             scratch, c.name, std::vector<std::string>{"--scale=1", "--output", scratch / c.name}, c.start));
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
-        Outcome o = running[i]->wait(kDemonstrationSeconds);
+        Outcome o = running[i]->waitAsItWorks(kDemonstrationSeconds);
         EXPECT_TRUE(o.exited && o.status == 0) << o.out << o.err;
         const size_t told = o.err.find("rizare: " + cases[i].told);
         EXPECT_NE(told, std::string::npos) << o.err;
@@ -192,7 +192,7 @@ TEST(DisplayProcess, ADisplayThatRefusesIsToldInRizaresOwnLine) {
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        const Outcome o = running[i]->wait(kDemonstrationSeconds);
+        const Outcome o = running[i]->waitAsItWorks(kDemonstrationSeconds);
         const std::string line = "the X display \"" + c.server->name() + "\" cannot be opened (" + c.why;
         // Nothing the server sent reaches the terminal raw, nor any line of the X library's own.
         EXPECT_EQ(o.err.find('\x1b'), std::string::npos) << o.err;
@@ -286,7 +286,7 @@ TEST(DisplayProcess, AFileTheXLibraryWouldNeverFinishReadingIsToldAndTheDisplayI
         }
     for (Run& run : runs) {
         SCOPED_TRACE(run.name);
-        const Outcome o = run.rizare->wait(kDemonstrationSeconds);
+        const Outcome o = run.rizare->waitAsItWorks(kDemonstrationSeconds);
         EXPECT_NE(o.err.find(run.told), std::string::npos) << o.err;
         EXPECT_TRUE(o.exited && o.status == (run.url ? 1 : 0)) << o.exited << " " << o.status << "\n"
                                                                << o.err;

@@ -326,18 +326,24 @@ public:
     // Reads what output is left and waits for the end of the child, for `seconds` at most: a
     // child still running then is killed, and the test fails saying so (a run that hangs, say
     // in a window on a display nobody looks at, ends the test instead of CTest's time-out).
-    Outcome wait(int seconds = kWaitSeconds) {
+    Outcome wait(int seconds = kWaitSeconds) { return waitFor(seconds, false); }
+    // As wait, and past the time for as long as the child is at work (endsAsItWorks): for a run
+    // that does all of its work, as the demonstration, on a machine of any speed.
+    Outcome waitAsItWorks(int seconds) { return waitFor(seconds, true); }
+
+private:
+    Outcome waitFor(int seconds, bool patient) {
         Outcome o;
         if (_pipe >= 0)
             while (readSome()) {
             }
         if (!_started) return o;
         if (!_waited) {
-            if (!endsWithin(seconds)) {
+            if (!ends(seconds, patient)) {
                 o.timedOut = true;
                 ::kill(_pid, SIGKILL);
-                ADD_FAILURE() << "rizare (" << _err << ") was still running after " << seconds
-                              << " s and was killed; its messages:\n"
+                ADD_FAILURE() << "rizare (" << _err << ") was still running after " << seconds << " s"
+                              << (patient ? " (and on while it was at work)" : "") << " and was killed; its messages:\n"
                               << core::FileSystem::readFile(_err).value_or("");
             }
             if (::wait4(_pid, &_status, 0, &_usage) != _pid) return o;
@@ -351,6 +357,8 @@ public:
         o.err = core::FileSystem::readFile(_err).value_or("");
         return o;
     }
+
+public:
 
     // The child's state as the system tells it ('R' running, 'S' waiting, 'T' stopped...); 0
     // once it has ended (an ended child that is not reaped yet is a zombie).

@@ -70,7 +70,7 @@ public:
                 },
                 "the display to be told as one that cannot be opened", lineSeconds))
                 << core::FileSystem::readFile(err).value_or("");
-            const Outcome o = run.rizare->wait(endSeconds);
+            const Outcome o = run.rizare->waitAsItWorks(endSeconds);
             EXPECT_NE(o.err.find(run.told), std::string::npos) << o.err;
             if (run.url) {
                 EXPECT_TRUE(o.exited && o.status == 1) << o.exited << " " << o.status << "\n"

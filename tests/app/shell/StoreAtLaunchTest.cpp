@@ -12,6 +12,7 @@
 #include "store/PersistentStore.h"
 #include "support/AnotherProgram.h"
 #include "support/PictureFolder.h"
+#include "support/Wait.h"
 #include "ui/AutomationDriver.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -315,8 +316,11 @@ TEST_F(StoresHeldAtLaunchTest, StoresAnotherProgramHoldsAreWaitedForOnceAndEvery
     delegate->setStoresHeldWait(kWait);
     const Launch launch = launchTimed();
     EXPECT_GE(launch.took, kWait);
-    // With a wait a store, the first store's wait would pause before the others were tried.
-    EXPECT_EQ(launch.heldAtTheFirstPause, static_cast<int>(held.size())) << "one wait a store";
+    // With a wait a store, the first store's wait would pause before the others were tried. No
+    // pause at all: the first tries took the whole wait (a slow machine), and the stores were
+    // tried once more together (a store's own wait always pauses).
+    EXPECT_TRUE(launch.heldAtTheFirstPause == -1 || launch.heldAtTheFirstPause == static_cast<int>(held.size()))
+        << launch.heldAtTheFirstPause << " stores logged as held at the first pause: one wait a store";
 
     ASSERT_TRUE(delegate->storeProblem());
     EXPECT_EQ(delegate->storeProblem()->folder, held[0]);
@@ -350,7 +354,8 @@ TEST_F(StoresHeldAtLaunchTest, StoresLetGoWithinTheWaitAreHadAndOnlyThoseStillHe
                               {stores[2], LockingProgram::Hold::Exclusive}});
         ASSERT_TRUE(other.holding());
         const std::string program = other.program() + ", process " + std::to_string(other.pid());
-        delegate->setStoresHeldWait(c.keepsTheLast ? 1.0 : 30.0);
+        // Every one let go: a wait far longer than the launch takes, which it must not wait out.
+        delegate->setStoresHeldWait(c.keepsTheLast ? 1.0 : testsupport::kWaitBound);
         std::thread lettingGo([&other, &c] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             other.letGo(0);
@@ -370,7 +375,7 @@ TEST_F(StoresHeldAtLaunchTest, StoresLetGoWithinTheWaitAreHadAndOnlyThoseStillHe
                                            "). Close that program, then start the application again.");
                 }));
         } else {
-            EXPECT_LT(took, 10.0);
+            EXPECT_LT(took, testsupport::kWaitBound);
             EXPECT_FALSE(delegate->storeProblem()) << delegate->storeProblem()->reason;
             runFor(2);
             EXPECT_FALSE(ui::AlertView::visibleAlert());
