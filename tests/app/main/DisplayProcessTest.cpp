@@ -22,9 +22,6 @@ namespace {
 using namespace rizaretest;
 using Server = UnopenableDisplays::Server;
 
-// A demonstration takes seconds; a child still running after this shows a window somewhere.
-constexpr int kDemonstrationSeconds = 180;
-
 // Whether an X server of this machine listens for display n: its socket in /tmp/.X11-unix, its
 // lock file, or its socket in the abstract namespace (which an X server in a container or
 // another mount namespace may have alone).

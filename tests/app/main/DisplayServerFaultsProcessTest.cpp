@@ -21,8 +21,6 @@ using namespace rizaretest;
 using testsupport::DisplayListener;
 using Server = UnopenableDisplays::Server;
 
-// A demonstration takes seconds; a child still running after this shows a window somewhere.
-constexpr int kDemonstrationSeconds = 180;
 // The bound the README names for a display's opening, and what may come on top of it until the
 // line is written on a loaded machine (the start of the process, a sanitizer's).
 constexpr int kBoundSeconds = 10;

@@ -133,7 +133,13 @@ using testsupport::kSanitizedBuild;
 // test's own displays answer, but on a busy machine their opening (the server's answer, then
 // SDL's start on it) can take longer than the 10 seconds a person's run gives it; a test of
 // that bound itself removes the variable.
-inline constexpr char kDisplayOpeningSeconds[] = "120";
+inline constexpr int kDisplayOpeningSeconds = 120;
+
+// A headless demonstration takes seconds; a run still going after this shows a window somewhere.
+// Before it, a run whose display cannot be used may sit idle for as long as the display's opening
+// may take: that bound also holds its waits on the services the opening starts (a session bus's
+// launcher that never answers is cut at it).
+inline constexpr int kDemonstrationSeconds = 180 + kDisplayOpeningSeconds;
 
 // The changes that make the test's environment rizare's: the data root, configuration and
 // display point nowhere the user keeps anything; `start` changes them.
@@ -142,7 +148,7 @@ inline EnvironmentChanges rizareEnvironment(const Scratch& scratch, const Start&
                                   {"WAYLAND_DISPLAY", std::nullopt},
                                   {"SDL_VIDEODRIVER", std::nullopt},
                                   {"RIZARE_AUDIO", std::nullopt},
-                                  {"RIZARE_DISPLAY_TIMEOUT", kDisplayOpeningSeconds},
+                                  {"RIZARE_DISPLAY_TIMEOUT", std::to_string(kDisplayOpeningSeconds)},
                                   {"RIZARE_DATA_DIR", scratch / "user-data"},
                                   {"RIZARE_CONFIG", scratch / "no-config.json"}};
     if (!start.stopAfter.empty()) {

@@ -717,6 +717,9 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
         // ended.
         double waitSeen = -1, actedAt = -1, lookedAt = 0, ending = -1;
         std::atomic<double> endedAt = -1;
+        // The seconds the run had been at work (run, or waited to run) when it was acted on, and
+        // at its last look before its end, with when that was.
+        double atWorkActed = 0, atWorkLast = 0, lastLook = -1;
         std::string said; // xdotool's
         // How long the window is looked at for the wait: a while, and on while the run is at
         // work (a launch on a loaded machine).
@@ -757,6 +760,16 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
     std::vector<std::thread> watching;
     for (Running& r : runs)
         watching.emplace_back([&r, &secondsSince] {
+            // What it did until its end is looked at while it runs: the threads of an ended
+            // process are gone.
+            for (;;) {
+                const double now = secondsSince();
+                const double atWork = testsupport::atWorkSeconds(r.rizare->pid());
+                if (r.rizare->endsWithin(0) || now > Rizare::kWaitSeconds) break;
+                r.lastLook = now;
+                r.atWorkLast = atWork;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
             (void)r.rizare->endsWithin(Rizare::kWaitSeconds);
             r.endedAt = secondsSince();
         });
@@ -795,6 +808,7 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
                                              {{"DISPLAY", r.display->name()}}, &r.said) != 0)
                     r.said = "xdotool: " + r.said;
             }
+            r.atWorkActed = testsupport::atWorkSeconds(r.rizare->pid());
             if (c.signal != 0) r.rizare->signal(c.signal);
             r.actedAt = now;
         }
@@ -817,9 +831,12 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
         ASSERT_GE(r.actedAt, 0) << "no store named as held\n" << o.err;
         ASSERT_GE(r.waitSeen, 0) << (c.inWindow ? "the window did not show the wait"
                                                 : "no store named as held");
-        // At once, not after the wait.
+        // At once, not after the wait: a run that sat the wait out would sleep through the rest
+        // of it, where a run that ends at once is at work (or waits for the processor, on a busy
+        // machine) until its end, but for its short waits on the display and the disk.
         EXPECT_GE(r.ending, 0);
-        EXPECT_LT((c.signal != 0 ? r.endedAt.load() : r.ending) - r.waitSeen, kStoresWait);
+        const double idle = (r.lastLook - r.actedAt) - (r.atWorkLast - r.atWorkActed);
+        EXPECT_LT(idle, kStoresWait / 2) << "from " << r.actedAt << " s to " << r.lastLook << " s";
         if (c.signal != 0) {
             EXPECT_TRUE(o.endedBy(c.signal)) << "exited " << o.exited << " status " << o.status << "\n"
                                              << o.err;
