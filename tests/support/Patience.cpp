@@ -1,5 +1,6 @@
 #include "support/Patience.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -72,6 +73,19 @@ double atWorkSeconds(long pid, long except) {
         if (except > 0 && task.path().filename() == left) continue;
         seconds += schedstatSeconds(task.path());
     }
+    return seconds;
+}
+
+double WorkSeen::look() {
+    std::error_code ec;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(_pid) + "/task", ec)) {
+        double& seen = _threads[task.path().filename()];
+        seen = std::max(seen, schedstatSeconds(task.path()));
+    }
+    double seconds = 0;
+    for (const auto& [thread, atWork] : _threads)
+        seconds += atWork;
     return seconds;
 }
 

@@ -6,6 +6,7 @@
 // hangs, or waits for something that does not come). At most 10 minutes.
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,5 +47,19 @@ private:
 double atWorkSeconds(long pid, long except = 0);
 // The same for one thread `thread` of the process `pid`.
 double threadAtWorkSeconds(long pid, long thread);
+
+// The seconds the threads of the process `pid` have been at work, as seen at each look: a thread
+// that has ended keeps what it had done at the last look before its end, so that the count never
+// goes back as a process ends its threads.
+class WorkSeen {
+public:
+    explicit WorkSeen(long pid)
+        : _pid(pid) {}
+    double look();
+
+private:
+    const long _pid;
+    std::map<std::string, double> _threads;
+};
 
 } // namespace testsupport

@@ -717,9 +717,9 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
         // ended.
         double waitSeen = -1, actedAt = -1, lookedAt = 0, ending = -1;
         std::atomic<double> endedAt = -1;
-        // The seconds the run had been at work (run, or waited to run) when it was acted on, and
-        // at its last look before its end, with when that was.
-        double atWorkActed = 0, atWorkLast = 0, lastLook = -1;
+        // When each look before its end was, and the seconds the run had been at work (run, or
+        // waited to run) by then.
+        std::vector<std::pair<double, double>> atWork;
         std::string said; // xdotool's
         // How long the window is looked at for the wait: a while, and on while the run is at
         // work (a launch on a loaded machine).
@@ -762,12 +762,12 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
         watching.emplace_back([&r, &secondsSince] {
             // What it did until its end is looked at while it runs: the threads of an ended
             // process are gone.
+            testsupport::WorkSeen seen(r.rizare->pid());
             for (;;) {
                 const double now = secondsSince();
-                const double atWork = testsupport::atWorkSeconds(r.rizare->pid());
+                const double atWork = seen.look();
                 if (r.rizare->endsWithin(0) || now > Rizare::kWaitSeconds) break;
-                r.lastLook = now;
-                r.atWorkLast = atWork;
+                r.atWork.emplace_back(now, atWork);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             (void)r.rizare->endsWithin(Rizare::kWaitSeconds);
@@ -808,7 +808,6 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
                                              {{"DISPLAY", r.display->name()}}, &r.said) != 0)
                     r.said = "xdotool: " + r.said;
             }
-            r.atWorkActed = testsupport::atWorkSeconds(r.rizare->pid());
             if (c.signal != 0) r.rizare->signal(c.signal);
             r.actedAt = now;
         }
@@ -835,8 +834,13 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
         // of it, where a run that ends at once is at work (or waits for the processor, on a busy
         // machine) until its end, but for its short waits on the display and the disk.
         EXPECT_GE(r.ending, 0);
-        const double idle = (r.lastLook - r.actedAt) - (r.atWorkLast - r.atWorkActed);
-        EXPECT_LT(idle, kStoresWait / 2) << "from " << r.actedAt << " s to " << r.lastLook << " s";
+        const auto acted = std::find_if(r.atWork.begin(), r.atWork.end(),
+                                        [&r](const auto& look) { return look.first >= r.actedAt; });
+        if (acted != r.atWork.end()) {
+            const auto& [last, atWorkLast] = r.atWork.back();
+            const double idle = (last - acted->first) - (atWorkLast - acted->second);
+            EXPECT_LT(idle, kStoresWait / 2) << "from " << acted->first << " s to " << last << " s";
+        }
         if (c.signal != 0) {
             EXPECT_TRUE(o.endedBy(c.signal)) << "exited " << o.exited << " status " << o.status << "\n"
                                              << o.err;
