@@ -63,23 +63,13 @@ std::string Patience::waited(const std::string& what) const {
     return out.str();
 }
 
-double atWorkSeconds(long pid, long except) {
-    const std::filesystem::path tasks =
-        pid > 0 ? std::filesystem::path("/proc/" + std::to_string(pid) + "/task") : "/proc/self/task";
-    const std::string left = std::to_string(except);
-    double seconds = 0;
-    std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
-        if (except > 0 && task.path().filename() == left) continue;
-        seconds += schedstatSeconds(task.path());
-    }
-    return seconds;
-}
-
-double WorkSeen::look() {
+double WorkSeen::look(long pid) {
+    if (pid != _pid) _threads.clear();
+    _pid = pid;
+    if (pid <= 0) return 0;
     std::error_code ec;
     for (const auto& task :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(_pid) + "/task", ec)) {
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
         double& seen = _threads[task.path().filename()];
         seen = std::max(seen, schedstatSeconds(task.path()));
     }

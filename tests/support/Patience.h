@@ -18,7 +18,7 @@ public:
     static constexpr double kLately = 10;
     static constexpr double kIdleShare = 0.05;
 
-    // `atWork`: the seconds what is waited on has been at work so far (atWorkSeconds).
+    // `atWork`: the seconds what is waited on has been at work so far (WorkSeen).
     Patience(double bound, std::function<double()> atWork);
 
     // Whether to wait on: always before the bound; past it while what is waited on was at work
@@ -42,24 +42,20 @@ private:
     bool _judged = false;
 };
 
-// The seconds the threads of the process `pid` (0: this process) have been at work, run or waited
-// to run, leaving out the thread `except` (0: none); 0 when unknown.
-double atWorkSeconds(long pid, long except = 0);
-// The same for one thread `thread` of the process `pid`.
-double threadAtWorkSeconds(long pid, long thread);
-
-// The seconds the threads of the process `pid` have been at work, as seen at each look: a thread
-// that has ended keeps what it had done at the last look before its end, so that the count never
-// goes back as a process ends its threads.
+// The seconds the threads of the process `pid` have been at work (run, or waited to run), as seen
+// at each look: a thread that has ended keeps what it had done at the last look before its end, so
+// that the count never goes back as a process ends its threads. 0 while `pid` is 0; a look at
+// another process begins a new count.
 class WorkSeen {
 public:
-    explicit WorkSeen(long pid)
-        : _pid(pid) {}
-    double look();
+    double look(long pid);
 
 private:
-    const long _pid;
+    long _pid = 0;
     std::map<std::string, double> _threads;
 };
+
+// The seconds one thread `thread` of the process `pid` has been at work; 0 when unknown.
+double threadAtWorkSeconds(long pid, long thread);
 
 } // namespace testsupport

@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
@@ -301,7 +302,7 @@ public:
     // once it sits idle past the time.
     bool comesToAStop(int seconds = 120) const {
         const long pid = _pid;
-        testsupport::Patience patience(seconds, [pid] { return testsupport::atWorkSeconds(pid); });
+        testsupport::Patience patience(seconds, [pid, seen = std::make_shared<testsupport::WorkSeen>()] { return seen->look(pid); });
         do {
             const char now = state();
             if (now == 'T') return true;
@@ -413,7 +414,7 @@ private:
         if (descriptor < 0) return true; // no descriptor: the caller waits as long as it takes
         const long pid = _pid;
         std::optional<testsupport::Patience> patience;
-        if (patient) patience.emplace(seconds, [pid] { return testsupport::atWorkSeconds(pid); });
+        if (patient) patience.emplace(seconds, [pid, seen = std::make_shared<testsupport::WorkSeen>()] { return seen->look(pid); });
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         int ready = 0;
         // Looks at least once: `seconds` 0 asks whether it has ended already.

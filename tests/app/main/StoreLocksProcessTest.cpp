@@ -762,10 +762,10 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
         watching.emplace_back([&r, &secondsSince] {
             // What it did until its end is looked at while it runs: the threads of an ended
             // process are gone.
-            testsupport::WorkSeen seen(r.rizare->pid());
+            testsupport::WorkSeen seen;
             for (;;) {
                 const double now = secondsSince();
-                const double atWork = seen.look();
+                const double atWork = seen.look(r.rizare->pid());
                 if (r.rizare->endsWithin(0) || now > Rizare::kWaitSeconds) break;
                 r.atWork.emplace_back(now, atWork);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -832,14 +832,18 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
                                                 : "no store named as held");
         // At once, not after the wait: a run that sat the wait out would sleep through the rest
         // of it, where a run that ends at once is at work (or waits for the processor, on a busy
-        // machine) until its end, but for its short waits on the display and the disk.
+        // machine) until its end begins, but for its short waits on the display and the disk.
+        // A signal's run ends there; a run whose window is gone goes on to end as any other
+        // (a sanitizer's look at its memory then waits on a program of its own).
         EXPECT_GE(r.ending, 0);
+        const double until = c.signal != 0 ? r.endedAt.load() : r.ending;
         const auto acted = std::find_if(r.atWork.begin(), r.atWork.end(),
                                         [&r](const auto& look) { return look.first >= r.actedAt; });
-        if (acted != r.atWork.end()) {
-            const auto& [last, atWorkLast] = r.atWork.back();
-            const double idle = (last - acted->first) - (atWorkLast - acted->second);
-            EXPECT_LT(idle, kStoresWait / 2) << "from " << acted->first << " s to " << last << " s";
+        const auto last = std::find_if(r.atWork.rbegin(), r.atWork.rend(),
+                                       [until](const auto& look) { return look.first <= until; });
+        if (acted != r.atWork.end() && last != r.atWork.rend() && last->first > acted->first) {
+            const double idle = (last->first - acted->first) - (last->second - acted->second);
+            EXPECT_LT(idle, kStoresWait / 2) << "from " << acted->first << " s to " << last->first << " s";
         }
         if (c.signal != 0) {
             EXPECT_TRUE(o.endedBy(c.signal)) << "exited " << o.exited << " status " << o.status << "\n"

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -142,7 +143,8 @@ std::string firstLine(const std::string& text) {
 } // namespace
 
 testsupport::Patience patienceWith(const long& pid, double bound) {
-    return testsupport::Patience(bound, [&pid] { return pid > 0 ? testsupport::atWorkSeconds(pid) : 0.0; });
+    return testsupport::Patience(
+        bound, [&pid, seen = std::make_shared<testsupport::WorkSeen>()] { return seen->look(pid); });
 }
 
 double mainThreadBusySeconds(long pid) {

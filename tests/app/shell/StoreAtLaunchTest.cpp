@@ -416,7 +416,8 @@ TEST_F(StoresHeldAtLaunchTest, TheWaitIsToldInTheWindowAndEndsAtOnceWhenTheRunIs
         core::Locale::setPreferredLanguages(std::vector<std::string>{c.language});
         LockingProgram other({{stores[0], LockingProgram::Hold::Reader}});
         ASSERT_TRUE(other.holding());
-        delegate->setStoresHeldWait(60);
+        // A wait far beyond what the launch takes.
+        delegate->setStoresHeldWait(testsupport::kWaitBound);
         // The run is to end at the third look.
         constexpr int kEndsAt = 3;
         int asked = 0;
@@ -437,9 +438,9 @@ TEST_F(StoresHeldAtLaunchTest, TheWaitIsToldInTheWindowAndEndsAtOnceWhenTheRunIs
         core::Locale::setPreferredLanguages(std::nullopt);
         EXPECT_TRUE(told);
         EXPECT_TRUE(alone);
-        // Not one look more once the run is to end (nor the rest of the 60 seconds).
+        // Not one look more once the run is to end, nor the rest of the wait.
         EXPECT_EQ(asked, kEndsAt);
-        EXPECT_LT(took, 30.0);
+        EXPECT_LT(took, testsupport::kWaitBound);
         ASSERT_TRUE(delegate->storeProblem());
         EXPECT_EQ(delegate->storeProblem()->folder, stores[0]);
         if (auto alert = ui::AlertView::visibleAlert()) alert->dismissWithClickedButtonIndex(0, false);
