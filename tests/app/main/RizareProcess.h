@@ -151,7 +151,11 @@ inline EnvironmentChanges rizareEnvironment(const Scratch& scratch, const Start&
                                   {"RIZARE_AUDIO", std::nullopt},
                                   {"RIZARE_DISPLAY_TIMEOUT", std::to_string(kDisplayOpeningSeconds)},
                                   {"RIZARE_DATA_DIR", scratch / "user-data"},
-                                  {"RIZARE_CONFIG", scratch / "no-config.json"}};
+                                  {"RIZARE_CONFIG", scratch / "no-config.json"},
+                                  // No session bus of the machine's, and none started: where none
+                                  // is named the bus library runs a launcher, a fork of the run,
+                                  // which under a sanitizer can hang until the display's bound.
+                                  {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + scratch / "no-session-bus"}};
     if (!start.stopAfter.empty()) {
         std::string texts;
         for (const std::string& text : start.stopAfter)
