@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace testsupport {
@@ -81,6 +82,10 @@ double WorkSeen::look(long pid) {
 
 double threadAtWorkSeconds(long pid, long thread) {
     return schedstatSeconds("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread));
+}
+
+Patience patienceWith(const long& pid, double bound) {
+    return Patience(bound, [&pid, seen = std::make_shared<WorkSeen>()] { return seen->look(pid); });
 }
 
 } // namespace testsupport

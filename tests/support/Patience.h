@@ -55,6 +55,11 @@ private:
     std::map<std::string, double> _threads;
 };
 
+// Patience with the process whose id `pid` holds, read at each look (WorkSeen): past the bound, a
+// wait goes on while the process is at work (0 while it is not known: the wait ends at the bound).
+// `pid` outlives the patience.
+Patience patienceWith(const long& pid, double bound);
+
 // The seconds one thread `thread` of the process `pid` has been at work; 0 when unknown.
 double threadAtWorkSeconds(long pid, long thread);
 

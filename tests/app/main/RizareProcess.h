@@ -306,7 +306,7 @@ public:
     // once it sits idle past the time.
     bool comesToAStop(int seconds = 120) const {
         const long pid = _pid;
-        testsupport::Patience patience(seconds, [pid, seen = std::make_shared<testsupport::WorkSeen>()] { return seen->look(pid); });
+        testsupport::Patience patience = testsupport::patienceWith(pid, seconds);
         do {
             const char now = state();
             if (now == 'T') return true;
@@ -418,7 +418,7 @@ private:
         if (descriptor < 0) return true; // no descriptor: the caller waits as long as it takes
         const long pid = _pid;
         std::optional<testsupport::Patience> patience;
-        if (patient) patience.emplace(seconds, [pid, seen = std::make_shared<testsupport::WorkSeen>()] { return seen->look(pid); });
+        if (patient) patience.emplace(testsupport::patienceWith(pid, seconds));
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         int ready = 0;
         // Looks at least once: `seconds` 0 asks whether it has ended already.

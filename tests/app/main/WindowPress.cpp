@@ -142,11 +142,6 @@ std::string firstLine(const std::string& text) {
 
 } // namespace
 
-testsupport::Patience patienceWith(const long& pid, double bound) {
-    return testsupport::Patience(
-        bound, [&pid, seen = std::make_shared<testsupport::WorkSeen>()] { return seen->look(pid); });
-}
-
 double mainThreadBusySeconds(long pid) {
     return pid > 0 ? testsupport::threadAtWorkSeconds(pid, pid) : 0;
 }

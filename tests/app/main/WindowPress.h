@@ -65,9 +65,7 @@ inline auto at(int x, int y) {
 // already. A failure tells how often it pressed, what the window did since, and why (above).
 ::testing::AssertionResult pressAsAPerson(const WindowToPress& window, const Press& press);
 
-// Patience (tests/support/Patience.h) with the program `pid`: past the bound, a wait goes on while
-// the program is at work (0 while it is not known: the wait ends at the bound).
-testsupport::Patience patienceWith(const long& pid, double bound);
+using testsupport::patienceWith;
 
 // Waits until `condition` holds, as a person waits on a window (Patience, `bound`). The program is
 // window.pid, else the one that says it shows the window (none before the window shows: the wait
