@@ -860,6 +860,16 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
         }
         EXPECT_EQ(o.out.find("step: start the day\n"), std::string::npos) << o.out;
         EXPECT_EQ(storedWorkouts(r.data).size(), 1u);
+        // A run that has not ended its own way this long after a signal is ended by it, whatever
+        // it does (a stop is always heard): on a machine that slow its stores can still have
+        // been closing, and their journals stay, to be taken in whole at the next open.
+        constexpr double kSignalsAnswerTime = 10.0;
+        if (c.signal != 0 && r.endedAt.load() - r.actedAt >= kSignalsAnswerTime) {
+            for (const std::string& journal : journalsIn(r.data)) {
+                OwnHold opened(journal.substr(0, journal.rfind('-')), "PRAGMA quick_check");
+                EXPECT_EQ(opened.answer, SQLITE_OK) << journal;
+            }
+        }
         EXPECT_EQ(journalsIn(r.data), std::vector<std::string>{});
     }
 }
