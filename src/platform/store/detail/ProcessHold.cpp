@@ -168,16 +168,42 @@ std::optional<ListedLock> listedLock(const std::string& line) {
                       std::move(file)};
 }
 
+// The system's list of locks as this process last read it, for every thread of it.
+struct LastList {
+    std::mutex mutex;
+    std::optional<std::chrono::steady_clock::time_point> readAt;
+    std::vector<ListedLock> locks;
+};
+
+LastList& lastList() {
+    static auto* instance = new LastList(); // outlives every store, whatever order statics end in
+    return *instance;
+}
+
+// The locks of /proc/locks: read anew, or as read less than `recent` ago.
+std::vector<ListedLock> listedLocks(std::chrono::steady_clock::duration recent) {
+    LastList& last = lastList();
+    std::lock_guard guard(last.mutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (!last.readAt || now - *last.readAt >= recent) {
+        last.locks.clear();
+        std::ifstream locks("/proc/locks");
+        for (std::string line; std::getline(locks, line);)
+            if (std::optional<ListedLock> lock = listedLock(line)) last.locks.push_back(std::move(*lock));
+        last.readAt = now;
+    }
+    return last.locks;
+}
+
 // The processes other than `ourselves` with a lock on the file in /proc/locks, in its order, each
-// once (those without a number as one, 0).
-std::vector<pid_t> listedHolders(const std::string& file, pid_t ourselves) {
+// once (those without a number as one, 0); from a read less than `recent` ago, if there was one.
+std::vector<pid_t> listedHolders(const std::string& file, pid_t ourselves,
+                                 std::chrono::steady_clock::duration recent = {}) {
     std::vector<pid_t> processes;
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-        const std::optional<ListedLock> lock = listedLock(line);
-        if (!lock || lock->file != file || lock->process == ourselves) continue;
-        if (std::find(processes.begin(), processes.end(), lock->process) == processes.end())
-            processes.push_back(lock->process);
+    for (const ListedLock& lock : listedLocks(recent)) {
+        if (lock.file != file || lock.process == ourselves) continue;
+        if (std::find(processes.begin(), processes.end(), lock.process) == processes.end())
+            processes.push_back(lock.process);
     }
     return processes;
 }
@@ -330,7 +356,7 @@ bool ProcessHold::Survey::active() {
 
 bool ProcessHold::othersHold(const std::string& path) {
     const std::optional<FileKey> file = keyOf(path);
-    return file && !listedHolders(listedName(*file), ::getpid()).empty();
+    return file && !listedHolders(listedName(*file), ::getpid(), kListAgain).empty();
 }
 
 } // namespace store::detail

@@ -55,9 +55,9 @@ public:
     };
     enum class Look { List, Whole };
     static std::vector<Holder> holdersOf(const std::string& path, Look look = Look::Whole);
-    // Whether another process holds a lock on the file, at a glance of the system's list alone:
-    // cheap enough to ask every few milliseconds. A holder may be missed, which only brings a
-    // waiter's next try early.
+    // Whether another process holds a lock on the file, at a glance of the system's list alone,
+    // as read less than kListAgain ago (by any look of this process): cheap enough to ask every
+    // few milliseconds. A holder may be missed, which only brings a waiter's next try early.
     static bool othersHold(const std::string& path);
     // One look at every process for the holders of all these files, for as long as it lives (on
     // any thread): stores named together cost one look, not one a store.
@@ -71,6 +71,12 @@ public:
     };
     // How often a wait for other processes looks whether they have let go.
     static constexpr std::chrono::milliseconds kLookAgain{10};
+    // How often othersHold() reads the system's list anew. While the list is read, the kernel
+    // keeps every process on the system from taking or dropping a lock on any file: waiters
+    // that each read it every few milliseconds, many at once on a busy machine, held up
+    // SQLite's locking in every process (theirs too) for seconds. A holder that lets go is seen
+    // this much later at most.
+    static constexpr std::chrono::milliseconds kListAgain{250};
 };
 
 } // namespace store::detail
