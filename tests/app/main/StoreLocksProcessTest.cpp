@@ -456,15 +456,22 @@ constexpr uint32_t kAlertButtonText = 0x007aff;
 constexpr uint32_t kWaitBackground = 0x252529;
 constexpr uint32_t kWaitTitle = 0xfafafa;
 
-// Whether the window shows that the application waits for its data: the wait's screen over most
-// of it, its title's letters, and no alert. (Black while nothing is drawn.)
-bool showsTheWait(XDisplayClient& x, XDisplayClient::WindowId window) {
+// What the window shows of the launch: that the application waits for its data (the wait's
+// screen over most of it, its title's letters, and no alert), the alert that comes after the
+// wait, or something else (black while nothing is drawn).
+enum class LaunchShows { Other, TheWait, TheAlert };
+LaunchShows whatTheLaunchShows(XDisplayClient& x, XDisplayClient::WindowId window) {
     std::unordered_map<uint32_t, size_t> counts = x.colourCounts(window);
     size_t all = 0;
     for (const auto& [rgb, count] : counts)
         all += count;
-    return all > 0 && counts[kWaitBackground] > all / 2 && counts[kWaitTitle] >= 200 &&
-           counts[kAlertBox] < 20000;
+    if (counts[kAlertBox] >= 20000) return LaunchShows::TheAlert;
+    return all > 0 && counts[kWaitBackground] > all / 2 && counts[kWaitTitle] >= 200 ? LaunchShows::TheWait
+                                                                                      : LaunchShows::Other;
+}
+
+bool showsTheWait(XDisplayClient& x, XDisplayClient::WindowId window) {
+    return whatTheLaunchShows(x, window) == LaunchShows::TheWait;
 }
 
 // Another program holds stores of a data folder when the application starts, in any of the ways
@@ -717,6 +724,9 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
         // ended.
         double waitSeen = -1, actedAt = -1, lookedAt = 0, ending = -1;
         std::atomic<double> endedAt = -1;
+        // In the window: when the window was first found, and when it showed the alert that
+        // comes after the wait.
+        double windowSeen = -1, alertSeen = -1;
         // When each look before its end was, and the seconds the run had been at work (run, or
         // waited to run) by then.
         std::vector<std::pair<double, double>> atWork;
@@ -801,9 +811,13 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
                 r.lookedAt = now;
                 if (!r.x) r.x = std::make_unique<XDisplayClient>(r.display->name());
                 const XDisplayClient::WindowId window = r.x->windowTitled("Rizare");
-                if (window != 0 && showsTheWait(*r.x, window)) r.waitSeen = now;
+                if (window != 0 && r.windowSeen < 0) r.windowSeen = now;
+                const LaunchShows shows = window != 0 ? whatTheLaunchShows(*r.x, window) : LaunchShows::Other;
+                if (shows == LaunchShows::TheWait) r.waitSeen = now;
+                if (shows == LaunchShows::TheAlert && r.alertSeen < 0) r.alertSeen = now;
                 r.pid = r.rizare->pid();
-                if (r.waitSeen < 0 && r.patience.goesOn()) continue;
+                // Once the alert shows, the wait is over, seen or not.
+                if (r.waitSeen < 0 && r.alertSeen < 0 && r.patience.goesOn()) continue;
                 if (c.signal == 0 && runTool(scratch, {"xdotool", "windowclose", std::to_string(window)},
                                              {{"DISPLAY", r.display->name()}}, &r.said) != 0)
                     r.said = "xdotool: " + r.said;
@@ -823,7 +837,9 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         Running& r = runs[i];
-        SCOPED_TRACE(c.name + ": its wait seen at " + std::to_string(r.waitSeen) + " s, acted on at " +
+        SCOPED_TRACE(c.name + ": its window found at " + std::to_string(r.windowSeen) + " s, a store named at " +
+                     std::to_string(r.lines.firstHeld) + " s, its alert seen at " + std::to_string(r.alertSeen) +
+                     " s, its wait seen at " + std::to_string(r.waitSeen) + " s, acted on at " +
                      std::to_string(r.actedAt) + " s, its end begun at " + std::to_string(r.ending) +
                      " s, ended at " + std::to_string(r.endedAt.load()) + " s");
         Outcome o = r.rizare->wait();
