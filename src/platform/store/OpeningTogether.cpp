@@ -4,6 +4,8 @@
 #include "store/detail/ProcessHold.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -65,6 +67,8 @@ void OpeningTogether::noteHeld(const std::shared_ptr<PersistentStore>& store) {
 }
 
 std::vector<std::shared_ptr<PersistentStore>> OpeningTogether::wait() {
+    // Kept over the tries: a store that a try opens shares its watch's descriptor.
+    std::map<std::string, std::unique_ptr<detail::ProcessHold::Watch>> watches;
     for (;;) {
         std::vector<std::weak_ptr<PersistentStore>> stores;
         {
@@ -89,7 +93,9 @@ std::vector<std::shared_ptr<PersistentStore>> OpeningTogether::wait() {
         }
         std::vector<std::shared_ptr<PersistentStore>> still;
         for (const auto& store : held) {
-            if (over || !detail::ProcessHold::othersHold(store->path())) store->open();
+            auto& watch = watches[store->path()];
+            if (!watch) watch = std::make_unique<detail::ProcessHold::Watch>(store->path());
+            if (over || !watch->othersHold()) store->open();
             if (stillHeld(*store)) still.push_back(store);
         }
         if (still.empty() || over) return still;

@@ -660,13 +660,15 @@ void PersistentStore::Impl::noteHeldTogether() {
 }
 
 bool PersistentStore::Impl::othersLetGo(std::chrono::steady_clock::time_point deadline) const {
+    // Between tries: the try closed its connection.
+    const ProcessHold::Watch watch(path);
     for (;;) {
         const auto left = deadline - std::chrono::steady_clock::now();
         if (left <= std::chrono::steady_clock::duration::zero() || !PersistentStore::waitGoesOn())
             return false;
         std::this_thread::sleep_for(
             std::min<std::chrono::steady_clock::duration>(left, ProcessHold::kLookAgain));
-        if (!ProcessHold::othersHold(path)) return true;
+        if (!watch.othersHold()) return true;
     }
 }
 

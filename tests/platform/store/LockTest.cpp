@@ -438,6 +438,8 @@ TEST_F(StoreLocks, StoresOpenedTogetherAreWaitedForOnceAndEveryOneStillHeldIsNam
     EXPECT_EQ(held, (std::vector<std::shared_ptr<PersistentStore>>{stores[0], stores[2]}));
     EXPECT_TRUE(stores[1]->isOpen());
     EXPECT_TRUE(stores[3]->isOpen());
+    // The wait's own looks at the file closed none of its locks.
+    EXPECT_EQ(statementOfAnotherProgram(files[1], "SELECT count(*) FROM Workout"), SQLITE_BUSY);
 
     const std::optional<HeldFile> kept = heldFileOf(stores[0]->lastError().value_or(core::Error()));
     ASSERT_TRUE(kept);

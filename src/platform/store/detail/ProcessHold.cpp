@@ -354,8 +354,42 @@ bool ProcessHold::Survey::active() {
     return survey.surveys > 0;
 }
 
-bool ProcessHold::othersHold(const std::string& path) {
+ProcessHold::Watch::Watch(const std::string& path)
+    : _path(path) {
+    Holds& all = holds();
+    std::lock_guard guard(all.mutex);
     const std::optional<FileKey> file = keyOf(path);
+    if (!file) return;
+    auto entry =
+        std::find_if(all.held.begin(), all.held.end(), [&](const Held& h) { return h.key == *file; });
+    if (entry == all.held.end()) {
+        // For writing, as a hold takes it: a store of the process that opens the file meanwhile
+        // holds it through this descriptor.
+        const int fd = core::DataFile::open(path, O_RDWR, 0600, nullptr);
+        if (fd < 0) return;
+        struct stat opened {};
+        const bool same = ::fstat(fd, &opened) == 0 && FileKey(opened.st_dev, opened.st_ino) == *file;
+        entry = all.held.insert(all.held.end(), Held{*file, fd, same ? fd : -1, 0, false});
+    }
+    ++entry->stores;
+    _key = file;
+    _descriptor = entry->holdWith;
+}
+
+ProcessHold::Watch::~Watch() {
+    if (_key) release(*_key);
+}
+
+bool ProcessHold::Watch::othersHold() const {
+    if (_descriptor >= 0) {
+        // The first lock of another process in the way of one over the whole file; the
+        // process's own are in the way of none.
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (::fcntl(_descriptor, F_GETLK, &lock) == 0) return lock.l_type != F_UNLCK;
+    }
+    const std::optional<FileKey> file = keyOf(_path);
     return file && !listedHolders(listedName(*file), ::getpid(), kListAgain).empty();
 }
 

@@ -55,10 +55,27 @@ public:
     };
     enum class Look { List, Whole };
     static std::vector<Holder> holdersOf(const std::string& path, Look look = Look::Whole);
-    // Whether another process holds a lock on the file, at a glance of the system's list alone,
-    // as read less than kListAgain ago (by any look of this process): cheap enough to ask every
-    // few milliseconds. A holder may be missed, which only brings a waiter's next try early.
-    static bool othersHold(const std::string& path);
+    // A wait's look at a file for the locks of other processes, for as long as it lives: cheap
+    // enough to ask every few milliseconds. It asks the file itself, through the descriptor of
+    // the process's holds on it (opened for the look if there is none yet, and closed with the
+    // last of them: closing a descriptor of a file drops every lock the process holds on it).
+    // Where the file cannot be opened so, it reads the system's list, as read less than
+    // kListAgain ago by any look of this process; a holder may then be missed, which only brings
+    // a waiter's next try early.
+    class Watch {
+    public:
+        explicit Watch(const std::string& path);
+        ~Watch();
+        Watch(const Watch&) = delete;
+        Watch& operator=(const Watch&) = delete;
+        // Whether another process holds a lock on the file now.
+        bool othersHold() const;
+
+    private:
+        std::string _path;
+        std::optional<FileKey> _key;
+        int _descriptor = -1;
+    };
     // One look at every process for the holders of all these files, for as long as it lives (on
     // any thread): stores named together cost one look, not one a store.
     class Survey {
@@ -71,11 +88,11 @@ public:
     };
     // How often a wait for other processes looks whether they have let go.
     static constexpr std::chrono::milliseconds kLookAgain{10};
-    // How often othersHold() reads the system's list anew. While the list is read, the kernel
-    // keeps every process on the system from taking or dropping a lock on any file: waiters
-    // that each read it every few milliseconds, many at once on a busy machine, held up
-    // SQLite's locking in every process (theirs too) for seconds. A holder that lets go is seen
-    // this much later at most.
+    // How often a Watch without a descriptor reads the system's list anew. While the list is
+    // read, the kernel keeps every process on the system from taking or dropping a lock on any
+    // file: waiters that each read it every few milliseconds, many at once on a busy machine,
+    // held up SQLite's locking in every process (theirs too) for seconds. A holder that lets go
+    // is seen this much later at most.
     static constexpr std::chrono::milliseconds kListAgain{250};
 };
 
