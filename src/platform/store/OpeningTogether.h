@@ -27,7 +27,8 @@ public:
     // The noted stores that are still held once the wait is over, in the order they were
     // noted; none when every one could be opened in time. Before each pause between its looks
     // the wait asks PersistentStore::waitGoesOn(): once that answers false the wait is over at
-    // once, and the stores still held then are answered, each with who held it at its last try.
+    // once, and the stores still held then are answered, each with a program that held it at its
+    // last try (the first the file told).
     std::vector<std::shared_ptr<PersistentStore>> wait();
 
 private:

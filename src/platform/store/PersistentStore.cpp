@@ -676,9 +676,10 @@ bool PersistentStore::Impl::heldElsewhere(core::Error& error) const {
     std::string told;
     core::Array holders;
     // Stores opened together name their holders for good once their wait is over, all from one
-    // look at every process (OpeningTogether); their first tries, before the wait, read the list.
+    // reading of the list and one look at every process (OpeningTogether); their first tries,
+    // before the wait, name the holder the file tells, and so does a wait that the run ends.
     const ProcessHold::Look look = OpeningTogether::active() && !ProcessHold::Survey::active()
-                                       ? ProcessHold::Look::List
+                                       ? ProcessHold::Look::File
                                        : ProcessHold::Look::Whole;
     const std::vector<ProcessHold::Holder> holding = ProcessHold::holdersOf(path, look);
     for (const ProcessHold::Holder& holder : holding) {

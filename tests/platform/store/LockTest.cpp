@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <sched.h>
 #include <set>
 #include <sys/stat.h>
@@ -441,20 +442,34 @@ TEST_F(StoreLocks, StoresOpenedTogetherAreWaitedForOnceAndEveryOneStillHeldIsNam
     // The wait's own looks at the file closed none of its locks.
     EXPECT_EQ(statementOfAnotherProgram(files[1], "SELECT count(*) FROM Workout"), SQLITE_BUSY);
 
-    const std::optional<HeldFile> kept = heldFileOf(stores[0]->lastError().value_or(core::Error()));
-    ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->file, files[0]);
-    ASSERT_EQ(kept->holders.size(), 1u);
-    EXPECT_EQ(kept->holders.front().process, writer.pid());
+    // A wait that the hook ended names a program that held each store at its try, as the file
+    // told it.
+    const std::map<std::string, std::set<int64_t>> holdersOfFile = {{files[0], {writer.pid()}},
+                                                                    {files[2], {reader.pid(), shell.pid()}}};
+    const auto heldBy = [&](const std::shared_ptr<PersistentStore>& store) {
+        std::set<int64_t> holders;
+        const std::optional<HeldFile> held = heldFileOf(store->lastError().value_or(core::Error()));
+        EXPECT_TRUE(held && held->file == store->path()) << store->path();
+        if (held)
+            for (const auto& holder : held->holders)
+                holders.insert(holder.process);
+        return holders;
+    };
+    for (const auto& store : held) {
+        const std::set<int64_t> named = heldBy(store), all = holdersOfFile.at(store->path());
+        ASSERT_EQ(named.size(), 1u) << store->path();
+        EXPECT_EQ(all.count(*named.begin()), 1u) << store->path();
+    }
+
+    // A wait that is over names every program that holds each store still held.
+    OpeningTogether over(0);
+    for (const auto& store : held)
+        EXPECT_FALSE(store->open());
+    EXPECT_EQ(over.wait(), held);
+    for (const auto& store : held)
+        EXPECT_EQ(heldBy(store), holdersOfFile.at(store->path())) << store->path();
     const std::optional<core::Error> twoError = stores[2]->lastError();
     ASSERT_TRUE(twoError);
-    const std::optional<HeldFile> two = heldFileOf(*twoError);
-    ASSERT_TRUE(two);
-    EXPECT_EQ(two->file, files[2]);
-    std::set<int64_t> holders;
-    for (const auto& holder : two->holders)
-        holders.insert(holder.process);
-    EXPECT_EQ(holders, (std::set<int64_t>{reader.pid(), shell.pid()}));
     EXPECT_NE(twoError->message.find(files[2] + " is in use by other programs (" + programOf(shell.pid()) +
                                      ", process "),
               std::string::npos)

@@ -195,12 +195,11 @@ std::vector<ListedLock> listedLocks(std::chrono::steady_clock::duration recent) 
     return last.locks;
 }
 
-// The processes other than `ourselves` with a lock on the file in /proc/locks, in its order, each
-// once (those without a number as one, 0); from a read less than `recent` ago, if there was one.
-std::vector<pid_t> listedHolders(const std::string& file, pid_t ourselves,
-                                 std::chrono::steady_clock::duration recent = {}) {
+// The processes other than `ourselves` with a lock on the file among the listed locks, in their
+// order, each once (those without a number as one, 0).
+std::vector<pid_t> listedHolders(const std::string& file, pid_t ourselves, const std::vector<ListedLock>& locks) {
     std::vector<pid_t> processes;
-    for (const ListedLock& lock : listedLocks(recent)) {
+    for (const ListedLock& lock : locks) {
         if (lock.file != file || lock.process == ourselves) continue;
         if (std::find(processes.begin(), processes.end(), lock.process) == processes.end())
             processes.push_back(lock.process);
@@ -267,10 +266,11 @@ std::vector<std::vector<DescriptorHolder>> holdersByDescriptor(const std::vector
     return holders;
 }
 
-// The look at every process that a survey took, while it lasts.
+// The list a survey read and its look at every process, while it lasts.
 struct Surveyed {
     std::mutex mutex;
     int surveys = 0;
+    std::vector<ListedLock> listed;
     std::vector<ProcessHold::FileKey> files;
     std::vector<std::vector<DescriptorHolder>> holders;
 };
@@ -295,23 +295,31 @@ ProcessHold::Holder holderOf(pid_t process) {
 
 std::vector<ProcessHold::Holder> ProcessHold::holdersOf(const std::string& path, Look look) {
     std::vector<Holder> holders;
+    if (look == Look::File) {
+        if (const std::optional<pid_t> process = Watch(path).aHolder()) holders.push_back(holderOf(*process));
+        return holders;
+    }
     const std::optional<FileKey> file = keyOf(path);
     if (!file) return holders;
     const pid_t ourselves = ::getpid();
-    for (const pid_t process : listedHolders(listedName(*file), ourselves))
-        holders.push_back(holderOf(process));
-    if (look == Look::List) return holders;
-    // The system's list is read a page at a time, and a lock that goes away meanwhile ahead of the
-    // next page moves the rest of the list up: a lock held all along can be missed while other
-    // programs take and drop theirs. The locks each process holds through its descriptors are read
-    // whole, so every holder that can be looked into is found there.
+    std::optional<std::vector<ListedLock>> listed;
     std::optional<std::vector<DescriptorHolder>> found;
     {
         Surveyed& survey = surveyed();
         std::lock_guard guard(survey.mutex);
         const auto at = std::find(survey.files.begin(), survey.files.end(), *file);
-        if (at != survey.files.end()) found = survey.holders[static_cast<size_t>(at - survey.files.begin())];
+        if (at != survey.files.end()) {
+            listed = survey.listed;
+            found = survey.holders[static_cast<size_t>(at - survey.files.begin())];
+        }
     }
+    if (!listed) listed = listedLocks({});
+    for (const pid_t process : listedHolders(listedName(*file), ourselves, *listed))
+        holders.push_back(holderOf(process));
+    // The system's list is read a page at a time, and a lock that goes away meanwhile ahead of the
+    // next page moves the rest of the list up: a lock held all along can be missed while other
+    // programs take and drop theirs. The locks each process holds through its descriptors are read
+    // whole, so every holder that can be looked into is found there.
     if (!found) found = holdersByDescriptor({*file}, ourselves).front();
     for (const DescriptorHolder& holder : *found) {
         const auto known = [&](pid_t process) {
@@ -332,10 +340,16 @@ ProcessHold::Survey::Survey(const std::vector<std::string>& paths) {
     std::vector<FileKey> files;
     for (const std::string& path : paths)
         if (const std::optional<FileKey> file = keyOf(path)) files.push_back(*file);
-    std::vector<std::vector<DescriptorHolder>> holders = holdersByDescriptor(files, ::getpid());
     Surveyed& survey = surveyed();
+    {
+        std::lock_guard guard(survey.mutex);
+        if (survey.surveys++ > 0) return; // the first one's look stands
+    }
+    // Each is read once, outside the lock: a survey that ends meanwhile leaves this one's in place.
+    std::vector<ListedLock> listed = listedLocks({});
+    std::vector<std::vector<DescriptorHolder>> holders = holdersByDescriptor(files, ::getpid());
     std::lock_guard guard(survey.mutex);
-    if (survey.surveys++ > 0) return; // the first one's look stands
+    survey.listed = std::move(listed);
     survey.files = std::move(files);
     survey.holders = std::move(holders);
 }
@@ -344,6 +358,7 @@ ProcessHold::Survey::~Survey() {
     Surveyed& survey = surveyed();
     std::lock_guard guard(survey.mutex);
     if (--survey.surveys > 0) return;
+    survey.listed.clear();
     survey.files.clear();
     survey.holders.clear();
 }
@@ -380,17 +395,21 @@ ProcessHold::Watch::~Watch() {
     if (_key) release(*_key);
 }
 
-bool ProcessHold::Watch::othersHold() const {
+std::optional<pid_t> ProcessHold::Watch::aHolder() const {
     if (_descriptor >= 0) {
         // The first lock of another process in the way of one over the whole file; the
-        // process's own are in the way of none.
+        // process's own are in the way of none. Its process is shown as 0 from another
+        // namespace, and as -1 for a lock of an open file rather than of a process.
         struct flock lock {};
         lock.l_type = F_WRLCK;
         lock.l_whence = SEEK_SET;
-        if (::fcntl(_descriptor, F_GETLK, &lock) == 0) return lock.l_type != F_UNLCK;
+        if (::fcntl(_descriptor, F_GETLK, &lock) == 0)
+            return lock.l_type == F_UNLCK ? std::nullopt : std::optional<pid_t>(std::max<pid_t>(lock.l_pid, 0));
     }
     const std::optional<FileKey> file = keyOf(_path);
-    return file && !listedHolders(listedName(*file), ::getpid(), kListAgain).empty();
+    if (!file) return std::nullopt;
+    const std::vector<pid_t> listed = listedHolders(listedName(*file), ::getpid(), listedLocks(kListAgain));
+    return listed.empty() ? std::nullopt : std::optional<pid_t>(listed.front());
 }
 
 } // namespace store::detail

@@ -38,22 +38,26 @@ public:
     // One store of the process no longer has the file open; the last one lets it go.
     static void release(const FileKey& key);
 
-    // The other processes that hold a lock on the file, each once: those of the system's list of
-    // locks in its order, then (Look::Whole) those found holding one through a descriptor of theirs
-    // that the list missed (a descriptor opened and closed on the file to ask would drop this
-    // process's own locks). Each with its program's name (empty when it cannot be read) and number
-    // (0 when neither tells it, for a process the system shows no number of). Empty when none
-    // does, or when nothing can be read.
+    // The other processes that hold a lock on the file, each with its program's name (empty when
+    // it cannot be read) and number (0 when nothing tells it, for a process the system shows no
+    // number of). Empty when none does, or when nothing can be read.
     //
-    // The list is quick to read, and may miss a holder while other programs take and drop locks
-    // (see the .cpp). Look::Whole looks at every process as well, and so finds every holder this
-    // process may look into (its user's, in its namespace) that holds its lock all along; while a
-    // Survey of the file lasts, the survey's look serves.
+    // Look::File asks the file itself (as a Watch does) and names the one process whose lock is
+    // the first in the way: it reads no list, which holds up every process's file locks while it
+    // is read (see kListAgain). Look::Whole names each process of the system's list of locks once,
+    // in its order, then those found holding a lock through a descriptor of theirs that the list
+    // missed (a descriptor opened and closed on the file to ask would drop this process's own
+    // locks).
+    //
+    // The list may miss a holder while other programs take and drop locks (see the .cpp); looking
+    // at every process as well finds every holder this process may look into (its user's, in its
+    // namespace) that holds its lock all along. While a Survey of the file lasts, the survey's
+    // reading of the list and its look at every process serve.
     struct Holder {
         std::string program;
         pid_t process = 0;
     };
-    enum class Look { List, Whole };
+    enum class Look { File, Whole };
     static std::vector<Holder> holdersOf(const std::string& path, Look look = Look::Whole);
     // A wait's look at a file for the locks of other processes, for as long as it lives: cheap
     // enough to ask every few milliseconds. It asks the file itself, through the descriptor of
@@ -69,15 +73,19 @@ public:
         Watch(const Watch&) = delete;
         Watch& operator=(const Watch&) = delete;
         // Whether another process holds a lock on the file now.
-        bool othersHold() const;
+        bool othersHold() const { return aHolder().has_value(); }
+        // Another process that holds a lock on the file now, by its number (0 where none is
+        // shown), if one does: the first the file or the list tells.
+        std::optional<pid_t> aHolder() const;
 
     private:
         std::string _path;
         std::optional<FileKey> _key;
         int _descriptor = -1;
     };
-    // One look at every process for the holders of all these files, for as long as it lives (on
-    // any thread): stores named together cost one look, not one a store.
+    // One reading of the system's list and one look at every process for the holders of all
+    // these files, for as long as it lives (on any thread): stores named together cost one of
+    // each, not one a store.
     class Survey {
     public:
         explicit Survey(const std::vector<std::string>& paths);
