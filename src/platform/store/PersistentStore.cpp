@@ -499,8 +499,11 @@ struct PersistentStore::Impl {
         }
         return setError(&error, ErrorCode::StoreUnavailable, reason);
     }
-    // The opening failed because another program holds the file: says so, with who it is.
-    bool heldElsewhere(core::Error& error) const;
+    // How a wait for other processes to let go of the file ended.
+    enum class WaitEnd { LetGo, Over, Cut };
+    // The opening failed because another program holds the file: says so, with who it is (after
+    // a wait that was cut short, as the file tells it: the run ends).
+    bool heldElsewhere(core::Error& error, WaitEnd end) const;
 
     bool openLocked(core::Error& error);
     // One try at opening the file for the store (`writable`: as its owner may write it), from
@@ -509,9 +512,9 @@ struct PersistentStore::Impl {
     // could not be read or brought up to the model.
     bool tryOpen(bool writable, core::Error& error, bool* inMigration);
     // Waits until no other process holds a lock on the file, looking again every few
-    // milliseconds: false once the deadline has come first, or the wait is to end
-    // (PersistentStore::waitGoesOn()).
-    bool othersLetGo(std::chrono::steady_clock::time_point deadline) const;
+    // milliseconds: LetGo, or Over once the deadline has come first, or Cut once the wait is to
+    // end (PersistentStore::waitGoesOn()).
+    WaitEnd othersLetGo(std::chrono::steady_clock::time_point deadline) const;
     // The opening failed while stores are opened together (OpeningTogether): this one is noted.
     void noteHeldTogether();
     bool migrate(core::Error& error);
@@ -605,11 +608,12 @@ bool PersistentStore::Impl::openLocked(core::Error& error) {
         busy = false;
         bool inMigration = false;
         if (tryOpen(writable, error, &inMigration)) break;
-        if (busy && wait > 0 && othersLetGo(deadline)) continue;
+        WaitEnd end = WaitEnd::Over;
+        if (busy && wait > 0 && (end = othersLetGo(deadline)) == WaitEnd::LetGo) continue;
         if (inMigration && !existed) core::FileSystem::removeItem(path);
         if (!busy) return false;
         if (together) noteHeldTogether();
-        return heldElsewhere(error);
+        return heldElsewhere(error, end);
     }
     sqlite3_busy_timeout(db, kBusySeconds * 1000);
     if (state == StoreFileState::Empty)
@@ -659,28 +663,30 @@ void PersistentStore::Impl::noteHeldTogether() {
     if (auto store = owner.lock()) OpeningTogether::noteHeld(store);
 }
 
-bool PersistentStore::Impl::othersLetGo(std::chrono::steady_clock::time_point deadline) const {
+PersistentStore::Impl::WaitEnd
+PersistentStore::Impl::othersLetGo(std::chrono::steady_clock::time_point deadline) const {
     // Between tries: the try closed its connection.
     const ProcessHold::Watch watch(path);
     for (;;) {
         const auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= std::chrono::steady_clock::duration::zero() || !PersistentStore::waitGoesOn())
-            return false;
+        if (left <= std::chrono::steady_clock::duration::zero()) return WaitEnd::Over;
+        if (!PersistentStore::waitGoesOn()) return WaitEnd::Cut;
         std::this_thread::sleep_for(
             std::min<std::chrono::steady_clock::duration>(left, ProcessHold::kLookAgain));
-        if (!watch.othersHold()) return true;
+        if (!watch.othersHold()) return WaitEnd::LetGo;
     }
 }
 
-bool PersistentStore::Impl::heldElsewhere(core::Error& error) const {
+bool PersistentStore::Impl::heldElsewhere(core::Error& error, WaitEnd end) const {
     std::string told;
     core::Array holders;
     // Stores opened together name their holders for good once their wait is over, all from one
     // reading of the list and one look at every process (OpeningTogether); their first tries,
     // before the wait, name the holder the file tells, and so does a wait that the run ends.
-    const ProcessHold::Look look = OpeningTogether::active() && !ProcessHold::Survey::active()
-                                       ? ProcessHold::Look::File
-                                       : ProcessHold::Look::Whole;
+    const ProcessHold::Look look =
+        end == WaitEnd::Cut || (OpeningTogether::active() && !ProcessHold::Survey::active())
+            ? ProcessHold::Look::File
+            : ProcessHold::Look::Whole;
     const std::vector<ProcessHold::Holder> holding = ProcessHold::holdersOf(path, look);
     for (const ProcessHold::Holder& holder : holding) {
         told += (told.empty() ? "" : "; ") + (holder.program.empty() ? "" : holder.program + ", ") +

@@ -93,7 +93,9 @@ public:
 
     // Asked between the looks of every wait for other programs to let go of store files (an
     // opening's, OpeningTogether's), on the thread that waits: false ends the wait at once, as
-    // if it were over. For the whole process; none (the default): each wait goes on to its end.
+    // if it were over, but for the naming: a store still held then is named with one program
+    // that holds it, the first its file tells (every one would take a look at every process).
+    // For the whole process; none (the default): each wait goes on to its end.
     static void setWaitGoesOn(std::function<bool()> goOn);
     // The answer of that hook now; true without one.
     static bool waitGoesOn();

@@ -479,7 +479,7 @@ TEST_F(StoreLocks, StoresOpenedTogetherAreWaitedForOnceAndEveryOneStillHeldIsNam
 // The process's hook is asked between the looks of every wait for other programs, an opening's
 // and that of stores opened together: once it answers that the wait is to end (the run ends), the
 // wait is over at once, although there was much of it left, and the store held is told in use, as
-// at the end of a wait.
+// at the end of a wait, with the program that holds it.
 TEST_F(StoreHolds, AWaitForAnotherProgramEndsAtOnceWhenTheHookSaysSo) {
     OtherProgram other(path(), "BEGIN IMMEDIATE", true);
     ASSERT_TRUE(holds(other));
@@ -509,6 +509,10 @@ TEST_F(StoreHolds, AWaitForAnotherProgramEndsAtOnceWhenTheHookSaysSo) {
         EXPECT_EQ(asked, kEndsAt);
         EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(30));
         EXPECT_EQ(storeErrorCode(error), ErrorCode::InUse) << error.message;
+        const std::optional<HeldFile> held = heldFileOf(error);
+        ASSERT_TRUE(held) << error.message;
+        ASSERT_EQ(held->holders.size(), 1u) << error.message;
+        EXPECT_EQ(held->holders.front().process, other.pid()) << error.message;
         EXPECT_FALSE(file->isOpen());
     }
     PersistentStore::setWaitGoesOn({});
