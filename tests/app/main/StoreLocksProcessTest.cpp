@@ -728,7 +728,8 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
         // comes after the wait.
         double windowSeen = -1, alertSeen = -1;
         // When each look before its end was, and the seconds the run had been at work (run, or
-        // waited to run) by then.
+        // waited to run) by then; in the window, with those of its display's server, whose work
+        // on what the run asks of it (its drawing, its window's end) is the run's.
         std::vector<std::pair<double, double>> atWork;
         std::string said; // xdotool's
         // How long the window is looked at for the wait: a while, and on while the run is at
@@ -772,10 +773,11 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
         watching.emplace_back([&r, &secondsSince] {
             // What it did until its end is looked at while it runs: the threads of an ended
             // process are gone.
-            testsupport::WorkSeen seen;
+            testsupport::WorkSeen seen, served;
             for (;;) {
                 const double now = secondsSince();
-                const double atWork = seen.look(r.rizare->pid());
+                const double atWork =
+                    seen.look(r.rizare->pid()) + (r.display ? served.look(r.display->pid()) : 0.0);
                 if (r.rizare->endsWithin(0) || now > Rizare::kWaitSeconds) break;
                 r.atWork.emplace_back(now, atWork);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -848,7 +850,8 @@ TEST(StoreLocksProcess, ASignalOrTheWindowsEndDuringTheWaitForHeldStoresEndsTheR
                                                 : "no store named as held");
         // At once, not after the wait: a run that sat the wait out would sleep through the rest
         // of it, where a run that ends at once is at work (or waits for the processor, on a busy
-        // machine) until its end begins, but for its short waits on the display and the disk.
+        // machine) until its end begins, or waits on its display's server while that is at work
+        // for it, but for its short waits on the disk.
         // A signal's run ends there; a run whose window is gone goes on to end as any other
         // (a sanitizer's look at its memory then waits on a program of its own).
         EXPECT_GE(r.ending, 0);

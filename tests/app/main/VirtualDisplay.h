@@ -58,6 +58,8 @@ public:
 
     // ":<number>", or empty when the server did not come.
     const std::string& name() const { return _name; }
+    // The server's process; -1 when none runs.
+    pid_t pid() const { return _pid; }
     // What the tries that failed said, one a line with the server's output (empty when the
     // first try came); for the test's failure message.
     const std::string& why() const { return _why; }
