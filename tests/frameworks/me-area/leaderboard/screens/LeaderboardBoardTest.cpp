@@ -54,12 +54,18 @@ protected:
 };
 
 TEST_F(LeaderboardBoardTest, FirstAppearanceShowsTheFriendsBoardOfTheMonthAroundTheUser) {
+    // The leader comes back; the ranks around the user are held until the board has been seen
+    // without them.
+    fake.addFault(fakews::Fault::hold(kStatistics, isAroundTheUser));
     showBoard();
     EXPECT_EQ(board->navigationItem()->title(), "FRIENDS");
     EXPECT_TRUE(periodKey("month")->isSelected());
     EXPECT_EQ(board->period(), kMonth);
+    loop().runUntil([&] { return board->cache().count() > 0; });
+    ASSERT_TRUE(fake.waitForHeldAnswers(1));
     EXPECT_TRUE(board->contentViewHidden()) << "below the screen until the user's ranks are in";
     EXPECT_EQ(loading()->state(), LoadingView::kStateLoading);
+    fake.releaseHeldAnswers();
     settle();
 
     // The leader first, then the ranks around the user.
