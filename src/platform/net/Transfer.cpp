@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <set>
 
@@ -67,6 +68,15 @@ struct Pace {
             nextCheck = std::min(nextCheck, bounds.window - elapsed);
         }
         return std::nullopt;
+    }
+
+    // The earliest moment a bound on the whole may run out (infinity: it has none).
+    double firstEnd() const {
+        double end = std::numeric_limits<double>::infinity();
+        if (bounds.deadline > 0) end = start + bounds.deadline;
+        if (bounds.minimumBytesPerSecond > 0 && bounds.window > 0)
+            end = std::min(end, windowStart + bounds.window);
+        return end;
     }
 };
 
@@ -578,9 +588,13 @@ TransferOutcome runExchange(const Request& request, CancelToken& cancel, Transfe
         const double now = pace.clock.now();
         const double idle = now - t.lastActivity;
         double nextCheck = timeout - idle;
-        // The bound on the whole comes first: past it, the request is over however it idles.
-        if (auto overrun =
-                pace.overrun(now, static_cast<int64_t>(t.lastDownloaded + t.lastUploaded), nextCheck)) {
+        // A worker that wakes late (a busy machine) can find both the idle time-out and a bound
+        // on the whole past: the one that ran out first is said.
+        const bool idledFirst = idle >= timeout && t.lastActivity + timeout < pace.firstEnd();
+        std::optional<Error> overrun;
+        if (!idledFirst)
+            overrun = pace.overrun(now, static_cast<int64_t>(t.lastDownloaded + t.lastUploaded), nextCheck);
+        if (overrun) {
             core::logWarning("net", "%@: %@", addressForLog(request.url), overrun->description);
             t.abortError = std::move(overrun);
             break;

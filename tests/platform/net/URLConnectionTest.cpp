@@ -344,12 +344,17 @@ TEST_F(URLConnectionTest, TimeOutCountsIdleTimeAndTheWholeAnswerHasADeadline) {
     Reply silent = Reply::text(200, "late");
     silent.gate = std::make_shared<fakehttp::Gate>(); // never opened: no answer at all
     server.route("GET", "/silent", silent);
-    net::Result timedOut;
-    {
+    // Just past the time-out (0.3 itself may land a rounding error short), or past the 0.9 s the
+    // request may take as well, as a worker that wakes late on a busy machine finds it: the time-out
+    // ran out first and is said.
+    for (const double step : {0.31, 1.5}) {
+        SCOPED_TRACE(step);
+        net::Result timedOut;
         core::LogCapture log;
+        const size_t before = server.requestCount();
         std::thread waiting([&] { timedOut = get("/silent?token=s3cret", 0.3); });
-        EXPECT_TRUE(server.waitForRequests(1));
-        clock->advance(0.31); // past the time-out (0.3 itself may land a rounding error short)
+        EXPECT_TRUE(server.waitForRequests(before + 1));
+        clock->advance(step);
         waiting.join();
         ASSERT_TRUE(timedOut.error);
         EXPECT_EQ(timedOut.error->code, net::kErrorTimedOut);
