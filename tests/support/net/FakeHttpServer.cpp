@@ -425,12 +425,14 @@ void FakeHttpServer::serve(int fd) {
     } endsGate{reply.gate};
     if (!pause(reply.delayBeforeHead) || reply.cutBeforeHead) return finish();
     if (reply.gate) {
+        bool stopping = false;
         {
             std::lock_guard lock(_mutex);
-            if (_stopping) return finish();
-            _gates.push_back(reply.gate);
+            stopping = _stopping;
+            if (!stopping) _gates.push_back(reply.gate);
         }
-        if (!reply.gate->take()) return finish();
+        // finish() takes the lock itself.
+        if (stopping || !reply.gate->take()) return finish();
     }
 
     std::string body = reply.body;
