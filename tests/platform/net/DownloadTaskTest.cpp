@@ -182,4 +182,26 @@ TEST_F(DownloadTaskTest, AStreamHasNoDeadlineButALowestSpeed) {
     }
 }
 
+// A stream whose server says nothing at all, found by a worker that wakes late past both its
+// idle time-out (1 s) and its first stretch of three: the time-out ran out first and is said.
+TEST_F(DownloadTaskTest, ASilentStreamFoundLateSaysItsTimeOut) {
+    auto clock = std::make_shared<core::ManualClock>();
+    testsupport::ManualRequestLimits limits(clock);
+    Reply silent = Reply::text(200, "late");
+    silent.gate = std::make_shared<fakehttp::Gate>(); // never opened
+    server.route("GET", "/voice.zip", silent);
+    core::LogCapture log;
+    net::Request request(server.url("/voice.zip"));
+    request.timeoutInterval = 1;
+    auto task = net::DownloadTask::create(request, recorder);
+    task->start();
+    EXPECT_TRUE(server.waitForRequests(1));
+    clock->advance(5);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return recorder->done; }, "the download to end"));
+    EXPECT_EQ(recorder->events, std::vector<std::string>{"fail " + std::to_string(net::kErrorTimedOut)});
+    const std::string said = "No answer came within the 1 seconds this request waits for one.";
+    EXPECT_EQ(recorder->failure, said);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"net: " + server.url("/voice.zip") + ": " + said});
+}
+
 } // namespace
