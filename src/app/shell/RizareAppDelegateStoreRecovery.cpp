@@ -25,6 +25,7 @@
 #include "ui/StatusBar.h"
 #include "ui/View.h"
 #include "ui/ViewController.h"
+#include "ui/Window.h"
 
 #include <algorithm>
 #include <set>
