@@ -2,6 +2,7 @@
 
 #include "host/DisplayProbe.h"
 #include "host/DisplayWatch.h"
+#include "host/InputTimes.h"
 #include "host/LibraryFiles.h"
 #include "host/WaylandCalls.h"
 #include "host/WindowInput.h"
@@ -67,6 +68,7 @@ struct WindowHost::Sdl {
     // What the canvas's frame shows, for the clicks made once it is on the screen.
     ui::FrameOnScreen canvasShows;
     Pointer pointer;
+    InputTimes inputTimes;
     // The window's own X window (0 on another display), and what became of it: destroyed by
     // another program, it is gone, and the run ends as when the window closes.
     unsigned long xWindow = 0;
@@ -627,6 +629,7 @@ void WindowHost::takeWaitingInput() {
 }
 
 void WindowHost::handleEvent(const SDL_Event& e) {
+    _sdl->inputTimes.heard(e);
     switch (e.type) {
     case SDL_QUIT:
         // SDL's answer to a Wayland connection that broke under the window is to quit, as if
@@ -643,12 +646,13 @@ void WindowHost::handleEvent(const SDL_Event& e) {
         int x = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
         int y = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
         ui::Point p{x / _scale, y / _scale};
+        const double time = _sdl->inputTimes.timeOf(e);
         if (e.type == SDL_MOUSEBUTTONDOWN)
-            _sdl->pointer.press(p);
+            _sdl->pointer.press(p, time);
         else if (e.type == SDL_MOUSEBUTTONUP)
-            _sdl->pointer.release(p);
+            _sdl->pointer.release(p, time);
         else
-            _sdl->pointer.move(p);
+            _sdl->pointer.move(p, time);
         break;
     }
     case SDL_TEXTINPUT:

@@ -6,16 +6,21 @@
 #include "device/MotionSource.h"
 #include "device/SitUpGenerator.h"
 #include "ui/Control.h"
+#include "ui/DrawnViews.h"
+#include "ui/FrameOnScreen.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/PickerView.h"
 #include "ui/Responder.h"
 #include "ui/ScrollView.h"
+#include "ui/SegmentedControl.h"
 #include "ui/StatusBar.h"
 #include "ui/Window.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace host {
 
@@ -23,7 +28,22 @@ std::shared_ptr<ui::Window> windowAt(ui::Point p) {
     return ui::Window::windowAt(p);
 }
 
+namespace {
+bool turnWheel(ui::Point at, ui::Point delta);
+void endPressBurst();
+} // namespace
+
 bool scrollWheel(ui::Point at, ui::Point delta) {
+    if (!turnWheel(at, delta)) return false;
+    // What lies under the pointer now is where the person turned it: a press there is one of
+    // its own, not the next of the presses before the wheel.
+    endPressBurst();
+    return true;
+}
+
+namespace {
+
+bool turnWheel(ui::Point at, ui::Point delta) {
     auto window = windowAt(at);
     if (!window) return false;
     auto hit = window->hitTest(at - window->frame().origin);
@@ -54,20 +74,27 @@ bool scrollWheel(ui::Point at, ui::Point delta) {
     return false;
 }
 
-namespace {
-
 // The presses of the burst under way (ui::Window::kBurstInterval, kBurstDistance), in whichever
 // window. Main thread only.
 struct PressBurst {
     ui::Window::BurstStep last;
-    // The view that the burst's first taken press went to; none taken yet when unset.
+    // The view that the burst's first taken press went to, and the part of it (a segment);
+    // none taken yet when unset.
     std::weak_ptr<ui::View> view;
+    int part = 0;
     bool taken = false;
+    // Where the views were drawn, as the person saw them, when the burst began.
+    ui::DrawnViews atStart;
 };
 
 PressBurst& pressBurst() {
     static PressBurst* burst = new PressBurst; // lives as long as the process
     return *burst;
+}
+
+void endPressBurst() {
+    pressBurst() = PressBurst{};
+    ui::Window::endBurst();
 }
 
 // Whether the view asks for the taps that follow its first: a double-tap recogniser on it or
@@ -86,9 +113,29 @@ bool takesRepeatedTaps(const std::shared_ptr<ui::View>& hit) {
     return false;
 }
 
+// The part of the view that a press at the point of its window presses: the segment of a
+// segmented control (each is a button to the person), else the view as a whole.
+int partAt(const std::shared_ptr<ui::View>& hit, ui::Point windowPoint) {
+    const auto* segments = dynamic_cast<const ui::SegmentedControl*>(hit.get());
+    return segments ? segments->segmentAtPoint(segments->convertPointFromView(windowPoint, nullptr)) : 0;
+}
+
+// Whether the view was drawn in front at the screen point when the burst began, where it is
+// drawn now: no press of the burst brought it there, opened or uncovered it.
+bool stoodThereAtStart(const PressBurst& burst, const std::shared_ptr<ui::View>& hit, ui::Point at) {
+    if (!hit || burst.atStart.viewAt(at) != hit) return false;
+    const std::optional<ui::Rect> then = burst.atStart.areaOf(*hit);
+    return then && then == ui::FrameOnScreen::shownViews().areaOf(*hit);
+}
+
 } // namespace
 
 void Pointer::press(ui::Point at) {
+    press(at, core::now());
+}
+
+void Pointer::press(ui::Point at, double time) {
+    _held = false;
     auto main = ui::Window::mainWindow();
     if (at.y < ui::StatusBar::height() && main && windowAt(at) == main) {
         main->scrollToTop();
@@ -96,38 +143,81 @@ void Pointer::press(ui::Point at) {
     }
     auto window = windowAt(at);
     PressBurst& burst = pressBurst();
-    const bool continues = burst.last.continuesWith(at, core::now());
+    const bool continues = burst.last.continuesWith(at, time);
     if (!window) return;
     const ui::Point local = at - window->frame().origin;
     window->layoutIfNeeded();
     auto hit = window->hitTest(local);
-    // One press a burst: what the first press did (a switch turned, a row ticked, a segment
-    // chosen, a bar slid up under the pointer) is neither undone nor pressed through by the
-    // presses after it. Only a view that asks for a double tap gets them where the first went.
-    if (continues && burst.taken && (!hit || hit != burst.view.lock() || !takesRepeatedTaps(hit))) return;
+    const int part = partAt(hit, local);
+    bool ofItsOwn = !(continues && burst.taken);
+    if (!ofItsOwn) {
+        // One press a burst: what the first press did (a switch turned, a row ticked, a segment
+        // chosen, a bar slid up under the pointer) is neither undone nor pressed through by the
+        // presses after it. Only a view that asks for a double tap gets them where the first
+        // went, and another control that stood there all along is pressed on its own.
+        const bool sameControl = hit && hit == burst.view.lock() && part == burst.part;
+        if (!sameControl && stoodThereAtStart(burst, hit, at)) {
+            ofItsOwn = true;
+            ui::Window::endBurst();
+        } else if (!sameControl) {
+            return;
+        } else if (!takesRepeatedTaps(hit)) {
+            // Held back: it may yet be a drag of the control (a slider, a wheel).
+            _window = window;
+            _origin = window->frame().origin;
+            _down = true;
+            _held = true;
+            _heldAt = local;
+            _heldTime = time;
+            return;
+        }
+    }
+    // What the person saw when the burst began, before its first press changes anything.
+    if (ofItsOwn) burst.atStart = ui::FrameOnScreen::shownViews();
     _window = window;
     _origin = window->frame().origin;
     _down = true;
-    window->sendTouch(ui::TouchPhase::Began, local);
-    if (!(continues && burst.taken)) {
+    window->sendTouch(ui::TouchPhase::Began, local, time);
+    if (ofItsOwn) {
         // Taken when a view took it (not one that went to nothing: a cover in motion, another
         // screen than the burst's).
         burst.taken = window->isTracking();
         burst.view = burst.taken ? hit : nullptr;
+        burst.part = part;
     }
 }
 
 void Pointer::move(ui::Point at) {
+    move(at, core::now());
+}
+
+void Pointer::move(ui::Point at, double time) {
     if (!_down) return;
-    if (auto window = _window.lock()) window->sendTouch(ui::TouchPhase::Moved, at - _origin);
+    auto window = _window.lock();
+    if (!window) return;
+    const ui::Point local = at - _origin;
+    if (_held) {
+        const ui::Point moved = local - _heldAt;
+        if (std::hypot(moved.x, moved.y) <= ui::TapGestureRecognizer::kAllowableMovement) return;
+        // A drag: it begins where the button went down.
+        _held = false;
+        window->sendTouch(ui::TouchPhase::Began, _heldAt, _heldTime);
+    }
+    window->sendTouch(ui::TouchPhase::Moved, local, time);
 }
 
 void Pointer::release(ui::Point at) {
+    release(at, core::now());
+}
+
+void Pointer::release(ui::Point at, double time) {
     if (!_down) return;
     _down = false;
     auto window = _window.lock();
     _window.reset();
-    if (window) window->sendTouch(ui::TouchPhase::Ended, at - _origin);
+    // A press of a burst that never moved as a drag goes to nothing.
+    if (std::exchange(_held, false)) return;
+    if (window) window->sendTouch(ui::TouchPhase::Ended, at - _origin, time);
 }
 
 void typeText(const std::string& text) {

@@ -35,6 +35,7 @@ FrameOnScreen FrameOnScreen::capture() {
                                   window->coversMovingNow()});
         collectMoving(window->layer(), frame._moving);
     }
+    frame._views = DrawnViews::capture();
     return frame;
 }
 
@@ -77,6 +78,16 @@ bool FrameOnScreen::showsCoverMoving(const Window& window) {
     return std::any_of(frame->_windows.begin(), frame->_windows.end(), [&](const ShownWindow& shown) {
         return shown.window.lock().get() == &window && !shown.movingCovers.empty();
     });
+}
+
+bool FrameOnScreen::showsViewAt(const View& view, Point windowPoint) {
+    const auto& frame = onScreen();
+    return !frame || frame->_views.drawsAt(view, windowPoint);
+}
+
+DrawnViews FrameOnScreen::shownViews() {
+    const auto& frame = onScreen();
+    return frame ? frame->_views : DrawnViews::capture();
 }
 
 bool FrameOnScreen::showsMoving(const Layer& layer) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/DrawnViews.h"
 #include "ui/Geometry.h"
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 namespace ui {
 
 class Layer;
+class View;
 class Window;
 
 // The picture of the screen that the person sees while clicking: the last frame a window host
@@ -44,6 +46,12 @@ public:
     static bool showsCoverMovingAt(const Window& window, Point point);
     // Whether it shows one anywhere in the window.
     static bool showsCoverMoving(const Window& window);
+    // Whether it shows the view at the point of its window (window coordinates;
+    // DrawnViews::drawsAt): a view it does not show there (one that came or moved there since,
+    // or that it shows still on its way) takes no click there. True when no frame is on a screen.
+    static bool showsViewAt(const View& view, Point windowPoint);
+    // Where the frame on the screen shows the views; without one, where they are drawn now.
+    static DrawnViews shownViews();
 
 private:
     struct ShownWindow {
@@ -56,6 +64,7 @@ private:
     };
     std::vector<ShownWindow> _windows; // back to front
     std::vector<std::weak_ptr<const Layer>> _moving;
+    DrawnViews _views;
 };
 
 } // namespace ui

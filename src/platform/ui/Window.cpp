@@ -4,6 +4,7 @@
 #include "core/NotificationCenter.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Control.h"
+#include "ui/DrawnViews.h"
 #include "ui/FrameOnScreen.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Layer.h"
@@ -619,6 +620,10 @@ bool Window::BurstStep::continuesWith(Point at, double now) {
     return continues;
 }
 
+void Window::endBurst() {
+    burst().last = {};
+}
+
 bool Window::takesBurst(const std::shared_ptr<View>& hit, Point screenPoint, double now) {
     Burst& b = burst();
     const bool continues = b.last.continuesWith(screenPoint, now);
@@ -683,17 +688,27 @@ bool Window::isCoverMoving() const {
 
 std::shared_ptr<View> Window::hitTest(Point p, const Event* event) {
     if (isCoverMovingAt(p)) return nullptr;
-    return View::hitTest(p, event);
+    auto hit = View::hitTest(p, event);
+    // The frames place a view: one that is drawn elsewhere (a panel whose slide has not begun,
+    // one that the frame on the screen shows still on its way) or not yet drawn is nothing the
+    // person can have clicked; what is drawn around it there takes the click.
+    while (hit && hit.get() != this &&
+           !(DrawnViews::drawsNowAt(*hit, p) && FrameOnScreen::showsViewAt(*hit, p)))
+        hit = hit->superview();
+    return hit;
 }
 
 void Window::sendTouch(TouchPhase phase, Point location) {
+    sendTouch(phase, location, core::now());
+}
+
+void Window::sendTouch(TouchPhase phase, Point location, double now) {
     auto self = std::static_pointer_cast<Window>(shared_from_this());
-    double now = core::now();
     Event e;
     e.timestamp = now;
 
     if (phase == TouchPhase::Began) {
-        if (_tracking) sendTouch(TouchPhase::Cancelled, _tracking->touch->_location);
+        if (_tracking) sendTouch(TouchPhase::Cancelled, _tracking->touch->_location, now);
         auto hit = hitTest(location, &e);
         if (!takesBurst(hit, location + frame().origin, now)) return;
         if (!hit) return;

@@ -111,15 +111,23 @@ public:
         double time = -1;
         std::weak_ptr<core::Clock> clock;
         Point screenPoint;
-        // Whether a touch beginning at the screen point now continues the burst; it is the
-        // burst's last from then on.
+        // Whether a touch beginning at the screen point at the time continues the burst; it is
+        // the burst's last from then on.
         bool continuesWith(Point at, double now);
     };
+    // The next touch begins a burst of its own, whatever came just before it (the window's
+    // mouse, for a press it takes as one of its own).
+    static void endBurst();
 
-    // One finger; location in window coordinates.
+    // One finger; location in window coordinates. `time`: when the person touched, on the
+    // clock (the bursts and repeated taps are timed by it); now when left out.
     void sendTouch(TouchPhase phase, Point location);
+    void sendTouch(TouchPhase phase, Point location, double time);
     // Nothing where something that stands over the screens is coming or going
-    // (isCoverMovingAt); else as any view.
+    // (isCoverMovingAt); else as any view, but only a view drawn at the point, now and in the
+    // frame on the person's screen (DrawnViews, FrameOnScreen::showsViewAt), takes it: where the
+    // view found there is drawn elsewhere or not at all (not yet drawn, hidden, faded out, still
+    // on its way to its place), the view around it that is drawn there takes it.
     std::shared_ptr<View> hitTest(Point p, const Event* event = nullptr) override;
 
     // Where something that stands over the screens is coming or going, by the clock or in the

@@ -15,7 +15,9 @@
 #include "ui/NavigationController.h"
 #include "ui/NavigationItem.h"
 #include "ui/Screen.h"
+#include "ui/ScrollView.h"
 #include "ui/SegmentedControl.h"
+#include "ui/Slider.h"
 #include "ui/Switch.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
@@ -23,8 +25,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -175,6 +179,138 @@ TEST_F(WindowBurstsTest, aBurstOnAControlChangesItOnce) {
     pause();
     clickAt(centerOf(*toggle));
     EXPECT_FALSE(toggle->isOn());
+}
+
+// A quick correction: a click on another control, one that stood where it stands when the burst
+// began, is a press of its own (the other segment, the row below a switch, the arrow beside a
+// label), and a burst of its own: clicked again at once, it changes once. A control that the
+// first click brought there is not pressed by the clicks after it.
+TEST_F(WindowBurstsTest, aClickOnAnotherControlThatStoodThereAllAlongIsAPressOfItsOwn) {
+    auto& screen = *root->view();
+    std::map<std::string, int> pressed;
+    const auto button = [&](const std::string& name, ui::Rect frame) {
+        auto b = ui::Button::create(ui::ButtonType::Custom);
+        b->setFrame(frame);
+        b->addAction([&pressed, name](ui::Control&) { ++pressed[name]; }, ui::ControlEvent::TouchUpInside);
+        screen.addSubview(b);
+        return b;
+    };
+    // Two segments 20 points apart, each a button to the person.
+    auto gender = ui::SegmentedControl::create({"Female", "Male"}, {100, 60, 40, 30});
+    gender->addAction(
+        [&](ui::Control&) { ++pressed[gender->selectedSegmentIndex() == 0 ? "Female" : "Male"]; },
+        ui::ControlEvent::ValueChanged);
+    screen.addSubview(gender);
+    // A switch, and the row whose middle lies 31 points below the switch's.
+    auto voice = ui::Switch::create({100, 140, 51, 31});
+    voice->addAction([&](ui::Control&) { ++pressed["switch"]; }, ui::ControlEvent::ValueChanged);
+    screen.addSubview(voice);
+    button("row", {0, 180, 320, 44});
+    // A date and the arrow 38 points to its left.
+    button("date", {140, 260, 100, 30});
+    button("arrow", {82, 260, 40, 30});
+    // A button whose click shows another one beside it.
+    auto more = button("more", {20, 340, 60, 30});
+    auto shown = button("shown", {100, 340, 60, 30});
+    shown->setHidden(true);
+    more->addAction([&](ui::Control&) { shown->setHidden(false); }, ui::ControlEvent::TouchUpInside);
+
+    const struct {
+        const char* first;
+        ui::Point at;
+        const char* then;
+        ui::Point thenAt;
+        int thenPressed;
+    } cases[] = {
+        {"Male", {130, 75}, "Female", {110, 75}, 1},
+        {"switch", centerOf(*voice), "row", {centerOf(*voice).x, centerOf(*voice).y + 31}, 1},
+        {"date", {145, 275}, "arrow", {107, 275}, 1},
+        {"more", {75, 355}, "shown", {110, 355}, 0},
+    };
+    gender->setSelectedSegmentIndex(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + ", then " + c.then);
+        pressed.clear();
+        pause();
+        clickAt(c.at);
+        loop().runFor(0.3);
+        // The correction, and a second click on it right after.
+        clickAt(c.thenAt);
+        loop().runFor(0.3);
+        clickAt(c.thenAt);
+        loop().runFor(0.5);
+        EXPECT_EQ(pressed[c.first], 1);
+        EXPECT_EQ(pressed[c.then], c.thenPressed);
+    }
+    EXPECT_EQ(gender->selectedSegmentIndex(), 0) << "Female was not chosen again";
+    EXPECT_TRUE(voice->isOn());
+}
+
+// A wheel notch between two clicks moves a row under the pointer: the person put it there, and
+// its click is a press of its own.
+TEST_F(WindowBurstsTest, aRowTheWheelBroughtUnderThePointerTakesTheNextClick) {
+    auto list = ui::ScrollView::create({0, 100, 320, 120});
+    list->setContentSize({320, 400});
+    std::vector<int> pressed(10, 0);
+    for (int row = 0; row < 10; ++row) {
+        auto b = ui::Button::create(ui::ButtonType::Custom);
+        b->setFrame({0, row * host::kWheelNotch, 320, host::kWheelNotch});
+        b->addAction([&pressed, row](ui::Control&) { ++pressed[static_cast<size_t>(row)]; },
+                     ui::ControlEvent::TouchUpInside);
+        list->addSubview(b);
+    }
+    root->view()->addSubview(list);
+    const ui::Point spot{160, 120};
+    clickAt(spot);
+    loop().runFor(0.1);
+    ASSERT_TRUE(host::scrollWheel(spot, {0, host::kWheelNotch}));
+    loop().runFor(0.2);
+    clickAt(spot);
+    EXPECT_EQ(pressed[0], 1);
+    EXPECT_EQ(pressed[1], 1);
+}
+
+// A press right after a click on the same control that moves as a drag is a drag: the slider
+// follows it from where the button went down.
+TEST_F(WindowBurstsTest, aDragRightAfterAClickOnTheSameSpotDrags) {
+    // Track 228 wide, thumb 28: the thumb's middle goes 200 points from x = 24.
+    auto slider = ui::makeView<ui::Slider>({10, 300, 228, 31});
+    root->view()->addSubview(slider);
+    const ui::Point thumb{24, 315};
+    clickAt(thumb);
+    loop().runFor(0.3);
+    host::Pointer pointer;
+    pointer.press(thumb);
+    for (double x : {28.0, 74.0, 124.0}) {
+        loop().runFor(0.02);
+        pointer.move({x, thumb.y});
+    }
+    pointer.release({124, thumb.y});
+    EXPECT_NEAR(slider->value(), 0.5, 1e-6);
+}
+
+// Clicks are timed when the person made them: two handled together (a main thread held up) that
+// were made a second apart are two presses; made 0.2 s apart, one.
+TEST_F(WindowBurstsTest, clicksAreTimedWhenMadeNotWhenHandled) {
+    auto icon = ui::Button::create(ui::ButtonType::Custom);
+    icon->setFrame({20, 220, 44, 44});
+    int pressed = 0;
+    icon->addAction([&](ui::Control&) { ++pressed; }, ui::ControlEvent::TouchUpInside);
+    root->view()->addSubview(icon);
+    for (const auto& [apart, presses] : {std::pair{1.0, 2}, std::pair{0.2, 1}}) {
+        SCOPED_TRACE(testing::Message() << "made " << apart << " s apart");
+        pressed = 0;
+        // Far from the clicks before, however they were timed.
+        loop().runFor(2);
+        const double made = core::now() - apart - 0.1;
+        host::Pointer pointer;
+        for (double at : {made, made + apart}) {
+            pointer.press(centerOf(*icon), at);
+            pointer.release(centerOf(*icon), at + 0.05);
+        }
+        loop().runPending();
+        EXPECT_EQ(pressed, presses);
+    }
 }
 
 // A view that asks for a double tap still gets it: the one kind of view a burst's later clicks

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -243,6 +244,75 @@ TEST_F(ClickOrderTest, whatTheScreenStillShowsTakesEveryClickOnItHoweverLateItsF
         EXPECT_EQ(pressed["under OK"], 1);
         EXPECT_EQ(pressed["beside"], 1);
     }
+}
+
+// A bar with a button slides in where clicks are allowed while it moves: the button takes a click
+// only where it is drawn, now and in the frame on the person's screen. Not where its frame puts
+// it while its slide waits out its delay, nor while the screen still shows it on its way or not
+// at all (it came after the frame was drawn), however the clock has it; once drawn in place, it
+// takes the click there.
+TEST_F(ClickOrderTest, aButtonTakesAClickOnlyWhereItIsDrawn) {
+    const ui::Rect screen = ui::Screen::bounds();
+    auto window = ui::Window::create(screen);
+    window->makeKeyAndVisible();
+    auto& loop = core::RunLoop::main();
+    const ui::Rect shown{0, screen.height() - 80, screen.width(), 80};
+    const ui::Rect away = shown.offsetBy(0, 80);
+    const auto showFrame = [] { ui::FrameOnScreen::show(ui::FrameOnScreen::capture()); };
+    // Near the bar's top: the frame on the screen shows the bar half way below it.
+    const ui::Point spot{screen.midX(), shown.y() + 10};
+    const auto slideIn = [](const std::shared_ptr<ui::View>& bar, double delay, ui::Rect to) {
+        ui::View::animate(0.5, delay, ui::AnimationOption::AllowUserInteraction,
+                          [bar, to] { bar->setFrame(to); });
+    };
+    const struct {
+        const char* name;
+        // Brings the bar in, up to the moment of the click, by the clock or on the screen.
+        std::function<void(const std::shared_ptr<ui::View>&)> bringIn;
+    } cases[] = {
+        {"its slide waiting out its delay",
+         [&](const std::shared_ptr<ui::View>& bar) {
+             slideIn(bar, 0.8, shown);
+             loop.runFor(0.5);
+         }},
+        {"half way on the screen, in place by the clock",
+         [&](const std::shared_ptr<ui::View>& bar) {
+             showFrame();
+             slideIn(bar, 0, shown);
+             loop.runFor(0.25);
+             showFrame();
+             loop.runFor(0.5);
+         }},
+        {"put in place after the frame on the screen was drawn",
+         [&](const std::shared_ptr<ui::View>& bar) {
+             showFrame();
+             bar->setFrame(shown);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bar = ui::View::create(away);
+        auto button = ui::Button::create(ui::ButtonType::Custom);
+        button->setFrame({0, 0, screen.width(), 80});
+        int pressed = 0;
+        button->addAction([&](ui::Control&) { ++pressed; }, ui::ControlEvent::TouchUpInside);
+        bar->addSubview(button);
+        window->addSubview(bar);
+        c.bringIn(bar);
+        host::Pointer pointer;
+        pointer.press(spot);
+        pointer.release(spot);
+        EXPECT_EQ(pressed, 0) << "pressed where it is not drawn";
+        // Drawn in place, now and on the screen: a click of its own takes it.
+        loop.runFor(1.5);
+        showFrame();
+        pointer.press(spot);
+        pointer.release(spot);
+        EXPECT_EQ(pressed, 1);
+        bar->removeFromSuperview();
+        ui::FrameOnScreen::clear();
+    }
+    window->setHidden(true);
 }
 
 TEST(WindowInput, TheWheelScrollsTheInnermostScrollViewThatCanMoveThatWay) {
