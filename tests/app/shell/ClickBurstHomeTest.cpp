@@ -66,8 +66,8 @@ protected:
         const double width = frame.width() / static_cast<double>(bar->items().size());
         return {frame.x() + width * (index + 0.5), frame.midY()};
     }
-    // The History tab's share sheet, opened by a click on its bar button.
-    void openHistorySheet(std::shared_ptr<ZVIconActionSheet>& sheet) {
+    // The History tab's share sheet, opened by a click on its bar button, `settle` seconds after it.
+    void openHistorySheet(std::shared_ptr<ZVIconActionSheet>& sheet, double settle = 1) {
         clickAt(tabItem(0));
         runFor(1.5);
         auto stack = std::dynamic_pointer_cast<ui::NavigationController>(
@@ -82,7 +82,7 @@ protected:
         });
         ASSERT_FALSE(share.empty()) << driver->dump();
         clickAt(centerOf(share.front()));
-        runFor(1);
+        runFor(settle);
         sheet = history->sharePanel();
         ASSERT_TRUE(sheet);
         ASSERT_TRUE(sheet->window());
@@ -104,6 +104,24 @@ protected:
         runFor(2);
     }
 };
+
+// The phone's share sheet slides up with clicks allowed while it moves: a click where its Cancel
+// will stand, made before the sheet is drawn there, presses nothing; once it stands there, Cancel
+// takes the click.
+TEST_P(ClickBurstHomeTest, aClickWhereTheShareSheetsCancelWillStandWaitsUntilItIsDrawnThere) {
+    if (GetParam()) GTEST_SKIP() << "the tablet shows the sheet in a popover, which takes no click as it comes";
+    std::shared_ptr<ZVIconActionSheet> sheet;
+    ASSERT_NO_FATAL_FAILURE(openHistorySheet(sheet, 0.05));
+    auto cancel = driver->findByText("Cancel");
+    ASSERT_TRUE(cancel) << driver->dump();
+    const ui::Point standsAt = centerOf(cancel);
+    clickAt(standsAt);
+    runFor(1.5);
+    EXPECT_TRUE(sheet->window()) << "Cancel took a click where it was not drawn";
+    clickAt(standsAt);
+    runFor(1);
+    EXPECT_FALSE(sheet->window());
+}
 
 TEST_P(ClickBurstHomeTest, aBurstOnTheTutorialsOKStartsOneWorkoutAndLeavesNoTutorialBehind) {
     placeUser(1, 0);
