@@ -1,14 +1,18 @@
 // Quick corrections through the window's clicks, on the application's screens: a click on another
 // control that stood there all along, right after a click, is a press of its own (History's arrow
-// after its date, Settings' Language row after the Voice Feedback switch), and clicks are timed
-// when the person made them (two on History's arrow a second apart, handled together by a busy
-// main thread, go back two months).
+// after its date, Settings' Language row after the Voice Feedback switch), a drag right after a
+// click on the same spot drags (Stop & Save's slider), and clicks are timed when the person made
+// them (two on History's arrow a second apart, handled together by a busy main thread, go back
+// two months).
 #include "HomeFixture.h"
 
 #include "app/database/DatabaseFixture.h"
 #include "app/history/HistoryViewController.h"
+#include "app/training/RizareWorkout.h"
 #include "app/shell/SettingsViewController.h"
 #include "core/Calendar.h"
+#include "device/SitUpGenerator.h"
+#include "device/Trace.h"
 #include "host/WindowInput.h"
 #include "ui/BarButtonItem.h"
 #include "ui/KeyValue.h"
@@ -27,7 +31,7 @@
 
 namespace {
 
-class QuickCorrectionHomeTest : public HomeTest {
+class QuickCorrectionHomeTest : public WorkoutsHomeTest {
 protected:
     static void clickAt(ui::Point at) {
         testsupport::clickAt(at);
@@ -132,6 +136,37 @@ TEST_F(QuickCorrectionHomeTest, settingsLanguageRowRightAfterTheVoiceFeedbackSwi
     runFor(1.5);
     EXPECT_NE(voice->isOn(), wasOn);
     EXPECT_NE(stack->topViewController(), settings) << "the Language row's click was dropped";
+}
+
+TEST_F(QuickCorrectionHomeTest, stopAndSavesSliderDraggedRightAfterAClickOnIt) {
+    device::SitUpParameters still;
+    still.count = 0;
+    still.leadIn = 1.0;
+    device::MotionSource::useTrace(std::make_shared<const device::Trace>(device::makeSitUpTrace(still)));
+    clickAt(driver->centerOf(*home->startTrainingButton()));
+    runFor(1);
+    auto screen = home->workoutController();
+    ASSERT_TRUE(screen) << driver->dump();
+    ASSERT_TRUE(driver->waitUntil([&] { return screen->state() == 2 && !screen->isCountingDown(); }, 90));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(host::playOneSitUp());
+    ASSERT_TRUE(driver->waitUntil([&] { return screen->workout()->totalRepetitions() == 3; }, 20));
+
+    // A click on the slider's knob, then 0.3 s later the knob dragged to the end.
+    const ui::Rect area = onScreen(*screen->unlockSliderView());
+    const ui::Point knob{area.x() + 20, area.midY()};
+    pause();
+    clickAt(knob);
+    runFor(0.3);
+    host::Pointer pointer;
+    pointer.press(knob);
+    for (int step = 1; step <= 10; ++step) {
+        runFor(0.02);
+        pointer.move({knob.x + (area.width() - 30) * step / 10.0, knob.y});
+    }
+    pointer.release({area.maxX() - 10, knob.y});
+    runFor(2);
+    EXPECT_EQ(database().workoutsForUser(user()).size(), 1u) << "the drag was dropped\n" << driver->dump();
 }
 
 } // namespace
