@@ -10,6 +10,7 @@
 #include "ui/AlertView.h"
 #include "ui/BarButtonItem.h"
 #include "ui/Button.h"
+#include "ui/DatePicker.h"
 #include "ui/FrameOnScreen.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/NavigationController.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -270,23 +272,39 @@ TEST_F(WindowBurstsTest, aRowTheWheelBroughtUnderThePointerTakesTheNextClick) {
     EXPECT_EQ(pressed[1], 1);
 }
 
-// A press right after a click on the same control that moves as a drag is a drag: the slider
-// follows it from where the button went down.
+// A press right after a click on the same control that moves as a drag is a drag, from where the
+// button went down: a slider follows it, a time picker's wheel turns.
 TEST_F(WindowBurstsTest, aDragRightAfterAClickOnTheSameSpotDrags) {
     // Track 228 wide, thumb 28: the thumb's middle goes 200 points from x = 24.
-    auto slider = ui::makeView<ui::Slider>({10, 300, 228, 31});
+    auto slider = ui::makeView<ui::Slider>({10, 60, 228, 31});
     root->view()->addSubview(slider);
-    const ui::Point thumb{24, 315};
-    clickAt(thumb);
-    loop().runFor(0.3);
-    host::Pointer pointer;
-    pointer.press(thumb);
-    for (double x : {28.0, 74.0, 124.0}) {
-        loop().runFor(0.02);
-        pointer.move({x, thumb.y});
+    auto time = ui::DatePicker::create({0, 200, 320, 216});
+    time->setDatePickerMode(ui::DatePickerMode::Time);
+    const core::Date set = time->date();
+    root->view()->addSubview(time);
+    const struct {
+        const char* name;
+        ui::Point from, to;
+        std::function<bool()> moved;
+    } cases[] = {
+        {"slider", {24, 75}, {124, 75}, [&] { return std::abs(slider->value() - 0.5) < 1e-6; }},
+        {"wheel", {160, 308}, {160, 228}, [&] { return time->date() != set; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pause();
+        clickAt(c.from);
+        loop().runFor(0.3);
+        host::Pointer pointer;
+        pointer.press(c.from);
+        for (int step = 1; step <= 4; ++step) {
+            loop().runFor(0.02);
+            pointer.move(c.from + (c.to - c.from) * (step / 4.0));
+        }
+        pointer.release(c.to);
+        loop().runFor(1);
+        EXPECT_TRUE(c.moved());
     }
-    pointer.release({124, thumb.y});
-    EXPECT_NEAR(slider->value(), 0.5, 1e-6);
 }
 
 // Clicks are timed when the person made them: two handled together (a main thread held up) that
