@@ -7,6 +7,7 @@
 #include "host/WaylandCalls.h"
 #include "host/WindowInput.h"
 #include "host/XErrors.h"
+#include "host/XWindowMap.h"
 
 #include "core/Clock.h"
 #include "core/Console.h"
@@ -500,17 +501,20 @@ bool WindowHost::open() {
         placeWindow(ui::Screen::bounds().size, _options.scale, usable, _options.windowSize);
     if (!placement.note.empty()) core::logInfo("host", "%@", placement.note);
     _scale = placement.scale;
+    const char* videoDriver = SDL_GetCurrentVideoDriver();
+    const bool onX = videoDriver && std::strcmp(videoDriver, "x11") == 0;
+    // On X, SDL would show the window and wait for the server to map it, which a window manager
+    // that does not answer never lets it do: made hidden, it is shown here, without that wait.
     sdl->window = SDL_CreateWindow("Rizare", placement.x, placement.y, placement.width, placement.height,
-                                   SDL_WINDOW_SHOWN);
+                                   onX ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
     if (!sdl->window) return failed(std::string("SDL window: ") + SDL_GetError());
+    if (onX) XWindowMap::show(sdl->window, false);
     // The frames are drawn by Cairo on the CPU and only copied to the window: on X, SDL's
     // software renderer puts them there through the X server's shared memory, without the
     // graphics driver. A driver that cannot load (no GPU, a missing Mesa driver) then cannot make
     // the display unusable, and the opening does not wait for the driver to load (on a virtual X
     // server the window came in half the time, and an animation took less CPU). SDL's Wayland
     // driver has no such way to the window: it draws through the graphics driver.
-    const char* videoDriver = SDL_GetCurrentVideoDriver();
-    const bool onX = videoDriver && std::strcmp(videoDriver, "x11") == 0;
     if (onX) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     sdl->renderer = SDL_CreateRenderer(sdl->window, -1, onX ? SDL_RENDERER_SOFTWARE : 0);
     if (!sdl->renderer) return failed(std::string("SDL renderer: ") + SDL_GetError());
@@ -767,7 +771,7 @@ void WindowHost::windowChanged(uint8_t event) {
 }
 
 void WindowHost::bringForward() {
-    // Restoring a window waits for the server to map it, which it never does to one that is gone.
+    // A window that is gone is not shown again.
     if (!_sdl || _sdl->gone) return;
     // What the window reported before the URL came counts before it: a minimise, for one.
     SDL_PumpEvents();
@@ -776,7 +780,15 @@ void WindowHost::bringForward() {
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) _renderedGeneration = UINT64_MAX;
         windowChanged(e.window.event);
     }
-    if (SDL_GetWindowFlags(_sdl->window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(_sdl->window);
+    const bool away = (SDL_GetWindowFlags(_sdl->window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    // SDL's restoring on X waits for the server to map the window, which a window manager that
+    // does not answer never lets it do: the window is mapped here without that wait, and comes
+    // back when the window manager maps it, if it does.
+    if (away && XWindowMap::onX(_sdl->window))
+        XWindowMap::show(_sdl->window, true);
+    else if (SDL_GetWindowFlags(_sdl->window) & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(_sdl->window);
+    // Only for a window SDL takes for shown; raising waits for nothing.
     SDL_RaiseWindow(_sdl->window);
 }
 

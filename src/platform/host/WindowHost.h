@@ -124,7 +124,8 @@ private:
     void handleEvent(const SDL_Event& e);
     // An SDL_WINDOWEVENT_... of the window, told to the application as its activity.
     void windowChanged(uint8_t event);
-    // Shows the window in front of the others, restored if it was minimised.
+    // Shows the window in front of the others, restored if it was minimised; it waits for no
+    // window manager to do so (XWindowMap.h).
     void bringForward();
     // What the X server's errors since the last turn mean: a window that is gone ends the run
     // loop; any other error is told (the first kToldXErrors of them), and the run goes on.
