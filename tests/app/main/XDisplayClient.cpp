@@ -1,6 +1,7 @@
 #include "XDisplayClient.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -200,6 +201,36 @@ XDisplayClient::WindowId XDisplayClient::takeIntoWindowOfItsOwn(WindowId window)
     XReparentWindow(d, window, frame, kBorder, kBorder);
     XSync(d, False);
     return frame;
+}
+
+XDisplayClient::WindowId XDisplayClient::root() {
+    return DefaultRootWindow(_x->display);
+}
+
+namespace {
+// Whether a request was refused as one that another client's selection excludes. The handler is
+// the process's: clients on other threads meanwhile are ignored as before, but for this.
+std::atomic<bool> accessRefused = false;
+int noteAccessRefused(Display*, XErrorEvent* error) {
+    if (error->error_code == BadAccess) accessRefused = true;
+    return 0;
+}
+} // namespace
+
+bool XDisplayClient::withholdMapsIn(WindowId window) {
+    Display* d = _x->display;
+    XSync(d, False);
+    accessRefused = false;
+    const auto before = XSetErrorHandler(noteAccessRefused);
+    XSelectInput(d, window, SubstructureRedirectMask);
+    XSync(d, False);
+    XSetErrorHandler(before);
+    return !accessRefused;
+}
+
+void XDisplayClient::destroy(WindowId window) {
+    XDestroyWindow(_x->display, window);
+    XSync(_x->display, False);
 }
 
 } // namespace rizaretest

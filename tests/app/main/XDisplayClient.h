@@ -2,7 +2,8 @@
 // An X client of the test's own on the test's virtual display. With no window manager there,
 // it plays the desktop: it finds the application's window, shows a window of another program,
 // gives the keyboard focus, minimises and restores a window as a window manager does (unmapping
-// and mapping it where it is in the stacking order), and reads what a window shows.
+// and mapping it where it is in the stacking order), takes a window into a frame of its own or
+// withholds maps as a window manager that does not answer, and reads what a window shows.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -57,6 +58,15 @@ public:
     // destroys it with this client's windows once the client's connection ends (the client is
     // destroyed, or ends). The window of this client's.
     WindowId takeIntoWindowOfItsOwn(WindowId window);
+    // The root window of the display's screen.
+    WindowId root();
+    // Takes the requests to map, move or resize the window's children as its own, as a window
+    // manager does on the root and in its frames (SubstructureRedirect), and never answers them:
+    // a window manager that hangs, or holds the windows on purpose. False when another client
+    // takes them already.
+    bool withholdMapsIn(WindowId window);
+    // Destroys a window (of any client), as XDestroyWindow does.
+    void destroy(WindowId window);
     // What the window shows, row by row, as 0xRRGGBB; empty while it is not shown.
     struct Picture {
         int width = 0, height = 0;
