@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace ui {
 
@@ -27,6 +29,43 @@ constexpr int kFirstYear = 1900;
 constexpr int kYears = 301;
 constexpr int kDayRange = 365 * 2 + 1; // a year back and ahead of today
 enum class Wheel { Hour, Minute, AmPm, Month, Day, Year, DayOfYear, Hours, Minutes };
+
+// The date wheels as the locale writes a date with its month's name: their order ("MMMM d, y" in
+// en_US, "d. MMMM y" in de_DE, "y. MMMM d." in hu_HU) and the month field's letter, so that the
+// names take the form that the locale's own dates give them.
+struct DateWheels {
+    std::vector<Wheel> order{Wheel::Month, Wheel::Day, Wheel::Year};
+    std::string monthPattern = "MMMM";
+};
+
+DateWheels dateWheelsOf(const std::string& localeId) {
+    const std::string pattern = core::DateFormatter::patternFromTemplate("yMMMMd", localeId);
+    DateWheels found;
+    found.order.clear();
+    bool quoted = false;
+    for (char c : pattern) {
+        if (c == '\'') {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted) continue;
+        Wheel w;
+        if (c == 'd')
+            w = Wheel::Day;
+        else if (c == 'M' || c == 'L')
+            w = Wheel::Month;
+        else if (c == 'y' || c == 'u' || c == 'Y' || c == 'r')
+            w = Wheel::Year;
+        else
+            continue;
+        if (std::find(found.order.begin(), found.order.end(), w) != found.order.end()) continue;
+        found.order.push_back(w);
+        if (w == Wheel::Month) found.monthPattern = std::string(4, c);
+    }
+    // A pattern that does not name all three fields keeps the wheels as they were.
+    if (found.order.size() != 3) return DateWheels{};
+    return found;
+}
 } // namespace
 
 // The wheels' data source and delegate (kept apart so the picker's interface stays small).
@@ -35,6 +74,7 @@ public:
     explicit Wheels(DatePicker* owner)
         : _owner(owner) {}
     void detach() { _owner = nullptr; }
+    void follow(const core::Calendar& calendar) { _date = dateWheelsOf(calendar.localeId()); }
 
     std::vector<Wheel> wheels() const {
         if (!_owner) return {};
@@ -44,7 +84,7 @@ public:
             return h12 ? std::vector{Wheel::Hour, Wheel::Minute, Wheel::AmPm}
                        : std::vector{Wheel::Hour, Wheel::Minute};
         case DatePickerMode::Date:
-            return {Wheel::Month, Wheel::Day, Wheel::Year};
+            return _date.order;
         case DatePickerMode::DateAndTime:
             return h12 ? std::vector{Wheel::DayOfYear, Wheel::Hour, Wheel::Minute, Wheel::AmPm}
                        : std::vector{Wheel::DayOfYear, Wheel::Hour, Wheel::Minute};
@@ -109,7 +149,7 @@ public:
         case Wheel::AmPm:
             return row == 0 ? std::string("AM") : std::string("PM");
         case Wheel::Month: {
-            auto f = core::DateFormatter::withPattern("MMMM", _owner->_calendar.localeId(),
+            auto f = core::DateFormatter::withPattern(_date.monthPattern, _owner->_calendar.localeId(),
                                                       _owner->_calendar.timeZoneId());
             core::DateComponents dc;
             dc.year = 2001;
@@ -143,6 +183,7 @@ public:
 
 private:
     DatePicker* _owner;
+    DateWheels _date;
 };
 
 std::shared_ptr<DatePicker> DatePicker::create(const Rect& frame) {
@@ -175,6 +216,7 @@ void DatePicker::setup() {
     if (_picker) return;
     _today = _calendar.startOfDay(core::Date::now());
     _wheels = std::make_shared<Wheels>(this);
+    _wheels->follow(_calendar);
     _picker = PickerView::create(bounds());
     _picker->setPrivateSubview(true);
     addSubview(_picker);
@@ -210,6 +252,7 @@ void DatePicker::setDatePickerMode(DatePickerMode mode) {
 void DatePicker::setCalendar(const core::Calendar& calendar) {
     _calendar = calendar;
     _today = _calendar.startOfDay(core::Date::now());
+    if (_wheels) _wheels->follow(_calendar);
     rebuild();
 }
 

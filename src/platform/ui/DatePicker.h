@@ -14,8 +14,9 @@ class PickerView;
 enum class DatePickerMode : int { Time = 0, Date = 1, DateAndTime = 2, CountDownTimer = 3 };
 
 // A date or a time chosen on wheels, in a calendar (the current one by default): time (hour,
-// minute and AM/PM where the locale uses a 12-hour clock), date (month, day, year), date and
-// time (a day, hour and minute) or a count-down duration (hours, minutes). A change by the
+// minute and AM/PM where the locale uses a 12-hour clock), date (month, day and year, in the
+// order and with the month names of the calendar's locale), date and time (a day, hour and
+// minute) or a count-down duration (hours, minutes). A change by the
 // user sends ValueChanged; dates outside the minimum and maximum come back to the nearest
 // one allowed.
 class DatePicker : public Control {

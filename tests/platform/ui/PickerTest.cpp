@@ -1,4 +1,5 @@
 #include "ControllerTestSupport.h"
+#include "core/DateFormat.h"
 #include "ui/AutomationDriver.h"
 #include "ui/DatePicker.h"
 #include "ui/PickerView.h"
@@ -100,6 +101,65 @@ TEST_F(PickerTest, DatePickerInTimeMode) {
     picker->setCalendar(core::Calendar("UTC", "de_DE"));
     EXPECT_EQ(wheels->numberOfComponents(), 2);
     EXPECT_EQ(wheels->selectedRowInComponent(0), 22);
+}
+
+// The date wheels read as the locale writes a date with its month's name: in the order of the
+// locale's own pattern and with the month named as that pattern names it. The order expected is
+// where ICU's text of the date has what each wheel shows; a few rows also spell it out.
+TEST_F(PickerTest, DateWheelsFollowTheLocalesOwnDateOrder) {
+    const struct {
+        const char* locale;
+        const char* wheels;   // the shown rows, left to right (empty: ICU's order alone)
+        int year, month, day; // after the first wheel turned back by a row
+    } cases[] = {
+        {"en_US", "December 18 1988", 1988, 11, 18},
+        {"de_DE", "18 Dezember 1988", 1988, 12, 17},
+        {"es_ES", "18 diciembre 1988", 1988, 12, 17},
+        {"it_IT", "", 1988, 12, 17},
+        {"fr_FR", "", 1988, 12, 17},
+        {"hu_HU", "1988 december 18", 1987, 12, 18},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const core::Calendar calendar("UTC", c.locale);
+        auto dateOf = [&](int y, int m, int d) {
+            core::DateComponents dc;
+            dc.year = y;
+            dc.month = m;
+            dc.day = d;
+            dc.hour = 12;
+            return *calendar.dateFromComponents(dc);
+        };
+        auto picker = DatePicker::create({0, 100, 320, 216});
+        picker->setCalendar(calendar);
+        picker->setDatePickerMode(DatePickerMode::Date);
+        picker->setDate(dateOf(1988, 12, 18));
+        window->addSubview(picker);
+        auto& wheels = *picker->pickerView();
+        ASSERT_EQ(wheels.numberOfComponents(), 3);
+
+        const std::string written =
+            core::DateFormatter::withTemplate("yMMMMd", c.locale, "UTC").string(picker->date());
+        std::string shown;
+        size_t before = 0;
+        for (int i = 0; i < 3; ++i) {
+            auto title =
+                wheels.delegate()->pickerViewTitleForRow(wheels, wheels.selectedRowInComponent(i), i);
+            ASSERT_TRUE(title);
+            shown += (i ? " " : "") + *title;
+            const size_t at = written.find(*title);
+            ASSERT_NE(at, std::string::npos) << *title << " is not in " << written;
+            if (i) EXPECT_GT(at, before) << *title << " comes too early for " << written;
+            before = at;
+        }
+        if (*c.wheels) EXPECT_EQ(shown, c.wheels);
+
+        // The wheels still set the field they show.
+        const Rect first = wheels.rectForComponent(0);
+        EXPECT_TRUE(wheels.scrollWheel({first.midX(), first.midY()}, -1));
+        EXPECT_EQ(picker->date(), dateOf(c.year, c.month, c.day));
+        picker->removeFromSuperview();
+    }
 }
 
 } // namespace
