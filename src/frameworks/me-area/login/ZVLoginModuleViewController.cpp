@@ -399,6 +399,17 @@ void ZVLoginModuleViewController::previousStep(const std::shared_ptr<ui::Object>
     updateButtonBar();
 }
 
+bool ZVLoginModuleViewController::escapeFromStep(const std::shared_ptr<ui::Object>& sender) {
+    // Only the step on the screen goes back, and only while the bar shows its Back.
+    auto step = currentStep();
+    if (!step || sender.get() != step.get() || !buttonBarView || buttonBarView->isHidden() ||
+        !previousButton || previousButton->isHidden() || !previousButton->isEnabled() ||
+        !previousButton->window())
+        return false;
+    previousButton->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    return true;
+}
+
 void ZVLoginModuleViewController::switchToEmailViewController() {
     if (!_navController) return;
     // All pops but the last without animation, the last animated.

@@ -183,6 +183,7 @@ public:
     void nextStep(const std::shared_ptr<ui::Object>& sender) override;
     void previousStep(const std::shared_ptr<ui::Object>& sender) override;
     int requestLoginModuleType() override { return _loginModuleType; }
+    bool escapeFromStep(const std::shared_ptr<ui::Object>& sender) override;
 
     // ---- From the terms screen ----
     void termsOfServiceViewControllerDidFinishWithAccept(TermsOfServiceViewController& controller,

@@ -72,6 +72,11 @@ double ZVRegisterViewController::addTermsOfServiceLine(double lower) {
     return frame.height();
 }
 
+bool ZVRegisterViewController::accessibilityPerformEscape() {
+    auto d = registerDelegate();
+    return d && viewIfLoaded() && viewIfLoaded()->window() && d->escapeFromStep(shared_from_this());
+}
+
 void ZVRegisterViewController::tellNextStep() {
     if (auto d = registerDelegate()) d->nextStep(shared_from_this());
 }

@@ -20,6 +20,12 @@ public:
     virtual void nextStep(const std::shared_ptr<ui::Object>& sender) = 0;
     virtual void previousStep(const std::shared_ptr<ui::Object>& sender) = 0;
     virtual int requestLoginModuleType() = 0;
+    // Escape on the step (the sender) in front: the Back of the flow's bar, as a click on it.
+    // False where the bar shows none.
+    virtual bool escapeFromStep(const std::shared_ptr<ui::Object>& sender) {
+        (void)sender;
+        return false;
+    }
 };
 
 // The base of the registration steps: each writes what it asks for into the flow's scratch
@@ -42,6 +48,8 @@ public:
     virtual bool canGoNext() { return true; }
 
     void viewDidLoad() override;
+    // Escape is the flow's Back, as for every page with a way back.
+    bool accessibilityPerformEscape() override;
 
     const std::shared_ptr<ZVDatabaseUser>& user() const { return _user; }
     void setRegisterDelegate(std::weak_ptr<ZVRegisterViewControllerDelegate> delegate) {
