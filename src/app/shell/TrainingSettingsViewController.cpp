@@ -12,6 +12,7 @@
 #include "frameworks/widgets/Styling/UI.h"
 #include "frameworks/widgets/Utilities/DeviceUtils.h"
 #include "sdk/Analytics.h"
+#include "ui/BarButtonItem.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -112,6 +113,15 @@ void TrainingSettingsViewController::close(const std::shared_ptr<ui::Object>&) {
         presenting->dismissViewControllerAnimated(true);
     else
         dismissViewControllerAnimated(true);
+}
+
+bool TrainingSettingsViewController::accessibilityPerformEscape() {
+    // Its Done is a button with a title of its own, which the window cannot tell from any other
+    // button of a bar as the way out.
+    auto done = navigationItem()->rightBarButtonItem();
+    if (!done || !done->isEnabled() || !viewIfLoaded() || !viewIfLoaded()->window()) return false;
+    done->sendAction();
+    return true;
 }
 
 // ---- the reminder row ----

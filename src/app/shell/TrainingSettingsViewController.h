@@ -26,6 +26,8 @@ public:
     void viewDidLayoutSubviews() override;
     // The presenting screen dismisses this one.
     void close(const std::shared_ptr<ui::Object>& sender);
+    // Escape is a click on its Done.
+    bool accessibilityPerformEscape() override;
 
     const std::shared_ptr<TrainingsPlanTableViewController>& trainingsPlanTableController() const {
         return _trainingsPlanTableController;

@@ -2,6 +2,7 @@
 // their refresh at the ends of a level, the message panel and the restart question.
 #include "HomeFixture.h"
 
+#include "app/shell/ReminderSettingsViewController.h"
 #include "app/shell/TrainingSettingsViewController.h"
 #include "app/workout/UnlockSliderView.h"
 #include "app/workout/WorkoutViewController.h"
@@ -9,11 +10,13 @@
 #include "core/Format.h"
 #include "core/NotificationCenter.h"
 #include "frameworks/widgets/Views/Buttons/OrangeButton.h"
+#include "host/WindowInput.h"
 #include "ui/ActionSheet.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/NavigationController.h"
 #include "ui/ProgressView.h"
+#include "ui/TableView.h"
 
 #include <cmath>
 
@@ -215,5 +218,72 @@ TEST_F(TabletHomeTest, theTabletShowsTheSamePanels) {
     ASSERT_TRUE(chooser());
     screenshot("level-chooser-tablet");
 }
+
+// On the tablet the restart question is a popover at START TRAINING: Escape goes as a click outside
+// it does, which cancels the question, and the user's place stays; on the phone the sheet keeps
+// the key until it is answered.
+TEST_F(TabletHomeTest, escapeCancelsTheRestartQuestionAsAClickOutsideItsPopover) {
+    auto seen = user();
+    seen.setTutorialShown(true);
+    ASSERT_TRUE(database().markTrainingsPlanCompleteForUser(database().trainingsPlanForLevel(1), user()));
+    placeUser(1, 10);
+    const auto next = user().nextTraining();
+    tapStartTraining();
+    ASSERT_TRUE(driver->findByText("Start again"));
+    EXPECT_TRUE(host::pressEscape());
+    runFor(1);
+    EXPECT_FALSE(driver->findByText("Start again")) << driver->dump();
+    EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 10);
+    EXPECT_EQ(user().nextTraining(), next);
+    EXPECT_FALSE(home->workoutController());
+}
+
+TEST_F(HomeTest, theRestartSheetKeepsEscapeOnThePhone) {
+    auto seen = user();
+    seen.setTutorialShown(true);
+    ASSERT_TRUE(database().markTrainingsPlanCompleteForUser(database().trainingsPlanForLevel(1), user()));
+    placeUser(1, 10);
+    tapStartTraining();
+    ASSERT_TRUE(driver->findByText("Start again"));
+    EXPECT_FALSE(host::pressEscape());
+    runFor(1);
+    EXPECT_TRUE(driver->findByText("Start again"));
+    ASSERT_TRUE(driver->tap(driver->findByText("Cancel")));
+    runFor(1);
+    EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 10);
+}
+
+// The training settings opened from the Workout tab, with Escape as the window delivers it on the
+// phone and the tablet: the reminder page's Back, then the page's Done.
+class TrainingSettingsEscapeHomeTest : public HomeTest, public testing::WithParamInterface<bool> {
+protected:
+    device::DeviceProfile profile() const override {
+        return GetParam() ? device::DeviceProfile::tablet() : device::DeviceProfile::phone();
+    }
+};
+
+TEST_P(TrainingSettingsEscapeHomeTest, escapeGoesBackFromTheReminderThenIsTheDone) {
+    placeUser(1, 2);
+    ASSERT_TRUE(driver->tap(driver->findByAccessibilityLabel("training settings")));
+    runFor(1);
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(presented());
+    ASSERT_TRUE(navigation);
+    auto page = std::dynamic_pointer_cast<TrainingSettingsViewController>(navigation->topViewController());
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(driver->tap(page->reminderSectionTable()->cellForRowAtIndexPath({0, 0})));
+    runFor(1);
+    ASSERT_TRUE(std::dynamic_pointer_cast<ReminderSettingsViewController>(navigation->topViewController()));
+
+    EXPECT_TRUE(host::pressEscape());
+    runFor(1);
+    EXPECT_EQ(navigation->topViewController(), page) << "Escape is the reminder page's Back";
+    EXPECT_TRUE(host::pressEscape());
+    runFor(1);
+    EXPECT_FALSE(presented()) << "Escape is the page's Done";
+    EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, TrainingSettingsEscapeHomeTest, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Tablet" : "Phone"; });
 
 } // namespace
