@@ -625,3 +625,35 @@ TEST_P(SettingsBurstTest, aDoubleClickTurnsASwitchOnceAndEscapeGoesBackThenClose
 
 INSTANTIATE_TEST_SUITE_P(Devices, SettingsBurstTest, testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Tablet" : "Phone"; });
+
+// Every page that Settings opens goes with Escape as its way out does, back to Settings: the
+// pages pushed from it by their Back, the invitation mail by its Cancel.
+using SettingsEscapeTest = SettingsBurstTest;
+
+TEST_P(SettingsEscapeTest, everyPageOpenedFromSettingsGoesBackToItWithEscape) {
+    core::Config::shared().setValue(sdk::MailTransport::kSenderConfigKey, "coach@example.com");
+    open(GetParam() ? device::DeviceProfile::tablet() : device::DeviceProfile::phone());
+    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(presented());
+    ASSERT_TRUE(navigation);
+    const struct {
+        const char* page;
+        ui::IndexPath row;
+    } pages[] = {
+        {"voice picker", {0, 1}}, {"training plan", {1, 0}},   {"reminder", {1, 1}},
+        {"partner", {2, 1}},      {"invitation mail", {3, 0}},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        screen->tableViewDidSelectRowAtIndexPath(*table, p.row);
+        runFor(1);
+        ASSERT_TRUE(top() != screen || navigation->presentedViewController()) << driver->dump();
+        EXPECT_TRUE(host::pressEscape());
+        runFor(1);
+        EXPECT_EQ(top(), screen) << driver->dump();
+        EXPECT_FALSE(navigation->presentedViewController());
+    }
+    EXPECT_TRUE(presented());
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, SettingsEscapeTest, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Tablet" : "Phone"; });
