@@ -50,6 +50,7 @@ TEST_F(AccountEscapeTest, escapeIsTheCancelOfTheFormOrTermsInFront) {
 
 // Each of the five steps goes back a step, as a click on the bar's Back does, keeping what was
 // typed; the first one goes back to the start screen, which Escape then leaves as it is.
+// What is in front of a step takes it first.
 TEST_F(AccountEscapeTest, escapeIsTheBackOfEveryRegistrationStep) {
     launchApp();
     auto flow = loginFlow();
@@ -75,7 +76,12 @@ TEST_F(AccountEscapeTest, escapeIsTheBackOfEveryRegistrationStep) {
     runFor(1);
     EXPECT_FALSE(termsInFront());
     EXPECT_EQ(step(), height);
-    for (int index = 4; index >= 0; --index) {
+    // A second Escape while the step slides away reaches nothing: one step back, not two.
+    EXPECT_TRUE(host::pressEscape());
+    EXPECT_FALSE(host::pressEscape());
+    runFor(1);
+    EXPECT_EQ(flow->currentViewControllerIndex(), 3);
+    for (int index = 3; index >= 0; --index) {
         SCOPED_TRACE(index);
         ASSERT_EQ(stack->topViewController(), steps[static_cast<size_t>(index)]);
         EXPECT_TRUE(host::pressEscape());
