@@ -3,9 +3,12 @@
 #include "ui/Enums.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Reflection.h"
+#include "ui/TextInk.h"
 #include "ui/ViewDump.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ui {
 
@@ -172,11 +175,24 @@ bool Label::isTruncated() const {
     return _lines > 0 && measureWith(*this, f, b.width(), _lines).height < whole - 0.01;
 }
 
+namespace {
+// How far the ink of the label's text reaches above and below its laid-out lines (accents
+// that display faces put above the first line's top).
+std::pair<double, double> inkOverhang(const Label& l, const Font& f, double width, int lines, double height) {
+    if (l.attributedText()) return {0, 0};
+    const Rect ink = textInkBounds(l.text(), f, width, LineBreakMode::WordWrap, lines);
+    if (ink.isEmpty()) return {0, 0};
+    return {std::max(0.0, -ink.y()), std::max(0.0, ink.maxY() - height)};
+}
+} // namespace
+
 Size Label::sizeThatFits(Size size) const {
     if (_text.empty()) return {0, 0};
     double width = (_lines != 1 && size.width > 0) ? size.width : kUnbounded;
     Size m = measureWith(*this, _font, width, _lines);
-    return {std::ceil(m.width), std::ceil(m.height)};
+    // Tall enough for every accent, so that a label sized to its text draws it whole.
+    auto [above, below] = inkOverhang(*this, _font, width, _lines, m.height);
+    return {std::ceil(m.width), std::ceil(m.height + above + below)};
 }
 
 std::string Label::accessibilityLabel() const {
@@ -188,7 +204,13 @@ Rect Label::textRectForBounds(const Rect& b, int numberOfLines) const {
     Font f = _font.withSize(actualFontSize());
     Size m = measureWith(*this, f, b.width(), numberOfLines);
     double h = std::min(m.height, b.height());
-    return {b.x(), b.y() + (b.height() - h) / 2, b.width(), h};
+    double y = b.y() + (b.height() - h) / 2;
+    // Centred, the accents above the first line may stand out of the bounds, where nothing
+    // draws them: the text then moves down as far as the room below allows. Text whose ink is
+    // inside stays where it is.
+    auto [above, below] = inkOverhang(*this, f, b.width(), numberOfLines, h);
+    if (y - above < b.y()) y += std::max(0.0, std::min(b.y() - (y - above), b.maxY() - (y + h + below)));
+    return {b.x(), y, b.width(), h};
 }
 
 void Label::drawTextInRect(GraphicsContext& ctx, const Rect& rect) {

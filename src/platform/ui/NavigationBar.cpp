@@ -328,8 +328,14 @@ void NavigationBar::layoutSubviews() {
     s.width = std::min(s.width, room);
     double x = std::round((b.width() - s.width) / 2);
     x = std::clamp(x, left, std::max(left, right - s.width));
-    double h = _titleView ? s.height : std::min(s.height, b.height());
-    title->setFrame({x, std::round((b.height() - h) / 2), s.width, h});
+    if (_titleView) {
+        title->setFrame({x, std::round((b.height() - s.height) / 2), s.width, s.height});
+        return;
+    }
+    // The title's box is the bar's height: the label centres the line in it as before, and
+    // accents that a display face puts above the line's top have the bar's room to be drawn
+    // in, so every title stands on the same line whether or not it has accents.
+    title->setFrame({x, 0, s.width, b.height()});
 }
 
 void NavigationBar::describe(ViewDescription& d) const {

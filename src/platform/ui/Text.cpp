@@ -1,4 +1,5 @@
 #include "ui/Text.h"
+#include "ui/TextInk.h"
 
 #include "ui/internal/TextLayout.h"
 
@@ -247,6 +248,25 @@ Size TextMetrics::sizeWithFontMinFontSize(const std::string& text, const Font& f
         s = {std::ceil(cut.width), std::ceil(cut.height)};
     }
     return s;
+}
+
+Rect textInkBounds(const std::string& text, const Font& font, double maxWidth, LineBreakMode mode,
+                   int numberOfLines) {
+    if (text.empty()) return {};
+    auto layout = makeLayout(text, font, {maxWidth, mode, numberOfLines, TextAlignment::Left, kUnbounded});
+    Rect ink;
+    PangoLayoutIter* it = pango_layout_get_iter(layout.get());
+    int index = 0;
+    do {
+        PangoRectangle line;
+        pango_layout_iter_get_line_extents(it, &line, nullptr);
+        const Rect r{line.x / double(PANGO_SCALE), line.y / double(PANGO_SCALE),
+                     line.width / double(PANGO_SCALE), line.height / double(PANGO_SCALE)};
+        if (!r.isEmpty()) ink = ink.isEmpty() ? r : ink.unionWith(r);
+        ++index;
+    } while ((numberOfLines <= 0 || index < numberOfLines) && pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    return ink;
 }
 
 int TextMetrics::lineCount(const std::string& text, const Font& font, double maxWidth, LineBreakMode mode) {
