@@ -16,7 +16,9 @@
 #include "ui/Text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string_view>
 
 UI_DEFINE_CLASS(LevelButtonViewController, "LevelButtonViewController")
 
@@ -80,13 +82,62 @@ void LevelButtonViewController::viewDidLayoutSubviews() {
     fitBottomLabel();
 }
 
+namespace {
+
+constexpr char kSoftHyphen[] = "\xC2\xAD";
+
+std::string withoutSoftHyphens(std::string text) {
+    for (size_t at; (at = text.find(kSoftHyphen)) != std::string::npos;)
+        text.erase(at, 2);
+    return text;
+}
+
+bool isVowelAt(const std::string& word, size_t i) {
+    const unsigned char c = static_cast<unsigned char>(word[i]);
+    if (c == 0xC3 && i + 1 < word.size()) {
+        // Accented capitals of the Latin-1 range are vowels but for Ç and Ñ.
+        const unsigned char next = static_cast<unsigned char>(word[i + 1]);
+        return next != 0x87 && next != 0x91 && next != 0xA7 && next != 0xB1;
+    }
+    return std::string_view("AEIOUYaeiouy").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+bool isLetterAt(const std::string& word, size_t i) {
+    const unsigned char c = static_cast<unsigned char>(word[i]);
+    return std::isalpha(c) || c >= 0x80;
+}
+
+// The word with a soft hyphen where a syllable begins (a consonant between two vowels) nearest
+// its middle; unchanged when it has no such place.
+std::string hyphenatedInTheMiddle(const std::string& word) {
+    size_t best = 0;
+    double bestDistance = 1e9;
+    for (size_t i = 1; i + 1 < word.size(); ++i) {
+        const bool continuation = (static_cast<unsigned char>(word[i]) & 0xC0) == 0x80;
+        if (continuation || !isLetterAt(word, i) || isVowelAt(word, i) || !isVowelAt(word, i + 1)) continue;
+        size_t previous = i - 1;
+        while (previous > 0 && (static_cast<unsigned char>(word[previous]) & 0xC0) == 0x80)
+            --previous;
+        if (!isVowelAt(word, previous) || previous < 1) continue;
+        const double distance = std::abs(double(i) - word.size() / 2.0);
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best ? word.substr(0, best) + kSoftHyphen + word.substr(best) : word;
+}
+
+} // namespace
+
 void LevelButtonViewController::fitBottomLabel() {
     // Not before the layout's box is known (the view lays out while it loads).
     if (!_bottomLabel || _bottomLabelHeight <= 0) return;
+    const std::string shown = withoutSoftHyphens(_bottomLabel->text());
     // Every column is laid out as for the widest range, three digits on either side, so that
     // the row looks alike.
     std::string text;
-    for (char c : _bottomLabel->text()) {
+    for (char c : shown) {
         const bool digit = c >= '0' && c <= '9';
         if (!digit)
             text += c;
@@ -102,16 +153,36 @@ void LevelButtonViewController::fitBottomLabel() {
             std::max(widestWord, ui::TextMetrics::measure(text.substr(start, end - start), smallest).width);
         start = end + 1;
     }
+    // Wide, the range still keeps two points off the column's edges: letters that touch the
+    // edge look cut by it.
+    constexpr double kWideMargin = 2;
     ui::Rect frame = _bottomLabel->frame();
     const bool wide = widestWord > column - _bottomLabelLeft - _bottomLabelRight;
-    frame.origin.x = wide ? 0 : _bottomLabelLeft;
-    frame.size.width = wide ? column : column - _bottomLabelLeft - _bottomLabelRight;
+    frame.origin.x = wide ? kWideMargin : _bottomLabelLeft;
+    frame.size.width = wide ? column - 2 * kWideMargin : column - _bottomLabelLeft - _bottomLabelRight;
     int lines = _bottomLabelLines;
     if (lines == 1 && ui::TextMetrics::measure(text, smallest).width > frame.width()) lines = 2;
+    const int wrapped = lines;
+    // A word wider than the column even in small print ("ABDOMINALES" in seven columns on a
+    // phone) is divided where a syllable begins, on a line more.
+    std::string fitted;
+    for (size_t start = 0; start <= shown.size();) {
+        const size_t end = std::min(shown.find(' ', start), shown.size());
+        std::string word = shown.substr(start, end - start);
+        if (ui::TextMetrics::measure(word, smallest).width > frame.width()) {
+            const std::string divided = hyphenatedInTheMiddle(word);
+            if (divided != word) ++lines;
+            word = divided;
+        }
+        fitted += (start ? " " : "") + word;
+        start = end + 1;
+    }
+    if (fitted != _bottomLabel->text()) _bottomLabel->setText(fitted);
     frame.size.height =
-        lines == _bottomLabelLines
+        wrapped == _bottomLabelLines
             ? _bottomLabelHeight
-            : std::max(_bottomLabelHeight, std::ceil(lines * _bottomLabel->font().lineHeight()));
+            : std::max(_bottomLabelHeight, std::ceil(wrapped * _bottomLabel->font().lineHeight()));
+    frame.size.height = std::max(frame.size.height, std::ceil(lines * smallest.lineHeight()));
     _bottomLabel->setNumberOfLines(lines);
     _bottomLabel->setFrame(frame);
 }

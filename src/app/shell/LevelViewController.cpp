@@ -51,6 +51,7 @@ void LevelViewController::viewDidLoad() {
     if (_topLabel) {
         _topLabel->setFont(ui::Font::named(DefaultUIFontName, UI::scaledFontSize(26)));
         _topLabel->setText(strings->localizedStringWithKeyComment("Choose your level", "choose your level"));
+        UI::makeRoomForAccents(*_topLabel);
     }
 
     auto delegate = app();

@@ -2,9 +2,11 @@
 
 #include "app/shell/SettingsColumn.h"
 #include "common/BundleUtils.h"
+#include "frameworks/widgets/Styling/UI.h"
 #include "frameworks/widgets/Utilities/DeviceUtils.h"
 #include "ui/Label.h"
 #include "ui/Reflection.h"
+#include "ui/Text.h"
 
 #include <algorithm>
 
@@ -55,6 +57,16 @@ void SettingsCell::fitLabels() {
     _rightLabel->setFrame({rightEdge - width, right.y(), width, right.height()});
     _leftLabel->setFrame({left.x(), left.y(),
                           std::max(0.0, rightEdge - width - (width > 0 ? 8 : 0) - left.x()), left.height()});
+    // A caption longer than its room (a long name beside the French "Se déconnecter") shrinks a
+    // little, or else takes a second line, rather than losing its end.
+    const ui::Font font = _leftLabel->font();
+    const double smallest = std::max(double(UI::smallPrintFontSize()), font.pointSize() * 0.85);
+    const bool wraps =
+        ui::TextMetrics::measure(_leftLabel->text(), font.withSize(smallest)).width > _leftLabel->bounds().width();
+    _leftLabel->setAdjustsFontSizeToFitWidth(!wraps);
+    _leftLabel->setMinimumScaleFactor(std::min(1.0, smallest / font.pointSize()));
+    _leftLabel->setNumberOfLines(wraps ? 2 : 1);
+    _leftLabel->setLineBreakMode(wraps ? ui::LineBreakMode::WordWrap : ui::LineBreakMode::TruncateTail);
 }
 
 void SettingsCell::awakeFromNib() {

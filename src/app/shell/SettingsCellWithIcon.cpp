@@ -45,6 +45,13 @@ void SettingsCellWithIcon::layoutSubviews() {
     ui::TableViewCell::layoutSubviews();
     ui::Rect f = contentView()->frame();
     contentView()->setFrame({f.x(), f.y(), f.width() + _extendedWidth, f.height()});
+    // Without a value the caption takes the value's room as well ("Recordatorio" beside the
+    // switch).
+    if (!_leftLabel || !_rightLabel) return;
+    const ui::Rect left = _leftLabel->frame(), right = _rightLabel->frame();
+    const bool valueShown = !_rightLabel->isHidden() && !_rightLabel->text().empty();
+    const double rightEdge = valueShown ? right.x() : right.maxX();
+    _leftLabel->setFrame({left.x(), left.y(), std::max(0.0, rightEdge - left.x()), left.height()});
 }
 
 void SettingsCellWithIcon::awakeFromNib() {

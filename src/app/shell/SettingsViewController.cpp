@@ -85,6 +85,7 @@ void SettingsViewController::viewDidLoad() {
     if (_titleLabel) {
         _titleLabel->setFont(ui::Font::named(DefaultUIFontName, UI::scaledFontSize(26)));
         _titleLabel->setText(localized("Settings", "settings screen title"));
+        UI::makeRoomForAccents(*_titleLabel);
     }
     if (_moreAppsButton) {
         auto background = ui::Image::named("more_zv_apps_button");
@@ -105,6 +106,10 @@ void SettingsViewController::viewDidLoad() {
         _appVersionLabel->setText(
             core::format("%@ %@", bundle ? bundle->infoString("CFBundleDisplayName").value_or("") : "",
                          bundle ? bundle->infoString("CFBundleVersion").value_or("") : ""));
+        // No smaller than the screens' small print (the tablet's is larger than the layout's).
+        const ui::Font font = _appVersionLabel->font();
+        if (font.pointSize() < UI::smallPrintFontSize())
+            _appVersionLabel->setFont(font.withSize(UI::smallPrintFontSize()));
     }
     if (_tableView) {
         _tableView->setBackgroundColor(ui::Color::clearColor());

@@ -76,6 +76,13 @@ inline ui::Rect drawnText(const ui::Label& label) {
 
 class TextFitTest : public HomeTestInLanguage<Case> {
 protected:
+    // Within a thousandth of a point.
+    static bool contains(const ui::Rect& outer, const ui::Rect& inner) {
+        constexpr double e = 0.001;
+        return inner.minX() >= outer.minX() - e && inner.maxX() <= outer.maxX() + e &&
+               inner.minY() >= outer.minY() - e && inner.maxY() <= outer.maxY() + e;
+    }
+
     device::DeviceProfile profile() const override { return GetParam().profile(1.0); }
     bool tablet() const { return std::string(GetParam().device) == "tablet"; }
     std::string language() const { return GetParam().language; }
@@ -116,10 +123,13 @@ protected:
         const auto inside = [&](const ui::Rect& r) {
             const double left = std::max(screen.minX(), panel.minX()) + 2;
             const double right = std::min(screen.maxX(), panel.maxX()) - 2;
-            const ui::Rect area = scrolled ? ui::Rect{left, r.y(), right - left, r.height()}
-                                           : ui::Rect{left, screen.y(), right - left, screen.height()};
-            return area.intersection(r) == r;
+            return contains(scrolled ? ui::Rect{left, r.y(), right - left, r.height()}
+                                     : ui::Rect{left, screen.y(), right - left, screen.height()},
+                            r);
         };
+        // A panel moved out of the screen (the tablet's statistics while a message shows) is
+        // not on show.
+        if (!frame.isEmpty() && !frame.intersects(screen)) return;
         if (auto label = dynamic_cast<const ui::Label*>(&view); label && !label->text().empty()) {
             EXPECT_FALSE(label->isTruncated())
                 << where << ": " << label->text() << " at " << label->actualFontSize() << " in "
@@ -135,8 +145,7 @@ protected:
         if (auto image = dynamic_cast<const ui::ImageView*>(&view); image && image->image()) {
             const ui::Rect area =
                 scrolled ? ui::Rect{screen.x(), frame.y(), screen.width(), frame.height()} : screen;
-            EXPECT_EQ(area.intersection(frame), frame)
-                << where << ": an icon at " << frame.x() << ", " << frame.y();
+            EXPECT_TRUE(contains(area, frame)) << where << ": an icon at " << frame.x() << ", " << frame.y();
         }
         if (dynamic_cast<const ui::ScrollView*>(&view)) {
             visible = visible.intersection(frame);
@@ -157,8 +166,7 @@ protected:
                               ui::LineBreakMode::WordWrap, label.numberOfLines());
         if (ink.isEmpty()) return;
         ink = ink.offsetBy(text.x(), text.y());
-        const ui::Rect bounds = label.bounds().insetBy(-0.25, -0.25);
-        EXPECT_EQ(bounds.intersection(ink), ink)
+        EXPECT_TRUE(contains(label.bounds().insetBy(-0.25, -0.25), ink))
             << where << ": the ink of " << label.text() << " reaches from " << ink.x() << ", " << ink.y()
             << " to " << ink.maxX() << ", " << ink.maxY() << " out of its box " << label.bounds().width()
             << " x " << label.bounds().height();

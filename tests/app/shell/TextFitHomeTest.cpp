@@ -2,7 +2,7 @@
 // language: each label's text fits its box at no less than the small print's size and stays on
 // the screen, with the icons beside it; the chart's month names keep apart, off the bars' foot
 // and inside the chart. PNGs in build/ui/home/fit for a person to look at.
-#include "HomeFixture.h"
+#include "TextFitFixture.h"
 
 #include "app/database/DatabaseFixture.h"
 #include "app/history/HistoryViewController.h"
@@ -11,75 +11,15 @@
 #include "common/chart/StackedBarChartView.h"
 #include "core/Calendar.h"
 #include "core/Locale.h"
-#include "frameworks/widgets/Styling/UI.h"
-#include "ui/ImageView.h"
 #include "ui/NavigationController.h"
 #include "ui/TabBar.h"
 #include "ui/TabBarController.h"
-#include "ui/Text.h"
 #include "ui/TextLayer.h"
-
-#include <algorithm>
 
 namespace {
 
-struct Case {
-    const char* device;
-    device::DeviceProfile (*profile)(double);
-    const char* language;
-    const char* locale;
-};
-
-// Where a label's text is drawn, in window points: its width at the size it is drawn at,
-// placed by its alignment, its lines as high as the font gives them.
-ui::Rect drawnText(const ui::Label& label) {
-    const ui::Rect bounds = label.bounds();
-    const ui::Font font = label.font().withSize(label.actualFontSize());
-    const ui::Size size = ui::TextMetrics::measure(
-        label.text(), font, label.numberOfLines() == 1 ? ui::kUnbounded : bounds.width(),
-        ui::LineBreakMode::WordWrap, label.numberOfLines());
-    const double width = std::min(size.width, bounds.width());
-    const double height = std::min(size.height, bounds.height());
-    double x = bounds.x() + (bounds.width() - width) / 2;
-    if (label.textAlignment() == ui::TextAlignment::Right) x = bounds.maxX() - width;
-    if (label.textAlignment() == ui::TextAlignment::Left) x = bounds.x();
-    return label.convertRectToView({x, bounds.y() + (bounds.height() - height) / 2, width, height}, nullptr);
-}
-
-class TextFitHomeTest : public HomeTestInLanguage<Case> {
+class TextFitHomeTest : public textfit::TextFitTest {
 protected:
-    device::DeviceProfile profile() const override { return GetParam().profile(1.0); }
-    bool tablet() const { return std::string(GetParam().device) == "tablet"; }
-
-    ui::Rect screenBounds() const { return delegate->window()->bounds(); }
-    void picture(const std::string& what) {
-        const auto dir = testsupport::pictureFolder("ui/home/fit");
-        EXPECT_TRUE(driver->screenshot(
-            (dir / (what + "-" + GetParam().device + "-" + GetParam().language + ".png")).string(), 1.0));
-    }
-
-    // Every label on show below the view: its whole text in its box, no smaller than small
-    // print, on the screen and off its sides; every picture on show on the screen.
-    void expectFits(const ui::View& view, const std::string& where) {
-        if (view.isHidden() || view.alpha() <= 0) return;
-        const ui::Rect screen = screenBounds();
-        if (auto label = dynamic_cast<const ui::Label*>(&view); label && !label->text().empty()) {
-            EXPECT_FALSE(label->isTruncated())
-                << where << ": " << label->text() << " at " << label->actualFontSize() << " in "
-                << label->bounds().width() << " x " << label->bounds().height();
-            EXPECT_GE(label->actualFontSize(), UI::smallPrintFontSize() - 0.01)
-                << where << ": " << label->text();
-            const ui::Rect text = drawnText(*label);
-            EXPECT_EQ(screen.insetBy(2, 0).intersection(text), text) << where << ": " << label->text();
-        }
-        if (auto image = dynamic_cast<const ui::ImageView*>(&view); image && image->image()) {
-            const ui::Rect frame = view.convertRectToView(view.bounds(), nullptr);
-            EXPECT_EQ(screen.intersection(frame), frame) << where << ": an icon at " << frame.x();
-        }
-        for (const auto& sub : view.subviews())
-            if (sub) expectFits(*sub, where);
-    }
-
     // The labels under the chart's columns: apart from each other, below the bars' foot, inside
     // the chart, at no less than small print.
     void expectAxisApart(const std::shared_ptr<HistoryViewController>& history, const std::string& where) {
@@ -185,23 +125,6 @@ TEST_P(TextFitHomeTest, theLabelsFitTheirBoxesAndTheScreen) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, TextFitHomeTest,
-    ::testing::Values(Case{"phone", &device::DeviceProfile::phone, "en", "en_US"},
-                      Case{"phone", &device::DeviceProfile::phone, "de", "de_DE"},
-                      Case{"phone", &device::DeviceProfile::phone, "es", "es_ES"},
-                      Case{"phone", &device::DeviceProfile::phone, "it", "it_IT"},
-                      Case{"phone", &device::DeviceProfile::phone, "fr", "fr_FR"},
-                      Case{"tallphone", &device::DeviceProfile::tallPhone, "en", "en_US"},
-                      Case{"tallphone", &device::DeviceProfile::tallPhone, "de", "de_DE"},
-                      Case{"tallphone", &device::DeviceProfile::tallPhone, "es", "es_ES"},
-                      Case{"tallphone", &device::DeviceProfile::tallPhone, "it", "it_IT"},
-                      Case{"tallphone", &device::DeviceProfile::tallPhone, "fr", "fr_FR"},
-                      Case{"tablet", &device::DeviceProfile::tablet, "en", "en_US"},
-                      Case{"tablet", &device::DeviceProfile::tablet, "de", "de_DE"},
-                      Case{"tablet", &device::DeviceProfile::tablet, "es", "es_ES"},
-                      Case{"tablet", &device::DeviceProfile::tablet, "it", "it_IT"},
-                      Case{"tablet", &device::DeviceProfile::tablet, "fr", "fr_FR"}),
-    [](const auto& info) { return std::string(info.param.device) + "_" + info.param.language; });
+INSTANTIATE_TEST_SUITE_P(Screens, TextFitHomeTest, ::testing::ValuesIn(textfit::cases()), textfit::caseName);
 
 } // namespace

@@ -169,15 +169,19 @@ void LeaderboardOverviewViewController::layoutBoards() {
     const double g = tablet ? 10 : tall ? 8 : 4;
     if (!_overallLabel || !_overallTableView || !_recordLabel || !_recordTableView) return;
 
-    setFrameY(*_overallLabel, m);
+    // The captions' boxes reach kCaptionRoom points above and below their lines: the display
+    // face puts the accents of capitals ("RÉCORD") above the line. The lines and the boards
+    // stand where they would without that room.
+    constexpr double kCaptionRoom = 3;
+    setFrameY(*_overallLabel, m - kCaptionRoom);
     ui::Rect overall = _overallTableView->frame();
-    overall.origin.y = _overallLabel->frame().maxY() + g;
+    overall.origin.y = _overallLabel->frame().maxY() - kCaptionRoom + g;
     overall.size.height = boardHeight;
     _overallTableView->setFrame(overall);
 
-    setFrameY(*_recordLabel, m + view()->bounds().height() / 2);
+    setFrameY(*_recordLabel, m - kCaptionRoom + view()->bounds().height() / 2);
     ui::Rect record = _recordTableView->frame();
-    record.origin.y = _recordLabel->frame().maxY() + g;
+    record.origin.y = _recordLabel->frame().maxY() - kCaptionRoom + g;
     record.size.height = boardHeight;
     _recordTableView->setFrame(record);
 

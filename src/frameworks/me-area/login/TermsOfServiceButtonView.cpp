@@ -4,6 +4,7 @@
 
 #include "common/ZVEventLog.h"
 #include "common/ZVLocalization.h"
+#include "frameworks/widgets/Styling/UI.h"
 
 #include "ui/Button.h"
 #include "ui/Image.h"
@@ -11,6 +12,8 @@
 #include "ui/Reflection.h"
 #include "ui/Screen.h"
 #include "ui/ViewController.h"
+
+#include <algorithm>
 
 UI_DEFINE_CLASS(TermsOfServiceButtonView, "TermsOfServiceButtonView")
 
@@ -41,7 +44,7 @@ void TermsOfServiceButtonView::setup() {
     _button->setTitle(localized("By pressing register you agree to our terms of service.",
                                 "By pressing register you agree to our terms of service."),
                       ui::ControlState::Normal);
-    _button->titleLabel()->setFont(ui::Font::systemFont(10));
+    _button->titleLabel()->setFont(ui::Font::systemFont(std::max(10.0f, UI::smallPrintFontSize())));
     _button->setTitleColor(ui::Color::whiteColor(), ui::ControlState::Normal);
     _button->addTarget(self, &TermsOfServiceButtonView::openTermsOfService, ui::ControlEvent::TouchUpInside);
     addSubview(_button);

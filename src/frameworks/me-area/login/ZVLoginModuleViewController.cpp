@@ -16,6 +16,7 @@
 #include "common/ZVLocalization.h"
 #include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
 #include "frameworks/stylesheet/ZVStyleSheet.h"
+#include "frameworks/widgets/Styling/UI.h"
 #include "frameworks/widgets/ViewControllers/ViewControllerPresentModalVCAsSoonAsPossible.h"
 
 #include "core/DispatchQueue.h"
@@ -195,6 +196,7 @@ void ZVLoginModuleViewController::viewDidLoad() {
         button->setBackgroundImage(buttonBarButtonBackgroundImageNormal, ui::ControlState::Normal);
         button->setBackgroundImage(buttonBarButtonBackgroundImagePressed, ui::ControlState::Highlighted);
         button->setBackgroundImage(buttonBarButtonBackgroundImagePressed, ui::ControlState::Selected);
+        UI::keepSmallPrint(*button);
     }
 
     std::weak_ptr<ZVLoginModuleViewController> weakSelf = self;

@@ -2,6 +2,8 @@
 
 #include "core/Locale.h"
 #include "frameworks/widgets/Utilities/DeviceUtils.h"
+#include "ui/Label.h"
+#include "ui/View.h"
 
 #include <algorithm>
 #include <cctype>
@@ -44,4 +46,21 @@ float UI::scaledFontSize(float size) {
 
 float UI::smallPrintFontSize() {
     return DeviceUtils::isIPad() ? 15.0f : 10.0f;
+}
+
+void UI::keepSmallPrint(ui::View& root) {
+    if (auto* label = dynamic_cast<ui::Label*>(&root);
+        label && label->font().pointSize() < smallPrintFontSize())
+        label->setFont(label->font().withSize(smallPrintFontSize()));
+    for (const auto& sub : root.subviews())
+        if (sub) keepSmallPrint(*sub);
+}
+
+void UI::makeRoomForAccents(ui::Label& label) {
+    // The display face's accents reach a tenth of the type's size above its line.
+    const double needed = std::ceil(label.font().pointSize() * 1.2);
+    const ui::Rect f = label.frame();
+    if (f.height() >= needed) return;
+    const double grow = (needed - f.height()) / 2;
+    label.setFrame({f.x(), f.y() - grow, f.width(), needed});
 }

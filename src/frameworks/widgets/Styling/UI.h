@@ -1,6 +1,11 @@
 #pragma once
 #include <string>
 
+namespace ui {
+class Label;
+class View;
+} // namespace ui
+
 // The application's fonts: the display face and a second face, and the scale of the user's
 // language (long words of some languages need smaller type). Set by the application shell on
 // the main thread; screens make their fonts from them.
@@ -21,4 +26,11 @@ struct UI {
     // smaller (10 points, 15 on a tablet). A text that must shrink to fit stops there, and
     // wraps or takes more room instead.
     static float smallPrintFontSize();
+    // Every label below the view set in type smaller than small print takes small print
+    // (screens laid out for the phone and shown as they are on a tablet).
+    static void keepSmallPrint(ui::View& root);
+    // Grows the label's box about its middle, when it is lower than its type with the room that
+    // the display face's accents take above the capitals ("RÉGLAGES" in a tablet's larger
+    // type): the line stays where it was and every accent is drawn.
+    static void makeRoomForAccents(ui::Label& label);
 };

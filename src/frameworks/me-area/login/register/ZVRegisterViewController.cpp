@@ -5,6 +5,7 @@
 
 #include "common/ZVEventLog.h"
 #include "frameworks/me-area/libs/database/ZVDatabaseUser.h"
+#include "frameworks/widgets/Styling/UI.h"
 
 #include "ui/Reflection.h"
 #include "ui/Screen.h"
@@ -48,6 +49,7 @@ void ZVRegisterViewController::viewDidLoad() {
     ZViOS7Helper::revertDefaultiOS7ViewControllerLayoutBehaviourBackToiOS6(*this);
     if (!_textColor) _textColor = ui::Color::blackColor();
     view()->setBackgroundColor(ui::Color::clearColor());
+    UI::keepSmallPrint(*view());
 }
 
 std::string ZVRegisterViewController::registerType() const {

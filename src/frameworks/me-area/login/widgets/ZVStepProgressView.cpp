@@ -1,6 +1,7 @@
 #include "frameworks/me-area/login/widgets/ZVStepProgressView.h"
 
 #include "core/Format.h"
+#include "frameworks/widgets/Styling/UI.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -61,7 +62,7 @@ void ZVStepProgressView::setup(int numberOfSteps, std::shared_ptr<ui::Image> nor
         label->setOpaque(false);
         label->setBackgroundColor(ui::Color::clearColor());
         label->setTextAlignment(ui::TextAlignment::Center);
-        label->setFont(ui::Font::boldSystemFont(10));
+        label->setFont(ui::Font::boldSystemFont(std::max(10.0f, UI::smallPrintFontSize())));
         label->setText(core::format("%d", i + 1));
         label->setTextColor(ui::Color::darkGrayColor());
         imageView->addSubview(label);
