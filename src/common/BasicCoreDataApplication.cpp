@@ -144,6 +144,7 @@ bool BasicCoreDataApplication::saveContext(core::Error* error) {
     if (_managedObjectContext->save(&failure)) return true;
     core::logError("", "error in saveContext: %@", failure.description());
     rollbackContext();
+    saveContextWasRefused(failure);
     if (error) *error = std::move(failure);
     return false;
 }

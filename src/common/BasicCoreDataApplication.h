@@ -77,6 +77,8 @@ protected:
     BasicCoreDataApplication();
     // A damaged store file was kept aside at keptPath and a new store opened in its place.
     virtual void persistentStoreWasSetAside(const std::string& keptPath) { (void)keptPath; }
+    // saveContext() failed for this reason: what it was to write is not in the store.
+    virtual void saveContextWasRefused(const core::Error& error) { (void)error; }
     // Models are built in code rather than loaded from a file: the application hands out the
     // model of a name (the same object on every call), or none for a name it does not know.
     virtual std::shared_ptr<const store::Model> compiledModelNamed(const std::string& name) const;

@@ -190,6 +190,7 @@ bool RizareAppDelegate::applicationDidFinishLaunchingWithOptions(device::Applica
     performLaunchSetup();
     loadMainWindow();
     window()->makeKeyAndVisible();
+    _launchFinished = true;
     if (_storeProblem) {
         showStoreProblem();
         launchScreenShown();
@@ -500,6 +501,7 @@ bool RizareAppDelegate::logWorkoutForTrainingsDay(const std::shared_ptr<const Lo
         !_database->logWorkoutForUserAndTrainingsDay(
             workout, FrameworkManager::sharedFrameworkManager()->currentUserEntity(), trainingsDay)) {
         core::logError(kLog, "the workout could not be stored");
+        noteWorkoutNotStored();
         return false;
     }
     sdk::Analytics::shared().logEvent("SportSession.Finished");

@@ -222,6 +222,15 @@ public:
     // and every store closed with its journal written into it.
     void applicationWillTerminate(device::Application& application) override;
     using BasicCoreDataApplication::applicationWillTerminate;
+    // What the application's store refused since the launch, its end's own saves included: how
+    // many workouts, and why its last write was refused, the store named ("<path>: database or
+    // disk is full"). None while every write went in. The launch's own refusals are not counted
+    // here: they stop it (storeProblem()) or are of what it may do without.
+    struct NotStored {
+        int workouts = 0;
+        std::string reason;
+    };
+    const std::optional<NotStored>& notStored() const { return _notStored; }
 
     // --- Testing ---
     // How many times the workout sync was started (to check the delay after logging).
@@ -242,6 +251,11 @@ protected:
     // user is told to close them.
     void noteStoresHeld(const std::vector<store::HeldFile>& held);
     std::string storeWriteFailure();
+    void saveContextWasRefused(const core::Error& error) override;
+    // A workout the store refused (logWorkoutForTrainingsDay), for notStored().
+    void noteWorkoutNotStored();
+    // Why a write was refused, the store named.
+    std::string refusedWriteText(const std::string& why) const;
     // Instead of the start-up screen: the problem, and "Quit".
     void showStoreProblem();
     // A store of this model that holds no plan level at all (one that an earlier version began
@@ -312,6 +326,9 @@ private:
     bool _launchScreenShown = false;
     std::vector<std::string> _urlsAwaitingLaunch;
     std::optional<core::Folders::Problem> _storeProblem;
+    // Set once the launch is done: refused writes count for notStored() from then on.
+    bool _launchFinished = false;
+    std::optional<NotStored> _notStored;
     // The stores that other programs hold, when that is the problem.
     std::vector<store::HeldFile> _storesHeldElsewhere;
     double _storesHeldWait = 5.0;

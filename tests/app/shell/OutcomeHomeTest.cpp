@@ -452,10 +452,16 @@ TEST_F(OutcomeHomeTest, aWorkoutTheDiskRefusesIsToldKeepsThePlanAndLeavesNothing
     ASSERT_NO_FATAL_FAILURE(trainDayOne());
     expectToldAndNothingElse(syncs);
     EXPECT_EQ(storedState(), before);
+    // Kept for the run's end to tell, the store named with the disk's reason.
+    ASSERT_TRUE(delegate->notStored());
+    EXPECT_EQ(delegate->notStored()->workouts, 1);
+    EXPECT_EQ(delegate->notStored()->reason, delegate->storePath() + ": disk I/O error");
 
     // Once the disk takes writes again, the next workout is stored alone, with its own sets.
     delegate->persistentStoreCoordinator()->setFaultHook(nullptr);
     ASSERT_NO_FATAL_FAILURE(trainDayOne());
+    // The refused one is still lost.
+    EXPECT_EQ(delegate->notStored()->workouts, 1);
     EXPECT_EQ(workoutsStored(), 1u);
     EXPECT_EQ(database().workoutsForUser(user())[0].sets().size(), 2u);
     EXPECT_EQ(user().lastCompletedTrainingsPlanDay(), 1);
@@ -515,6 +521,10 @@ TEST_P(TakenStoreHomeTest, theWorkoutIsToldAsNotSavedAndTheNextLaunchStartsWell)
     EXPECT_EQ(workoutStoreFilesBelow(dataRoot.path()), taken);
     device::Application::shared().terminate();
     EXPECT_EQ(workoutStoreFilesBelow(dataRoot.path()), taken);
+    ASSERT_TRUE(delegate->notStored());
+    EXPECT_EQ(delegate->notStored()->workouts, 1);
+    EXPECT_TRUE(delegate->notStored()->reason.starts_with("cannot save into " + path + ": it was "))
+        << delegate->notStored()->reason;
 
     if (GetParam().newStoreNext) {
         ASSERT_NO_FATAL_FAILURE(relaunch());
@@ -706,6 +716,7 @@ TEST_F(OutcomeHomeTest, theEndOfTheApplicationStoresTheWorkoutInProgressAndLeave
     auto stored = database().workoutsForUser(user()).front();
     EXPECT_EQ(stored.totalRepetitions(), 3);
     EXPECT_EQ(stored.trainingsDay().day(), 1);
+    EXPECT_FALSE(delegate->notStored());
 }
 
 TEST_F(OutcomeHomeTest, theEndOfTheApplicationOnTheSummaryMovesThePlanAsClosingItWould) {
