@@ -230,8 +230,25 @@ void tellInWindow(host::WindowHost& windowHost, const std::function<void(std::fu
     windowHost.run();
 }
 
+// What the store refused since the launch, the end's own saves included (the workout in
+// progress, above all), in one line once the end has tried: the window told it at the time, if
+// at all, but whoever started the run reads only the console and the status. False when
+// everything went in.
+bool tellWhatWasNotStored() {
+    auto delegate = RizareAppDelegate::sharedAppDelegate();
+    if (!delegate || !delegate->notStored()) return false;
+    const RizareAppDelegate::NotStored& notStored = *delegate->notStored();
+    const std::string what = notStored.workouts == 1 ? std::string("a workout could not be stored")
+                             : notStored.workouts > 1
+                                 ? std::to_string(notStored.workouts) + " workouts could not be stored"
+                                 : std::string("not everything could be stored");
+    core::Console::error(core::format("rizare: %s: %s", what.c_str(), core::shown(notStored.reason).c_str()));
+    return true;
+}
+
 // The window's run ends: the workout in progress is kept and the stores are closed; the status,
-// unless a store could not be made or written (told in the window, whose "Quit" ends here).
+// unless a store could not be made (told in the window, whose "Quit" ends here) or refused to
+// keep something.
 int endTheWindowRun() {
     incomingURLs.reset();
     endTheApplication();
@@ -243,7 +260,7 @@ int endTheWindowRun() {
         printDataFolderProblem(*delegate->storeProblem());
         return kCannotRun;
     }
-    return 0;
+    return tellWhatWasNotStored() ? kCannotRun : 0;
 }
 
 // "SIGTERM" and the like.
@@ -447,6 +464,7 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
         printDataFolderProblem(*delegate->storeProblem());
         return kCannotRun;
     }
+    if (tellWhatWasNotStored()) return kCannotRun;
     // Each file it could not write was named above.
     if (!demo.outputWritten()) {
         core::Console::error(
@@ -489,6 +507,8 @@ int main(int argc, char** argv) {
         host::WindowHost::tellUntoldXErrors();
         incomingURLs.reset();
         endTheApplication();
+        // The signal keeps its status; what could not be stored is said all the same.
+        tellWhatWasNotStored();
         host::TerminationSignals::endBySignal(signal);
     });
     // Our own lines never hold the main thread on an output nobody reads (its writers keep the

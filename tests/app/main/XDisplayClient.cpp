@@ -81,6 +81,19 @@ void XDisplayClient::restore(WindowId window) {
     XSync(_x->display, False);
 }
 
+void XDisplayClient::askToClose(WindowId window) {
+    Display* d = _x->display;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &event);
+    XSync(d, False);
+}
+
 std::vector<XDisplayClient::WindowId> XDisplayClient::shownFromBottomToTop() {
     Display* d = _x->display;
     std::vector<WindowId> shown;

@@ -32,6 +32,9 @@ public:
     void focus(WindowId window);
     void minimise(WindowId window);
     void restore(WindowId window);
+    // Asks the window's program to close it, as a window manager's close button does
+    // (WM_DELETE_WINDOW).
+    void askToClose(WindowId window);
     // The top-level windows that are shown, from the bottom to the top.
     std::vector<WindowId> shownFromBottomToTop();
     // How many pixels of the window have the colour 0xRRGGBB; 0 while it is not shown.
