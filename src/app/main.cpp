@@ -398,6 +398,64 @@ int runWindow(const host::LaunchOptions& options, host::WindowHost& windowHost,
     return endTheWindowRun();
 }
 
+void printOutputFolderProblem(const std::string& output, const std::string& path, const std::string& reason) {
+    core::Console::error(core::format("rizare: the output folder %s cannot be used: %s: %s",
+                                      core::shown(output).c_str(), core::shown(path).c_str(),
+                                      core::shown(reason).c_str()));
+}
+
+// Whether the demonstration's data folder in its output folder is one that an earlier
+// demonstration made (it holds the lock file every run makes first): true, to be begun anew;
+// false when there is none or it is empty; none when it holds files of another kind, which are
+// not the demonstration's to remove.
+std::optional<bool> earlierDemonstrationsData(const std::string& data) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(data, ec))) return false;
+    if (std::filesystem::is_empty(data, ec) || ec) return false;
+    const auto lockFile =
+        std::filesystem::symlink_status(core::FileSystem::join(data, core::DataFolderLock::kFileName), ec);
+    if (std::filesystem::is_regular_file(lockFile)) return true;
+    return std::nullopt;
+}
+
+// Everything in the data folder `root` but its lock, which this run holds: a first launch
+// follows. Nothing below it is followed through a link.
+std::optional<core::Folders::Problem> clearDataFolder(const std::string& root) {
+    std::error_code ec;
+    std::filesystem::directory_iterator entries(root, ec);
+    for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
+        const std::filesystem::path path = entries->path();
+        if (path.filename() == core::DataFolderLock::kFileName) continue;
+        std::error_code removing;
+        std::filesystem::remove_all(path, removing);
+        if (removing) return core::Folders::Problem{path.string(), removing.message()};
+    }
+    if (ec) return core::Folders::Problem{root, ec.message()};
+    return std::nullopt;
+}
+
+// The files that an earlier run wrote into the output folder (its pictures, report.txt,
+// day.trace), so that the folder holds those of this run alone. Only regular files by those
+// names go: anything else in the place of one is left as it is and named when the run would
+// write there.
+std::optional<core::Folders::Problem> clearEarlierRun(const std::string& output, bool* removed) {
+    std::error_code ec;
+    std::filesystem::directory_iterator entries(output, ec);
+    for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
+        const std::filesystem::path path = entries->path();
+        std::error_code kind;
+        if (!RizareDemo::isFileOfARun(path.filename().string()) ||
+            !std::filesystem::is_regular_file(entries->symlink_status(kind)))
+            continue;
+        std::error_code removing;
+        std::filesystem::remove(path, removing);
+        if (removing) return core::Folders::Problem{path.string(), removing.message()};
+        *removed = true;
+    }
+    if (ec) return core::Folders::Problem{output, ec.message()};
+    return std::nullopt;
+}
+
 int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Trace> trace) {
     // Its sound on the device starts SDL, whose start of the buses comes first, within its bound.
     if (const char* audio = std::getenv("RIZARE_AUDIO"); audio && std::strcmp(audio, "device") == 0)
@@ -427,6 +485,8 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
     // The demonstration starts as a first launch unless a data folder is given; it never
     // touches the user's own data root. Its own folder there is made by it: a link in its place
     // would have it fill a folder elsewhere (a --data-dir that is a link is the user's choice).
+    // One that an earlier demonstration left is begun anew, every time.
+    bool earlierData = false;
     if (options.dataDir.empty()) {
         const std::string data = output + "/data";
         core::Folders::setDataRoot(data);
@@ -435,6 +495,14 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
             printDataFolderProblem(core::Folders::Problem{data, core::DataFile::kSymbolicLinkReason});
             return kCannotRun;
         }
+        std::optional<bool> earlier = earlierDemonstrationsData(data);
+        if (!earlier) {
+            printOutputFolderProblem(output, data,
+                                     "it holds files of its own, not a data folder that a demonstration "
+                                     "made (give the demonstration another --output)");
+            return kCannotRun;
+        }
+        earlierData = *earlier;
     }
     if (auto problem = core::Folders::checkDataRoot()) {
         printDataFolderProblem(*problem);
@@ -443,11 +511,30 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
     core::DataFolderLock::Refusal refusal;
     std::unique_ptr<core::DataFolderLock> lock = lockDataFolder(&refusal);
     if (!lock) return kCannotRun;
+    // Now that no other run can be using them: the pictures of one run in a folder, never two.
+    if (earlierData) {
+        if (auto problem = clearDataFolder(core::Folders::dataRoot())) {
+            printDataFolderProblem(*problem);
+            return kCannotRun;
+        }
+        if (auto problem = core::Folders::checkDataRoot()) {
+            printDataFolderProblem(*problem);
+            return kCannotRun;
+        }
+    }
+    bool removed = earlierData;
+    if (auto problem = clearEarlierRun(output, &removed)) {
+        printOutputFolderProblem(output, problem->folder, problem->reason);
+        return kCannotRun;
+    }
     if (auto problem = DataFolderFiles::check()) {
         printDataFolderProblem(*problem);
         return kCannotRun;
     }
     keepLocalNotifications();
+    if (removed)
+        RizareDemo::print(core::format("rizare: the files of an earlier demonstration in %s are removed",
+                                       core::shown(output).c_str()));
     RizareDemo::print(core::format("rizare: demonstration on the manual clock; pictures and report go to %s",
                                    core::shown(output).c_str()));
     // The launch makes the stores, which a signal now closes on the run loop the demonstration

@@ -69,8 +69,40 @@ RizareDemo::RizareDemo(std::string outputFolder, double scale, std::shared_ptr<c
 
 RizareDemo::~RizareDemo() = default;
 
+namespace {
+
+constexpr char kReportName[] = "report.txt";
+constexpr char kDayTraceName[] = "day.trace";
+
+// The steps that shot() is given, each a picture "<number>-<step>.png"; "minute-<n>" as well.
+constexpr std::string_view kPictureSteps[] = {
+    "start-up",      "launch-notice",     "workout-tab",   "login",         "terms",
+    "level-chooser", "level-chosen",      "tutorial",      "training-plan", "training-plan-day",
+    "count-down",    "first-set",         "day-done",      "no-summary",    "summary",
+    "outcome",       "reminder-question", "outcome-later", "home",          "history"};
+constexpr std::string_view kMinuteStep = "minute-";
+
+bool allDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+bool RizareDemo::isFileOfARun(std::string_view name) {
+    if (name == kReportName || name == kDayTraceName) return true;
+    // Numbered from 01 on: two digits at least.
+    const size_t dash = name.find('-');
+    if (dash == std::string_view::npos || dash < 2 || !allDigits(name.substr(0, dash)) ||
+        !name.ends_with(".png"))
+        return false;
+    const std::string_view step = name.substr(dash + 1, name.size() - dash - 1 - 4);
+    if (step.starts_with(kMinuteStep)) return allDigits(step.substr(kMinuteStep.size()));
+    return std::find(std::begin(kPictureSteps), std::end(kPictureSteps), step) != std::end(kPictureSteps);
+}
+
 std::string RizareDemo::reportPath() const {
-    return _output + "/report.txt";
+    return _output + "/" + kReportName;
 }
 
 namespace {
@@ -569,7 +601,7 @@ bool RizareDemo::startTraining() {
         } else {
             auto dayTrace = std::make_shared<device::Trace>(
                 makeDayTrace(sets, kCountdownSeconds, PlanDay{next.level, day.day()}));
-            writeOutput("day.trace", dayTrace->toText());
+            writeOutput(kDayTraceName, dayTrace->toText());
             trace = dayTrace;
         }
     }
@@ -791,5 +823,5 @@ void RizareDemo::writeReport(const std::vector<RizareWorkoutEntity>& workouts) {
     std::string text;
     for (const std::string& line : _report)
         text += line + '\n';
-    writeOutput("report.txt", text);
+    writeOutput(kReportName, text);
 }

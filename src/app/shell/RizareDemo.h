@@ -42,6 +42,11 @@ public:
     // trace without an expected count, any workout was stored).
     bool run();
 
+    // A file that a run writes into its output folder, by its name: a picture of a step
+    // ("07-summary.png"), report.txt or day.trace. A run clears those of an earlier run from
+    // its folder first, and only those.
+    static bool isFileOfARun(std::string_view name);
+
     const std::string& outputFolder() const { return _output; }
     std::string reportPath() const;
     // Every file of the run (the pictures, the report, the day's trace) was written; those

@@ -1,10 +1,14 @@
 // The demonstration's output folder as someone else may have prepared it: its pictures, its
 // report and its day's trace are made new there, never written through a link or onto
-// anything but a regular file, and its own data folder there is never a link.
+// anything but a regular file, and its own data folder there is never a link. Run again into
+// the same folder, it starts anew: what an earlier run wrote there goes, and only that.
 #include "RizareProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -128,6 +132,94 @@ TEST(OutputFolderProcess, ADataFolderThatIsALinkInTheOutputFolderIsRefused) {
     EXPECT_TRUE(fs::is_empty(elsewhere));
     EXPECT_EQ(fs::symlink_status(out + "/data").type(), fs::file_type::symlink);
     EXPECT_FALSE(fs::exists(out + "/report.txt"));
+}
+
+// The pictures in `folder`, by name.
+std::set<std::string> picturesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".png") names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The pictures a run's report names ("  picture 07-summary.png").
+std::set<std::string> picturesOfTheReport(const std::string& text) {
+    std::set<std::string> names;
+    const std::regex picture(R"(  picture (\S+\.png))");
+    for (std::sregex_iterator m(text.begin(), text.end(), picture), end; m != end; ++m)
+        names.insert((*m)[1]);
+    return names;
+}
+
+// The README's command run again into the folder of an earlier run (one that trained a longer
+// day, whose pictures went further): it trains the first day of a first launch again, and the
+// folder holds the pictures of this run alone, beside the user's own files, which stay.
+TEST(OutputFolderProcess, ARunIntoTheFolderOfAnEarlierOneStartsAnewAndLeavesTheOtherFilesThere) {
+    Scratch scratch;
+    const std::string out = scratch / "out";
+    const std::vector<std::string> args = {"--headless", "--scale=1", "--output", out};
+    const Outcome first = run(scratch, "first", args);
+    ASSERT_TRUE(first.exited && first.status == 0) << first.out << first.err;
+    ASSERT_NE(report(out).find("level 1, day 1:"), std::string::npos) << report(out);
+    // What a longer run left besides, and the user's own files.
+    const std::vector<std::string> earlier = {"25-minute-12.png", "31-history.png"};
+    const std::vector<std::string> own = {"notes.txt", "01-holiday.png", "report.txt.old", "data-notes"};
+    for (const std::string& name : earlier)
+        ASSERT_TRUE(core::FileSystem::writeAtomically(out + "/" + name, "an earlier run's"));
+    for (const std::string& name : own)
+        ASSERT_TRUE(core::FileSystem::writeAtomically(out + "/" + name, "the user's"));
+
+    const Outcome again = run(scratch, "again", args);
+    EXPECT_TRUE(again.exited && again.status == 0) << again.out << again.err;
+    const std::string text = report(out);
+    EXPECT_NE(text.find("level 1, day 1:"), std::string::npos) << text;
+    EXPECT_NE(text.find("steps not run: none"), std::string::npos) << text;
+    EXPECT_NE(again.out.find("rizare: the files of an earlier demonstration in " + out + " are removed"),
+              std::string::npos)
+        << again.out;
+    std::set<std::string> expected = picturesOfTheReport(text);
+    ASSERT_FALSE(expected.empty()) << text;
+    expected.insert("01-holiday.png");
+    EXPECT_EQ(picturesIn(out), expected);
+    for (const std::string& name : own)
+        EXPECT_EQ(core::FileSystem::readFile(out + "/" + name), "the user's") << name;
+    EXPECT_TRUE(fs::is_regular_file(out + "/day.trace"));
+}
+
+// A folder named data there that no demonstration made is left as it is, and the run ends
+// before it writes anything; a demonstration that still runs in a folder keeps its files while
+// another one is refused there.
+TEST(OutputFolderProcess, NeitherAForeignDataFolderNorARunningDemonstrationsFilesAreRemoved) {
+    Scratch scratch;
+    const std::string foreign = scratch / "foreign";
+    fs::create_directories(foreign + "/data");
+    ASSERT_TRUE(core::FileSystem::writeAtomically(foreign + "/data/measurements.csv", "1,2,3\n"));
+    ASSERT_TRUE(core::FileSystem::writeAtomically(foreign + "/02-login.png", "an earlier run's"));
+    const Outcome refused = run(scratch, "foreign", {"--headless", "--scale=1", "--output", foreign});
+    EXPECT_TRUE(refused.exited && refused.status == 1) << refused.out << refused.err;
+    EXPECT_NE(refused.err.find("rizare: the output folder " + foreign + " cannot be used: " + foreign +
+                               "/data: it holds files of its own"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(core::FileSystem::readFile(foreign + "/data/measurements.csv"), "1,2,3\n");
+    // Nothing was made in it either.
+    EXPECT_EQ(std::distance(fs::directory_iterator(foreign + "/data"), fs::directory_iterator()), 1);
+    EXPECT_EQ(core::FileSystem::readFile(foreign + "/02-login.png"), "an earlier run's");
+
+    const std::string shared = scratch / "shared";
+    const std::vector<std::string> args = {"--headless", "--scale=1", "--output", shared};
+    Rizare held(scratch, "held", args, {.stopAfter = {"-workout-tab.png"}});
+    ASSERT_TRUE(held.comesToAStop()) << held.wait(5).err;
+    const std::set<std::string> heldPictures = picturesIn(shared);
+    ASSERT_FALSE(heldPictures.empty());
+    const Outcome second = run(scratch, "second", args);
+    EXPECT_TRUE(second.exited && second.status == 1) << second.out << second.err;
+    EXPECT_NE(second.err.find("is in use by rizare in process"), std::string::npos) << second.err;
+    EXPECT_EQ(picturesIn(shared), heldPictures);
+    held.resume();
+    const Outcome heldOutcome = held.wait();
+    EXPECT_TRUE(heldOutcome.exited && heldOutcome.status == 0) << heldOutcome.out << heldOutcome.err;
+    EXPECT_EQ(picturesIn(shared), picturesOfTheReport(report(shared)));
 }
 
 } // namespace
