@@ -667,6 +667,15 @@ int main(int argc, char** argv) {
             displayLost);
         std::string why;
         if (host::WindowHost::displayAvailable(&why)) {
+            // The window writes no pictures: a folder for them says that the demonstration was
+            // meant, which plays only where no display can be used.
+            if (!options.output.empty()) {
+                core::Console::error(core::format(
+                    "rizare: %s, and a display is there: the window would open (--headless plays the "
+                    "demonstration)\nrizare --help lists the options.",
+                    host::CommandLine::kOutputOnlyForTheDemonstration));
+                return kWrongInput;
+            }
             host::WindowHost windowHost(options.host);
             if (windowHost.open()) return runWindow(options, windowHost, std::move(urlLock));
             // A display that refused a request while the window opened is one that cannot be

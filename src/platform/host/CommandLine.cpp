@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace host {
 
@@ -15,26 +17,39 @@ namespace {
 constexpr char kDescription[] =
     "Rizare, a coach for sit-ups. With a display it opens the application's window; without one\n"
     "(or with --headless) it plays a demonstration on a manual clock and writes a picture of\n"
-    "each step and report.txt into a fresh folder it prints. Given a URL, it hands the URL to the\n"
-    "window that runs on the data folder, or opens the window with it when none runs.";
+    "each step, report.txt and day.trace into the --output folder, else a fresh folder it\n"
+    "prints. Given a URL, it hands the URL to the window that runs on the data folder, or opens\n"
+    "the window with it when none runs.";
 
 constexpr char kFooter[] =
     "Data: the window keeps its data under --data-dir, else $RIZARE_DATA_DIR, else\n"
     "$XDG_DATA_HOME/rizare (~/.local/share/rizare). Without --data-dir the demonstration never\n"
-    "touches that folder: it starts as a first launch in <output>/data.\n"
+    "touches that folder: it starts as a first launch in <output>/data, every time (it first\n"
+    "removes what an earlier demonstration wrote into its --output folder).\n"
     "\n"
     "Environment:\n"
-    "  RIZARE_DATA_DIR  the data folder (see above)\n"
-    "  RIZARE_CONFIG    the configuration file (else $XDG_CONFIG_HOME/rizare/config.json)\n"
-    "  RIZARE_AUDIO     device: voice feedback on the audio device; recording: clips are only\n"
-    "                   logged. The window plays on the device, the demonstration records.\n"
+    "  RIZARE_DATA_DIR         the data folder (see above)\n"
+    "  RIZARE_CONFIG           the configuration file (else $XDG_CONFIG_HOME/rizare/config.json)\n"
+    "  RIZARE_AUDIO            device: voice feedback on the audio device; recording: clips are\n"
+    "                          only logged. The window plays on the device, the demonstration\n"
+    "                          records.\n"
+    "  RIZARE_REQUEST_TIMEOUT  seconds above 0 that shorten every request's time limits\n"
+    "  RIZARE_DISPLAY_TIMEOUT  seconds above 0 that a display may take to open (else 10)\n"
+    "  RIZARE_DEMO_STOP_AFTER  texts, one a line: the demonstration stops itself (SIGSTOP) right\n"
+    "                          after its first line that contains each, until SIGCONT\n"
+    "  RIZARE_RESOURCES_DIR    the package's resources (else resources/ beside the executable,\n"
+    "                          else the source tree's)\n"
+    "  RIZARE_PACKAGE_DIR      the package's built files (else package/ beside the executable,\n"
+    "                          else the build tree's)\n"
     "\n"
     "A desktop's URL handler starts it as \"rizare -- URL\" (resources/rizare.desktop).\n"
     "\n"
-    "Exit status: 0 done (a URL handed over), 1 the data folder, the display or a file of the\n"
-    "output folder cannot be used (or a URL reached no window), 2 a wrong option or trace, 3 the\n"
-    "demonstration did not run every step. SIGINT and SIGTERM save the workout in progress and\n"
-    "then end the run by that signal.\n"
+    "Exit status: 0 done (a URL handed over); 1 the data folder or a file of the output folder\n"
+    "cannot be used, the display went away under the window or another program destroyed it,\n"
+    "or a URL reached no window; 2 a wrong option or trace; 3 the demonstration did not run\n"
+    "every step. A display that cannot be opened is no status of its own: the demonstration\n"
+    "plays instead. SIGINT, SIGTERM and SIGHUP save the workout in progress and then end the\n"
+    "run by that signal.\n"
     "\n"
     "More: README.md and the pages in docs/ of the source tree (the README lists them).";
 
@@ -50,6 +65,26 @@ std::string describe(const CLI::App& app, const CLI::Error& error) {
         return name + ": needs a value" + (option ? " (" + option->get_option_text() + ")" : std::string());
     }
     return text;
+}
+
+// An option given more than once, said in the words given ("--scale: given twice (\"1\", then
+// \"2\"); give it once"): one of them would be dropped without a word. None when each option
+// was given once at most.
+std::optional<std::string> givenTwice(const CLI::App& app) {
+    for (const CLI::Option* option : app.get_options()) {
+        const size_t times = option->count();
+        if (times < 2 || option->get_positional()) continue;
+        std::string given;
+        const std::vector<std::string>& values = option->results();
+        for (size_t i = 0; i < values.size(); ++i)
+            given += (i == 0 ? "\"" : i + 1 == values.size() ? ", then \"" : ", \"") + values[i] + "\"";
+        // A flag has no value to show.
+        if (option->get_expected_max() == 0 || values.size() != times) given.clear();
+        return option->get_name() + ": given " +
+               (times == 2 ? std::string("twice") : std::to_string(times) + " times") +
+               (given.empty() ? "" : " (" + given + ")") + "; give it once";
+    }
+    return std::nullopt;
 }
 
 // "scheme:rest", the scheme a letter and then letters, digits, "+", "-" or "."; no spaces or
@@ -87,14 +122,18 @@ CommandLine parseArguments(int argc, const char* const* argv, const std::string&
     app.add_option("--device", o.host.device, "the device the application pretends to be (phone)")
         ->check(CLI::IsMember({"phone", "tall-phone", "tablet"}))
         ->option_text("phone|tall-phone|tablet");
-    app.add_option("--scale", scale, "pixels per point of the window (1) and the pictures (2)")
+    app.add_option("--scale", scale,
+                   "pixels per point of the window (1) and the pictures (2); a window that does not "
+                   "fit the display takes the largest scale that fits")
         ->check(CLI::IsMember({"1", "2"}))
         ->option_text("1|2");
     app.add_option("--window-size", windowSize,
-                   "the window's size in pixels (the screen at --scale, smaller where the display "
-                   "is smaller)")
+                   "the window's size in pixels, whatever the display's; the screen is drawn at the "
+                   "scale that fills it")
         ->option_text("WxH");
-    app.add_option("--language", o.language, "the language of the texts and the voice (the system's)")
+    app.add_option("--language", o.language,
+                   "the language of the texts and the voice (else the first of the user's languages "
+                   "that is one of these, else English)")
         ->check(CLI::IsMember({"en", "de", "es", "it", "fr"}))
         ->option_text("en|de|es|it|fr");
     app.add_option("--data-dir", o.dataDir, "where the application keeps its data (see below)")
@@ -103,14 +142,23 @@ CommandLine parseArguments(int argc, const char* const* argv, const std::string&
         ->option_text("FILE");
     app.add_flag("--headless", o.host.headless,
                  "never open a window: play the demonstration and write its pictures");
-    app.add_option("--output", o.output, "the demonstration's folder for pictures and report")
+    app.add_option("--output", o.output,
+                   "the demonstration's folder for pictures and report (a run that opens the window "
+                   "or hands a URL over refuses it)")
         ->option_text("DIR");
     app.add_option("URL", o.url,
                    "a URL for the application (as the desktop's URL handler passes it): handed to the "
-                   "window that runs on the data folder, else the window opens with it");
+                   "window that runs on the data folder, else the window opens with it")
+        // Its name says what it takes.
+        ->type_name("");
 
     try {
         app.parse(argc, argv);
+        if (std::optional<std::string> twice = givenTwice(app)) {
+            result.outcome = Outcome::Error;
+            result.text = *twice;
+            return result;
+        }
     } catch (const CLI::CallForHelp&) {
         result.outcome = Outcome::Help;
         result.text = app.help();
@@ -121,7 +169,7 @@ CommandLine parseArguments(int argc, const char* const* argv, const std::string&
         return result;
     } catch (const CLI::Error& error) {
         result.outcome = Outcome::Error;
-        result.text = describe(app, error);
+        result.text = givenTwice(app).value_or(describe(app, error));
         return result;
     }
     std::vector<std::string> extras = app.remaining();
@@ -147,6 +195,13 @@ CommandLine parseArguments(int argc, const char* const* argv, const std::string&
     if (app.count("URL") && !looksLikeURL(o.url)) {
         result.outcome = Outcome::Error;
         result.text = "\"" + o.url + "\" is not a URL (such as scheme://...)";
+        return result;
+    }
+    // A URL goes to a window, never to the demonstration: its folder would stay empty.
+    if (app.count("URL") && app.count("--output")) {
+        result.outcome = Outcome::Error;
+        result.text =
+            std::string(CommandLine::kOutputOnlyForTheDemonstration) + ", and a URL is handed to a window";
         return result;
     }
     if (app.count("--window-size")) {

@@ -30,6 +30,10 @@ struct CommandLine {
     std::string text;
     LaunchOptions options;
 
+    // What --output is refused with where no demonstration plays, followed by why none does.
+    static constexpr char kOutputOnlyForTheDemonstration[] =
+        "--output: the folder counts only for the demonstration";
+
     // version: the text --version prints.
     static CommandLine parse(int argc, const char* const* argv, const std::string& version);
 };

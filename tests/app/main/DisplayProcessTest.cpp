@@ -83,6 +83,28 @@ TEST(DisplayProcess, ADisplayNobodySeesIsToldAndTheDemonstrationPlaysInstead) {
     }
 }
 
+// A folder for the demonstration's pictures says that the demonstration was meant: where the
+// display opens and the window would come instead, which writes none, the run ends at once with
+// status 2 and says why, before it makes anything (without a display, as above, the
+// demonstration plays and takes the folder).
+TEST(DisplayProcess, AFolderForPicturesWhereTheWindowWouldOpenIsRefused) {
+    if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
+    VirtualDisplay server;
+    ASSERT_FALSE(server.name().empty()) << server.why();
+    Scratch scratch;
+    const Outcome o =
+        run(scratch, "window", {"--scale=1", "--data-dir", scratch / "data", "--output", scratch / "out"},
+            windowOn(server.name()));
+    EXPECT_TRUE(o.exited && o.status == 2) << o.exited << " " << o.status << "\n" << o.err;
+    EXPECT_NE(o.err.find("rizare: --output: the folder counts only for the demonstration, and a display is "
+                         "there: the window would open (--headless plays the demonstration)\nrizare --help "
+                         "lists the options."),
+              std::string::npos)
+        << o.err;
+    EXPECT_FALSE(fs::exists(scratch / "out"));
+    EXPECT_FALSE(fs::exists(scratch / "data"));
+}
+
 TEST(DisplayProcess, ADisplayThatNeverAnswersIsToldWithinItsBound) {
     // The bound the README names for a display's opening, and what may come on top of it
     // until the line is written on a loaded machine (the start of the process, a sanitizer's).

@@ -99,6 +99,35 @@ TEST(CommandLine, ErrorsNameTheOption) {
     }
 }
 
+// Each in the words of what was given: an option given more than once (one of its values
+// would be dropped without a word), or a folder for the demonstration's pictures where a URL
+// goes to a window. What is quoted from the arguments is shown escaped.
+TEST(CommandLine, WhatIsWrongIsSaidInTheWordsGiven) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{"--scale", "1", "--scale=2"}, "--scale: given twice (\"1\", then \"2\"); give it once"},
+        {{"--data-dir", "/a", "--data-dir", "/a"},
+         "--data-dir: given twice (\"/a\", then \"/a\"); give it once"},
+        {{"--language=de", "--language", "fr", "--language", "de"},
+         "--language: given 3 times (\"de\", \"fr\", then \"de\"); give it once"},
+        {{"--headless", "--scale=2", "--headless"}, "--headless: given twice; give it once"},
+        {{"--trace", "a\x1b[2J", "--trace", "b"},
+         "--trace: given twice (\"a\\x1b[2J\", then \"b\"); give it once"},
+        // The second has no value: that is what is wrong with it.
+        {{"--scale", "1", "--scale"}, "--scale: needs a value (1|2)"},
+        {{"--output", "/o", "x://a"},
+         "--output: the folder counts only for the demonstration, and a URL is handed to a window"},
+    };
+    for (const Case& c : cases) {
+        host::CommandLine line = parse(c.args);
+        EXPECT_EQ(line.outcome, Outcome::Error) << c.text;
+        EXPECT_EQ(line.text, c.text);
+    }
+}
+
 // As a desktop's URL handler passes it ("rizare -- %u"), or typed.
 TEST(CommandLine, AURLToHandToTheApplication) {
     struct Case {
@@ -137,7 +166,8 @@ TEST(CommandLine, HelpAndVersion) {
         EXPECT_EQ(help.outcome, Outcome::Help) << flag;
         for (const char* option :
              {"--device", "--scale", "--window-size", "--language", "--data-dir", "--trace", "--headless",
-              "--output", "--version", "URL", "RIZARE_AUDIO", "RIZARE_DATA_DIR", "RIZARE_CONFIG"})
+              "--output", "--version", "URL", "RIZARE_AUDIO", "RIZARE_DATA_DIR", "RIZARE_CONFIG",
+              "RIZARE_REQUEST_TIMEOUT", "RIZARE_DISPLAY_TIMEOUT", "RIZARE_DEMO_STOP_AFTER", "SIGHUP"})
             EXPECT_NE(help.text.find(option), std::string::npos) << option;
         // The demonstration leaves the user's data alone unless told otherwise.
         EXPECT_NE(help.text.find("never"), std::string::npos);
