@@ -44,12 +44,8 @@ std::optional<double> secondsSetting(std::string_view component, std::string_vie
     std::optional<double> seconds = parseSeconds(text);
     if (!seconds) {
         // Quoted as a message shows text from outside, a long value cut to its start and length.
-        std::string shown = "\"";
-        const size_t taken = appendShown(shown, text, kShownValueBytes);
-        shown += "\"";
-        if (taken < text.size()) shown += "... (" + std::to_string(text.size()) + " bytes)";
         logWarning(component, "ignoring %@=%@: it is no number of seconds above 0 (such as 2 or 0.5); %@",
-                   std::string(name), shown, std::string(otherwise));
+                   std::string(name), quotedShown(text, kShownValueBytes), std::string(otherwise));
     }
     return seconds;
 }

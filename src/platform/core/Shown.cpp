@@ -48,6 +48,14 @@ size_t appendShown(std::string& out, std::string_view text, size_t limit) {
     return i;
 }
 
+std::string quotedShown(std::string_view text, size_t limit) {
+    std::string out = "\"";
+    const size_t taken = appendShown(out, text, limit);
+    out += "\"";
+    if (taken < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
 std::string shown(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -19,4 +19,9 @@ std::string shown(std::string_view text);
 // `limit` bytes of `text`; answers how many bytes of `text` it took.
 size_t appendShown(std::string& out, std::string_view text, size_t limit);
 
+// A value from outside quoted as a message names it: "\"value\"" shown as above, and a value
+// longer than `limit` bytes cut to its start and followed by its length ("\"abc\"... (4096
+// bytes)"), so that a value of megabytes does not come back as a line of megabytes.
+std::string quotedShown(std::string_view text, size_t limit = 32);
+
 } // namespace core

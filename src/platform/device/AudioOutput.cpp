@@ -4,6 +4,7 @@
 
 #include "core/Format.h"
 #include "core/Log.h"
+#include "core/Shown.h"
 #include "core/ThreadPreparation.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -160,10 +162,19 @@ void chooseModeLocked(Engine& e) {
     e.modeChosen = true;
     AudioOutput::Mode wanted = e.defaultMode;
     const char* variable = std::getenv("RIZARE_AUDIO");
-    if (variable && std::strcmp(variable, "device") == 0) wanted = AudioOutput::Mode::Device;
-    if (variable && std::strcmp(variable, "recording") == 0) {
+    if (variable && std::strcmp(variable, "device") == 0) {
+        wanted = AudioOutput::Mode::Device;
+    } else if (variable && std::strcmp(variable, "recording") == 0) {
         wanted = AudioOutput::Mode::Recording;
         e.recordingAsked = true;
+    } else if (variable) {
+        // Said as the time-out variables say a value they cannot take: a person who set it
+        // learns why the voice is (or is not) heard.
+        core::logWarning("Audio", "ignoring RIZARE_AUDIO=%@: it takes device or recording; %@",
+                         core::quotedShown(variable),
+                         std::string(wanted == AudioOutput::Mode::Device
+                                         ? "voice feedback plays on the audio device"
+                                         : "voice feedback is recorded, not heard"));
     }
     if (wanted == AudioOutput::Mode::Device) startOpeningLocked(e);
 }

@@ -302,4 +302,22 @@ TEST(ApplicationProcess, RecordedAudioLogsEachClipPlayed) {
     EXPECT_EQ(silent.err.find("Audio: played"), std::string::npos) << silent.err;
 }
 
+// A value of RIZARE_AUDIO that is neither of its two is named, as the time-out variables name
+// theirs, with what it takes, and changes nothing: the demonstration records silently as
+// without it.
+TEST(ApplicationProcess, AnAudioModeItDoesNotKnowIsNamedAndChangesNothing) {
+    Scratch scratch;
+    const std::string sample =
+        std::string(std::getenv("RIZARE_SOURCE_DIR")) + "/resources/traces/situps-demo.trace";
+    const Outcome o =
+        run(scratch, "bogus", {"--headless", "--trace=" + sample, "--output", scratch / "bogus"},
+            Start{.environment = {{"RIZARE_AUDIO", "Device\x1b[2J"}}});
+    EXPECT_TRUE(o.exited && o.status == 0) << o.out << o.err;
+    EXPECT_NE(o.err.find("Audio: ignoring RIZARE_AUDIO=\"Device\\x1b[2J\": it takes device or recording; "
+                         "voice feedback is recorded, not heard"),
+              std::string::npos)
+        << o.err;
+    EXPECT_EQ(o.err.find("Audio: played"), std::string::npos) << o.err;
+}
+
 } // namespace
