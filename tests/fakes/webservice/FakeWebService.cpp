@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <strings.h>
+#include <sys/socket.h>
 
 #include <cctype>
 #include <chrono>
@@ -307,6 +308,14 @@ FakeWebService::FakeWebService(Options options)
     _impl->server.set_keep_alive_timeout(1);
     _impl->server.set_keep_alive_max_count(100000);
     _impl->server.set_tcp_nodelay(true);
+    // The library's own options share a port with every other listener that asks for it
+    // (SO_REUSEPORT): a second fake on the port of one that runs would then start without a
+    // word and take half of its connections, whose logins fail. A port in use is refused;
+    // one that a fake just left is taken again at once.
+    _impl->server.set_socket_options([](socket_t socket) {
+        const int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     _impl->server.new_task_queue = [] { return new httplib::ThreadPool(4); };
 }
 

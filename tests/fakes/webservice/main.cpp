@@ -252,8 +252,8 @@ int main(int argc, char** argv) {
         for (const auto& account : accounts)
             std::cout << "account " << account.email << "\n";
         if (ratingPrompt)
-            std::cout << "the rating prompt is on: it comes after the praise that closes a workout (the "
-                         "README says which)\n";
+            std::cout << "the rating prompt is on: it comes after the praise that closes a workout "
+                         "(docs/web-service.md says which)\n";
         if (crossPromo)
             std::cout << "the cross-promotion is on: it comes after the 2nd, 7th, 12th... workout\n";
         if (notice) std::cout << "a notice: " << service.fileURL(kNoticePath) << "\n";
