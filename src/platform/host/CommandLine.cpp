@@ -132,8 +132,8 @@ CommandLine parseArguments(int argc, const char* const* argv, const std::string&
                    "scale that fills it")
         ->option_text("WxH");
     app.add_option("--language", o.language,
-                   "the language of the texts and the voice (else the first of the user's languages "
-                   "that is one of these, else English)")
+                   "the language of the texts and the voice (else the user's languages, from LANGUAGE "
+                   "with a locale in LC_ALL or LANG; else English)")
         ->check(CLI::IsMember({"en", "de", "es", "it", "fr"}))
         ->option_text("en|de|es|it|fr");
     app.add_option("--data-dir", o.dataDir, "where the application keeps its data (see below)")
