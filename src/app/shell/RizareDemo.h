@@ -43,7 +43,7 @@ public:
     bool run();
 
     // A file that a run writes into its output folder, by its name: a picture of a step
-    // ("07-summary.png"), report.txt or day.trace. A run clears those of an earlier run from
+    // (07-summary.png), report.txt or day.trace. A run clears those of an earlier run from
     // its folder first, and only those.
     static bool isFileOfARun(std::string_view name);
 
