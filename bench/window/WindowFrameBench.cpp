@@ -1,6 +1,7 @@
-// The window's frames: what the window host does for each frame it shows, that is every shown
-// window laid out and drawn into the screen's pixels kept from one frame to the next
-// (ui::ScreenCanvas), on a phone and a tablet drawn at scale 2:
+// The window's frames: what the window host does for each frame it shows, that is what the frame
+// shows taken down for the clicks made while it is on the screen (ui::FrameOnScreen: where each
+// view is drawn), then every shown window laid out and drawn into the screen's pixels kept from
+// one frame to the next (ui::ScreenCanvas), on a phone and a tablet drawn at scale 2:
 // - Unchanged: the render benchmark's screen of 200 views (100 images, some with corners and
 //   borders, and 100 labels, bench/ui/RenderBench.cpp) in a window over the whole screen,
 //   unchanged since the last frame: compositing only;
@@ -34,6 +35,7 @@
 #include "host/WindowHost.h"
 #include "ui/AlertView.h"
 #include "ui/AutomationDriver.h"
+#include "ui/FrameOnScreen.h"
 #include "ui/Label.h"
 #include "ui/Renderer.h"
 #include "ui/Screen.h"
@@ -75,6 +77,12 @@ private:
     device::DeviceProfile _saved;
 };
 
+// One frame of the window, as the host draws it.
+void drawFrame(ui::ScreenCanvas& canvas) {
+    benchmark::DoNotOptimize(ui::FrameOnScreen::capture());
+    canvas.render(kScale);
+}
+
 // Times each frame; the slowest one goes into the counters.
 class FrameTimer {
 public:
@@ -111,7 +119,7 @@ void BM_Unchanged(benchmark::State& state, const std::string& deviceName) {
     canvas.render(kScale);
     FrameTimer timer;
     for (auto _ : state)
-        timer.frame([&] { canvas.render(kScale); });
+        timer.frame([&] { drawFrame(canvas); });
     timer.report(state);
     state.counters["views"] = static_cast<double>(screen.labels.size() * 2);
 }
@@ -126,7 +134,7 @@ void BM_OneLabel(benchmark::State& state, const std::string& deviceName) {
     for (auto _ : state) {
         ++n;
         screen.labels[static_cast<size_t>(n) % screen.labels.size()]->setText(std::to_string(n));
-        timer.frame([&] { canvas.render(kScale); });
+        timer.frame([&] { drawFrame(canvas); });
     }
     timer.report(state);
 }
@@ -242,7 +250,7 @@ void BM_WorkoutSet(benchmark::State& state, const std::string& deviceName) {
         state.PauseTiming();
         core::RunLoop::main().runFor(kFrame);
         state.ResumeTiming();
-        timer.frame([&] { canvas.render(kScale); });
+        timer.frame([&] { drawFrame(canvas); });
     }
     timer.report(state);
 }
