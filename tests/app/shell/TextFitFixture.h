@@ -1,8 +1,8 @@
 #pragma once
 // The application's screens laid out on every device in every language, for the checks that
 // each text fits: its whole text in its box, no smaller than small print, every letter of it
-// inside what draws it, on the screen and 2 points off its sides. PNGs in build/ui/home/fit
-// for a person to look at.
+// inside what draws it, on the screen and 2 points off its sides, clear of the other texts and
+// icons on show. PNGs in build/ui/home/fit for a person to look at.
 #include "HomeFixture.h"
 
 #include "frameworks/widgets/Styling/UI.h"
@@ -101,6 +101,7 @@ protected:
     // picture on show on the screen. What a scroll view has scrolled out of sight is not on
     // show; what it shows in part keeps off the sides.
     void expectFits(const ui::View& view, const std::string& where, bool smallPrint = true) {
+        shown.clear();
         expectFitsIn(view, where, smallPrint, screenBounds(), screenBounds(), false);
     }
 
@@ -130,6 +131,7 @@ protected:
         // A panel moved out of the screen (the tablet's statistics while a message shows) is
         // not on show.
         if (!frame.isEmpty() && !frame.intersects(screen)) return;
+        coverWith(view, frame);
         if (auto label = dynamic_cast<const ui::Label*>(&view); label && !label->text().empty()) {
             EXPECT_FALSE(label->isTruncated())
                 << where << ": " << label->text() << " at " << label->actualFontSize() << " in "
@@ -141,11 +143,20 @@ protected:
             EXPECT_TRUE(inside(text)) << where << ": " << label->text() << " from " << text.x() << ", "
                                       << text.y() << " to " << text.maxX() << ", " << text.maxY();
             expectInkInside(*label, where);
+            expectApart({drawnInk(*label), label->text(), false}, where);
         }
         if (auto image = dynamic_cast<const ui::ImageView*>(&view); image && image->image()) {
             const ui::Rect area =
                 scrolled ? ui::Rect{screen.x(), frame.y(), screen.width(), frame.height()} : screen;
             EXPECT_TRUE(contains(area, frame)) << where << ": an icon at " << frame.x() << ", " << frame.y();
+            // Where a centred picture is smaller than its view, only the picture is drawn.
+            ui::Rect drawn = frame;
+            if (image->contentMode() == ui::ContentMode::Center) {
+                const ui::Size size = image->image()->size();
+                drawn = {frame.midX() - size.width / 2, frame.midY() - size.height / 2, size.width,
+                         size.height};
+            }
+            expectApart({drawn, "an icon", true}, where);
         }
         if (dynamic_cast<const ui::ScrollView*>(&view)) {
             visible = visible.intersection(frame);
@@ -153,6 +164,60 @@ protected:
         }
         for (const auto& sub : view.subviews())
             if (sub) expectFitsIn(*sub, where, smallPrint, visible, panel, scrolled);
+    }
+
+    // What the screen shows, in window points, in the order it is drawn: a text or an icon.
+    struct Shown {
+        ui::Rect rect;
+        std::string what;
+        bool icon;
+    };
+    std::vector<Shown> shown;
+
+    // A view with a ground of its own, drawn over what was shown before it, hides what lies
+    // under it (the boards under the leaderboard's login panel, a table scrolled under the
+    // bar).
+    void coverWith(const ui::View& view, const ui::Rect& frame) {
+        auto image = dynamic_cast<const ui::ImageView*>(&view);
+        const bool bar =
+            dynamic_cast<const ui::TabBar*>(&view) || dynamic_cast<const ui::NavigationBar*>(&view);
+        if (!bar && !(image && image->image()) && view.backgroundColor().alpha() < 0.99) return;
+        std::erase_if(shown, [&](const Shown& s) {
+            const ui::Rect under = frame.intersection(s.rect);
+            return under.width() > 0 && under.height() > 0;
+        });
+    }
+
+    // The ink of the label's letters in window points; where no ink is known, its text's box.
+    static ui::Rect drawnInk(const ui::Label& label) {
+        const ui::Rect text = laidOutText(label);
+        if (label.attributedText()) return label.convertRectToView(text, nullptr);
+        const ui::Rect ink = ui::textInkBounds(label.text(), label.font().withSize(label.actualFontSize()),
+                                               label.numberOfLines() == 1 ? ui::kUnbounded : text.width(),
+                                               ui::LineBreakMode::WordWrap, label.numberOfLines());
+        if (ink.isEmpty()) return label.convertRectToView(text, nullptr);
+        return label.convertRectToView(ink.offsetBy(text.x(), text.y()), nullptr);
+    }
+
+    // A text keeps clear of every other text and icon on show, but for a picture that it
+    // stands on (a button's ground, a panel's, the summary's rays).
+    void expectApart(const Shown& item, const std::string& where) {
+        for (const Shown& other : shown) {
+            if (item.icon && other.icon) continue;
+            const Shown& text = item.icon ? other : item;
+            const Shown& icon = item.icon ? item : other;
+            if (icon.icon && contains(icon.rect, text.rect)) continue;
+            // Two texts two points apart at least: closer, their letters look as if they touch.
+            const double apart = item.icon || other.icon ? 0 : 1;
+            const ui::Rect overlap =
+                item.rect.insetBy(-apart, -apart).intersection(other.rect.insetBy(-apart, -apart));
+            EXPECT_FALSE(overlap.width() > 0 && overlap.height() > 0)
+                << where << ": " << item.what << " at " << item.rect.x() << ", " << item.rect.y() << " to "
+                << item.rect.maxX() << ", " << item.rect.maxY() << " runs into " << other.what << " at "
+                << other.rect.x() << ", " << other.rect.y() << " to " << other.rect.maxX() << ", "
+                << other.rect.maxY();
+        }
+        shown.push_back(item);
     }
 
     // The ink of the label's letters inside its bounds: nothing draws a label's text outside
