@@ -5,6 +5,7 @@
 
 #include "app/framework/FrameworkManager.h"
 #include "app/settings/RizareSettings.h"
+#include "app/shell/MainViewController.h"
 #include "app/shell/MessageViewController.h"
 #include "app/shell/ReminderSettingsViewController.h"
 #include "app/shell/SettingsViewController.h"
@@ -12,6 +13,7 @@
 #include "app/training/RizareWorkout.h"
 #include "app/workout/SessionSummaryViewController.h"
 #include "common/ZVLocalization.h"
+#include "frameworks/widgets/Views/Buttons/OrangeButton.h"
 #include "store/Context.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
@@ -138,6 +140,13 @@ TEST_P(TextFitSettingsTest, theOutcomesOfAWorkout) {
         expectFits(*home->messageController()->view(), "message " + message.title + " | " + message.text);
         if (&message == &messages.front()) picture("outcome-message");
         runFor(3);
+    }
+    // Under the messages, the buttons' captions stand nearly as large as they are set: a long
+    // one takes a second line rather than shrinking far below its neighbour's.
+    for (const auto& button : {home->startTrainingButton(), home->startWorkoutButton()}) {
+        ASSERT_TRUE(button);
+        const auto& caption = *button->captionLabel();
+        EXPECT_GE(caption.actualFontSize(), caption.font().pointSize() * 0.75) << caption.text();
     }
 
     // The reminder question after the first day of a level, and what follows "No".

@@ -63,6 +63,8 @@ std::string OrangeButton::caption() const {
 
 void OrangeButton::setCaption(const std::string& caption) {
     _captionLabel->setText(caption);
+    // One line or two, as the new caption needs.
+    setNeedsLayout();
 }
 
 std::shared_ptr<ui::Image> OrangeButton::icon() const {
@@ -80,7 +82,24 @@ void OrangeButton::layoutSubviews() {
     ui::Button::layoutSubviews();
     if (!_setUp) return;
     ui::Rect b = bounds();
-    _captionLabel->setFrame({4, std::round(b.height() / 2), b.width() - 8, b.height() / 2});
+    const ui::Rect lowerHalf{4, std::round(b.height() / 2), b.width() - 8, b.height() / 2};
+    _captionLabel->setNumberOfLines(1);
+    _captionLabel->setFrame(lowerHalf);
     ui::Size s = _iconView->image() ? _iconView->image()->size() : ui::Size();
     _iconView->setFrame({(b.width() - s.width) / 2, 4, s.width, b.height() / 2 + 4});
+    // A caption too long for one line at a good size ("COMMENCER L'ENTRAÎNEMENT" on a phone)
+    // takes two under the icon, moved up to the top, when they let it stand larger.
+    const double oneLine = _captionLabel->actualFontSize();
+    if (oneLine >= _captionLabel->font().pointSize() * 0.8 ||
+        _captionLabel->text().find(' ') == std::string::npos)
+        return;
+    const double top = 4 + std::ceil(s.height) + 2;
+    _captionLabel->setNumberOfLines(2);
+    _captionLabel->setFrame({4, top, b.width() - 8, b.height() - top - 4});
+    if (_captionLabel->actualFontSize() <= oneLine) {
+        _captionLabel->setNumberOfLines(1);
+        _captionLabel->setFrame(lowerHalf);
+        return;
+    }
+    _iconView->setFrame({(b.width() - s.width) / 2, 4, s.width, s.height});
 }
