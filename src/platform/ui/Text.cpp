@@ -4,6 +4,7 @@
 #include "ui/internal/TextLayout.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -128,10 +129,39 @@ guint16 channel(double v) {
 }
 } // namespace
 
+namespace {
+bool isWordStart(const std::string& text, size_t at) {
+    return at == 0 || text[at - 1] == ' ' || text[at - 1] == '\n' || text[at - 1] == '(';
+}
+
+// No line ends after a single letter and its hyphen ("E-" of "E-Mail-Adresse"): a word divided
+// there reads badly. Such words move to the next line whole, or divided at a later hyphen.
+void keepLetterWithHyphen(PangoLayout* layout, const std::string& text) {
+    PangoAttrList* attrs = nullptr;
+    for (size_t at = text.find('-', 1); at != std::string::npos; at = text.find('-', at + 1)) {
+        size_t letter = at - 1;
+        while (letter > 0 && (static_cast<unsigned char>(text[letter]) & 0xC0) == 0x80)
+            --letter;
+        const unsigned char first = static_cast<unsigned char>(text[letter]);
+        const bool isLetter = std::isalpha(first) || first >= 0xC0;
+        if (!isLetter || !isWordStart(text, letter) || at + 1 >= text.size() || text[at + 1] == ' ') continue;
+        if (!attrs) attrs = pango_attr_list_new();
+        PangoAttribute* a = pango_attr_allow_breaks_new(FALSE);
+        a->start_index = static_cast<guint>(letter);
+        a->end_index = static_cast<guint>(at + 2);
+        pango_attr_list_insert(attrs, a);
+    }
+    if (!attrs) return;
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+}
+} // namespace
+
 LayoutPtr makeLayout(const std::string& text, const Font& font, const Params& p) {
     LayoutPtr layout(pango_layout_new(context()));
     pango_layout_set_font_description(layout.get(), description(font));
     pango_layout_set_text(layout.get(), text.c_str(), static_cast<int>(text.size()));
+    keepLetterWithHyphen(layout.get(), text);
     configure(layout.get(), p);
     return layout;
 }

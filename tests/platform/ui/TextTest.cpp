@@ -5,6 +5,8 @@
 #include "ui/Renderer.h"
 #include "ui/ViewDump.h"
 
+#include <algorithm>
+
 using namespace ui;
 
 namespace {
@@ -55,6 +57,20 @@ TEST_F(TextTest, MeasuringWrapsAndShrinks) {
     EXPECT_FALSE(a.addFontToSubstring("missing", Font::boldSystemFont(15)));
     EXPECT_GT(TextMetrics::measure(a, Font::systemFont(15)).width,
               TextMetrics::measure("Bold and regular", Font::systemFont(15)).width);
+}
+
+TEST_F(TextTest, NoLineEndsAfterASingleLetterAndItsHyphen) {
+    // A width that the line up to "E-" just fills: the word goes to the next line whole.
+    const Font f = Font::systemFont(13);
+    const std::string before = "Es gibt bereits ein Konto mit dieser";
+    const double width = TextMetrics::measure(before + " E-", f).width + 1;
+    const Size wrapped = TextMetrics::measure(before + " E-Mail-Adresse.", f, width);
+    EXPECT_LE(wrapped.width, TextMetrics::measure(before, f).width + 0.5);
+    EXPECT_EQ(TextMetrics::lineCount(before + " E-Mail-Adresse.", f, width), 2);
+    // A hyphen inside a word still ends a line where the word is too long for it.
+    const double longest =
+        std::max(TextMetrics::measure("Rizare-", f).width, TextMetrics::measure("Bestenliste", f).width);
+    EXPECT_LE(TextMetrics::measure("Rizare-Bestenliste", f, longest + 1).width, longest + 0.5);
 }
 
 TEST_F(TextTest, LabelsShrinkToFitDownToTheMinimumScale) {
