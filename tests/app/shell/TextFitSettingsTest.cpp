@@ -34,14 +34,17 @@ protected:
     std::shared_ptr<ui::NavigationController> settingsStack() const {
         return std::dynamic_pointer_cast<ui::NavigationController>(presented());
     }
-    // The table from its top to its bottom, each part of it as it shows.
+    // The table from its top to its bottom, each part of it as it shows; a picture of its end.
     void expectTableFits(ui::TableView& table, const std::string& where) {
         for (double offset = 0;; offset += table.bounds().height() / 2) {
             const double bottom = std::max(0.0, table.contentSize().height - table.bounds().height());
             table.setContentOffset({0, std::min(offset, bottom)});
             runFor(0.3);
             expectFits(*delegate->window(), where);
-            if (offset >= bottom) break;
+            if (offset >= bottom) {
+                picture(where + "-end");
+                break;
+            }
         }
         table.setContentOffset({0, 0});
         runFor(0.3);
