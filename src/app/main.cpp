@@ -582,9 +582,8 @@ int withoutDisplay(const host::LaunchOptions& options, std::shared_ptr<const dev
     return runDemo(options, std::move(trace));
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// The run, from its options to its end; the status it ends with.
+int runRizare(int argc, char** argv) {
     // Ctrl-C, a stop from the system, a session that ends, the terminal that closes: until the
     // launch, the process ends at once; from then on the workout in progress and the stores
     // are kept as when the window closes, and the process then ends by that signal (without
@@ -690,4 +689,15 @@ int main(int argc, char** argv) {
     }
     if (!options.url.empty()) return noWindowForURL("--headless plays the demonstration");
     return runDemo(options, std::move(trace));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // However the run ended, the process ends without the exit's destructors of static objects:
+    // the requests that the end cut go on on their threads (a cut call's next try begins at
+    // once, formatting its date with a formatter of its own that the exit would destroy). What
+    // the run had to keep is kept already, its stores closed; the console writes its last lines
+    // as at the exit.
+    host::TerminationSignals::exitNow(runRizare(argc, argv));
 }

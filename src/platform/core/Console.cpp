@@ -58,17 +58,6 @@ ConsoleStream* streamFor(int descriptor, const std::string& program) {
     return new ConsoleStream(descriptor, program);
 }
 
-void writeOutAtExit() {
-    // Both outputs stall at once: one that nobody reads does not wait after the other.
-    const Console::Clock::time_point since = Console::Clock::now();
-    for (Started* started : {gOut.load(), gError.load()}) {
-        started->exiting.store(true);
-        if (!started->stream || started->stalled.load()) continue;
-        if (!started->stream->waitUntilWritten(Console::kExitStall, Console::Clock::time_point::max(), since))
-            started->stalled.store(true);
-    }
-}
-
 } // namespace
 
 void Console::out(std::string_view line) {
@@ -97,7 +86,19 @@ void Console::start(const std::string& program) {
     }
     gError.store(error);
     gOut.store(out);
-    std::atexit(writeOutAtExit);
+    std::atexit(Console::writeOutAtExit);
+}
+
+void Console::writeOutAtExit() {
+    // Both outputs stall at once: one that nobody reads does not wait after the other.
+    const Clock::time_point since = Clock::now();
+    for (Started* started : {gOut.load(), gError.load()}) {
+        if (!started) continue;
+        started->exiting.store(true);
+        if (!started->stream || started->stalled.load()) continue;
+        if (!started->stream->waitUntilWritten(kExitStall, Clock::time_point::max(), since))
+            started->stalled.store(true);
+    }
 }
 
 bool Console::flushUntil(Clock::time_point deadline) {

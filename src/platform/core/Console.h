@@ -40,6 +40,11 @@ public:
     // Waits, until `deadline` at most, for what the console holds to be written; true when it
     // was. Never waits on the C streams, which another thread may hold.
     static bool flushUntil(Clock::time_point deadline);
+
+    // The exit's wait, for an end of the process that does not go through the exit's handlers
+    // (std::_Exit): each output is waited for until it took nothing for kExitStall, and every
+    // line said after this is waited for the same way.
+    static void writeOutAtExit();
 };
 
 } // namespace core

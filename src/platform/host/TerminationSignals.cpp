@@ -5,6 +5,17 @@
 
 #include <SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TERMINATION_SIGNALS_LEAK_CHECK
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TERMINATION_SIGNALS_LEAK_CHECK
+#endif
+#endif
+#ifdef TERMINATION_SIGNALS_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -115,6 +126,15 @@ void endBySignalThatCameAtExit() {
     mode = Mode::Ending;
     lock.unlock();
     TerminationSignals::endBySignal(pending);
+}
+
+// The leak check that the exit makes in a build with the address sanitizer, and that std::_Exit
+// skips. The static objects are not destroyed: what they hold is reachable, and only what
+// nothing holds is told, as at the exit.
+void checkLeaksAtExit() {
+#ifdef TERMINATION_SIGNALS_LEAK_CHECK
+    __lsan_do_leak_check();
+#endif
 }
 
 // The main thread answers the signal given to the run loop, once: from the run loop, or
@@ -239,8 +259,12 @@ void TerminationSignals::endAtOnce() {
 }
 
 void TerminationSignals::exitNow(int status) {
+    // A signal that came first does not wait for the exit's wait of the console.
     endBySignalThatCameAtExit();
-    core::Console::flushUntil(Clock::now() + core::Console::kExitStall);
+    core::Console::writeOutAtExit();
+    // Nor is one that came meanwhile lost.
+    endBySignalThatCameAtExit();
+    checkLeaksAtExit();
     std::_Exit(status);
 }
 
@@ -258,3 +282,5 @@ void TerminationSignals::endBySignal(int signal) {
 }
 
 } // namespace host
+
+#undef TERMINATION_SIGNALS_LEAK_CHECK

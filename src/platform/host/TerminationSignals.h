@@ -70,10 +70,10 @@ public:
     // it holds or kLastLinesTime has passed.
     [[noreturn]] static void endBySignal(int signal);
     // Ends the process with `status` once the console has written what it holds (as the exit
-    // waits for it), but without the exit's destructors of static objects: for an end that
-    // comes from inside a library, while worker threads may still be at work with them (a
-    // request's next try formatting its date). A signal that came first ends it by that
-    // signal instead, as at any exit.
+    // waits for it), but without the exit's destructors of static objects: worker threads may
+    // still be at work with them (the request that the run's end cut makes its next try at once,
+    // formatting its date), however the run ended, from main() or from inside a library. A
+    // signal that came first ends it by that signal instead, as at any exit.
     [[noreturn]] static void exitNow(int status);
 };
 
