@@ -45,11 +45,13 @@ constexpr char kFooter[] =
     "A desktop's URL handler starts it as \"rizare -- URL\" (resources/rizare.desktop).\n"
     "\n"
     "Exit status: 0 done (a URL handed over); 1 the data folder or a file of the output folder\n"
-    "cannot be used, the display went away under the window or another program destroyed it,\n"
-    "or a URL reached no window; 2 a wrong option or trace; 3 the demonstration did not run\n"
-    "every step. A display that cannot be opened is no status of its own: the demonstration\n"
-    "plays instead. SIGINT, SIGTERM and SIGHUP save the workout in progress and then end the\n"
-    "run by that signal.\n"
+    "cannot be used, the store refused a workout or another change the run had to keep (a line\n"
+    "at the end names the store and the reason), the display went away under the window or\n"
+    "another program destroyed it, or a URL reached no window; 2 a wrong option or trace; 3 the\n"
+    "demonstration did not run through (a step failed or the count is off). A display that\n"
+    "cannot be opened is no status of its own: the demonstration plays instead. SIGINT, SIGTERM\n"
+    "and SIGHUP save the workout in progress and then end the run by that signal (the store's\n"
+    "line, if any, is said first).\n"
     "\n"
     "More: README.md and the pages in docs/ of the source tree (the README lists them).";
 
@@ -119,36 +121,40 @@ CommandLine parseArguments(int argc, const char* const* argv, const std::string&
 
     std::string scale;
     std::string windowSize;
+    // The help does not wrap a description: each breaks its own lines, so that the help keeps to
+    // the width of the description and footer around it.
     app.add_option("--device", o.host.device, "the device the application pretends to be (phone)")
         ->check(CLI::IsMember({"phone", "tall-phone", "tablet"}))
         ->option_text("phone|tall-phone|tablet");
     app.add_option("--scale", scale,
-                   "pixels per point of the window (1) and the pictures (2); a window that does not "
-                   "fit the display takes the largest scale that fits")
+                   "pixels per point of the window (1) and the pictures (2); a window\n"
+                   "that does not fit the display takes the largest scale that fits")
         ->check(CLI::IsMember({"1", "2"}))
         ->option_text("1|2");
     app.add_option("--window-size", windowSize,
-                   "the window's size in pixels, whatever the display's; the screen is drawn at the "
-                   "scale that fills it")
+                   "the window's size in pixels, whatever the display's; the screen\n"
+                   "is drawn at the scale that fills it")
         ->option_text("WxH");
     app.add_option("--language", o.language,
-                   "the language of the texts and the voice (else the user's languages, from LANGUAGE "
-                   "with a locale in LC_ALL or LANG; else English)")
+                   "the language of the texts and the voice (else the user's\n"
+                   "languages, from LANGUAGE with a locale in LC_ALL or LANG; else\n"
+                   "English)")
         ->check(CLI::IsMember({"en", "de", "es", "it", "fr"}))
         ->option_text("en|de|es|it|fr");
     app.add_option("--data-dir", o.dataDir, "where the application keeps its data (see below)")
         ->option_text("DIR");
-    app.add_option("--trace", o.trace, "a sensor trace that feeds the motion sensors (docs/trace-format.md)")
+    app.add_option("--trace", o.trace, "a sensor trace that feeds the motion sensors\n(docs/trace-format.md)")
         ->option_text("FILE");
     app.add_flag("--headless", o.host.headless,
-                 "never open a window: play the demonstration and write its pictures");
+                 "never open a window: play the demonstration and write its\npictures");
     app.add_option("--output", o.output,
-                   "the demonstration's folder for pictures and report (a run that opens the window "
-                   "or hands a URL over refuses it)")
+                   "the demonstration's folder for pictures and report (a run that\n"
+                   "opens the window or hands a URL over refuses it)")
         ->option_text("DIR");
     app.add_option("URL", o.url,
-                   "a URL for the application (as the desktop's URL handler passes it): handed to the "
-                   "window that runs on the data folder, else the window opens with it")
+                   "a URL for the application (as the desktop's URL handler passes\n"
+                   "it): handed to the window that runs on the data folder, else the\n"
+                   "window opens with it")
         // Its name says what it takes.
         ->type_name("");
 
