@@ -132,8 +132,8 @@ CommandLine parseArguments(int argc, const char* const* argv, const std::string&
         ->check(CLI::IsMember({"1", "2"}))
         ->option_text("1|2");
     app.add_option("--window-size", windowSize,
-                   "the window's size in pixels, whatever the display's; the screen\n"
-                   "is drawn at the scale that fills it")
+                   "the size in pixels that the window fills as far as the screen's\n"
+                   "proportions allow, whatever the display's")
         ->option_text("WxH");
     app.add_option("--language", o.language,
                    "the language of the texts and the voice (else the user's\n"
