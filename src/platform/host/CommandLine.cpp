@@ -29,14 +29,14 @@ constexpr char kFooter[] =
     "\n"
     "Environment:\n"
     "  RIZARE_DATA_DIR         the data folder (see above)\n"
-    "  RIZARE_CONFIG           the configuration file (else $XDG_CONFIG_HOME/rizare/config.json)\n"
+    "  RIZARE_CONFIG           the configuration file, else $XDG_CONFIG_HOME/rizare/config.json\n"
     "  RIZARE_AUDIO            device: voice feedback on the audio device; recording: clips are\n"
     "                          only logged. The window plays on the device, the demonstration\n"
     "                          records.\n"
     "  RIZARE_REQUEST_TIMEOUT  seconds above 0 that shorten every request's time limits\n"
     "  RIZARE_DISPLAY_TIMEOUT  seconds above 0 that a display may take to open (else 10)\n"
-    "  RIZARE_DEMO_STOP_AFTER  texts, one a line: the demonstration stops itself (SIGSTOP) right\n"
-    "                          after its first line that contains each, until SIGCONT\n"
+    "  RIZARE_DEMO_STOP_AFTER  texts, one a line: the demonstration stops itself (SIGSTOP)\n"
+    "                          right after its first line that contains each, until SIGCONT\n"
     "  RIZARE_RESOURCES_DIR    the package's resources (else resources/ beside the executable,\n"
     "                          else the source tree's)\n"
     "  RIZARE_PACKAGE_DIR      the package's built files (else package/ beside the executable,\n"
@@ -127,8 +127,9 @@ CommandLine parseArguments(int argc, const char* const* argv, const std::string&
         ->check(CLI::IsMember({"phone", "tall-phone", "tablet"}))
         ->option_text("phone|tall-phone|tablet");
     app.add_option("--scale", scale,
-                   "pixels per point of the window (1) and the pictures (2); a window\n"
-                   "that does not fit the display takes the largest scale that fits")
+                   "pixels per point of the window (1) and the pictures (2); a\n"
+                   "window that does not fit the display takes the largest scale\n"
+                   "that fits")
         ->check(CLI::IsMember({"1", "2"}))
         ->option_text("1|2");
     app.add_option("--window-size", windowSize,

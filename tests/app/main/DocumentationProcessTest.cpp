@@ -1,8 +1,9 @@
 // The README and the pages in docs/ as a reader follows them: every relative link names a file
 // of the source tree (and a heading of it, where the link names one), the README's tables name
 // every option and variable that `rizare --help` prints, which ends by pointing to them, and
-// the two say the same values for each option; the pages' tables name every environment
-// variable and configuration key that the program's sources read.
+// the two say the same values for each option, whose help keeps to the width of the help's
+// paragraphs; the pages' tables name every environment variable and configuration key that the
+// program's sources read.
 #include "RizareProcess.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,23 @@ TEST(DocumentationProcess, TheReadmesOptionsAreTheHelpsWithTheSameValues) {
     for (const auto& [name, value] : fromReadme)
         EXPECT_EQ(fromHelp.count(name), 1u)
             << name << " is in the README's table of options but not in the help";
+}
+
+// A terminal as wide as the help's own paragraphs shows its entries without breaking their words:
+// no line of an option, variable or status (one that starts with blanks) is wider than the widest
+// line of those paragraphs (the description, the data folder, the statuses).
+TEST(DocumentationProcess, TheHelpsEntriesKeepToTheWidthOfItsParagraphs) {
+    Scratch scratch;
+    const Outcome help = run(scratch, "help", {"--help"});
+    ASSERT_TRUE(help.exited && help.status == 0) << help.err;
+    const std::vector<std::string> lines = linesOf(help.out);
+    size_t width = 0;
+    for (const std::string& line : lines)
+        if (!line.empty() && line[0] != ' ') width = std::max(width, line.size());
+    ASSERT_GT(width, 60u) << help.out;
+    for (const std::string& line : lines)
+        EXPECT_LE(line.size(), width) << "wider than the help's paragraphs (" << width << " columns):\n"
+                                      << line;
 }
 
 // ---- what the sources read ------------------------------------------------------------------
