@@ -9,9 +9,12 @@ shift 2
 font=$(fc-match -f '%{file}' 'Liberation Sans:style=Regular')
 args=()
 for one in "$@"; do
-    name=$(basename "$one" .png)
-    size=$(identify -format '%wx%h' "$images/$name.png")
-    args+=(-label "$name  ${size}pt" "$images/$name@2x.png")
+    # By its place in the package: some images stand in a folder of their own there.
+    stem=${one#"$images"/}
+    stem=${stem%.png}
+    name=$(basename "$stem")
+    size=$(identify -format '%wx%h' "$images/$stem.png")
+    args+=(-label "$name  ${size}pt" "$images/$stem@2x.png")
 done
 mkdir -p "$(dirname "$out")"
 montage -font "$font" -pointsize 10 -fill '#fafafa' -background '#6e6e74' \

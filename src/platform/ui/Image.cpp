@@ -84,13 +84,17 @@ void Image::setPreferredScale(double scale) {
 }
 
 void Image::clearCache() {
+    std::lock_guard lock(gCacheMutex);
     cache().clear();
 }
 
 std::shared_ptr<Image> Image::named(const std::string& name) {
     if (name.empty()) return nullptr;
-    auto& c = cache();
-    if (auto it = c.find(name); it != c.end()) return it->second;
+    {
+        std::lock_guard lock(gCacheMutex);
+        auto& c = cache();
+        if (auto it = c.find(name); it != c.end()) return it->second;
+    }
 
     std::string base = name;
     std::string ext;
@@ -123,8 +127,10 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
         auto img = decodePicture(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), scale);
         if (!img) continue;
         img->_name = name;
-        c[name] = img;
-        return img;
+        // Decoded without the lock: a thread that decoded the same picture meanwhile has put its
+        // own in, which every caller then shares.
+        std::lock_guard lock(gCacheMutex);
+        return cache().try_emplace(name, img).first->second;
     }
     return nullptr;
 }
