@@ -149,10 +149,14 @@ TEST_F(PickerTest, DateWheelsFollowTheLocalesOwnDateOrder) {
             shown += (i ? " " : "") + *title;
             const size_t at = written.find(*title);
             ASSERT_NE(at, std::string::npos) << *title << " is not in " << written;
-            if (i) EXPECT_GT(at, before) << *title << " comes too early for " << written;
+            if (i) {
+                EXPECT_GT(at, before) << *title << " comes too early for " << written;
+            }
             before = at;
         }
-        if (*c.wheels) EXPECT_EQ(shown, c.wheels);
+        if (*c.wheels) {
+            EXPECT_EQ(shown, c.wheels);
+        }
 
         // The wheels still set the field they show.
         const Rect first = wheels.rectForComponent(0);

@@ -87,7 +87,9 @@ TEST_F(AccountEscapeTest, escapeIsTheBackOfEveryRegistrationStep) {
         EXPECT_TRUE(host::pressEscape());
         runFor(1);
         EXPECT_EQ(flow->currentViewControllerIndex(), index - 1);
-        if (index > 0) EXPECT_EQ(stack->topViewController(), steps[static_cast<size_t>(index - 1)]);
+        if (index > 0) {
+            EXPECT_EQ(stack->topViewController(), steps[static_cast<size_t>(index - 1)]);
+        }
     }
     EXPECT_EQ(stack->topViewController(), flow->startViewController());
     EXPECT_FALSE(host::pressEscape());
