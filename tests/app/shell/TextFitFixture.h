@@ -136,9 +136,10 @@ protected:
             EXPECT_FALSE(label->isTruncated())
                 << where << ": " << label->text() << " at " << label->actualFontSize() << " in "
                 << label->bounds().width() << " x " << label->bounds().height();
-            if (smallPrint)
+            if (smallPrint) {
                 EXPECT_GE(label->actualFontSize(), UI::smallPrintFontSize() - 0.01)
                     << where << ": " << label->text();
+            }
             const ui::Rect text = drawnText(*label);
             EXPECT_TRUE(inside(text)) << where << ": " << label->text() << " from " << text.x() << ", "
                                       << text.y() << " to " << text.maxX() << ", " << text.maxY();
