@@ -9,6 +9,7 @@
 #include "frameworks/me-area/me/BadgeShareView.h"
 
 #include "app/shell/SettingsViewController.h"
+#include "sdk/ComposeViewController.h"
 #include "ui/Button.h"
 
 #include <cmath>
@@ -86,6 +87,16 @@ TEST_F(AccountBadgeShareBarTest, aClickWhereAShareButtonWillStandPressesItOnlyOn
     ASSERT_EQ(badge->badgeShareViewBottomConstraint(), 0);
     clickAt(whereItStands(*buttons[0].button), false);
     EXPECT_EQ(pressed[0], 1);
+
+    // It opened the social network's sheet over the badge; Escape cancels it, as a person
+    // would, and the badge's screen stays.
+    runFor(1);
+    ASSERT_TRUE(std::dynamic_pointer_cast<sdk::ComposeViewController>(badge->presentedViewController()))
+        << driver->dump();
+    EXPECT_TRUE(host::pressEscape());
+    runFor(1);
+    EXPECT_EQ(badge->presentedViewController(), nullptr);
+    EXPECT_EQ(delegate->badgeDetailViewController(), badge);
 }
 
 } // namespace
