@@ -88,21 +88,12 @@ TEST_P(AccountBadgeOverThePickerTest, theBadgesScreenIsInFrontOfThePickersBoxAnd
     // The window minimised and restored: the picker's box stays, and the badge sync that the
     // return brings awards a badge. Its answer is held until the box has been looked at: how
     // soon it comes is the service's, not the test's.
-    awardABadgeAtTheNextSync(*records);
-    service->addFault(fakews::Fault::hold("/users/gamification/sync"));
-    testsupport::minimiseAndRestoreTheWindow();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return service->heldAnswerCount() == 1; }, "the badge sync"));
+    ASSERT_NO_FATAL_FAILURE(holdTheBadgeSyncThatAwardsABadge(*records));
     EXPECT_TRUE(hud().isVisible()) << "restoring the window took the picker's box down";
     EXPECT_EQ(hud().text(), "Loading Friends...");
     EXPECT_FALSE(delegate->badgeDetailViewController());
-    service->releaseHeldAnswers();
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] {
-            advance(0.1);
-            return delegate->badgeDetailViewController() != nullptr;
-        },
-        "the new badge's screen"));
-    auto badgeScreen = delegate->badgeDetailViewController();
+    auto badgeScreen = releaseTheBadgeSync();
+    ASSERT_TRUE(badgeScreen);
 
     // In front at once, while it fades in: the box waits behind it, the window takes its input.
     EXPECT_LT(badgeScreen->view()->presentationAlpha(), 1.0);

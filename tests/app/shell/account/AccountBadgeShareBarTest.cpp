@@ -37,19 +37,10 @@ TEST_F(AccountBadgeShareBarTest, aClickWhereAShareButtonWillStandPressesItOnlyOn
     // Half a day later the window's return syncs the badges; the answer is held 5 seconds.
     clock->advance(ZVMGamificationModule::kForegroundSyncInterval + 1);
     core::RunLoop::main().runPending();
-    awardABadgeAtTheNextSync(*records);
-    service->addFault(fakews::Fault::hold("/users/gamification/sync"));
-    testsupport::minimiseAndRestoreTheWindow();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return service->heldAnswerCount() == 1; }, "the badge sync"));
+    ASSERT_NO_FATAL_FAILURE(holdTheBadgeSyncThatAwardsABadge(*records));
     advance(5);
-    service->releaseHeldAnswers();
-    ASSERT_TRUE(testsupport::waitUntil(
-        [&] {
-            advance(0.1);
-            return delegate->badgeDetailViewController() != nullptr;
-        },
-        "the new badge's screen"));
-    auto badge = delegate->badgeDetailViewController();
+    auto badge = releaseTheBadgeSync();
+    ASSERT_TRUE(badge);
     const auto& bar = *badge->badgeShareView();
     const struct {
         const char* name;

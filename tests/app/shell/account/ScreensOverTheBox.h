@@ -59,6 +59,26 @@ protected:
         });
     }
 
+    // The window minimised and restored: the badge sync that the return brings awards a badge,
+    // and its answer is held until releaseTheBadgeSync(), so that the test decides when it comes.
+    void holdTheBadgeSyncThatAwardsABadge(fakews::RecordCalls& records) {
+        awardABadgeAtTheNextSync(records);
+        service->addFault(fakews::Fault::hold("/users/gamification/sync"));
+        testsupport::minimiseAndRestoreTheWindow();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return service->heldAnswerCount() == 1; }, "the badge sync"));
+    }
+    // The held answer let go: the new badge's screen once it has come, none if it did not.
+    std::shared_ptr<BadgeDetailViewController> releaseTheBadgeSync() {
+        service->releaseHeldAnswers();
+        testsupport::waitUntil(
+            [&] {
+                advance(0.1);
+                return delegate->badgeDetailViewController() != nullptr;
+            },
+            "the new badge's screen");
+        return delegate->badgeDetailViewController();
+    }
+
     static sdk::ProgressHUD& hud() { return sdk::ProgressHUD::shared(); }
 
     // The service knows Anna as the network's user and logs her in with any token the network
