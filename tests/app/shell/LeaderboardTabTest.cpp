@@ -14,14 +14,18 @@
 
 namespace {
 
+// The Leaderboard tab's first page.
+std::shared_ptr<LeaderboardOverviewViewController> landingOf(const ui::TabBarController& tabs) {
+    auto tab = std::dynamic_pointer_cast<ui::NavigationController>(tabs.viewControllers().at(2));
+    return tab ? std::dynamic_pointer_cast<LeaderboardOverviewViewController>(tab->viewControllers().front())
+               : nullptr;
+}
+
 TEST_F(AppDelegateTest, theLeaderboardTabsLoginPanelShowsTheLoginFlow) {
     launch();
     auto tabs = delegate->tabBarController();
     ASSERT_TRUE(tabs);
-    auto tab = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().at(2));
-    ASSERT_TRUE(tab);
-    auto landing =
-        std::dynamic_pointer_cast<LeaderboardOverviewViewController>(tab->viewControllers().front());
+    auto landing = landingOf(*tabs);
     ASSERT_TRUE(landing);
     tabs->setSelectedIndex(2);
     runFor(1);
@@ -41,10 +45,7 @@ TEST_F(AppDelegateTest, theLeaderboardTabsLogInTakesAClickOnlyWhereItIsDrawn) {
     launch();
     auto tabs = delegate->tabBarController();
     ASSERT_TRUE(tabs);
-    auto tab = std::dynamic_pointer_cast<ui::NavigationController>(tabs->viewControllers().at(2));
-    ASSERT_TRUE(tab);
-    auto landing =
-        std::dynamic_pointer_cast<LeaderboardOverviewViewController>(tab->viewControllers().front());
+    auto landing = landingOf(*tabs);
     ASSERT_TRUE(landing);
     auto bar = tabs->tabBar();
     const ui::Rect items = bar->convertRectToView(bar->bounds(), nullptr);
