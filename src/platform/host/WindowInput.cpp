@@ -29,19 +29,6 @@ std::shared_ptr<ui::Window> windowAt(ui::Point p) {
 }
 
 namespace {
-bool turnWheel(ui::Point at, ui::Point delta);
-void endPressBurst();
-} // namespace
-
-bool scrollWheel(ui::Point at, ui::Point delta) {
-    if (!turnWheel(at, delta)) return false;
-    // What lies under the pointer now is where the person turned it: a press there is one of
-    // its own, not the next of the presses before the wheel.
-    endPressBurst();
-    return true;
-}
-
-namespace {
 
 bool turnWheel(ui::Point at, ui::Point delta) {
     auto window = windowAt(at);
@@ -129,6 +116,14 @@ bool stoodThereAtStart(const PressBurst& burst, const std::shared_ptr<ui::View>&
 }
 
 } // namespace
+
+bool scrollWheel(ui::Point at, ui::Point delta) {
+    if (!turnWheel(at, delta)) return false;
+    // What lies under the pointer now is where the person turned it: a press there is one of
+    // its own, not the next of the presses before the wheel.
+    endPressBurst();
+    return true;
+}
 
 void Pointer::press(ui::Point at) {
     press(at, core::now());

@@ -127,9 +127,7 @@ PangoAttribute* ranged(PangoAttribute* a, size_t start, size_t length) {
 guint16 channel(double v) {
     return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535));
 }
-} // namespace
 
-namespace {
 bool isWordStart(const std::string& text, size_t at) {
     return at == 0 || text[at - 1] == ' ' || text[at - 1] == '\n' || text[at - 1] == '(';
 }
