@@ -20,18 +20,24 @@ pid_t lockHolder(int fd) {
     char text[32] = {};
     const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
     if (n <= 0) return 0;
-    std::string_view digits(text, static_cast<size_t>(n));
-    while (!digits.empty() && (digits.back() == '\n' || digits.back() == ' '))
-        digits.remove_suffix(1);
-    pid_t pid = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
-    return ec == std::errc() && end == digits.data() + digits.size() && pid > 0 ? pid : 0;
+    return DataFolderLock::holderWritten(std::string_view(text, static_cast<size_t>(n))).value_or(0);
 }
 
 } // namespace
 
-std::unique_ptr<DataFolderLock> DataFolderLock::acquire(const std::string& root, Refusal* refusal) {
-    const std::string path = FileSystem::join(root, kFileName);
+std::optional<pid_t> DataFolderLock::holderWritten(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.remove_suffix(1);
+    if (text.empty()) return 0;
+    pid_t pid = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), pid);
+    if (ec != std::errc() || end != text.data() + text.size() || pid <= 0) return std::nullopt;
+    return pid;
+}
+
+std::unique_ptr<DataFolderLock> DataFolderLock::acquire(const std::string& root, Refusal* refusal,
+                                                        std::string_view fileName) {
+    const std::string path = FileSystem::join(root, fileName);
     // Never through a link, and only onto a regular file: the process id below overwrites
     // what the file held. Not inherited by programs the application starts (O_CLOEXEC): the
     // lock belongs to this process.
@@ -57,17 +63,19 @@ std::unique_ptr<DataFolderLock> DataFolderLock::acquire(const std::string& root,
         return nullptr;
     }
     // The file is ours now; what an earlier holder wrote goes.
+    const pid_t earlier = lockHolder(fd);
     const std::string pid = std::to_string(::getpid()) + "\n";
     // Should this fail, the lock holds all the same; only the name of its holder is missing.
     const bool named = ::ftruncate(fd, 0) == 0 &&
                        ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
     (void)named;
-    return std::unique_ptr<DataFolderLock>(new DataFolderLock(path, fd));
+    return std::unique_ptr<DataFolderLock>(new DataFolderLock(path, fd, earlier));
 }
 
-DataFolderLock::DataFolderLock(std::string path, int fd)
+DataFolderLock::DataFolderLock(std::string path, int fd, pid_t earlierHolder)
     : _path(std::move(path))
-    , _fd(fd) {}
+    , _fd(fd)
+    , _earlierHolder(earlierHolder) {}
 
 DataFolderLock::~DataFolderLock() {
     // The file stays: removing it would let a process that opened it just before take a lock
