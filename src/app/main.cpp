@@ -418,6 +418,26 @@ std::optional<bool> earlierDemonstrationsData(const std::string& data) {
     return std::nullopt;
 }
 
+// The demonstration's own data folder in the output folder (without --data-dir): whether an
+// earlier demonstration made it, to be begun anew. None, with the reason printed, when it
+// cannot be the demonstration's: a link, which would have it fill a folder elsewhere (a
+// --data-dir that is a link is the user's choice), or a folder of files that no demonstration
+// made.
+std::optional<bool> ownDataFolder(const std::string& output) {
+    const std::string data = core::FileSystem::join(output, "data");
+    struct stat info {};
+    if (::lstat(data.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        printDataFolderProblem(core::Folders::Problem{data, core::DataFile::kSymbolicLinkReason});
+        return std::nullopt;
+    }
+    std::optional<bool> earlier = earlierDemonstrationsData(data);
+    if (!earlier)
+        printOutputFolderProblem(output, data,
+                                 "it holds files of its own, not a data folder that a demonstration "
+                                 "made (give the demonstration another --output)");
+    return earlier;
+}
+
 // Everything in the data folder `root` but its lock, which this run holds: a first launch
 // follows. Nothing below it is followed through a link.
 std::optional<core::Folders::Problem> clearDataFolder(const std::string& root) {
@@ -432,6 +452,70 @@ std::optional<core::Folders::Problem> clearDataFolder(const std::string& root) {
     }
     if (ec) return core::Folders::Problem{root, ec.message()};
     return std::nullopt;
+}
+
+// A lock file holds a process id and nothing else.
+constexpr uint64_t kLockFileBytes = 64;
+
+// Whether a demonstration wrote into the output folder before: the lock that every run takes
+// there first and leaves is there, or (from runs that left only their data folder's lock) a
+// data folder that a demonstration made. None, with the reason in *problem, when the folder is
+// none of a demonstration's but holds a regular file by the name of a file of a run: the
+// user's own, which a run would remove or replace; or when the lock's place holds anything
+// but a demonstration's lock.
+std::optional<bool> writtenByADemonstration(const std::string& output, core::Folders::Problem* problem) {
+    const std::string lockPath = core::FileSystem::join(output, RizareDemo::kLockFileName);
+    std::string reason;
+    if (std::optional<std::string> text = core::DataFile::read(lockPath, kLockFileBytes, &reason)) {
+        if (core::DataFolderLock::holderWritten(*text).has_value()) return true;
+        *problem = {lockPath, "it holds something else than the process id of a demonstration (give the "
+                              "demonstration another --output)"};
+        return std::nullopt;
+    }
+    if (!reason.empty()) {
+        *problem = {lockPath, reason};
+        return std::nullopt;
+    }
+    if (earlierDemonstrationsData(core::FileSystem::join(output, "data")) == std::optional<bool>(true))
+        return true;
+    std::error_code ec;
+    std::filesystem::directory_iterator entries(output, ec);
+    for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
+        std::error_code kind;
+        if (RizareDemo::isFileOfARun(entries->path().filename().string()) &&
+            std::filesystem::is_regular_file(entries->symlink_status(kind))) {
+            *problem = {entries->path().string(), "it is a file of its own, not one that a demonstration "
+                                                  "wrote (give the demonstration another --output)"};
+            return std::nullopt;
+        }
+    }
+    if (ec) {
+        *problem = {output, ec.message()};
+        return std::nullopt;
+    }
+    return false;
+}
+
+// One demonstration at a time in an output folder: two would write their pictures side by side
+// and each say it ran through. Null, with the reason printed, when another one holds it (or it
+// cannot be locked).
+std::unique_ptr<core::DataFolderLock> lockOutputFolder(const std::string& output) {
+    core::DataFolderLock::Refusal refusal;
+    auto lock = core::DataFolderLock::acquire(output, &refusal, RizareDemo::kLockFileName);
+    if (lock) return lock;
+    if (!refusal.inUse)
+        printOutputFolderProblem(output, refusal.path.empty() ? output : refusal.path, refusal.reason);
+    else if (refusal.holder > 0)
+        core::Console::error(
+            core::format("rizare: the output folder %s is in use by the demonstration in process "
+                         "%d; wait until that one ends, or give this one another --output",
+                         core::shown(output).c_str(), static_cast<int>(refusal.holder)));
+    else
+        core::Console::error(
+            core::format("rizare: the output folder %s is in use by another demonstration; wait "
+                         "until that one ends, or give this one another --output",
+                         core::shown(output).c_str()));
+    return nullptr;
 }
 
 // The files that an earlier run wrote into the output folder (its pictures, report.txt,
@@ -483,26 +567,31 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
         }
     }
     // The demonstration starts as a first launch unless a data folder is given; it never
-    // touches the user's own data root. Its own folder there is made by it: a link in its place
-    // would have it fill a folder elsewhere (a --data-dir that is a link is the user's choice).
-    // One that an earlier demonstration left is begun anew, every time.
+    // touches the user's own data root, but begins its own in the output folder anew, every
+    // time.
+    const std::string ownData =
+        options.dataDir.empty() ? core::FileSystem::join(output, "data") : std::string();
+    if (!ownData.empty()) core::Folders::setDataRoot(ownData);
+    // What the folder holds is looked at before the lock makes its file there: a folder refused
+    // for it is left as it was, and a later run into it finds no sign of a demonstration.
+    if (!ownData.empty() && !ownDataFolder(output)) return kCannotRun;
+    core::Folders::Problem outputProblem;
+    const std::optional<bool> written = writtenByADemonstration(output, &outputProblem);
+    if (!written) {
+        printOutputFolderProblem(output, outputProblem.folder, outputProblem.reason);
+        return kCannotRun;
+    }
+    // Held to the run's end, from before anything in the folder is removed or written.
+    std::unique_ptr<core::DataFolderLock> outputLock = lockOutputFolder(output);
+    if (!outputLock) return kCannotRun;
+    // One that ran there between the look and the lock wrote into it too; and its data folder,
+    // which no other demonstration can touch now, is looked at again.
+    const bool earlierRun = *written || outputLock->earlierHolder() > 0;
     bool earlierData = false;
-    if (options.dataDir.empty()) {
-        const std::string data = output + "/data";
-        core::Folders::setDataRoot(data);
-        struct stat info {};
-        if (::lstat(data.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-            printDataFolderProblem(core::Folders::Problem{data, core::DataFile::kSymbolicLinkReason});
-            return kCannotRun;
-        }
-        std::optional<bool> earlier = earlierDemonstrationsData(data);
-        if (!earlier) {
-            printOutputFolderProblem(output, data,
-                                     "it holds files of its own, not a data folder that a demonstration "
-                                     "made (give the demonstration another --output)");
-            return kCannotRun;
-        }
-        earlierData = *earlier;
+    if (!ownData.empty()) {
+        const std::optional<bool> made = ownDataFolder(output);
+        if (!made) return kCannotRun;
+        earlierData = *made;
     }
     if (auto problem = core::Folders::checkDataRoot()) {
         printDataFolderProblem(*problem);
@@ -523,7 +612,7 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
         }
     }
     bool removed = earlierData;
-    if (auto problem = clearEarlierRun(output, &removed)) {
+    if (auto problem = earlierRun ? clearEarlierRun(output, &removed) : std::nullopt) {
         printOutputFolderProblem(output, problem->folder, problem->reason);
         return kCannotRun;
     }

@@ -46,6 +46,10 @@ public:
     // (07-summary.png), report.txt or day.trace. A run clears those of an earlier run from
     // its folder first, and only those.
     static bool isFileOfARun(std::string_view name);
+    // The lock that a run holds on its output folder while it runs, a file that it leaves
+    // there: a folder with it is one that a demonstration wrote into. Never removed, so that
+    // no run can hold a lock on a file that the next one no longer finds.
+    static constexpr char kLockFileName[] = "demonstration.lock";
 
     const std::string& outputFolder() const { return _output; }
     std::string reportPath() const;

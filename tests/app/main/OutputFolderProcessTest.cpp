@@ -1,12 +1,16 @@
 // The demonstration's output folder as someone else may have prepared it: its pictures, its
 // report and its day's trace are made new there, never written through a link or onto
 // anything but a regular file, and its own data folder there is never a link. Run again into
-// the same folder, it starts anew: what an earlier run wrote there goes, and only that.
+// the same folder, it starts anew: what an earlier run wrote there goes, and only that. A
+// folder that another demonstration is writing, or that holds the user's own files by the
+// names of a run's, is refused and left as it is.
 #include "RizareProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -18,11 +22,14 @@ namespace {
 using namespace rizaretest;
 
 constexpr char kLinkReason[] = "it is a symbolic link, which is not followed";
+// The lock that every run holds on its output folder and leaves there.
+constexpr char kLockName[] = "demonstration.lock";
 
 // A link to a file outside the folder, a link that leads nowhere (its target would be made
 // outside), a FIFO (which would hold the run), each in the place of a file of the run: each
-// is named with why, left as it is, and the run ends with status 1. A second name of a file
-// outside (a hard link) is replaced by a new file, and the file outside keeps its bytes.
+// is named with why, left as it is, and the run ends with status 1. In a folder that an
+// earlier demonstration wrote, a second name of a file outside (a hard link) is replaced by a
+// new file, and the file outside keeps its bytes.
 TEST(OutputFolderProcess, AFileOfTheRunThatIsNoRegularFileIsNamedAndNotWrittenThrough) {
     Scratch scratch;
     const std::string letter = "Dear Ann,\nthe only copy of this letter.\n";
@@ -36,7 +43,8 @@ TEST(OutputFolderProcess, AFileOfTheRunThatIsNoRegularFileIsNamedAndNotWrittenTh
         const char* name;
         Kind kind;
     };
-    // Two runs side by side: report.txt is either link.
+    // Two runs side by side: report.txt is either link. The second folder is an earlier
+    // demonstration's (it holds its lock).
     const std::vector<std::vector<Planted>> runs = {
         {{"report.txt", Kind::LinkToVictim},
          {"01-start-up.png", Kind::LinkToVictim},
@@ -49,6 +57,9 @@ TEST(OutputFolderProcess, AFileOfTheRunThatIsNoRegularFileIsNamedAndNotWrittenTh
     for (size_t i = 0; i < runs.size(); ++i) {
         const std::string out = scratch / ("out" + std::to_string(i));
         fs::create_directory(out);
+        if (i == 1) {
+            ASSERT_TRUE(core::FileSystem::writeAtomically(out + "/" + kLockName, ""));
+        }
         for (const Planted& planted : runs[i]) {
             const std::string path = out + "/" + planted.name;
             switch (planted.kind) {
@@ -186,15 +197,31 @@ TEST(OutputFolderProcess, ARunIntoTheFolderOfAnEarlierOneStartsAnewAndLeavesTheO
     EXPECT_TRUE(fs::is_regular_file(out + "/day.trace"));
 }
 
+// The entries at the top of `folder` by name, each regular file with its size and a hash of
+// its bytes (short enough to be shown when a test fails).
+std::map<std::string, std::string> entriesOf(const std::string& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string seen = "not a regular file";
+        if (entry.is_regular_file() && !entry.is_symlink()) {
+            const std::string bytes = core::FileSystem::readFile(entry.path()).value_or("");
+            seen = std::to_string(bytes.size()) + " bytes, hash " +
+                   std::to_string(std::hash<std::string>{}(bytes));
+        }
+        entries[entry.path().filename().string()] = seen;
+    }
+    return entries;
+}
+
 // A folder named data there that no demonstration made is left as it is, and the run ends
-// before it writes anything; a demonstration that still runs in a folder keeps its files while
-// another one is refused there.
-TEST(OutputFolderProcess, NeitherAForeignDataFolderNorARunningDemonstrationsFilesAreRemoved) {
+// before it makes or writes anything.
+TEST(OutputFolderProcess, AForeignDataFolderIsNotRemoved) {
     Scratch scratch;
     const std::string foreign = scratch / "foreign";
     fs::create_directories(foreign + "/data");
     ASSERT_TRUE(core::FileSystem::writeAtomically(foreign + "/data/measurements.csv", "1,2,3\n"));
     ASSERT_TRUE(core::FileSystem::writeAtomically(foreign + "/02-login.png", "an earlier run's"));
+    const auto before = entriesOf(foreign);
     const Outcome refused = run(scratch, "foreign", {"--headless", "--scale=1", "--output", foreign});
     EXPECT_TRUE(refused.exited && refused.status == 1) << refused.out << refused.err;
     EXPECT_NE(refused.err.find("rizare: the output folder " + foreign + " cannot be used: " + foreign +
@@ -204,22 +231,129 @@ TEST(OutputFolderProcess, NeitherAForeignDataFolderNorARunningDemonstrationsFile
     EXPECT_EQ(core::FileSystem::readFile(foreign + "/data/measurements.csv"), "1,2,3\n");
     // Nothing was made in it either.
     EXPECT_EQ(std::distance(fs::directory_iterator(foreign + "/data"), fs::directory_iterator()), 1);
-    EXPECT_EQ(core::FileSystem::readFile(foreign + "/02-login.png"), "an earlier run's");
+    EXPECT_EQ(entriesOf(foreign), before);
+}
 
+// A file of the user's own by the name of one that a run writes, in a folder that no
+// demonstration wrote into (it holds no lock of one), is neither removed nor taken for an
+// earlier run's: the run names it and ends with status 1 before it makes anything there, and a
+// lock file's name holding something of the user's is no lock. A folder that a run of an
+// older kind wrote (only its data folder holds a lock) is an earlier demonstration's.
+TEST(OutputFolderProcess, TheUsersOwnFilesByTheNamesOfARunsAreNeitherRemovedNorTakenForAnEarlierRuns) {
+    Scratch scratch;
+    const std::string outside = scratch / "outside.png";
+    ASSERT_TRUE(core::FileSystem::writeAtomically(outside, "the user's picture"));
+    constexpr char kOwnFile[] = "it is a file of its own, not one that a demonstration wrote (give the "
+                                "demonstration another --output)";
+    struct Case {
+        const char* name;
+        // The file's bytes; none: a second name of the picture outside.
+        std::optional<std::string> bytes;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"report.txt", "my own report\n", kOwnFile},
+        {"day.trace", "# my own trace\n", kOwnFile},
+        {"07-summary.png", "my own picture", kOwnFile},
+        {"03-terms.png", std::nullopt, kOwnFile},
+        {kLockName, "keep this\n",
+         "it holds something else than the process id of a demonstration (give the demonstration another "
+         "--output)"},
+    };
+    std::vector<std::unique_ptr<Rizare>> started;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string out = scratch / ("out" + std::to_string(i));
+        fs::create_directory(out);
+        const std::string path = out + "/" + cases[i].name;
+        if (cases[i].bytes)
+            ASSERT_TRUE(core::FileSystem::writeAtomically(path, *cases[i].bytes));
+        else
+            fs::create_hard_link(outside, path);
+        started.push_back(
+            std::make_unique<Rizare>(scratch, "own" + std::to_string(i),
+                                     std::vector<std::string>{"--headless", "--scale=1", "--output", out}));
+    }
+    // Older runs left a lock in their data folder alone.
+    const std::string older = scratch / "older";
+    fs::create_directories(older + "/data");
+    ASSERT_TRUE(core::FileSystem::writeAtomically(older + "/data/rizare.lock", "4242\n"));
+    ASSERT_TRUE(core::FileSystem::writeAtomically(older + "/report.txt", "an earlier run's"));
+    ASSERT_TRUE(core::FileSystem::writeAtomically(older + "/31-history.png", "an earlier run's"));
+    Rizare olderRun(scratch, "older", {"--headless", "--scale=1", "--output", older});
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::string out = scratch / ("out" + std::to_string(i));
+        const std::string path = out + "/" + cases[i].name;
+        const Outcome o = started[i]->wait();
+        EXPECT_TRUE(o.exited && o.status == 1) << o.out << o.err;
+        EXPECT_NE(o.err.find("rizare: the output folder " + out + " cannot be used: " + path + ": " +
+                             cases[i].reason),
+                  std::string::npos)
+            << o.err;
+        EXPECT_EQ(o.out.find("earlier demonstration"), std::string::npos) << o.out;
+        EXPECT_EQ(core::FileSystem::readFile(path), cases[i].bytes.value_or("the user's picture"));
+        EXPECT_EQ(entriesOf(out).size(), 1u);
+    }
+    EXPECT_EQ(fs::hard_link_count(outside), 2u);
+
+    const Outcome o = olderRun.wait();
+    EXPECT_TRUE(o.exited && o.status == 0) << o.out << o.err;
+    EXPECT_NE(o.out.find("rizare: the files of an earlier demonstration in " + older + " are removed"),
+              std::string::npos)
+        << o.out;
+    EXPECT_NE(report(older).find("steps not run: none"), std::string::npos) << report(older);
+    EXPECT_FALSE(fs::exists(older + "/31-history.png"));
+}
+
+// The first demonstration is held after its ninth picture; others into the same folder, with a
+// data folder of their own or with the one in the folder, are refused with status 1 and a line
+// that names the folder and the run that writes it, and change nothing there. The first then
+// goes on, and the folder holds its pictures alone.
+TEST(OutputFolderProcess, ADemonstrationIntoAFolderThatAnotherIsWritingIsRefused) {
+    Scratch scratch;
     const std::string shared = scratch / "shared";
-    const std::vector<std::string> args = {"--headless", "--scale=1", "--output", shared};
-    Rizare held(scratch, "held", args, {.stopAfter = {"-workout-tab.png"}});
-    ASSERT_TRUE(held.comesToAStop()) << held.wait(5).err;
-    const std::set<std::string> heldPictures = picturesIn(shared);
-    ASSERT_FALSE(heldPictures.empty());
-    const Outcome second = run(scratch, "second", args);
-    EXPECT_TRUE(second.exited && second.status == 1) << second.out << second.err;
-    EXPECT_NE(second.err.find("is in use by rizare in process"), std::string::npos) << second.err;
-    EXPECT_EQ(picturesIn(shared), heldPictures);
-    held.resume();
-    const Outcome heldOutcome = held.wait();
-    EXPECT_TRUE(heldOutcome.exited && heldOutcome.status == 0) << heldOutcome.out << heldOutcome.err;
+    Rizare first(scratch, "first", {"--headless", "--scale=1", "--output", shared},
+                 {.stopAfter = {"picture 09-"}});
+    ASSERT_TRUE(first.comesToAStop()) << first.wait(5).err;
+    const auto held = entriesOf(shared);
+    ASSERT_EQ(picturesIn(shared).size(), 9u);
+
+    struct Second {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const std::vector<Second> seconds = {
+        {"with a data folder of its own",
+         {"--headless", "--scale=2", "--output", shared, "--data-dir", scratch / "second-data"}},
+        {"with the data folder in the output folder", {"--headless", "--scale=1", "--output", shared}},
+    };
+    for (size_t i = 0; i < seconds.size(); ++i) {
+        SCOPED_TRACE(seconds[i].name);
+        const Outcome o = run(scratch, "second" + std::to_string(i), seconds[i].args);
+        EXPECT_TRUE(o.exited && o.status == 1) << o.out << o.err;
+        EXPECT_NE(o.err.find("rizare: the output folder " + shared +
+                             " is in use by the demonstration in process " + std::to_string(first.pid()) +
+                             "; wait until that one ends, or give this one another --output"),
+                  std::string::npos)
+            << o.err;
+        EXPECT_EQ(o.err.find("--data-dir"), std::string::npos) << o.err;
+        EXPECT_EQ(o.out.find("ran through"), std::string::npos) << o.out;
+        EXPECT_EQ(entriesOf(shared), held);
+    }
+    EXPECT_FALSE(fs::exists(scratch / "second-data"));
+
+    first.resume();
+    const Outcome o = first.wait();
+    EXPECT_TRUE(o.exited && o.status == 0) << o.out << o.err;
+    EXPECT_NE(o.out.find("rizare: the demonstration ran through"), std::string::npos) << o.out;
     EXPECT_EQ(picturesIn(shared), picturesOfTheReport(report(shared)));
+    // The pictures it had written before the others came are its own still.
+    const auto after = entriesOf(shared);
+    for (const auto& [name, seen] : held)
+        if (name.ends_with(".png")) {
+            EXPECT_EQ(after.count(name) ? after.at(name) : "gone", seen) << name;
+        }
 }
 
 } // namespace
