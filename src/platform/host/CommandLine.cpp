@@ -31,9 +31,9 @@ constexpr char kFooter[] =
     "Environment:\n"
     "  RIZARE_DATA_DIR         the data folder (see above)\n"
     "  RIZARE_CONFIG           the configuration file, else $XDG_CONFIG_HOME/rizare/config.json\n"
-    "  RIZARE_AUDIO            device: voice feedback on the audio device; recording: clips are\n"
-    "                          only logged. The window plays on the device, the demonstration\n"
-    "                          records.\n"
+    "  RIZARE_AUDIO            device: voice feedback on the audio device; recording: silent,\n"
+    "                          each clip played is logged. Without it the window plays on the\n"
+    "                          device, and the demonstration is silent and logs no clip.\n"
     "  RIZARE_REQUEST_TIMEOUT  seconds above 0 that shorten every request's time limits\n"
     "  RIZARE_DISPLAY_TIMEOUT  seconds above 0 that a display may take to open (else 10)\n"
     "  RIZARE_DEMO_STOP_AFTER  texts, one a line: the demonstration stops itself (SIGSTOP)\n"
@@ -138,9 +138,10 @@ CommandLine parseArguments(int argc, const char* const* argv, const std::string&
                    "proportions allow, whatever the display's")
         ->option_text("WxH");
     app.add_option("--language", o.language,
-                   "the language of the texts and the voice (else the user's\n"
-                   "languages, from LANGUAGE with a locale in LC_ALL or LANG; else\n"
-                   "English)")
+                   "the language of the texts (else the user's languages, from\n"
+                   "LANGUAGE with a locale in LC_ALL or LANG; else English), and of\n"
+                   "the voice on the data folder's first start (the folder keeps\n"
+                   "that voice until another is chosen in the settings)")
         ->check(CLI::IsMember({"en", "de", "es", "it", "fr"}))
         ->option_text("en|de|es|it|fr");
     app.add_option("--data-dir", o.dataDir, "where the application keeps its data (see below)")
