@@ -27,9 +27,19 @@ std::string canonical(std::string_view id) {
     return out;
 }
 
-// The locale the environment sets for the user's formats.
+// The locale the environment sets for the user's formats. The first variable that is set
+// counts, even where it names no real locale ("C").
 std::string environmentLocale() {
     for (const char* name : {"LC_ALL", "LANG"}) {
+        std::string v = localeVariable(name);
+        if (!v.empty()) return canonical(v);
+    }
+    return {};
+}
+
+// The locale of messages, as gettext takes it: LC_MESSAGES comes between the two.
+std::string messagesLocale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         std::string v = localeVariable(name);
         if (!v.empty()) return canonical(v);
     }
@@ -76,9 +86,10 @@ std::vector<std::string> Locale::preferredLanguages() {
         }
         out.push_back(std::move(entry));
     };
-    std::string locale = environmentLocale();
-    // LANGUAGE lists languages in order of preference; like gettext, it counts only when a
-    // real locale is set.
+    // The languages of texts are those of messages.
+    std::string locale = messagesLocale();
+    // LANGUAGE lists languages in order of preference; like gettext, it counts only when the
+    // messages have a real locale.
     std::string list = localeVariable("LANGUAGE");
     if (!locale.empty() && !list.empty()) {
         size_t start = 0;

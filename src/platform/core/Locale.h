@@ -7,8 +7,9 @@
 namespace core {
 
 // A locale by its identifier ("en_US", "de_AT", "fr"). The current locale and the user's
-// preferred languages come from the environment (LC_ALL, LANG, LANGUAGE) unless set here
-// (a command-line option, tests).
+// preferred languages come from the environment unless set here (a command-line option,
+// tests): the locale from LC_ALL, else LANG; the languages as gettext takes them, from
+// LANGUAGE and the messages' locale (LC_ALL, else LC_MESSAGES, else LANG).
 class Locale {
 public:
     // Accepts POSIX forms ("de_DE.UTF-8@euro") and language tags ("de-DE").

@@ -139,9 +139,10 @@ CommandLine parseArguments(int argc, const char* const* argv, const std::string&
         ->option_text("WxH");
     app.add_option("--language", o.language,
                    "the language of the texts (else the user's languages, from\n"
-                   "LANGUAGE with a locale in LC_ALL or LANG; else English), and of\n"
-                   "the voice on the data folder's first start (the folder keeps\n"
-                   "that voice until another is chosen in the settings)")
+                   "LANGUAGE with a locale in LC_ALL, LC_MESSAGES or LANG; else\n"
+                   "English), and of the voice on the data folder's first start\n"
+                   "(the folder keeps that voice until another is chosen in the\n"
+                   "settings)")
         ->check(CLI::IsMember({"en", "de", "es", "it", "fr"}))
         ->option_text("en|de|es|it|fr");
     app.add_option("--data-dir", o.dataDir, "where the application keeps its data (see below)")

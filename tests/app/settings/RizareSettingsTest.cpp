@@ -103,15 +103,17 @@ TEST_F(RizareSettingsTest, DefaultVoiceByTheWholeFirstPreferredLanguage) {
 TEST_F(RizareSettingsTest, AGermanEnvironmentGivesTheGermanVoice) {
     // LANG=de_DE makes the language entry "de", as the phone's settings would.
     core::Locale::setPreferredLanguages(std::nullopt);
-    const char* saved[] = {std::getenv("LC_ALL"), std::getenv("LANG"), std::getenv("LANGUAGE")};
+    const char* names[] = {"LC_ALL", "LANG", "LANGUAGE", "LC_MESSAGES"};
+    const char* saved[] = {std::getenv(names[0]), std::getenv(names[1]), std::getenv(names[2]),
+                           std::getenv(names[3])};
     const std::string values[] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : "",
-                                  saved[2] ? saved[2] : ""};
+                                  saved[2] ? saved[2] : "", saved[3] ? saved[3] : ""};
     unsetenv("LC_ALL");
     unsetenv("LANGUAGE");
+    unsetenv("LC_MESSAGES");
     setenv("LANG", "de_DE.UTF-8", 1);
     EXPECT_EQ(RizareSettings::create()->vfbVoiceId(), 1);
-    const char* names[] = {"LC_ALL", "LANG", "LANGUAGE"};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         if (saved[i]) {
             setenv(names[i], values[i].c_str(), 1);
         } else {

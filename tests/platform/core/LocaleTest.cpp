@@ -35,36 +35,51 @@ private:
     std::map<std::string, std::optional<std::string>> _saved;
 };
 
+// The formats follow LC_ALL, else LANG; the languages of the texts are taken as gettext takes
+// them: LANGUAGE's list, where the messages' locale (LC_ALL, else LC_MESSAGES, else LANG) is a
+// real one, and that locale's language.
 TEST(Locale, CurrentAndPreferredLanguagesFromTheEnvironment) {
     struct Case {
         const char* lcAll;
+        const char* lcMessages;
         const char* lang;
         const char* language;
         const char* identifier;
         std::vector<std::string> preferred;
     };
     const Case cases[] = {
-        {nullptr, "de_DE", nullptr, "de_DE", {"de"}},
-        {nullptr, "de_AT.UTF-8", nullptr, "de_AT", {"de"}},
-        {nullptr, "fr_CH.UTF-8@euro", "fr_CH:de_CH:en", "fr_CH", {"fr-CH", "de-CH", "en", "fr"}},
-        {nullptr, "en_US.UTF-8", "de:en", "en_US", {"de", "en"}},
-        {"es_ES.UTF-8", "en_US.UTF-8", nullptr, "es_ES", {"es"}},
-        {nullptr, "C.UTF-8", "de", "en_US", {"en"}}, // LANGUAGE counts only with a real locale
-        {nullptr, nullptr, nullptr, "en_US", {"en"}},
+        {nullptr, nullptr, "de_DE", nullptr, "de_DE", {"de"}},
+        {nullptr, nullptr, "de_AT.UTF-8", nullptr, "de_AT", {"de"}},
+        {nullptr, nullptr, "fr_CH.UTF-8@euro", "fr_CH:de_CH:en", "fr_CH", {"fr-CH", "de-CH", "en", "fr"}},
+        {nullptr, nullptr, "en_US.UTF-8", "de:en", "en_US", {"de", "en"}},
+        {"es_ES.UTF-8", nullptr, "en_US.UTF-8", nullptr, "es_ES", {"es"}},
+        {nullptr, nullptr, "C.UTF-8", "de", "en_US", {"en"}}, // LANGUAGE counts only with a real locale
+        {nullptr, nullptr, nullptr, nullptr, "en_US", {"en"}},
+        // The messages' own locale, between LC_ALL and LANG; the formats keep LANG's.
+        {nullptr, "de_DE.UTF-8", "en_US.UTF-8", nullptr, "en_US", {"de"}},
+        {"es_ES.UTF-8", "de_DE.UTF-8", "en_US.UTF-8", nullptr, "es_ES", {"es"}},
+        {nullptr, "fr_FR.UTF-8", "C.UTF-8", "it", "en_US", {"it", "fr"}},
+        {nullptr, "C", "de_DE.UTF-8", "fr", "de_DE", {"en"}},
+        {"C", "de_DE.UTF-8", "de_DE.UTF-8", nullptr, "en_US", {"en"}},
     };
     for (const Case& c : cases) {
         ScopedEnv env;
         env.set("LC_ALL", c.lcAll);
+        env.set("LC_MESSAGES", c.lcMessages);
         env.set("LANG", c.lang);
         env.set("LANGUAGE", c.language);
-        EXPECT_EQ(Locale::current().identifier(), c.identifier) << (c.lang ? c.lang : "-");
-        EXPECT_EQ(Locale::preferredLanguages(), c.preferred) << (c.lang ? c.lang : "-");
+        const std::string shown = std::string(c.lcAll ? c.lcAll : "-") + " " +
+                                  (c.lcMessages ? c.lcMessages : "-") + " " + (c.lang ? c.lang : "-") + " " +
+                                  (c.language ? c.language : "-");
+        EXPECT_EQ(Locale::current().identifier(), c.identifier) << shown;
+        EXPECT_EQ(Locale::preferredLanguages(), c.preferred) << shown;
     }
 }
 
 TEST(Locale, OverridesWinOverTheEnvironment) {
     ScopedEnv env;
     env.set("LC_ALL", nullptr);
+    env.set("LC_MESSAGES", nullptr);
     env.set("LANG", "de_DE.UTF-8");
     Locale::setCurrentIdentifier("en_GB");
     Locale::setPreferredLanguages(std::vector<std::string>{"it", "en"});
