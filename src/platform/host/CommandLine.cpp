@@ -172,14 +172,21 @@ CommandLine parseArguments(int argc, const char* const* argv, const std::string&
     } catch (const CLI::CallForHelp&) {
         result.outcome = Outcome::Help;
         result.text = app.help();
-        return result;
     } catch (const CLI::CallForVersion& v) {
         result.outcome = Outcome::Version;
         result.text = std::string(v.what()) + "\n";
-        return result;
     } catch (const CLI::Error& error) {
         result.outcome = Outcome::Error;
         result.text = givenTwice(app).value_or(describe(app, error));
+        return result;
+    }
+    if (result.outcome != Outcome::Run) {
+        // Help and version are options as the others are: given twice (or beside another option
+        // given twice), they are refused as well.
+        if (std::optional<std::string> twice = givenTwice(app)) {
+            result.outcome = Outcome::Error;
+            result.text = *twice;
+        }
         return result;
     }
     std::vector<std::string> extras = app.remaining();

@@ -116,6 +116,11 @@ TEST(CommandLine, WhatIsWrongIsSaidInTheWordsGiven) {
         {{"--headless", "--scale=2", "--headless"}, "--headless: given twice; give it once"},
         {{"--trace", "a\x1b[2J", "--trace", "b"},
          "--trace: given twice (\"a\\x1b[2J\", then \"b\"); give it once"},
+        // Help and version are no exception, in either spelling, nor do they excuse another.
+        {{"--help", "--help"}, "--help: given twice; give it once"},
+        {{"-h", "--scale=1", "--help"}, "--help: given twice; give it once"},
+        {{"--version", "--version"}, "--version: given twice; give it once"},
+        {{"--version", "--scale=1", "--scale=2"}, "--scale: given twice (\"1\", then \"2\"); give it once"},
         // The second has no value: that is what is wrong with it.
         {{"--scale", "1", "--scale"}, "--scale: needs a value (1|2)"},
         {{"--output", "/o", "x://a"},
