@@ -30,6 +30,7 @@
 #include "host/CommandLine.h"
 #include "host/TerminationSignals.h"
 #include "host/WindowHost.h"
+#include "net/RequestLimits.h"
 #include "net/URLConnection.h"
 #include "ui/Color.h"
 #include "ui/Screen.h"
@@ -707,6 +708,8 @@ int runRizare(int argc, char** argv) {
     case host::CommandLine::Outcome::Run:
         break;
     }
+    // Read at the start: a bad value is named whether or not the run makes a request.
+    (void)net::requestTimeoutCap();
     const host::LaunchOptions& options = commandLine.options;
     options.host.applyDeviceProfile();
     // Absolute, so that what the application tells about its files can be found again.

@@ -28,9 +28,14 @@ std::optional<double> readRequestTimeout(const char* value) {
     return core::secondsSetting("net", kRequestTimeoutVariable, value, "requests keep their own time-outs");
 }
 
-double requestIdleTimeout(double seconds) {
+std::optional<double> requestTimeoutCap() {
     // Read once: the setting is the process's, and a bad one is said once.
     static const std::optional<double> cap = readRequestTimeout(std::getenv(kRequestTimeoutVariable));
+    return cap;
+}
+
+double requestIdleTimeout(double seconds) {
+    const std::optional<double> cap = requestTimeoutCap();
     return cap ? std::min(seconds, *cap) : seconds;
 }
 

@@ -18,9 +18,14 @@ namespace net {
 // an answer held whole, the stretch over which a download keeps its lowest speed).
 inline constexpr char kRequestTimeoutVariable[] = "RIZARE_REQUEST_TIMEOUT";
 
+// The cap that RIZARE_REQUEST_TIMEOUT sets for the process (none: the requests keep their own
+// time-outs). The variable is read at the first call; a value that is no number of seconds
+// above 0 is said once in the log and ignored. A program reads it at its start, so that a bad
+// value is named whether or not it ever makes a request.
+std::optional<double> requestTimeoutCap();
+
 // The idle time-out of a request that asks for `seconds`: those seconds, or the cap that
-// RIZARE_REQUEST_TIMEOUT sets when that is shorter. The variable is read at the first call; a
-// value that is no number of seconds above 0 is said once in the log and ignored.
+// RIZARE_REQUEST_TIMEOUT sets when that is shorter (requestTimeoutCap()).
 double requestIdleTimeout(double seconds);
 
 // The cap that a value of RIZARE_REQUEST_TIMEOUT sets (null: the variable is unset): a decimal
