@@ -708,6 +708,14 @@ int runRizare(int argc, char** argv) {
     case host::CommandLine::Outcome::Run:
         break;
     }
+    // A folder of the package named elsewhere is looked at before anything else: one that is
+    // not there would otherwise be missed file by file, far into the run.
+    if (const std::optional<core::Bundle::FolderProblem> problem = core::Bundle::checkNamedFolders()) {
+        core::Console::error(core::format("rizare: %s: the folder %s cannot be used: %s",
+                                          problem->variable.c_str(), core::shown(problem->folder).c_str(),
+                                          problem->reason.c_str()));
+        return kCannotRun;
+    }
     // Read at the start: a bad value is named whether or not the run makes a request.
     (void)net::requestTimeoutCap();
     const host::LaunchOptions& options = commandLine.options;

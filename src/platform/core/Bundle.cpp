@@ -4,9 +4,12 @@
 #include "core/Json.h"
 #include "core/Log.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef RIZARE_SOURCE_RESOURCES_DIR
@@ -33,7 +36,7 @@ std::string executableFolder() {
 }
 
 std::string findMainPath() {
-    if (const char* env = std::getenv("RIZARE_RESOURCES_DIR"); env && *env) return env;
+    if (const char* env = std::getenv(Bundle::kResourcesVariable); env && *env) return env;
     std::string beside = FileSystem::join(executableFolder(), "resources");
     if (FileSystem::isDirectory(beside)) return beside;
     return RIZARE_SOURCE_RESOURCES_DIR;
@@ -42,7 +45,7 @@ std::string findMainPath() {
 // Files made by the build (rendered images, synthesised sounds) live apart from the sources:
 // RIZARE_PACKAGE_DIR, else "package" next to the executable, else the build tree's package.
 std::string findGeneratedPath() {
-    if (const char* env = std::getenv("RIZARE_PACKAGE_DIR"); env && *env) return env;
+    if (const char* env = std::getenv(Bundle::kPackageVariable); env && *env) return env;
     std::string beside = FileSystem::join(executableFolder(), "package");
     if (FileSystem::isDirectory(beside)) return beside;
     return RIZARE_BUILD_PACKAGE_DIR;
@@ -77,6 +80,24 @@ void Bundle::setMainBundlePath(std::string path) {
     std::lock_guard lock(gBundleMutex);
     gOverridePath = std::move(path);
     gMain.reset();
+}
+
+std::optional<Bundle::FolderProblem> Bundle::checkNamedFolders() {
+    for (const char* variable : {kResourcesVariable, kPackageVariable}) {
+        const char* folder = std::getenv(variable);
+        // An empty value names nothing: the usual search goes on.
+        if (!folder || !*folder) continue;
+        struct stat info {};
+        int error = 0;
+        if (::stat(folder, &info) != 0)
+            error = errno;
+        else if (!S_ISDIR(info.st_mode))
+            error = ENOTDIR;
+        else if (::access(folder, R_OK | X_OK) != 0)
+            error = errno;
+        if (error != 0) return FolderProblem{variable, folder, std::strerror(error)};
+    }
+    return std::nullopt;
 }
 
 std::shared_ptr<const Bundle> Bundle::atPath(const std::string& path) {

@@ -20,6 +20,22 @@ public:
     // A package at a folder; null when the folder does not exist.
     static std::shared_ptr<const Bundle> atPath(const std::string& path);
 
+    // The environment variables that name the application package's folders elsewhere.
+    static constexpr char kResourcesVariable[] = "RIZARE_RESOURCES_DIR";
+    static constexpr char kPackageVariable[] = "RIZARE_PACKAGE_DIR";
+    // A folder that one of them names and that cannot be used: the variable, the folder as it
+    // names it, and the system's reason ("No such file or directory", "Not a directory",
+    // "Permission denied").
+    struct FolderProblem {
+        std::string variable;
+        std::string folder;
+        std::string reason;
+    };
+    // The first such folder; none when each variable is unset or names a folder that can be
+    // read. Without this, a package looked for in a folder that is not there is only missed
+    // file by file.
+    static std::optional<FolderProblem> checkNamedFolders();
+
     explicit Bundle(std::string path);
 
     const std::string& bundlePath() const { return _path; }

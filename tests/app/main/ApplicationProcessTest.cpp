@@ -74,6 +74,32 @@ TEST(ApplicationProcess, AnUnusableDataFolderIsToldWithItsReasonNeverACrash) {
     }
 }
 
+// A folder of the package that the environment names and that cannot be used ends the run at
+// its start, named with the reason, before the run has made or written anything: the package
+// would otherwise be missed file by file, and the run end far on with another complaint.
+TEST(ApplicationProcess, APackageFolderThatCannotBeUsedIsToldAtTheStart) {
+    Scratch scratch;
+    ASSERT_TRUE(core::FileSystem::writeAtomically(scratch / "a-file", "x"));
+    struct Case {
+        const char* variable;
+        std::string folder;
+        const char* reason;
+    } cases[] = {
+        {"RIZARE_RESOURCES_DIR", scratch / "none", "No such file or directory"},
+        {"RIZARE_RESOURCES_DIR", scratch / "a-file", "Not a directory"},
+        {"RIZARE_PACKAGE_DIR", scratch / "none", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + "=" + c.folder);
+        Outcome o = run(scratch, "package", {"--headless", "--output", scratch / "package-out"},
+                        Start{.environment = {{c.variable, c.folder}}});
+        EXPECT_TRUE(o.exited && o.status == 1) << o.exited << " " << o.status << "\n" << o.err;
+        EXPECT_EQ(o.err, "rizare: " + std::string(c.variable) + ": the folder " + c.folder +
+                             " cannot be used: " + c.reason + "\n");
+        EXPECT_FALSE(fs::exists(scratch / "package-out"));
+    }
+}
+
 // A time limit for the requests that is no number of seconds is named once at the start, though
 // the run makes no request (no web service is configured; the trace it is given ends it).
 TEST(ApplicationProcess, ABadRequestTimeOutIsNamedWithoutAWebService) {
