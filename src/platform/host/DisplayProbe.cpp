@@ -63,6 +63,8 @@ struct Connection {
     enum class Step { Connected, Refused, TimedOut };
     Step step = Step::Refused;
     int fd = -1;
+    // Why a TCP connection was not made (ECONNREFUSED, EHOSTUNREACH...); 0 when not known.
+    int error = 0;
 };
 
 // A connection to the Unix socket at the path (in the abstract namespace: as its name with a
@@ -100,11 +102,12 @@ Connection connectUnix(const std::string& path, bool abstract, Deadline deadline
 Connection connectTCP(const addrinfo& address, Deadline deadline) {
     const int fd =
         ::socket(address.ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol);
-    if (fd < 0) return {};
+    if (fd < 0) return {Connection::Step::Refused, -1, errno};
     if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0) return {Connection::Step::Connected, fd};
     if (errno != EINPROGRESS) {
+        const int error = errno;
         ::close(fd);
-        return {};
+        return {Connection::Step::Refused, -1, error};
     }
     pollfd p{fd, POLLOUT, 0};
     int ready;
@@ -118,15 +121,16 @@ Connection connectTCP(const addrinfo& address, Deadline deadline) {
     int error = 0;
     socklen_t size = sizeof error;
     if (ready < 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
+        if (error == 0) error = errno;
         ::close(fd);
-        return {};
+        return {Connection::Step::Refused, -1, error};
     }
     return {Connection::Step::Connected, fd};
 }
 
 // A host name's addresses, looked up within the bound. A lookup that takes longer goes on in
-// its own thread, which nobody waits for any more; none when the name has no address or was
-// not found in time (*timedOut).
+// its own thread, which nobody waits for any more; none when the name has no address (the
+// look-up's error in *failure) or was not found in time (*timedOut).
 struct Addresses {
     ~Addresses() {
         if (list) ::freeaddrinfo(list);
@@ -135,7 +139,7 @@ struct Addresses {
 };
 
 std::shared_ptr<Addresses> lookUp(const std::string& host, int port, int family, Deadline deadline,
-                                  bool* timedOut) {
+                                  bool* timedOut, int* failure) {
     addrinfo hints{};
     hints.ai_family = family;
     hints.ai_socktype = SOCK_STREAM;
@@ -145,12 +149,16 @@ std::shared_ptr<Addresses> lookUp(const std::string& host, int port, int family,
     // An address written out needs no lookup, and no thread.
     const int numeric = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found->list);
     if (numeric == 0) return found;
-    if (numeric != EAI_NONAME) return nullptr;
+    if (numeric != EAI_NONAME) {
+        *failure = numeric;
+        return nullptr;
+    }
     hints.ai_flags = AI_NUMERICSERV;
     struct Lookup {
         std::mutex mutex;
         std::condition_variable done;
         bool finished = false;
+        int result = 0;
         std::shared_ptr<Addresses> found = std::make_shared<Addresses>();
     };
     auto lookup = std::make_shared<Lookup>();
@@ -159,6 +167,7 @@ std::shared_ptr<Addresses> lookUp(const std::string& host, int port, int family,
         const int result = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
         std::lock_guard lock(lookup->mutex);
         if (result == 0) lookup->found->list = list;
+        lookup->result = result;
         lookup->finished = true;
         lookup->done.notify_all();
     }).detach();
@@ -167,7 +176,9 @@ std::shared_ptr<Addresses> lookUp(const std::string& host, int port, int family,
         *timedOut = true;
         return nullptr;
     }
-    return lookup->found->list ? lookup->found : nullptr;
+    if (lookup->found->list) return lookup->found;
+    *failure = lookup->result != 0 ? lookup->result : EAI_NONAME;
+    return nullptr;
 }
 
 // What the X library's DISPLAY says: "[protocol/][host]:number[.screen]".
@@ -202,7 +213,7 @@ std::optional<XDisplayName> parseXDisplay(const std::string& display) {
 }
 
 // A connection to the X display, made as the X library makes it; *why says where it stopped
-// when it timed out.
+// when it timed out, and for a display on a host that the name gives, why it was not made.
 Connection connectX(const XDisplayName& name, Deadline deadline, double bound, std::string* why) {
     const bool unixProtocol = name.protocol == "unix";
     const bool local = name.host.empty() || name.host == "unix" || unixProtocol;
@@ -225,15 +236,28 @@ Connection connectX(const XDisplayName& name, Deadline deadline, double bound, s
         return {};
     const std::string host = name.host.empty() ? "localhost" : name.host;
     const int family = name.protocol == "inet" ? AF_INET : name.protocol == "inet6" ? AF_INET6 : AF_UNSPEC;
+    const int port = 6000 + name.number;
     bool lookupTimedOut = false;
-    const auto addresses = lookUp(host, 6000 + name.number, family, deadline, &lookupTimedOut);
+    int lookupFailure = 0;
+    const auto addresses = lookUp(host, port, family, deadline, &lookupTimedOut, &lookupFailure);
     if (lookupTimedOut) {
         *why = "the host \"" + host + "\" was not found within " + seconds(bound);
         return {Connection::Step::TimedOut};
     }
-    if (!addresses) return {};
+    // A display of this machine without a server is told by what its socket says; one on a
+    // host that the name gives, by what the network said.
+    const bool hostNamed = !name.host.empty();
+    if (!addresses) {
+        if (hostNamed)
+            *why = "the host \"" + host + "\" was not found" +
+                   (lookupFailure == EAI_NONAME || lookupFailure == EAI_NODATA
+                        ? std::string()
+                        : " (" + std::string(::gai_strerror(lookupFailure)) + ")");
+        return {};
+    }
     // The addresses in their order, as the X library tries them: the first that takes the
     // connection is the display.
+    int error = 0;
     for (const addrinfo* a = addresses->list; a; a = a->ai_next) {
         Connection c = connectTCP(*a, deadline);
         if (c.step == Connection::Step::Connected) return c;
@@ -241,6 +265,15 @@ Connection connectX(const XDisplayName& name, Deadline deadline, double bound, s
             *why = "it did not take the connection within " + seconds(bound);
             return c;
         }
+        // Of several addresses, a refusal tells most (a machine that is there and has no X
+        // server), else the first's reason.
+        if (error == 0 || c.error == ECONNREFUSED) error = c.error;
+    }
+    if (hostNamed) {
+        const std::string to = "the connection to port " + std::to_string(port) + " of \"" + host + "\"";
+        *why = error == ECONNREFUSED
+                   ? to + " was refused"
+                   : to + " failed" + (error == 0 ? "" : " (" + std::string(std::strerror(error)) + ")");
     }
     return {};
 }
@@ -423,7 +456,7 @@ DisplayProbe DisplayProbe::x11(const std::string& display, Deadline deadline, do
     std::string why;
     const Connection c = connectX(*name, deadline, bound, &why);
     if (c.step == Connection::Step::TimedOut) return {Outcome::Silent, why, -1};
-    if (c.step == Connection::Step::Refused) return {Outcome::NotReached, {}, -1};
+    if (c.step == Connection::Step::Refused) return {Outcome::NotReached, why, -1};
     // Only the whole answer counts: a server that sends part of it and stops would hold the X
     // library for ever.
     // An authority file the X library would never finish reading is told before the library is

@@ -47,7 +47,9 @@ public:
         // name is outside text, to be shown escaped).
         Failed,
         // Nothing to connect to (no socket, a refused connection, a name the display libraries
-        // do not take either): SDL fails at once and tells why itself.
+        // do not take either): SDL fails at once. For an X display on a host that the name
+        // gives, why() says what SDL does not ("the host \"far\" was not found", "the
+        // connection to port 6001 of \"far\" was refused"); else it is empty.
         NotReached,
     };
 
@@ -78,7 +80,7 @@ public:
     Outcome outcome() const { return _outcome; }
     // For a silent or failed display: "it did not answer within 10 seconds", "its connection
     // was lost" and the like; for a refusing one, "it refused the connection: \"<the server's
-    // reason>\"".
+    // reason>\""; for one not reached, see NotReached.
     const std::string& why() const { return _why; }
     // The server's address as the connection reached it (a sockaddr, as getpeername() gives
     // it); empty when it did not answer.

@@ -182,13 +182,16 @@ Answer socketAnswers(const std::string& path, bool abstract) {
 }
 
 // SDL only says that its X driver is "not available"; for a display of this machine, whether
-// any X server answers on it tells the user what is wrong.
-std::string xDisplayFailure(const std::string& display, const std::string& sdlError) {
+// any X server answers on it tells the user what is wrong, and for one on a host, what the
+// probe found (`probe`: the host unknown, the connection refused).
+std::string xDisplayFailure(const std::string& display, const DisplayProbe& probe,
+                            const std::string& sdlError) {
     if (const std::optional<int> number = localXDisplayNumber(display)) {
         const std::string socket = "/tmp/.X11-unix/X" + std::to_string(*number);
         if (socketAnswers(socket, true) == Answer::No && socketAnswers(socket, false) == Answer::No)
             return "no X server answers on that display";
     }
+    if (probe.outcome() == DisplayProbe::Outcome::NotReached && !probe.why().empty()) return probe.why();
     return sdlError;
 }
 
@@ -395,7 +398,7 @@ bool WindowHost::displayAvailable(std::string* why) {
                 failures.push_back(xDisplaySilent(x11, probe));
             } else if (videoStartsWithin(
                            "X", x11, probe, begun, "x11", &failures,
-                           [&](const std::string& error) { return xDisplayFailure(x11, error); })) {
+                           [&](const std::string& error) { return xDisplayFailure(x11, probe, error); })) {
                 return answer(true);
             }
         }

@@ -1,11 +1,14 @@
-// A DISPLAY of this machine on which no X server runs: the application says that nothing
-// answers there, not that its X driver is missing, and plays the demonstration instead.
+// A DISPLAY on which no X server runs: the application says that nothing answers there (or what
+// the network said of a display on a host), not that its X driver is missing, and plays the
+// demonstration instead.
 #include "RizareProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cstddef>
 #include <cstring>
+#include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -55,6 +58,48 @@ TEST(MissingXServerProcess, aDisplayWithoutAnXServerIsToldAsSuch) {
               std::string::npos)
         << o.err;
     EXPECT_EQ(o.err.find("not available"), std::string::npos) << o.err;
+}
+
+// A TCP port of this machine on which nothing listens: one the system handed out, let go.
+int unusedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+    ::close(fd);
+    return bound ? ntohs(address.sin_port) : -1;
+}
+
+// An X display on a host that its name gives, which cannot be reached: what the network said is
+// told, not SDL's "x11 not available". Here a URL that no window can take ends the run with the
+// reason at once.
+TEST(MissingXServerProcess, AnXDisplayOnAHostThatCannotBeReachedIsToldWhy) {
+    Scratch scratch;
+    const int port = unusedPort();
+    ASSERT_GT(port, 6000);
+    struct Case {
+        std::string display;
+        std::string reason;
+    } cases[] = {
+        {"127.0.0.1:" + std::to_string(port - 6000),
+         "the connection to port " + std::to_string(port) + " of \"127.0.0.1\" was refused)"},
+        // Also when the resolver cannot be asked, or does not answer in time.
+        {"nosuchhost.invalid:0", "the host \"nosuchhost.invalid\" was not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display);
+        Outcome o = run(scratch, "tcp", {"x://a"},
+                        {.environment = {{"DISPLAY", c.display}, {"WAYLAND_DISPLAY", std::nullopt}}});
+        EXPECT_TRUE(o.exited && o.status == 1) << o.exited << " " << o.status << "\n" << o.err;
+        EXPECT_NE(o.err.find("and none can be opened: the X display \"" + c.display +
+                             "\" cannot be opened (" + c.reason),
+                  std::string::npos)
+            << o.err;
+        EXPECT_EQ(o.err.find("not available"), std::string::npos) << o.err;
+    }
 }
 
 } // namespace

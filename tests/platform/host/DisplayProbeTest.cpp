@@ -253,6 +253,9 @@ TEST(DisplayProbe, AServerThatHangsUpOrBreaksTheWireHasFailed) {
     ::rmdir(folder);
 }
 
+// Left to SDL, which says only that its X driver is not available: what the probe learnt of a
+// display on a host that the name gives is said in why() (the local ones' sockets are looked
+// at where SDL fails).
 TEST(DisplayProbe, NamesWithNothingBehindThemAreLeftToSDL) {
     // A display number nobody serves, over TCP and locally; away from the numbers that the
     // tests' silent displays take.
@@ -262,12 +265,33 @@ TEST(DisplayProbe, NamesWithNothingBehindThemAreLeftToSDL) {
         number = taken.bindX11OverTCP(false, 8, 500);
     }
     ASSERT_GE(number, 0);
-    for (const std::string& name :
-         std::vector<std::string>{"127.0.0.1:" + std::to_string(number), ":" + std::to_string(number), "",
-                                  "nonsense", ":x", ":1.y", "127.0.0.1:", "foo/127.0.0.1:1"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(DisplayProbe::x11(name, kShortBound).outcome(), DisplayProbe::Outcome::NotReached);
+    const std::string port = std::to_string(6000 + number);
+    struct Case {
+        std::string name;
+        std::string why;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"127.0.0.1:" + std::to_string(number), "the connection to port " + port + " of \"127.0.0.1\" was refused"},
+             {"inet/127.0.0.1:" + std::to_string(number) + ".0",
+              "the connection to port " + port + " of \"127.0.0.1\" was refused"},
+             {":" + std::to_string(number), ""},
+             {"", ""},
+             {"nonsense", ""},
+             {":x", ""},
+             {":1.y", ""},
+             {"127.0.0.1:", ""},
+             {"foo/127.0.0.1:1", ""}}) {
+        SCOPED_TRACE(c.name);
+        const DisplayProbe probe = DisplayProbe::x11(c.name, kShortBound);
+        EXPECT_EQ(probe.outcome(), DisplayProbe::Outcome::NotReached);
+        EXPECT_EQ(probe.why(), c.why);
     }
+    // A name that no resolver knows (the ".invalid" domain is kept for such), told as not found;
+    // a resolver that cannot be asked, with its reason, and one that does not answer in time,
+    // as a display that is silent.
+    const DisplayProbe unknown = DisplayProbe::x11("nosuchhost.invalid:0", 30.0);
+    EXPECT_EQ(unknown.why().rfind("the host \"nosuchhost.invalid\" was not found", 0), 0u) << unknown.why();
+    EXPECT_NE(unknown.outcome(), DisplayProbe::Outcome::Answered);
 }
 
 // A server that refuses the connection, or asks for another authentication, is told as refused,
