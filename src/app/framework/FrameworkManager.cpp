@@ -155,7 +155,7 @@ void FrameworkManager::logout() {
 }
 
 std::string FrameworkManager::getAppSecret() {
-    return configured("webservice.appSecret", "The web service");
+    return configured("webservice.appSecret", "The web service is off");
 }
 
 // The same request token the web-service client sends.

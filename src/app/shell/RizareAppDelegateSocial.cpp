@@ -14,7 +14,9 @@ namespace {
 // The configured application id of the social network; empty (with one log line) when the
 // configuration has none, which switches the social network off.
 std::string facebookAppId() {
-    return core::Config::shared().required("facebook.appId", "The social network").value_or(std::string());
+    return core::Config::shared()
+        .required("facebook.appId", "The social network is off")
+        .value_or(std::string());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/settings/RizareSettings.h"
 #include "app/shell/StartUpViewController.h"
 #include "core/Locale.h"
+#include "core/Log.h"
 #include "core/UserDefaults.h"
 #include "device/Device.h"
 #include "frameworks/me-area/libs/database/ZVDatabase.h"
@@ -20,6 +21,11 @@
 #include "ui/TabBarController.h"
 #include "ui/TabBarItem.h"
 #include "ui/Window.h"
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -95,6 +101,25 @@ TEST_F(AppDelegateTest, firstLaunchShowsTheStartUpScreenThenTheLoginFlowThenTheT
     startUp->viewDidAppear(false);
     runFor(1.5);
     EXPECT_EQ(finished, 1);
+}
+
+// Without a configuration, each line on a value it lacks says what the run goes without
+// ("The social network is off: no \"facebook.appId\" in ..."), whichever part of the launch
+// reads the value first.
+TEST_F(AppDelegateTest, eachConfigurationLineOfALaunchSaysWhatIsOff) {
+    core::LogCapture log;
+    launch();
+    runFor(10);
+    const std::regex whole(R"(Config: [A-Z][^:]* (is|are) off: no "[A-Za-z.]+"( or "[A-Za-z.]+")* in .+)");
+    std::vector<std::string> said;
+    for (const std::string& line : log.lines())
+        if (line.rfind("Config: ", 0) == 0) said.push_back(line);
+    for (const std::string& line : said)
+        EXPECT_TRUE(std::regex_match(line, whole)) << line;
+    for (const char* key : {"\"facebook.appId\"", "\"webservice.appSecret\"", "\"analytics.key\""})
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                                [&](const std::string& line) { return line.find(key) != std::string::npos; }))
+            << key << " in none of: " << ::testing::PrintToString(said);
 }
 
 } // namespace
