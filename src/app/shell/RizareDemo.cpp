@@ -802,9 +802,9 @@ void RizareDemo::writeReport(const std::vector<RizareWorkoutEntity>& workouts) {
         note(core::format(
             "  repetitions counted and stored: %d%s", w.totalRepetitions(),
             _expected ? (w.totalRepetitions() == *_expected ? " (as expected)" : " (NOT as expected)") : ""));
-        note(core::format("  stored workout: %d sets (%s), %d s training, %d s pause, %d kcal, %s",
-                          w.sets().size(), sets, w.duration(), w.pause(), w.calories(),
-                          w.failed() ? "failed" : "passed"));
+        note(core::format("  stored workout: %d %s (%s), %d s training, %d s pause, %d kcal, %s",
+                          w.sets().size(), w.sets().size() == 1 ? "set" : "sets", sets, w.duration(),
+                          w.pause(), w.calories(), w.failed() ? "failed" : "passed"));
     }
     if (auto progress = _delegate ? _delegate->currentLevelProgres() : std::nullopt)
         note(core::format("  plan now: level %u, last completed day %d of %d", progress->level(),

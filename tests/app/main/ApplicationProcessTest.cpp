@@ -162,6 +162,9 @@ TEST(ApplicationProcess, TracesAreReadOrEveryBadLineIsShown) {
     EXPECT_NE(report(scratch / "good").find("repetitions counted and stored: 12 (as expected)"),
               std::string::npos)
         << report(scratch / "good");
+    // A free training is one set, and the report says so in the singular.
+    EXPECT_NE(report(scratch / "good").find("stored workout: 1 set (12), "), std::string::npos)
+        << report(scratch / "good");
 
     const std::string bad = scratch / "bad.trace";
     ASSERT_TRUE(core::FileSystem::writeAtomically(bad, "hello world\nversion 1\nA 0.02 0 0 -1\nA 0.04 0.0" +
