@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -105,6 +106,41 @@ TEST(FakeWebServiceProcess, APortThatAnotherFakeListensOnIsRefused) {
         EXPECT_EQ(second.out().find("configuration:"), std::string::npos) << second.out();
         // The first one goes on.
         EXPECT_FALSE(first.ended()) << first.err();
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+// Help asked for is no error: it goes to the standard output, and the fake ends with status 0.
+// A wrong argument, a port that is no number among them, is told with the usage on the
+// standard error and status 2, never a crash.
+TEST(FakeWebServiceProcess, HelpIsNoErrorAndAWrongArgumentIsToldWithTheUsage) {
+    std::string pattern = (fs::temp_directory_path() / "fake-webservice-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string folder = pattern;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"--help"}, 0},
+        {{"-h"}, 0},
+        {{"--port", "abc"}, 2},
+        {{"--port", "99999999999"}, 2},
+        {{"--social-port", ""}, 2},
+        {{"--bogus"}, 2},
+        {{"--port"}, 2},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : std::string()));
+        Fake fake(folder, "run" + std::to_string(i), c.args);
+        ASSERT_TRUE(fake.started());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return fake.ended().has_value(); }, "the fake to end"))
+            << fake.out() << fake.err();
+        EXPECT_EQ(*fake.ended(), c.status) << fake.err();
+        const std::string usage = "usage: fake-webservice [--port N]";
+        EXPECT_EQ(fake.out().rfind(usage, 0) == 0, c.status == 0) << fake.out();
+        EXPECT_EQ(fake.err().rfind(usage, 0) == 0, c.status != 0) << fake.err();
     }
     std::error_code ec;
     fs::remove_all(folder, ec);

@@ -29,16 +29,27 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
-void usage() {
-    std::cerr << "usage: fake-webservice [--port N] [--app-key KEY] [--app-secret SECRET] "
-                 "[--account EMAIL:PASSWORD]... [--rating-prompt] [--cross-promo] [--notice] [--badge] "
-                 "[--social [--social-port N] [--social-fail PATH:STATUS,...]]\n";
+// On standard error after a wrong argument; asked for with --help, on standard output.
+void usage(std::ostream& out = std::cerr) {
+    out << "usage: fake-webservice [--port N] [--app-key KEY] [--app-secret SECRET] "
+           "[--account EMAIL:PASSWORD]... [--rating-prompt] [--cross-promo] [--notice] [--badge] "
+           "[--social [--social-port N] [--social-fail PATH:STATUS,...]]\n";
+}
+
+// A port as given: digits, 0 to 65535 (0 takes a free one); none for anything else.
+std::optional<int> portNumber(const std::string& text) {
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int port = std::stoi(text);
+    return port <= 65535 ? std::optional<int>(port) : std::nullopt;
 }
 
 constexpr char kNoticePath[] = "/notice.html";
@@ -131,8 +142,18 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (arg == "--port") {
-            options.port = std::stoi(next());
+        if (arg == "--help" || arg == "-h") {
+            usage(std::cout);
+            std::cout << "The switches and what they make reachable: docs/web-service.md of the source tree "
+                         "(\"The fake web service\").\n";
+            return 0;
+        } else if (arg == "--port" || arg == "--social-port") {
+            const std::optional<int> port = portNumber(next());
+            if (!port) {
+                usage();
+                return 2;
+            }
+            (arg == "--port" ? options.port : socialPort) = *port;
         } else if (arg == "--app-key") {
             options.appKey = next();
         } else if (arg == "--app-secret") {
@@ -159,8 +180,6 @@ int main(int argc, char** argv) {
             badge = true;
         } else if (arg == "--social") {
             social = true;
-        } else if (arg == "--social-port") {
-            socialPort = std::stoi(next());
         } else if (arg == "--social-fail") {
             const std::string value = next();
             const size_t colon = value.rfind(':');
