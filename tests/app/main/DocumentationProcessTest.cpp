@@ -3,7 +3,7 @@
 // every option and variable that `rizare --help` prints, which ends by pointing to them, and
 // the two say the same values for each option, whose help keeps to the width of the help's
 // paragraphs; the pages' tables name every environment variable and configuration key that the
-// program's sources read.
+// program's sources read, themselves or through a library call that reads it for them.
 #include "RizareProcess.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -635,13 +636,22 @@ TEST(DocumentationProcess, TheTablesNameEveryVariableThatTheProgramReads) {
     ReadNames variables(std::regex("[A-Z][A-Z0-9_]*"));
     variables.readBy("getenv", 0);
     variables.readBy("secure_getenv", 0);
-    for (const Source& source : sources())
-        for (size_t open : callsOf(source.text, "temp_directory_path"))
-            variables.add("TMPDIR", source.path + ":" + std::to_string(lineOf(source.text, open)));
+    // Library calls that read variables for the program, which then uses what they found: the
+    // program reads those variables as much as through its own getenv.
+    const std::pair<const char*, std::vector<const char*>> libraryReads[] = {
+        {"temp_directory_path", {"TMPDIR"}},
+        // The X library's authority file: XAUTHORITY, else the file in HOME.
+        {"XauFileName", {"XAUTHORITY", "HOME"}},
+    };
+    for (const auto& [call, names] : libraryReads)
+        for (const Source& source : sources())
+            for (size_t open : callsOf(source.text, call))
+                for (const char* name : names)
+                    variables.add(name, source.path + ":" + std::to_string(lineOf(source.text, open)));
     EXPECT_TRUE(variables.unknown.empty())
         << "cannot tell what these read: " << ::testing::PrintToString(variables.unknown);
-    for (const char* expected :
-         {"RIZARE_DATA_DIR", "RIZARE_DISPLAY_TIMEOUT", "LC_ALL", "XCOMPOSEFILE", "TMPDIR"})
+    for (const char* expected : {"RIZARE_DATA_DIR", "RIZARE_DISPLAY_TIMEOUT", "LC_ALL", "LC_MESSAGES",
+                                 "XCOMPOSEFILE", "TMPDIR", "XAUTHORITY", "RIZARE_RESOURCES_DIR"})
         EXPECT_EQ(variables.reads.count(expected), 1u) << expected << " was not found among the reads";
     expectNamed(variables.reads, "variable");
 }
