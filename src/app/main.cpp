@@ -104,8 +104,12 @@ std::string freshFolder(const char* prefix) {
 constexpr auto kCutRequestsTime = std::chrono::seconds(1);
 
 // The run's end, however it comes: the workout in progress is kept and the stores are closed
-// (the application's end), and the requests still on their way are cut.
+// (the application's end), and the requests still on their way are cut. Once: an end that comes
+// inside another (a display lost under it) finds it done or under way, and does not save again.
 void endTheApplication() {
+    static bool begun = false;
+    if (begun) return;
+    begun = true;
     device::Application::shared().terminate();
     net::endTransfersInFlight(kCutRequestsTime);
 }
@@ -247,21 +251,31 @@ bool tellWhatWasNotStored() {
     return true;
 }
 
-// The window's run ends: the workout in progress is kept and the stores are closed; the status,
-// unless a store could not be made (told in the window, whose "Quit" ends here) or refused to
-// keep something.
-int endTheWindowRun() {
-    incomingURLs.reset();
-    endTheApplication();
-    // The run loop is done with: nothing is left to keep, and the exit's wait for the console
-    // must not be deaf to a stop.
-    host::TerminationSignals::endAtOnce();
+// What the run's end left unkept, on the console: a store that could not be made (the data
+// folder cannot be used), or what a store refused. The status it gives the run, 0 when
+// everything went in.
+int tellWhatTheEndLeft() {
     auto delegate = RizareAppDelegate::sharedAppDelegate();
     if (delegate && delegate->storeProblem()) {
         printDataFolderProblem(*delegate->storeProblem());
         return kCannotRun;
     }
     return tellWhatWasNotStored() ? kCannotRun : 0;
+}
+
+// The window's run ends: the workout in progress is kept and the stores are closed; the status,
+// unless a store could not be made (told in the window, whose "Quit" ends here) or refused to
+// keep something. A signal that comes meanwhile ends the process by it, but only once the end
+// has said what it left: whoever sent it reads the console too.
+int endTheWindowRun() {
+    host::TerminationSignals::endBegins();
+    incomingURLs.reset();
+    endTheApplication();
+    const int status = tellWhatTheEndLeft();
+    // The run loop is done with: nothing is left to keep, and the exit's wait for the console
+    // must not be deaf to a stop.
+    host::TerminationSignals::endAtOnce();
+    return status;
 }
 
 // "SIGTERM" and the like.
@@ -634,14 +648,13 @@ int runDemo(const host::LaunchOptions& options, std::shared_ptr<const device::Tr
     device::Application::shared().setLaunchWaitHandler([] { return !host::TerminationSignals::requested(); });
     RizareDemo demo(output, options.scale.value_or(2.0), std::move(trace));
     bool ok = demo.run();
+    // As the window's end: a signal from here on ends the run by it once what was not kept is
+    // said. A store that cannot be made or written is a data folder that cannot be used.
+    host::TerminationSignals::endBegins();
     endTheApplication();
+    const int unkept = tellWhatTheEndLeft();
     host::TerminationSignals::endAtOnce();
-    // A store that cannot be made or written is a data folder that cannot be used.
-    if (auto delegate = RizareAppDelegate::sharedAppDelegate(); delegate && delegate->storeProblem()) {
-        printDataFolderProblem(*delegate->storeProblem());
-        return kCannotRun;
-    }
-    if (tellWhatWasNotStored()) return kCannotRun;
+    if (unkept != 0) return unkept;
     // Each file it could not write was named above.
     if (!demo.outputWritten()) {
         core::Console::error(

@@ -248,6 +248,13 @@ void TerminationSignals::handleOnRunLoop() {
     mode = Mode::OnRunLoop;
 }
 
+void TerminationSignals::endBegins() {
+    std::unique_lock lock(modeMutex);
+    if (mode == Mode::Ending) waitForTheEnd(std::move(lock));
+    // As if the handler had begun: the signals that come are kept, not answered.
+    answering = true;
+}
+
 void TerminationSignals::endAtOnce() {
     std::unique_lock lock(modeMutex);
     if (mode == Mode::Ending) waitForTheEnd(std::move(lock));

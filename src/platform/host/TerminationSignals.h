@@ -52,6 +52,12 @@ public:
     // From now on each signal received queues handler(signal) on the main run loop, whose
     // turning must not be far off. The handler ends the process (endBySignal()).
     static void handleOnRunLoop();
+    // The main thread ends the run by itself from here on (its window closed or gone, its
+    // display gone, the demonstration done) and keeps what it must as the handler would: a
+    // signal that comes now, or that came and waits for the run loop, is the same request to
+    // end. It begins nothing of its own, even where the end turns the run loop; endAtOnce()
+    // then ends the process by it, once the end has said what it had to.
+    static void endBegins();
     // From now on a signal ends the process at once again: the run loop is no longer turned
     // and nothing is left to keep. A signal that came meanwhile, and whose handler the run loop
     // did not get to, ends it now.
