@@ -2,8 +2,9 @@
 // open, or the disk of the data folder filled. However the run then ends (its window closed as
 // a window manager closes it, a signal, the demonstration done), it says in a line of its own
 // what could not be stored, with the store and the reason, and ends with status 1 where the
-// status is its own to choose (a signal keeps its status). The window's workouts train side by
-// side, each in a window of its own (WindowWorkout.h).
+// status is its own to choose (a signal keeps its status), also when the signal comes while the
+// run ends by itself. The window's workouts train side by side, each in a window of its own
+// (WindowWorkout.h).
 #include "RizareProcess.h"
 #include "StoredWorkouts.h"
 #include "VirtualDisplay.h"
@@ -11,17 +12,21 @@
 #include "XDisplayClient.h"
 
 #include "core/Descriptor.h"
+#include "core/FileSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -103,6 +108,72 @@ std::string notStoredLine(Lost lost, const std::string& data) {
                ": it was removed or renamed since the store opened it";
     return "rizare: a workout could not be stored: " + store + ": database or disk is full";
 }
+
+// How often `text` is in `said`.
+size_t timesSaid(const std::string& said, const std::string& text) {
+    size_t times = 0;
+    for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1))
+        ++times;
+    return times;
+}
+
+// Whether `signal` waits to be taken by the process `pid` (sent to the process, not yet taken by
+// the thread that waits for signals).
+bool signalWaits(pid_t pid, int signal) {
+    const std::string status =
+        core::FileSystem::readFile("/proc/" + std::to_string(pid) + "/status").value_or("");
+    const size_t at = status.find("\nShdPnd:");
+    if (at == std::string::npos) return false;
+    const unsigned long long pending = std::strtoull(status.c_str() + at + 8, nullptr, 16);
+    return (pending >> (signal - 1)) & 1;
+}
+
+// The run's end held where it closes the application's store, right after the end's save
+// (HoldStoreClose.cpp, preloaded into the run), until the test lets it go on.
+class HeldEnd {
+public:
+    explicit HeldEnd(std::string fifo)
+        : _fifo(std::move(fifo)) {}
+
+    // For the run's Start::environment.
+    EnvironmentChanges environment() const {
+        return {{"LD_PRELOAD", HOLD_STORE_CLOSE}, {"HOLD_STORE_CLOSE", _fifo}};
+    }
+    // The run's end is held from now on (the launch closes the store too, and is not held).
+    ::testing::AssertionResult arm() const {
+        if (::mkfifo(_fifo.c_str(), 0600) == 0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no FIFO " << _fifo << ": " << std::strerror(errno);
+    }
+    // Once the run's end holds, sends it `signal`, waits until the run has taken it, and lets the
+    // end go on: the signal surely comes during the end.
+    ::testing::AssertionResult signalDuringTheEnd(Rizare& rizare, int signal) const {
+        const long pid = rizare.pid();
+        // The FIFO opens for writing only while the held end has it open for reading.
+        int writer = -1;
+        testsupport::Patience holding = testsupport::patienceWith(pid, 120);
+        while ((writer = ::open(_fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+            if (errno != ENXIO) return ::testing::AssertionFailure() << "the FIFO: " << std::strerror(errno);
+            if (rizare.ended() || !holding.goesOn())
+                return ::testing::AssertionFailure()
+                       << "the run's end was not held at its store: "
+                       << (rizare.ended() ? "the run ended" : holding.waited("the run"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const core::Descriptor held(writer);
+        rizare.signal(signal);
+        testsupport::Patience taking = testsupport::patienceWith(pid, 60);
+        while (signalWaits(rizare.pid(), signal)) {
+            if (!taking.goesOn())
+                return ::testing::AssertionFailure()
+                       << "the run did not take the signal: " << taking.waited("the run");
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    std::string _fifo;
+};
 
 // Three repetitions into the next day's workout, the store is lost (or not), and the run ends:
 // its window closed as a window manager closes it, or a signal. The workout that could not be
@@ -187,6 +258,96 @@ TEST(StoreRefusalProcess, AWorkoutTheRunsEndCannotStoreIsToldAndFailsTheRun) {
     }
 }
 
+// The store is lost under the workout, and the run ends by itself: its window is destroyed by
+// another program or closed, or its display goes away. A signal comes during that end, once the
+// end has tried to save (and has said the window's line): the end goes on, says once what could
+// not be stored, and the run ends by the signal.
+TEST(StoreRefusalProcess, ASignalDuringTheWindowsEndKeepsItsStatusAndTheWorkoutNotStoredIsTold) {
+    if (!fs::exists(VirtualDisplay::kXvfb)) GTEST_SKIP() << "Xvfb is not installed (deps/host.txt)";
+    if (!fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed (deps/host.txt)";
+    enum class End { Destroyed, Closed, DisplayGone };
+    struct Case {
+        std::string name;
+        Lost lost;
+        End end;
+        int signal;
+    };
+    const std::vector<Case> cases = {
+        {"destroyed-then-SIGTERM", Lost::Renamed, End::Destroyed, SIGTERM},
+        {"closed-then-SIGINT", Lost::DiskFull, End::Closed, SIGINT},
+        {"display-gone-then-SIGHUP", Lost::Renamed, End::DisplayGone, SIGHUP},
+    };
+    Scratch scratch;
+    // Made first: the threads that press the windows are started in its namespace.
+    SmallDisk disk(scratch / "disk", kSmallDiskBytes);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    TrainedFolder trained(scratch);
+    ASSERT_TRUE(trained.made());
+    std::vector<std::unique_ptr<WindowRun>> runs;
+    std::vector<HeldEnd> ends;
+    for (const Case& c : cases) {
+        auto run = std::make_unique<WindowRun>();
+        ASSERT_NO_FATAL_FAILURE(run->reach(false));
+        run->data = trained.copy(c.lost == Lost::DiskFull ? "disk/" + c.name : c.name);
+        ends.emplace_back(scratch / (c.name + ".hold"));
+        run->start(scratch, trained, c.name, ends.back().environment());
+        runs.push_back(std::move(run));
+    }
+    std::vector<::testing::AssertionResult> lostAndEnded(cases.size(), ::testing::AssertionSuccess());
+    std::vector<::testing::AssertionResult> signalled(cases.size(), ::testing::AssertionFailure());
+    std::vector<std::thread> pressing;
+    for (size_t i = 0; i < cases.size(); ++i)
+        pressing.emplace_back([&, i] {
+            const Case& c = cases[i];
+            WindowRun& run = *runs[i];
+            run.trained = trainInTheWindow(run.display, scratch / (c.name + ".err"), run.rizare->pid(),
+                                           [&] { return run.rizare->ended(); });
+            if (!run.trained) return;
+            lostAndEnded[i] =
+                c.lost == Lost::Renamed ? renameAway(run.data, scratch / (c.name + "-away")) : disk.fill();
+            if (lostAndEnded[i]) lostAndEnded[i] = ends[i].arm();
+            if (!lostAndEnded[i]) return;
+            if (c.end == End::DisplayGone) {
+                run.server.signal(SIGKILL);
+            } else {
+                XDisplayClient x(run.display);
+                const XDisplayClient::WindowId window = x.windowTitled("Rizare");
+                std::string said;
+                if (c.end == End::Closed) x.askToClose(window);
+                if (c.end == End::Destroyed &&
+                    runTool(scratch, {"xdotool", "windowclose", std::to_string(window)},
+                            {{"DISPLAY", run.display}}, &said) != 0)
+                    lostAndEnded[i] = ::testing::AssertionFailure() << "xdotool windowclose: " << said;
+            }
+            signalled[i] = ends[i].signalDuringTheEnd(*run.rizare, c.signal);
+        });
+    for (std::thread& t : pressing)
+        t.join();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        WindowRun& run = *runs[i];
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(run.trained);
+        EXPECT_TRUE(lostAndEnded[i]);
+        EXPECT_TRUE(signalled[i]);
+        EXPECT_TRUE(run.rizare->endsAsItWorks(90))
+            << "it still waits in \"" << run.rizare->waitingIn() << "\"";
+        const Outcome o = run.rizare->wait(0);
+        EXPECT_TRUE(o.endedBy(c.signal)) << "exited " << o.exited << " status " << o.status << "\n" << o.err;
+        EXPECT_EQ(timesSaid(o.err, notStoredLine(c.lost, run.data)), 1u) << o.err;
+        const std::string display = "the X display \"" + run.display + "\"";
+        const std::string windowsLine =
+            c.end == End::Destroyed
+                ? "rizare: the window on " + display + " is gone (another program destroyed it)"
+            : c.end == End::DisplayGone ? "rizare: " + display + " went away"
+                                        : std::string();
+        if (!windowsLine.empty()) {
+            EXPECT_EQ(timesSaid(o.err, windowsLine), 1u) << o.err;
+        }
+        EXPECT_FALSE(fs::exists(run.data + "/rizare.socket"));
+    }
+}
+
 // The demonstration whose store is renamed away in its first set: the workout it stops is not
 // stored, and the run ends with the line and status 1 instead of running through.
 TEST(StoreRefusalProcess, ADemonstrationWhoseWorkoutCannotBeStoredIsToldAndFails) {
@@ -205,6 +366,27 @@ TEST(StoreRefusalProcess, ADemonstrationWhoseWorkoutCannotBeStoredIsToldAndFails
     EXPECT_NE(o.err.find(notStoredLine(Lost::Renamed, data)), std::string::npos) << o.err;
     EXPECT_EQ(o.out.find("the demonstration ran through"), std::string::npos) << o.out;
     EXPECT_EQ(storedWorkouts(scratch / "away").size(), 0u);
+}
+
+// As above, and SIGTERM comes during the demonstration's end, once it has tried to save: the run
+// ends by it, after the line.
+TEST(StoreRefusalProcess, ASignalDuringTheDemonstrationsEndKeepsItsStatusAndTheWorkoutNotStoredIsTold) {
+    Scratch scratch;
+    const std::string data = scratch / "data";
+    const HeldEnd end(scratch / "demo.hold");
+    Rizare demo(scratch, "demo", {"--headless", "--scale=1", "--data-dir", data, "--output", scratch / "out"},
+                {.environment = end.environment(), .stopAfter = {"-first-set.png"}});
+    ASSERT_TRUE(demo.comesToAStop()) << demo.wait(5).err;
+    ASSERT_TRUE(renameAway(data, scratch / "away"));
+    ASSERT_TRUE(end.arm());
+    demo.resume();
+    EXPECT_TRUE(end.signalDuringTheEnd(demo, SIGTERM));
+    EXPECT_TRUE(demo.endsAsItWorks(kDemonstrationSeconds))
+        << "it still waits in \"" << demo.waitingIn() << "\"";
+    const Outcome o = demo.wait(0);
+    EXPECT_TRUE(o.endedBy(SIGTERM)) << "exited " << o.exited << " status " << o.status << "\n" << o.err;
+    EXPECT_EQ(timesSaid(o.err, notStoredLine(Lost::Renamed, data)), 1u) << o.err;
+    EXPECT_EQ(o.out.find("the demonstration ran through"), std::string::npos) << o.out;
 }
 
 } // namespace
