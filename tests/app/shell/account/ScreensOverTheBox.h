@@ -45,14 +45,16 @@ protected:
         device::Device::current().setProfile(device::DeviceProfile::phone());
     }
 
-    // A badge awarded now, as the next gamification sync tells it.
-    void awardABadgeAtTheNextSync(fakews::RecordCalls& records) {
+    // A badge awarded now, as the next gamification sync tells it: by default Anna's "1000
+    // Sit-Ups" (the sit-ups catalogue's third).
+    void awardABadgeAtTheNextSync(fakews::RecordCalls& records, size_t inCatalogue = 2,
+                                  uint64_t account = kAnnaId) {
         const int64_t now = static_cast<int64_t>(core::Date::now().timeIntervalSince1970() * 1000);
-        badges::Badge badge = badges::sitUpCatalogue()[2]; // 1000 sit-ups
+        badges::Badge badge = badges::sitUpCatalogue().at(inCatalogue);
         badge.state = "awarded";
         badge.awardedAt = now;
         badges::servePictures(*service, {badge});
-        const fakews::Json item = badges::badgeJson(*service, badge, now, kAnnaId);
+        const fakews::Json item = badges::badgeJson(*service, badge, now, account);
         records.update([&](fakews::RecordCallsState& s) {
             s.now = now;
             s.badges.push_back(item);
