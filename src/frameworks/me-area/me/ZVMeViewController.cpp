@@ -13,6 +13,7 @@
 #include "common/ZVLocalization.h"
 #include "common/ZVURLImageLoader.h"
 #include "core/DateFormat.h"
+#include "core/DispatchQueue.h"
 #include "core/TextCase.h"
 #include "ui/Font.h"
 #include "ui/Image.h"
@@ -253,16 +254,26 @@ void ZVMeViewController::viewDidAppear(bool) {
                           [band, home] { band->setFrame(home); });
         _startupAnimationAlreadyDone = true;
     }
-    if (_shouldLoadLocalGamificationData) {
-        _shouldLoadLocalGamificationData = false;
-        std::weak_ptr<ZVMeViewController> weak = sharedAs<ZVMeViewController>();
-        auto module = _gamificationModule;
-        module->loadLocalGamificationData([weak, module] {
-            if (auto self = weak.lock()) self->reloadViewsWithNewDataFromGamificationModule();
-            module->syncGamificationDataForCurrentUser();
-        });
-    }
+    // Looked at once the work that brought the screen up is done: a login's news reaches the
+    // application before this screen, and the application puts the tabs back (this screen in
+    // them) while telling it. That appearance is the new account's first all the same: the
+    // account's badges are synced at its login, not at some later visit of the tab.
+    std::weak_ptr<ZVMeViewController> weak = sharedAs<ZVMeViewController>();
+    core::DispatchQueue::main()->async([weak] {
+        if (auto self = weak.lock()) self->loadLocalGamificationDataIfNeeded();
+    });
     fitRecordNames();
+}
+
+void ZVMeViewController::loadLocalGamificationDataIfNeeded() {
+    if (!_shouldLoadLocalGamificationData) return;
+    _shouldLoadLocalGamificationData = false;
+    std::weak_ptr<ZVMeViewController> weak = sharedAs<ZVMeViewController>();
+    auto module = _gamificationModule;
+    module->loadLocalGamificationData([weak, module] {
+        if (auto self = weak.lock()) self->reloadViewsWithNewDataFromGamificationModule();
+        module->syncGamificationDataForCurrentUser();
+    });
 }
 
 // Every record name takes the size the longest of them needs to fit its label.

@@ -142,6 +142,9 @@ private:
     void localizeUI();
     void updateViewConstraints();
     void fitRecordNames();
+    // The first appearance after loading or a user change: the stored badges and records are
+    // shown, then synced.
+    void loadLocalGamificationDataIfNeeded();
     void loadAvatar(const std::string& address);
     void showFittedPhoto(const std::shared_ptr<ui::Image>& image);
     void presentPhotoPicker(sdk::ImagePickerSourceType source);
