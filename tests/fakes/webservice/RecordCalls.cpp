@@ -140,7 +140,12 @@ Json gamificationNews(const RecordCallsState& s, uint64_t account, int64_t since
                    {"fulfilled", true},
                    {"values", Json::array({Json{{"type", "repetitions"}, {"value", record.value}}})}}}});
     }
-    return Json{{"now", s.now}, {"badges", changed(s.badges, false)}, {"records", records}};
+    Json badges = changed(s.badges, false);
+    if (const auto awarded = s.awardedBadges.find(account);
+        awarded != s.awardedBadges.end() &&
+        milliseconds(awarded->second.value("resourceTimestamp", Json())) > since)
+        badges.push_back(awarded->second);
+    return Json{{"now", s.now}, {"badges", badges}, {"records", records}};
 }
 
 // The news for the account since the time, its records brought up to date from its sessions.
@@ -224,27 +229,26 @@ std::shared_ptr<RecordCalls> addRecordCalls(FakeWebService& service) {
     auto calls = std::make_shared<RecordCalls>();
 
     // ---- Gamification ----
-    service.addCall("POST", "/users/gamification/sync", true,
-                    [calls](FakeWebService& fake, const ReceivedRequest& r) {
-                        auto since = digitsText(r.json, "lastUpdatedAt");
-                        if (!since || r.json.size() != 1)
-                            return badRequest("lastUpdatedAt must be the only key, a text of digits");
-                        const uint64_t user = fake.loggedInUser().value_or(0);
-                        calls->update([user](RecordCallsState& state) {
-                            if (!state.badgeAwardedAtNextSync) return;
-                            const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                    std::chrono::system_clock::now().time_since_epoch())
-                                                    .count();
-                            Json badge = std::move(*state.badgeAwardedAtNextSync);
-                            state.badgeAwardedAtNextSync.reset();
-                            badge["entityId"] = user;
-                            badge["resourceTimestamp"] = now;
-                            badge["state"]["stateReached"]["awarded"] = now;
-                            state.badges.push_back(std::move(badge));
-                            state.now = std::max(state.now, now);
-                        });
-                        return Answer::json(200, answerGamificationNews(*calls, fake, r.account, *since));
-                    });
+    service.addCall(
+        "POST", "/users/gamification/sync", true, [calls](FakeWebService& fake, const ReceivedRequest& r) {
+            auto since = digitsText(r.json, "lastUpdatedAt");
+            if (!since || r.json.size() != 1)
+                return badRequest("lastUpdatedAt must be the only key, a text of digits");
+            const uint64_t user = r.account;
+            calls->update([user](RecordCallsState& state) {
+                if (!state.badgeAwardedAtFirstSync || user == 0 || state.awardedBadges.count(user)) return;
+                const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count();
+                Json badge = *state.badgeAwardedAtFirstSync;
+                badge["entityId"] = user;
+                badge["resourceTimestamp"] = now;
+                badge["state"]["stateReached"]["awarded"] = now;
+                state.awardedBadges.emplace(user, std::move(badge));
+                state.now = std::max(state.now, now);
+            });
+            return Answer::json(200, answerGamificationNews(*calls, fake, r.account, *since));
+        });
     // An upload that asks for them is answered with the same news (SessionUploadCalls.cpp).
     service.setUploadGamificationNews([calls](FakeWebService& fake, uint64_t account, int64_t since) {
         return answerGamificationNews(*calls, fake, account, since);

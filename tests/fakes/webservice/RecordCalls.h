@@ -41,10 +41,12 @@ struct RecordCallsState {
     std::map<std::pair<uint64_t, int64_t>, SessionRecord> sessionRecords;
     // The latest "now" the gamification news was answered with.
     int64_t lastAnsweredNow = 0;
-    // A badge that the next sync awards at the moment it is answered (the fake started by hand):
-    // its "resourceTimestamp", its award time and the answer's "now" are then the wall clock,
-    // so the application takes it for new. It then stays among the badges.
-    std::optional<Json> badgeAwardedAtNextSync;
+    // A badge that each account's first sync awards at the moment it is answered (the fake
+    // started by hand): its "resourceTimestamp", its award time and the answer's "now" are then
+    // the wall clock, so the application takes it for new. It then stays among that account's
+    // badges, and only among those: another account that logs in later is awarded its own.
+    std::optional<Json> badgeAwardedAtFirstSync;
+    std::map<uint64_t, Json> awardedBadges;
 
     // GET /settings/apps answers this object.
     Json settings = Json::object();

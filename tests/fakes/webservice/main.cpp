@@ -9,7 +9,7 @@
 // those checks are skipped. The next four make the screens that the service switches on
 // reachable: the rating prompt after a passed workout, the cross-promotion after the 2nd
 // (7th, 12th...) stored workout, a notice page of its own at the next fetch of notices, a new
-// badge at the next badge sync (the Me tab of a logged-in account).
+// badge at each account's first badge sync (the Me tab of a logged-in account).
 //
 // --social also plays the social network on its own port (8087 unless --social-port; 0 takes
 // a free one): its login page (whose "Allow" logs the application in), token, "/me",
@@ -66,7 +66,7 @@ fake web service started with --notice.</p>
 </body></html>
 )";
 
-// A sit-ups badge for --badge, awarded by the next gamification sync.
+// A sit-ups badge for --badge, awarded to each account by its first gamification sync.
 fakews::Json newBadge(const fakews::FakeWebService& service) {
     fakews::Json urls;
     for (const char* state : {"awarded", "visible", "secret", "hidden"})
@@ -252,7 +252,7 @@ int main(int argc, char** argv) {
             s.notifications = {{{"notificationType", "text/html"},
                                 {"notificationTitle", "Notice"},
                                 {"notificationUrl", service.fileURL(kNoticePath)}}};
-        if (badge) s.badgeAwardedAtNextSync = newBadge(service);
+        if (badge) s.badgeAwardedAtFirstSync = newBadge(service);
     });
     nlohmann::json configuration{
         {"webservice",
@@ -276,7 +276,9 @@ int main(int argc, char** argv) {
         if (crossPromo)
             std::cout << "the cross-promotion is on: it comes after the 2nd, 7th, 12th... workout\n";
         if (notice) std::cout << "a notice: " << service.fileURL(kNoticePath) << "\n";
-        if (badge) std::cout << "a new badge at the next badge sync (the Me tab of a logged-in account)\n";
+        if (badge)
+            std::cout
+                << "a new badge at each account's first badge sync (the Me tab of a logged-in account)\n";
         if (network)
             std::cout << "the social network's login page logs in with \"Allow\"; its friends: Cid Moe, "
                          "Bob Abe, Ann Zed\n";

@@ -19,6 +19,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -30,8 +33,9 @@ protected:
         AppDelegateTest::SetUp();
         if (repeatSkipped()) return;
         _out = (std::filesystem::path(dataRoot.file("fake.out"))).string();
-        ASSERT_TRUE(_fake.start({"--port", "0", "--account", "anna@example.com:correct horse",
-                                 "--rating-prompt", "--cross-promo", "--notice", "--badge"},
+        ASSERT_TRUE(_fake.start({"--port", "0", "--account", "anna@example.com:correct horse", "--account",
+                                 "ben@example.com:battery staple", "--rating-prompt", "--cross-promo",
+                                 "--notice", "--badge"},
                                 _out));
         // Its first line names where it listens.
         const std::string prefix = "fake web service on ";
@@ -92,29 +96,50 @@ TEST_F(FakeServiceScreensTest, itsOptionsSwitchOnTheRatingTheCrossPromotionANoti
     EXPECT_TRUE(ui::AutomationDriver(notice->pullNotificationWindow())
                     .screenshot((dir / "notice-from-fake-service.png").string(), 2.0));
 
-    // A logged-in account's badge sync gets a badge awarded just now.
+    // Each account's first badge sync gets a badge awarded just now, its own: one that logs in
+    // later is not handed the first one's, whose award time may be long past by then.
     auto engine = ZVNetworkEngine::defaultEngine();
-    auto anna = std::make_shared<ZVNetworkUser>();
-    anna->setEmail(std::string("anna@example.com"));
-    anna->setPassword(std::string("correct horse"));
-    bool loggedIn = false;
-    engine->loginUserSuccessError(
-        anna, [&](std::shared_ptr<ZVNLoginSuccessResponse>) { loggedIn = true; },
-        [](std::shared_ptr<ZVNErrorResponse> e) { ADD_FAILURE() << (e ? e->description() : "no answer"); });
-    ASSERT_TRUE(testsupport::waitUntil([&] { return loggedIn; }, "the login"));
-    std::shared_ptr<ZVNetworkGamificationDataSuccessResponse> synced;
-    engine->syncGamificationDataWithLastUpdatedAtSuccessError(
-        core::Date(0), [&](std::shared_ptr<ZVNetworkGamificationDataSuccessResponse> r) { synced = r; },
-        [](std::shared_ptr<ZVNErrorResponse> e) { ADD_FAILURE() << (e ? e->description() : "no answer"); });
-    ASSERT_TRUE(testsupport::waitUntil([&] { return synced != nullptr; }, "the badge sync"));
-    ASSERT_TRUE(synced->badges());
-    ASSERT_EQ(synced->badges()->size(), 1u);
-    const auto& badge = synced->badges()->front();
-    ASSERT_TRUE(badge.state() && badge.state()->stateReachedAwarded());
-    EXPECT_LT(
-        std::abs(badge.state()->stateReachedAwarded()->timeIntervalSince1970() -
-                 std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()),
-        600.0);
+    const auto loginAndSync = [&](const std::string& email, const std::string& password) {
+        auto user = std::make_shared<ZVNetworkUser>();
+        user->setEmail(email);
+        user->setPassword(password);
+        bool loggedIn = false;
+        engine->loginUserSuccessError(
+            user, [&](std::shared_ptr<ZVNLoginSuccessResponse>) { loggedIn = true; },
+            [](std::shared_ptr<ZVNErrorResponse> e) {
+                ADD_FAILURE() << (e ? e->description() : "no answer");
+            });
+        EXPECT_TRUE(testsupport::waitUntil([&] { return loggedIn; }, "the login of " + email));
+        std::shared_ptr<ZVNetworkGamificationDataSuccessResponse> synced;
+        engine->syncGamificationDataWithLastUpdatedAtSuccessError(
+            core::Date(0), [&](std::shared_ptr<ZVNetworkGamificationDataSuccessResponse> r) { synced = r; },
+            [](std::shared_ptr<ZVNErrorResponse> e) {
+                ADD_FAILURE() << (e ? e->description() : "no answer");
+            });
+        EXPECT_TRUE(testsupport::waitUntil([&] { return synced != nullptr; }, "the badge sync of " + email));
+        return synced;
+    };
+    std::vector<int64_t> entities;
+    for (const auto& [email, password] :
+         std::vector<std::pair<std::string, std::string>>{{"anna@example.com", "correct horse"},
+                                                          {"ben@example.com", "battery staple"},
+                                                          {"anna@example.com", "correct horse"}}) {
+        SCOPED_TRACE(email);
+        const auto synced = loginAndSync(email, password);
+        ASSERT_TRUE(synced && synced->badges());
+        ASSERT_EQ(synced->badges()->size(), 1u);
+        const auto& badge = synced->badges()->front();
+        ASSERT_TRUE(badge.state() && badge.state()->stateReachedAwarded());
+        EXPECT_LT(
+            std::abs(
+                badge.state()->stateReachedAwarded()->timeIntervalSince1970() -
+                std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()),
+            600.0);
+        entities.push_back(badge.entityId());
+    }
+    // Anna's second sync answers her own badge again; Ben's was his.
+    EXPECT_NE(entities[0], entities[1]);
+    EXPECT_EQ(entities[0], entities[2]);
 }
 
 } // namespace
