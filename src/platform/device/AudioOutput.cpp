@@ -169,12 +169,13 @@ void chooseModeLocked(Engine& e) {
         e.recordingAsked = true;
     } else if (variable) {
         // Said as the time-out variables say a value they cannot take: a person who set it
-        // learns why the voice is (or is not) heard.
+        // learns why the voice is (or is not) heard. The silent default logs no clip (only
+        // "recording" does), so the line promises none.
         core::logWarning("Audio", "ignoring RIZARE_AUDIO=%@: it takes device or recording; %@",
                          core::quotedShown(variable),
                          std::string(wanted == AudioOutput::Mode::Device
                                          ? "voice feedback plays on the audio device"
-                                         : "voice feedback is recorded, not heard"));
+                                         : "voice feedback is silent, and its clips are not logged"));
     }
     if (wanted == AudioOutput::Mode::Device) startOpeningLocked(e);
 }

@@ -347,8 +347,8 @@ TEST(ApplicationProcess, RecordedAudioLogsEachClipPlayed) {
 }
 
 // A value of RIZARE_AUDIO that is neither of its two is named, as the time-out variables name
-// theirs, with what it takes, and changes nothing: the demonstration records silently as
-// without it.
+// theirs, with what it takes, and changes nothing: the demonstration is silent and logs no
+// clip, as without it, and its line says so.
 TEST(ApplicationProcess, AnAudioModeItDoesNotKnowIsNamedAndChangesNothing) {
     Scratch scratch;
     const std::string sample =
@@ -358,7 +358,7 @@ TEST(ApplicationProcess, AnAudioModeItDoesNotKnowIsNamedAndChangesNothing) {
             Start{.environment = {{"RIZARE_AUDIO", "Device\x1b[2J"}}});
     EXPECT_TRUE(o.exited && o.status == 0) << o.out << o.err;
     EXPECT_NE(o.err.find("Audio: ignoring RIZARE_AUDIO=\"Device\\x1b[2J\": it takes device or recording; "
-                         "voice feedback is recorded, not heard"),
+                         "voice feedback is silent, and its clips are not logged"),
               std::string::npos)
         << o.err;
     EXPECT_EQ(o.err.find("Audio: played"), std::string::npos) << o.err;
