@@ -28,6 +28,7 @@
 #include "device/Trace.h"
 #include "device/URLHandOver.h"
 #include "host/CommandLine.h"
+#include "host/DisplayProbe.h"
 #include "host/TerminationSignals.h"
 #include "host/WindowHost.h"
 #include "net/RequestLimits.h"
@@ -729,8 +730,10 @@ int runRizare(int argc, char** argv) {
                                           problem->reason.c_str()));
         return kCannotRun;
     }
-    // Read at the start: a bad value is named whether or not the run makes a request.
+    // Read at the start: a bad value is named whether or not the run makes a request or opens
+    // a display.
     (void)net::requestTimeoutCap();
+    (void)host::displayAnswerSeconds();
     const host::LaunchOptions& options = commandLine.options;
     options.host.applyDeviceProfile();
     // Absolute, so that what the application tells about its files can be found again.

@@ -100,19 +100,29 @@ TEST(ApplicationProcess, APackageFolderThatCannotBeUsedIsToldAtTheStart) {
     }
 }
 
-// A time limit for the requests that is no number of seconds is named once at the start, though
-// the run makes no request (no web service is configured; the trace it is given ends it).
-TEST(ApplicationProcess, ABadRequestTimeOutIsNamedWithoutAWebService) {
-    Scratch scratch;
-    Outcome o = run(scratch, "timeout", {"--headless", "--trace", scratch / "no.trace"},
-                    Start{.environment = {{"RIZARE_REQUEST_TIMEOUT", "2s"}}});
-    EXPECT_TRUE(o.exited && o.status == 2) << o.exited << " " << o.status << "\n" << o.err;
-    const std::string line =
-        "net: ignoring RIZARE_REQUEST_TIMEOUT=\"2s\": it is no number of seconds above 0 "
-        "(such as 2 or 0.5); requests keep their own time-outs\n";
-    const size_t at = o.err.find(line);
-    EXPECT_NE(at, std::string::npos) << o.err;
-    EXPECT_EQ(o.err.find(line, at + 1), std::string::npos) << o.err;
+// A time limit that is no number of seconds is named once at the start, though the run makes
+// no request and opens no display (no web service is configured, it is headless, and the trace
+// it is given ends it).
+TEST(ApplicationProcess, ABadTimeOutIsNamedWithoutAWebServiceOrADisplay) {
+    struct Case {
+        const char* variable;
+        const char* component;
+        const char* unchanged;
+    };
+    for (const Case& c : {Case{"RIZARE_REQUEST_TIMEOUT", "net", "requests keep their own time-outs"},
+                          Case{"RIZARE_DISPLAY_TIMEOUT", "host", "a display keeps 10 seconds to answer"}}) {
+        SCOPED_TRACE(c.variable);
+        Scratch scratch;
+        Outcome o = run(scratch, "timeout", {"--headless", "--trace", scratch / "no.trace"},
+                        Start{.environment = {{c.variable, "2s"}}});
+        EXPECT_TRUE(o.exited && o.status == 2) << o.exited << " " << o.status << "\n" << o.err;
+        const std::string line = std::string(c.component) + ": ignoring " + c.variable +
+                                 "=\"2s\": it is no number of seconds above 0 (such as 2 or 0.5); " +
+                                 c.unchanged + "\n";
+        const size_t at = o.err.find(line);
+        EXPECT_NE(at, std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find(line, at + 1), std::string::npos) << o.err;
+    }
 }
 
 TEST(ApplicationProcess, ADamagedStoreIsKeptAsideAndTheNextWorkoutIsSaved) {
