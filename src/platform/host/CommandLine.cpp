@@ -46,13 +46,14 @@ constexpr char kFooter[] =
     "A desktop's URL handler starts it as \"rizare -- URL\" (resources/rizare.desktop).\n"
     "\n"
     "Exit status: 0 done (a URL handed over); 1 the data folder, a folder of the package or a\n"
-    "file of the output folder cannot be used, the store refused a workout or another change\n"
+    "file of the output folder cannot be used, another rizare runs on the data folder or another\n"
+    "demonstration writes into the output folder, the store refused a workout or another change\n"
     "the run had to keep (a line at the end names the store and the reason), the display went\n"
-    "away under the window or another program destroyed it, or a URL reached no window; 2 a\n"
-    "wrong option or trace; 3 the demonstration did not run through (a step failed or the count\n"
-    "is off). A display that cannot be opened is no status of its own: the demonstration plays\n"
-    "instead. SIGINT, SIGTERM and SIGHUP save the workout in progress and then end the run by\n"
-    "that signal (the store's line, if any, is said first).\n"
+    "away under the window or another program destroyed it, the window could not be made, or a\n"
+    "URL reached no window; 2 a wrong option or trace; 3 the demonstration did not run through\n"
+    "(a step failed or the count is off). A display that cannot be opened is no status of its\n"
+    "own: the demonstration plays instead. SIGINT, SIGTERM and SIGHUP save the workout in\n"
+    "progress and then end the run by that signal (the store's line, if any, is said first).\n"
     "\n"
     "More: README.md and the pages in docs/ of the source tree (the README lists them).";
 
@@ -116,6 +117,7 @@ CommandLine parseArguments(int argc, const char* const* argv, const std::string&
     LaunchOptions& o = result.options;
     CLI::App app(kDescription, "rizare");
     app.footer(kFooter);
+    app.set_help_flag("-h,--help", "print the options and exit");
     app.set_version_flag("--version", version, "print the version and exit");
     app.get_formatter()->column_width(26);
     app.allow_extras();
