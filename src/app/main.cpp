@@ -84,8 +84,8 @@ std::shared_ptr<const device::Trace> readTrace(const std::string& path) {
             core::Console::error(core::format("rizare: --trace: %s", issue.message.c_str()));
     }
     if (read.moreErrors > 0)
-        core::Console::error(
-            core::format("rizare: %s: ... and %zu more bad lines", shownPath.c_str(), read.moreErrors));
+        core::Console::error(core::format("rizare: %s: ... and %zu more bad %s", shownPath.c_str(),
+                                          read.moreErrors, read.moreErrors == 1 ? "line" : "lines"));
     if (!read.trace) {
         if (read.errors.empty())
             core::Console::error(core::format("rizare: --trace: cannot read %s", shownPath.c_str()));

@@ -9,12 +9,14 @@
 #include "core/Clock.h"
 #include "core/NotificationCenter.h"
 #include "core/RunLoop.h"
+#include "core/Shown.h"
 #include "device/Device.h"
 #include "device/MotionSource.h"
 #include "device/Trace.h"
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -25,16 +27,19 @@ int main(int argc, char** argv) {
     core::setClock(std::make_shared<core::ManualClock>());
 
     auto read = device::Trace::readFile(argv[1]);
+    // The name as rizare shows it: its controls escaped, so that a name cannot act on the terminal.
+    const std::string name = core::shown(argv[1]);
     if (!read.trace) {
         for (const auto& issue : read.errors) {
             if (issue.line > 0)
-                std::fprintf(stderr, "%s:%d: %s\n", argv[1], issue.line, issue.message.c_str());
+                std::fprintf(stderr, "%s:%d: %s\n", name.c_str(), issue.line, issue.message.c_str());
             else
                 std::fprintf(stderr, "%s\n", issue.message.c_str());
         }
         if (read.moreErrors > 0)
-            std::fprintf(stderr, "%s: ... and %zu more bad lines\n", argv[1], read.moreErrors);
-        if (read.errors.empty()) std::fprintf(stderr, "%s: cannot read the trace\n", argv[1]);
+            std::fprintf(stderr, "%s: ... and %zu more bad %s\n", name.c_str(), read.moreErrors,
+                         read.moreErrors == 1 ? "line" : "lines");
+        if (read.errors.empty()) std::fprintf(stderr, "%s: cannot read the trace\n", name.c_str());
         return 1;
     }
     auto trace = std::make_shared<const device::Trace>(std::move(*read.trace));
@@ -57,7 +62,7 @@ int main(int argc, char** argv) {
     module->endGeneratingMotionDetectionNotifications(2);
     loop.runFor(0.1);
 
-    std::printf("trace %s: %.2f s, %s, orientation %d\n", argv[1], trace->duration(),
+    std::printf("trace %s: %.2f s, %s, orientation %d\n", name.c_str(), trace->duration(),
                 trace->header.deviceMotionAvailable ? "device motion" : "accelerometer only",
                 trace->header.orientation);
     if (trace->expectedCount) std::printf("expected %d\n", *trace->expectedCount);

@@ -120,10 +120,11 @@ TEST(TraceProcess, TheFileNameIsShownEscaped) {
     const std::string shown = "t\\x1b]0;owned\\x07\\xc2\\x9b\\xe2\\x80\\xae\\xe2\\x80\\x8f\\xff.trace";
     const std::string folder = scratch / ("folder-" + name);
     ASSERT_TRUE(core::FileSystem::createDirectories(folder));
-    // Twelve bad lines: ten are shown with the name, and the name tells of two more.
+    // Eleven bad lines: ten are shown with the name, and the name tells of one more (in the
+    // singular; "50 more bad lines" above is the plural).
     const std::string bad = scratch / ("bad-" + name);
     std::string text = "version 1\n";
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 11; ++i)
         text += "hello\n";
     ASSERT_TRUE(core::FileSystem::writeAtomically(bad, text));
     struct Case {
@@ -134,7 +135,7 @@ TEST(TraceProcess, TheFileNameIsShownEscaped) {
         {"bad lines",
          bad,
          {"rizare: " + scratch / ("bad-" + shown) + ":2: unknown line \"hello\"\n",
-          "rizare: " + scratch / ("bad-" + shown) + ": ... and 2 more bad lines\n"}},
+          "rizare: " + scratch / ("bad-" + shown) + ": ... and 1 more bad line\n"}},
         {"folder", folder, {"rizare: --trace: " + scratch / ("folder-" + shown) + " is a directory\n"}},
         {"missing",
          scratch / ("missing-" + name),
