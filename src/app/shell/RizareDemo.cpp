@@ -280,7 +280,8 @@ bool RizareDemo::answerAlert(const std::string& picture, bool acceptOffer) {
     // Past the alert's fade-in.
     _driver->wait(0.5);
     shot(picture);
-    note("  alert: " + alert->title());
+    // An alert without a title says what it is in its message.
+    note("  alert: " + (alert->title().empty() ? alert->message() : alert->title()));
     int index = acceptOffer && alert->firstOtherButtonIndex() >= 0 ? alert->firstOtherButtonIndex()
                                                                    : alert->cancelButtonIndex();
     if (index < 0) index = alert->firstOtherButtonIndex();

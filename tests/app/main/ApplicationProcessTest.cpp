@@ -175,6 +175,8 @@ TEST(ApplicationProcess, TracesAreReadOrEveryBadLineIsShown) {
     // A free training is one set, and the report says so in the singular.
     EXPECT_NE(report(scratch / "good").find("stored workout: 1 set (12), "), std::string::npos)
         << report(scratch / "good");
+    // Every alert it answered is named, one without a title by its message.
+    EXPECT_EQ(report(scratch / "good").find("alert: \n"), std::string::npos) << report(scratch / "good");
 
     const std::string bad = scratch / "bad.trace";
     ASSERT_TRUE(core::FileSystem::writeAtomically(bad, "hello world\nversion 1\nA 0.02 0 0 -1\nA 0.04 0.0" +
