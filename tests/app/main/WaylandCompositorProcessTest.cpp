@@ -3,6 +3,10 @@
 // own start crashes, is told as a display that cannot be opened, and so is one whose compose file
 // the keyboard library would wait on for ever; one that goes away under a workout ends the run as
 // an X display that goes away does.
+//
+// weston shows its desktop without a panel, on a background of one colour: nothing but the window
+// can take a press (the panel's launcher opens a terminal), and the window is found on the
+// compositor's output as what is not the background.
 #include "RizareProcess.h"
 #include "VirtualDisplay.h"
 #include "WindowPress.h"
@@ -11,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -32,18 +37,55 @@ using namespace rizaretest;
 
 constexpr const char* kWeston = "/usr/bin/weston";
 
-// A weston of the test's own, its socket in the folder that stands for XDG_RUNTIME_DIR.
+// The background of weston's desktop.
+constexpr uint32_t kDesktopColour = 0x204060;
+
+// weston's desktop with nothing on it but its background: no panel (a press that missed the
+// window would open a terminal from its launcher), no fade from black at the start (it waits for
+// the desktop's own client), no screen lock and no input method of its own.
+constexpr const char* kWestonConfiguration = R"([shell]
+panel-position=none
+background-color=0xff204060
+background-image=
+startup-animation=none
+close-animation=none
+locking=false
+
+[input-method]
+path=
+)";
+
+// What the compositor's output shows: its only window on its X server (none while there is none).
+XDisplayClient::Picture outputOf(XDisplayClient& x) {
+    const std::vector<XDisplayClient::WindowId> shown = x.shownFromBottomToTop();
+    return shown.empty() ? XDisplayClient::Picture{} : x.picture(shown.back());
+}
+
+size_t pixelsOf(const XDisplayClient::Picture& picture, uint32_t rgb) {
+    return static_cast<size_t>(std::count(picture.pixels.begin(), picture.pixels.end(), rgb));
+}
+
+// A weston of the test's own, its socket in the folder that stands for XDG_RUNTIME_DIR. On an X
+// server (`xDisplay`), it is up once its output shows the desktop (the pointer aside): the
+// desktop's client has started, and a window comes on a desktop that stays as it is; without one,
+// once its socket takes connections.
 class Weston {
 public:
     Weston(const Scratch& scratch, const std::string& socket, std::vector<std::string> backend,
-           const EnvironmentChanges& environment)
+           const std::optional<std::string>& xDisplay)
         : _socket(scratch / socket) {
-        std::vector<std::string> args = {kWeston,       "--no-config", "--idle-time=0", "--socket=" + socket,
-                                         "--width=800", "--height=600"};
+        const std::string configuration = scratch / (socket + ".ini");
+        if (!core::FileSystem::writeAtomically(configuration, kWestonConfiguration)) {
+            _why = "no configuration written at " + configuration;
+            return;
+        }
+        std::vector<std::string> args = {kWeston,         "--config=" + configuration,
+                                         "--idle-time=0", "--socket=" + socket,
+                                         "--width=800",   "--height=600"};
         args.insert(args.end(), backend.begin(), backend.end());
         std::vector<char*> argv = nullEnded(args);
         EnvironmentChanges changes = {{"XDG_RUNTIME_DIR", scratch.path()}, {"WAYLAND_DISPLAY", std::nullopt}};
-        changes.insert(changes.end(), environment.begin(), environment.end());
+        if (xDisplay) changes.push_back({"DISPLAY", *xDisplay});
         std::vector<std::string> envText = environmentWith(changes);
         std::vector<char*> envp = nullEnded(envText);
         posix_spawn_file_actions_t actions;
@@ -53,12 +95,23 @@ public:
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         if (posix_spawn(&_pid, kWeston, &actions, nullptr, argv.data(), envp.data()) != 0) _pid = -1;
         posix_spawn_file_actions_destroy(&actions);
-        _up = _pid > 0 &&
-              testsupport::waitWithoutTurning([&] { return fs::exists(_socket); }, "weston's socket");
-        _why = core::FileSystem::readFile(log).value_or("");
+        std::optional<XDisplayClient> x;
+        if (xDisplay) x.emplace(*xDisplay);
+        const auto started = [&] {
+            if (!fs::exists(_socket)) return false;
+            if (!x) return true;
+            const XDisplayClient::Picture output = outputOf(*x);
+            return !output.pixels.empty() && pixelsOf(output, kDesktopColour) + 2000 >= output.pixels.size();
+        };
+        ::testing::AssertionResult waited = ::testing::AssertionFailure() << "weston did not start";
+        if (_pid > 0 && (!x || x->connected()))
+            waited = waitOnTheProgram(_pid, xDisplay ? "weston's desktop" : "weston's socket",
+                                      [&] { return ended() || started(); });
+        _up = waited && !ended();
+        _why = core::FileSystem::readFile(log).value_or("") + (waited ? "" : waited.message());
     }
     ~Weston() {
-        if (_pid <= 0) return;
+        if (ended()) return;
         ::kill(_pid, SIGTERM);
         ::waitpid(_pid, nullptr, 0);
     }
@@ -66,16 +119,24 @@ public:
     Weston& operator=(const Weston&) = delete;
 
     bool up() const { return _up; }
+    long pid() const { return _pid; }
     // SIGKILL ends it as a crash does, SIGTERM as a session that ends.
     void signal(int signal) const {
-        if (_pid > 0) ::kill(_pid, signal);
+        if (_pid > 0 && !_reaped) ::kill(_pid, signal);
     }
-    // What it said while it started.
+    // Whether it has ended (reaped then); it does not wait.
+    bool ended() {
+        if (_pid <= 0) return true;
+        if (!_reaped && ::waitpid(_pid, nullptr, WNOHANG) == _pid) _reaped = true;
+        return _reaped;
+    }
+    // What it said while it started, and what its start waited for in vain.
     const std::string& why() const { return _why; }
 
 private:
     std::string _socket;
     pid_t _pid = -1;
+    bool _reaped = false;
     bool _up = false;
     std::string _why;
 };
@@ -87,9 +148,8 @@ TEST(WaylandCompositorProcess, TheWindowOpensOnACompositorAndOneWithoutASeatIsTo
     ASSERT_FALSE(x.name().empty()) << x.why();
     Scratch scratch;
     // On the X server, with its keyboard and pointer as the seat.
-    Weston onX(scratch, "wayland-on-x", {"--backend=x11-backend.so", "--use-pixman"},
-               {{"DISPLAY", x.name()}});
-    Weston headless(scratch, "wayland-headless", {"--backend=headless-backend.so"}, {});
+    Weston onX(scratch, "wayland-on-x", {"--backend=x11-backend.so", "--use-pixman"}, x.name());
+    Weston headless(scratch, "wayland-headless", {"--backend=headless-backend.so"}, std::nullopt);
     ASSERT_TRUE(onX.up()) << onX.why();
     ASSERT_TRUE(headless.up()) << headless.why();
     const EnvironmentChanges wayland = {{"XDG_RUNTIME_DIR", scratch.path()}, {"RIZARE_AUDIO", "recording"}};
@@ -131,66 +191,111 @@ TEST(WaylandCompositorProcess, TheWindowOpensOnACompositorAndOneWithoutASeatIsTo
         std::string::npos)
         << refused.err;
 
-    EXPECT_TRUE(testsupport::waitWithoutTurning(
-        [&] {
-            return core::FileSystem::readFile(scratch / "window.out")
-                       .value_or("")
-                       .find("rizare: the motion sensors lie still") != std::string::npos;
-        },
-        "the window on the compositor"))
-        << core::FileSystem::readFile(scratch / "window.err").value_or("");
-    window.signal(SIGTERM);
+    EXPECT_TRUE(waitOnTheProgram(window.pid(), "the window on the compositor", [&] {
+        return window.ended() || core::FileSystem::readFile(scratch / "window.out")
+                                         .value_or("")
+                                         .find("rizare: the motion sensors lie still") != std::string::npos;
+    })) << core::FileSystem::readFile(scratch / "window.err").value_or("");
+    if (!window.ended()) window.signal(SIGTERM);
     Outcome o = window.wait();
     EXPECT_TRUE(o.endedBy(SIGTERM)) << o.exited << " " << o.status << "\n" << o.out << o.err;
     EXPECT_EQ(o.err.find("cannot be opened"), std::string::npos) << o.err;
 }
 
-// The centre of the login flow's yellow (its buttons and the logo above them) in the window at
-// scale 1: where it lies in the compositor's output tells where the compositor put the window.
-constexpr XDisplayClient::Point kLoginYellowCentre{159, 208};
+// The window's size on the compositor's output at scale 1, upright as the screens pressed are.
+constexpr XDisplayClient::Point kWindowSize{320, 480};
+
+// The window's part of the compositor's output: the columns and rows that are mostly not the
+// desktop's background (the pointer, drawn into the output too, is far smaller), each in one
+// block; none while nothing is shown on the desktop, or more than one thing.
+std::optional<XDisplayClient::Area> windowOn(const XDisplayClient::Picture& output) {
+    constexpr size_t kMostly = 100;
+    if (output.pixels.empty()) return std::nullopt;
+    std::vector<size_t> columns(static_cast<size_t>(output.width)), rows(static_cast<size_t>(output.height));
+    for (size_t i = 0; i < output.pixels.size(); ++i)
+        if (output.pixels[i] != kDesktopColour) {
+            ++columns[i % columns.size()];
+            ++rows[i / columns.size()];
+        }
+    const auto block = [](const std::vector<size_t>& counts) -> std::optional<std::pair<int, int>> {
+        int first = -1, last = -1, many = 0;
+        for (int i = 0; i < static_cast<int>(counts.size()); ++i)
+            if (counts[static_cast<size_t>(i)] >= kMostly) {
+                if (first < 0) first = i;
+                last = i;
+                ++many;
+            }
+        if (first < 0 || last - first + 1 != many) return std::nullopt;
+        return std::pair{first, many};
+    };
+    const auto across = block(columns), down = block(rows);
+    if (!across || !down) return std::nullopt;
+    return XDisplayClient::Area{across->first, down->first, across->second, down->second};
+}
 
 // Trains as trainInTheWindow() does, in a window on the compositor whose output is the only window
 // of the X server `display`: "Remind Me Later", START TRAINING, and `repetitions` counted. The
-// compositor places the window where it likes: it is found by the login flow. `rizare`: the
-// process of the run, whose threads a failure tells.
+// compositor places the window where it likes: each press is placed by where the window shows in
+// the output at that moment, whole and upright, with the screen the press is for; the pointer
+// rests on the desktop beside it between presses. `rizare`: the process of the run, whose threads
+// a failure tells.
 ::testing::AssertionResult trainOnTheCompositor(const std::string& display, long rizare,
                                                 const std::string& log, const std::function<bool()>& ended,
                                                 size_t repetitions = 3) {
+    using Picture = XDisplayClient::Picture;
     XDisplayClient x(display);
     if (!x.connected()) return ::testing::AssertionFailure() << "no X client on " << display;
     const auto top = [](XDisplayClient& x) -> XDisplayClient::WindowId {
         const std::vector<XDisplayClient::WindowId> shown = x.shownFromBottomToTop();
         return shown.empty() ? 0 : shown.back();
     };
-    const WindowToPress window{display, top, rizare};
-    XDisplayClient::WindowId compositor = 0;
-    const auto colour = [&](uint32_t rgb) {
-        compositor = top(x);
-        return compositor != 0 ? x.pixelsOfColour(compositor, rgb) : 0;
+    WindowToPress window{display, top, rizare};
+    const auto loginFlow = [](const Picture& p) {
+        return pixelsOf(p, kLoginButtonsColour) > 25000 && pixelsOf(p, kWorkoutHomeColour) == 0;
     };
-    const auto loginFlow = [&] {
-        return colour(kLoginButtonsColour) > 25000 && colour(kWorkoutHomeColour) == 0;
+    const auto workoutTab = [](const Picture& p) {
+        return pixelsOf(p, kWorkoutHomeColour) > 21000 && pixelsOf(p, kLoginButtonsColour) > 19000;
     };
-    const auto workoutTab = [&] {
-        return colour(kWorkoutHomeColour) > 21000 && colour(kLoginButtonsColour) > 19000;
+    const auto workout = [](const Picture& p) { return pixelsOf(p, kWorkoutColour) > 60000; };
+    const auto shows = [&](const std::function<bool(const Picture&)>& screen) { return screen(outputOf(x)); };
+    // A place of the window, in the compositor's output as it is when the press is made.
+    const auto inTheWindow = [](int px, int py, std::function<bool(const Picture&)> screen) {
+        return [=](XDisplayClient& client,
+                   XDisplayClient::WindowId output) -> std::optional<XDisplayClient::Point> {
+            const Picture now = client.picture(output);
+            const std::optional<XDisplayClient::Area> placed = windowOn(now);
+            if (!placed || placed->width != kWindowSize.x || placed->height != kWindowSize.y || !screen(now))
+                return std::nullopt;
+            return XDisplayClient::Point{placed->x + px, placed->y + py};
+        };
     };
-    XDisplayClient::Point origin;
-    const auto inTheWindow = [&](int px, int py) { return at(origin.x + px, origin.y + py); };
     const auto said = [&] { return "\nrizare's messages:\n" + core::FileSystem::readFile(log).value_or(""); };
-    if (auto on = waitOnTheWindow(window, "the login flow", [&] { return loginFlow() || ended(); }); !on)
+    std::optional<XDisplayClient::Area> placed;
+    XDisplayClient::Point outputSize;
+    const auto loginFlowPlaced = [&] {
+        const Picture output = outputOf(x);
+        placed = windowOn(output);
+        outputSize = {output.width, output.height};
+        return placed && placed->width == kWindowSize.x && placed->height == kWindowSize.y &&
+               loginFlow(output);
+    };
+    if (auto on = waitOnTheWindow(window, "the login flow", [&] { return loginFlowPlaced() || ended(); });
+        !on)
         return on << said();
     if (ended()) return ::testing::AssertionFailure() << "the run ended: " << said();
-    const std::optional<XDisplayClient::Point> yellow = x.centreOfColour(compositor, kLoginButtonsColour);
-    if (!yellow) return ::testing::AssertionFailure() << "the login flow went";
-    origin = {yellow->x - kLoginYellowCentre.x, yellow->y - kLoginYellowCentre.y};
-    if (auto took = pressAsAPerson(
-            window, {"Remind Me Later", inTheWindow(160, 422), [&] { return workoutTab() || ended(); }});
+    // The pointer rests in the middle of the wider side of the desktop beside the window (240
+    // pixels wide at least), far from the window's edge.
+    const int left = placed->x, right = outputSize.x - placed->x - placed->width;
+    window.restPointerAt =
+        XDisplayClient::Point{left >= right ? left / 2 : outputSize.x - right / 2, outputSize.y / 2};
+    if (auto took = pressAsAPerson(window, {"Remind Me Later", inTheWindow(160, 422, loginFlow),
+                                            [&] { return shows(workoutTab) || ended(); }});
         !took)
         return took << said();
     if (ended()) return ::testing::AssertionFailure() << "the run ended: " << said();
     // START TRAINING shows the workout, its count-down first.
-    if (auto took = pressAsAPerson(window, {"START TRAINING", inTheWindow(82, 385),
-                                            [&] { return colour(kWorkoutColour) > 60000 || ended(); }});
+    if (auto took = pressAsAPerson(window, {"START TRAINING", inTheWindow(82, 385, workoutTab),
+                                            [&] { return shows(workout) || ended(); }});
         !took)
         return took << said();
     if (auto counted = waitOnTheWindow(window, "the repetitions",
@@ -231,7 +336,7 @@ TEST(WaylandCompositorProcess, ACompositorThatGoesAwayUnderAWorkoutKeepsIt) {
         const std::string socket = "wayland-" + name;
         run->weston = std::make_unique<Weston>(
             scratch, socket, std::vector<std::string>{"--backend=x11-backend.so", "--use-pixman"},
-            EnvironmentChanges{{"DISPLAY", run->x.name()}});
+            run->x.name());
         ASSERT_TRUE(run->weston->up()) << run->weston->why();
         run->data = trained.copy(name);
         run->rizare = std::make_unique<Rizare>(
@@ -254,6 +359,10 @@ TEST(WaylandCompositorProcess, ACompositorThatGoesAwayUnderAWorkoutKeepsIt) {
     for (auto& run : runs) {
         SCOPED_TRACE(run->name);
         ASSERT_TRUE(run->trained);
+        // The compositor's end (a session that ends takes a moment), then the run's, each waited
+        // for as long as it is at work.
+        EXPECT_TRUE(
+            waitOnTheProgram(run->weston->pid(), "weston's end", [&] { return run->weston->ended(); }));
         EXPECT_TRUE(run->rizare->endsAsItWorks(30))
             << "it still waits in \"" << run->rizare->waitingIn() << "\"";
         const Outcome o = run->rizare->wait();

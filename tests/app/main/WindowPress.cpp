@@ -251,6 +251,16 @@ std::string whyTheWindowWaits(const WindowToPress& window, const std::string& wh
     long pid = window.pid;
     int presses = 0;
     std::string said;
+    // The pointer at rest before the window is looked at for the first press.
+    std::vector<std::string> rest;
+    if (window.restPointerAt) {
+        const XDisplayClient::WindowId shown = found(window, x);
+        rest = {"mousemove", "--window", std::to_string(shown), std::to_string(window.restPointerAt->x),
+                std::to_string(window.restPointerAt->y)};
+        if (shown == 0 || xdotool(window.display, rest, &said) != 0)
+            return ::testing::AssertionFailure() << "xdotool, resting the pointer before pressing "
+                                                 << press.what << ": " << (shown == 0 ? "no window" : said);
+    }
     // The picture the window stood still with at the last press, and since when it has shown it.
     XDisplayClient::Picture pressedOn;
     auto unchangedSince = Clock::now();
@@ -285,10 +295,14 @@ std::string whyTheWindowWaits(const WindowToPress& window, const std::string& wh
         if (!pressNow) continue;
         const std::optional<XDisplayClient::Point> where = press.where(x, id);
         if (!where) continue;
-        if (xdotool(window.display,
-                    {"mousemove", "--window", std::to_string(id), std::to_string(where->x),
-                     std::to_string(where->y), "click", "1"},
-                    &said) != 0)
+        std::vector<std::string> click = {
+            "mousemove", "--window", std::to_string(id), std::to_string(where->x), std::to_string(where->y),
+            "click",     "1"};
+        if (!rest.empty()) {
+            rest[2] = std::to_string(id);
+            click.insert(click.end(), rest.begin(), rest.end());
+        }
+        if (xdotool(window.display, click, &said) != 0)
             return ::testing::AssertionFailure() << "xdotool, pressing " << press.what << ": " << said;
         ++presses;
         pressedOn = last;

@@ -35,6 +35,11 @@ struct WindowToPress {
     std::function<XDisplayClient::WindowId(XDisplayClient&)> find = {};
     // The program whose threads a failure tells; by default the one that says it shows the window.
     long pid = 0;
+    // Where the pointer rests, in the window's coordinates, before the first press and after each
+    // one; none: it stays where it pressed. A compositor draws the pointer into the picture of its
+    // output: left on the place of a press, it would change the picture as what the press is for
+    // does, and a press that went nowhere would never be made again.
+    std::optional<XDisplayClient::Point> restPointerAt = std::nullopt;
 };
 
 // A press and what it is for.
